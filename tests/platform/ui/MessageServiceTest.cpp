@@ -1,0 +1,69 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "platform/ui/ExitService.h"
+#include "platform/ui/MessageService.h"
+#include "tests/support/TestSupport.h"
+
+using namespace ui;
+
+TEST(ScriptedMessages, OkOnlyBoxAnswersItselfAndIsRecorded)
+{
+    const int answer = MessageService::instance().show("Gespeichert", "Meravo", Information + OkOnly);
+    EXPECT_EQ(answer, AnswerOk);
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_EQ(testsupport::messages().shown().at(0).text, QString("Gespeichert"));
+    EXPECT_EQ(testsupport::messages().shown().at(0).style, Information);
+}
+
+TEST(ScriptedMessages, QuestionTakesTheScriptedAnswersInOrder)
+{
+    testsupport::messages().answerNext(AnswerYes);
+    testsupport::messages().answerNext(AnswerNo);
+    EXPECT_EQ(MessageService::instance().show("a?", "t", Question + YesNo), AnswerYes);
+    EXPECT_EQ(MessageService::instance().show("b?", "t", Question + YesNo + DefaultButton2), AnswerNo);
+    EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
+}
+
+TEST(ScriptedMessages, UnscriptedQuestionIsReportedAndCancelled)
+{
+    ScriptedMessageService local;
+    QString reported;
+    local.onUnscripted = [&](const QString &text, int) { reported = text; };
+    struct Case {
+        int style;
+        int expected;
+    } cases[] = {
+        {Question + YesNo, AnswerNo},
+        {Question + YesNoCancel, AnswerCancel},
+        {Exclamation + OkCancel, AnswerCancel},
+        {Critical + RetryCancel, AnswerCancel},
+        {Critical + AbortRetryIgnore, AnswerAbort},
+    };
+    for (const Case &c : cases) {
+        reported.clear();
+        EXPECT_EQ(local.show("Frage", "t", c.style), c.expected) << c.style;
+        EXPECT_EQ(reported, QString("Frage"));
+    }
+}
+
+TEST(ScriptedMessages, TestMainFailsTheTestOnAnUnscriptedQuestion)
+{
+    EXPECT_NONFATAL_FAILURE(MessageService::instance().show("Löschen?", "t", Question + YesNo),
+                            "no scripted answer");
+}
+
+TEST(StyleParts, SplitSymbolButtonsAndDefault)
+{
+    const int style = Question + YesNoCancel + DefaultButton3;
+    EXPECT_EQ(symbolOf(style), Question);
+    EXPECT_EQ(buttonsOf(style), YesNoCancel);
+    EXPECT_EQ(defaultOf(style), DefaultButton3);
+}
+
+TEST(ExitRequests, AreRecordedInsteadOfEndingTheRunner)
+{
+    ExitService::instance().exitProgram(3);
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(testsupport::exitRequests().code(), 3);
+}

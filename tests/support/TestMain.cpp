@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+
+namespace testsupport {
+
+ui::ScriptedMessageService &messages()
+{
+    static ui::ScriptedMessageService s;
+    return s;
+}
+
+ui::RecordingExitService &exitRequests()
+{
+    static ui::RecordingExitService s;
+    return s;
+}
+
+void resetServices()
+{
+    messages().clear();
+    exitRequests().reset();
+}
+
+namespace {
+// Scripted answers left over or boxes shown are per test.
+class ServiceReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { resetServices(); }
+};
+}  // namespace
+
+}  // namespace testsupport
+
+int main(int argc, char **argv)
+{
+    // Widgets never need a display in tests.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    testsupport::messages().onUnscripted = [](const QString &text, int style) {
+        ADD_FAILURE() << "message box with no scripted answer (style " << style << "): " << text.toStdString();
+    };
+    ui::MessageService::install(&testsupport::messages());
+    ui::ExitService::install(&testsupport::exitRequests());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ServiceReset);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// What every test executable shares: the scripted services that stand in for
+// message boxes and program exit. TestMain installs them before any test runs.
+
+#include "platform/ui/ExitService.h"
+#include "platform/ui/MessageService.h"
+
+namespace testsupport {
+
+ui::ScriptedMessageService &messages();
+ui::RecordingExitService &exitRequests();
+
+// Clears recorded boxes, scripted answers and exit requests between tests.
+void resetServices();
+
+}  // namespace testsupport

@@ -1,0 +1,12 @@
+#include "util/VBTools.h"
+
+#include "platform/vb/Strings.h"
+
+namespace VBTools {
+
+bool IsEmptyText(const QString &text)
+{
+    return vb::Trim(text).isEmpty();
+}
+
+}  // namespace VBTools
