@@ -1,14 +1,6 @@
 #pragma once
 
-// The program-wide helper module: text, number, list and profile routines.
+// The program-wide helper module. Its routines are declared by topic in the
+// headers below and all live in the namespace VBTools.
 
-#include <QString>
-
-#include "platform/vb/Variant.h"
-
-namespace VBTools {
-
-// True when the text without blanks at both ends is empty.
-bool IsEmptyText(const QString &text);
-
-}  // namespace VBTools
+#include "util/VBToolsText.h"

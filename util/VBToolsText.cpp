@@ -1,4 +1,4 @@
-#include "util/VBTools.h"
+#include "util/VBToolsText.h"
 
 #include "platform/vb/Strings.h"
 
