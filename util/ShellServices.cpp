@@ -1,5 +1,7 @@
 #include "util/ShellServices.h"
 
+#include "util/VBToolsGlobals.h"
+
 namespace util {
 
 namespace {
@@ -10,6 +12,12 @@ ShellServices &ShellServices::instance()
 {
     static ShellServices defaults;
     return g_services ? *g_services : defaults;
+}
+
+void ShellServices::setMaintenanceSupervisor(bool on)
+{
+    supervisor = on;
+    VBTools::BindMaintenanceSupervisor();
 }
 
 void ShellServices::install(ShellServices *services)

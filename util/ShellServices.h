@@ -38,7 +38,8 @@ public:
 
     // The logged-in user's maintenance-supervisor flag and initials.
     virtual bool maintenanceSupervisor() const { return supervisor; }
-    virtual void setMaintenanceSupervisor(bool on) { supervisor = on; }
+    // Setting the flag also binds settings cell 28 to it.
+    virtual void setMaintenanceSupervisor(bool on);
     virtual QString userInitials() const { return initials; }
 
     // Text fields of the current clinic record (BEZEICH, NAME2, STRASSE, PLZ, ORT).

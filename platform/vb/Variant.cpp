@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 
 namespace vb {
@@ -137,6 +139,18 @@ qint32 Variant::toLong(bool *ok) const
 
 double Variant::toDate(bool *ok) const
 {
+    if (m_type == VarType::String) {
+        double d = 0;
+        const bool good = ParseDateText(m_str, &d);
+        if (ok)
+            *ok = good;
+        return d;
+    }
+    if (m_type == VarType::Null) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
     return toDouble(ok);
 }
 
@@ -150,8 +164,10 @@ QString Variant::toString() const
         return m_str;
     case VarType::Boolean:
         return m_num != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Date:
+        return DateToText(m_num);
     default:
-        return NumberToText(m_num);
+        return NumberToText(m_num, true);
     }
 }
 
@@ -166,22 +182,30 @@ bool Variant::operator==(const Variant &o) const
 
 int compare(const Variant &a, const Variant &b, bool textCompare)
 {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     const bool aText = a.isString();
     const bool bText = b.isString();
-    if (aText && bText)
-        return StrComp(a.text(), b.text(), textCompare ? TextCompare : BinaryCompare);
-    if (aText != bText) {
-        // A number against a text: by value when the text is numeric, else numbers sort first.
+    if (aText || bText) {
+        // Empty against a text compares as "".
+        const bool bothText = (aText || a.isEmpty()) && (bText || b.isEmpty());
+        if (bothText)
+            return StrComp(a.toString(), b.toString(), textCompare ? TextCompare : BinaryCompare);
+        // A number against a text: by value when the text reads as a number
+        // (or, against a date, as a date); otherwise the number sorts first.
         const Variant &t = aText ? a : b;
+        const Variant &n = aText ? b : a;
         double tv = 0;
-        if (!IsNumericText(t.text(), &tv))
+        const bool readable = n.isDate() ? ParseDateText(t.text(), &tv) || IsNumericText(t.text(), &tv)
+                                         : IsNumericText(t.text(), &tv);
+        if (!readable)
             return aText ? 1 : -1;
-        const double av = aText ? tv : a.toDouble();
-        const double bv = bText ? tv : b.toDouble();
+        const double av = aText ? tv : a.number();
+        const double bv = bText ? tv : b.number();
         return av < bv ? -1 : (av > bv ? 1 : 0);
     }
-    const double av = a.toDouble();
-    const double bv = b.toDouble();
+    const double av = a.number();
+    const double bv = b.number();
     return av < bv ? -1 : (av > bv ? 1 : 0);
 }
 

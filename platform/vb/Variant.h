@@ -48,15 +48,18 @@ public:
     bool isNumeric() const;     // IsNumeric: a number, Empty, or a text that reads as a number
     bool isDate() const { return m_type == VarType::Date; }
 
-    // Coercions; each follows the runtime's rule (CBool, CInt, CLng, CDbl, CStr).
+    // Coercions; each follows the runtime's rule (CBool, CInt, CLng, CDbl, CStr,
+    // CDate). Texts are read in the current locale (platform/vb/Locale.h).
     // Null gives the neutral value (false, 0, ""); `ok` tells whether the coercion
     // was valid (a Null or a text that is no number is not).
     bool toBool(bool *ok = nullptr) const;
     qint16 toInt(bool *ok = nullptr) const;   // CInt: banker's rounding
     qint32 toLong(bool *ok = nullptr) const;  // CLng: banker's rounding
     double toDouble(bool *ok = nullptr) const;
-    QString toString() const;                 // CStr; Null and Empty give ""
-    double toDate(bool *ok = nullptr) const;  // day number
+    // CStr; Null and Empty give "". Numbers with the locale's decimal sign
+    // ("1,5"), dates as "General Date" ("31.12.2020 14:05:00").
+    QString toString() const;
+    double toDate(bool *ok = nullptr) const;  // CDate as a day number; a text must read as a date
 
     // Raw stored number (Boolean -1/0, Date as day number); 0 for text.
     double number() const { return m_num; }
@@ -73,7 +76,10 @@ private:
 
 // Comparison as the `<`, `=`, `>` operators of the runtime: numbers by value,
 // texts by character code (binary) or without regard to case (text compare),
-// a number against a numeric text by value. Returns -1, 0 or 1.
+// Empty against a text as "", a number against a numeric text by value (a
+// date also against a date text), a number before a text that is none.
+// Where the runtime would give Null, Null sorts before every other value.
+// Returns -1, 0 or 1.
 int compare(const Variant &a, const Variant &b, bool textCompare = false);
 
 }  // namespace vb

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include "platform/vb/Dates.h"
+
 namespace win {
 
 namespace {
@@ -77,6 +79,11 @@ Clock &Clock::instance()
 void Clock::install(Clock *clock)
 {
     g_clock = clock;
+    // The runtime's Now and Date follow the installed clock too.
+    if (clock)
+        vb::setClockSource([] { return Clock::instance().now(); });
+    else
+        vb::setClockSource({});
 }
 
 }  // namespace win

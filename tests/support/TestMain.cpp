@@ -18,10 +18,17 @@ ui::RecordingExitService &exitRequests()
     return s;
 }
 
+ui::ScriptedDialogService &dialogs()
+{
+    static ui::ScriptedDialogService s;
+    return s;
+}
+
 void resetServices()
 {
     messages().clear();
     exitRequests().reset();
+    dialogs().clear();
 }
 
 namespace {
@@ -46,6 +53,11 @@ int main(int argc, char **argv)
     };
     ui::MessageService::install(&testsupport::messages());
     ui::ExitService::install(&testsupport::exitRequests());
+    testsupport::dialogs().onUnscripted = [](const ui::DialogRequest &request) {
+        ADD_FAILURE() << "common dialog with no scripted answer (kind " << int(request.kind)
+                      << "): " << request.title.toStdString();
+    };
+    ui::DialogService::install(&testsupport::dialogs());
     ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ServiceReset);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,82 @@
+// ReadStream::read against QString::split on the same 1 MB "|"-separated text.
+// One benchmark times both per iteration and reports ratio = ours / baseline.
+//
+// The item count of a stream is a 16-bit integer, so the 1 MB text holds items
+// of about 40 characters (some 25 000 items); the short-item run (10 characters)
+// uses a text of 30 000 items, the most a stream takes in round numbers.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include "util/ReadStream.h"
+
+namespace {
+
+QString makeText(qsizetype bytes, int itemLength)
+{
+    QString text;
+    text.reserve(bytes + itemLength + 1);
+    for (int n = 0; text.size() < bytes; ++n) {
+        QString item = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        while (item.size() < itemLength)
+            item += QLatin1Char('a' + (item.size() + n) % 26);
+        text += item;
+        text += QLatin1Char('|');
+    }
+    text.chop(1);
+    return text;
+}
+
+void readAgainstSplit(benchmark::State &state)
+{
+    const int itemLength = int(state.range(0));
+    const QString text = makeText(qMin<qsizetype>(1024 * 1024, 30000 * (itemLength + 1)), itemLength);
+    qint64 oursNs = 0, baseNs = 0;
+    QElapsedTimer timer;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        // Alternating the order keeps warm caches from favouring either side.
+        // Counts are kept as wide integers: the optimiser barrier mishandles 16-bit values.
+        qsizetype items = 0;
+        qsizetype parts = 0;
+        auto runOurs = [&] {
+            timer.start();
+            ReadStream rs;
+            rs.read(text, QStringLiteral("|"));
+            items = rs.LastItem;
+            benchmark::DoNotOptimize(items);
+            oursNs += timer.nsecsElapsed();
+        };
+        auto runBaseline = [&] {
+            timer.start();
+            const QStringList split = text.split(QLatin1Char('|'));
+            parts = split.size();
+            benchmark::DoNotOptimize(parts);
+            baseNs += timer.nsecsElapsed();
+        };
+        if (oursFirst) {
+            runOurs();
+            runBaseline();
+        } else {
+            runBaseline();
+            runOurs();
+        }
+        oursFirst = !oursFirst;
+        if (items != parts) {
+            state.SkipWithError("item counts differ");
+            break;
+        }
+    }
+    state.counters["ours_ms"] = benchmark::Counter(double(oursNs) / 1e6 / double(state.iterations()));
+    state.counters["baseline_ms"] = benchmark::Counter(double(baseNs) / 1e6 / double(state.iterations()));
+    state.counters["ratio"] = baseNs > 0 ? double(oursNs) / double(baseNs) : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(readAgainstSplit)->Arg(40)->Arg(10)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

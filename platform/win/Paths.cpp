@@ -1,0 +1,151 @@
+#include "platform/win/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "platform/win/Environment.h"
+
+namespace win {
+
+namespace {
+DiskSpace *g_space = nullptr;
+}
+
+QString logFolder()
+{
+    const Environment &env = Environment::instance();
+    QString base = env.variable(QStringLiteral("XDG_STATE_HOME"));
+    if (base.isEmpty()) {
+        QString home = env.variable(QStringLiteral("HOME"));
+        if (home.isEmpty())
+            home = QDir::homePath();
+        base = home + QStringLiteral("/.local/state");
+    }
+    return withTrailingSeparator(base) + QStringLiteral("meravo/");
+}
+
+int lastSeparator(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (isSeparator(path.at(i)))
+            return int(i);
+    }
+    return -1;
+}
+
+bool hasSeparator(const QString &path)
+{
+    return lastSeparator(path) >= 0;
+}
+
+bool hasDriveLetter(const QString &path)
+{
+    return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter() && path.at(0).unicode() < 128;
+}
+
+QString withTrailingSeparator(const QString &path)
+{
+    if (path.isEmpty() || isSeparator(path.back()))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return name;
+    QString tail = name;
+    while (!tail.isEmpty() && isSeparator(tail.front()))
+        tail.remove(0, 1);
+    return withTrailingSeparator(folder) + tail;
+}
+
+QString nativePath(const QString &path)
+{
+    QString result = path;
+    if (hasDriveLetter(result)) {
+        QString rest = result.mid(2);
+        while (!rest.isEmpty() && isSeparator(rest.front()))
+            rest.remove(0, 1);
+        result = logFolder() + rest;
+    }
+    result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return result;
+}
+
+PathState probePath(const QString &native)
+{
+    if (native.isEmpty())
+        return PathState::Missing;
+    struct stat st;
+    if (::stat(QFile::encodeName(native).constData(), &st) == 0)
+        return PathState::Exists;
+    return errno == ENOENT ? PathState::Missing : PathState::Unreachable;
+}
+
+QString findPathNoCase(const QString &path)
+{
+    const QString native = nativePath(path);
+    if (native.isEmpty() || probePath(native) == PathState::Exists)
+        return native;
+
+    // Resolve level by level; split() keeps the leading "" of an absolute path
+    // and the trailing "" of a folder, so join() restores both.
+    QStringList parts = native.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString part = parts.at(i);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            continue;
+        const QString parent = i == 0 ? QStringLiteral(".") : parts.mid(0, i).join(QLatin1Char('/'));
+        const QString dirPath = parent.isEmpty() ? QStringLiteral("/") : parent;
+        if (probePath(dirPath + QLatin1Char('/') + part) == PathState::Exists)
+            continue;
+        const QStringList entries =
+            QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QString match;
+        for (const QString &entry : entries) {
+            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return native;
+        parts[i] = match;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString profileFilePath(const QString &file)
+{
+    if (hasSeparator(file) || hasDriveLetter(file))
+        return nativePath(file);
+    return Environment::instance().windowsFolder() + file;
+}
+
+qint64 DiskSpace::freeBytes(const QString &nativeFolder) const
+{
+    const QStorageInfo info(nativeFolder);
+    if (!info.isValid())
+        return -1;
+    return info.bytesAvailable();
+}
+
+DiskSpace &DiskSpace::instance()
+{
+    static DiskSpace real;
+    return g_space ? *g_space : real;
+}
+
+void DiskSpace::install(DiskSpace *space)
+{
+    g_space = space;
+}
+
+}  // namespace win

@@ -1,0 +1,752 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/ui/KeyState.h"
+#include "platform/ui/ListItemData.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/vb/Format.h"
+#include "platform/win/Environment.h"
+#include "platform/win/PrivateProfile.h"
+#include "tests/support/TestSupport.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/ShellServices.h"
+#include "util/VBTools.h"
+
+namespace {
+
+// Helpers run against the generated language database, a scratch INI file
+// and a clean settings table; key states come from a fake.
+class FormHelpers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        env.windowsDir = dir.path() + QLatin1Char('/');
+        env.programDir = QFileInfo(QStringLiteral(MERAVO_LANGUAGE_DB)).absolutePath() + QLatin1Char('/');
+        win::Environment::install(&env);
+        shell.iniFile = dir.filePath(QStringLiteral("Meravo.INI"));
+        shell.mainTopLeft = QPoint(40, 30);
+        util::ShellServices::install(&shell);
+        win::PrivateProfile::clearCache();
+        ui::KeyState::install(&keys);
+        LanguageBas::InitLanguage(6000, QString(), QString(), env.programDir, true);
+        VBTools::InitGlobalValues(400);
+        GLOBAL::ReleaseAll();
+    }
+    void TearDown() override
+    {
+        while (VBTools::WaitCursorLevel() > 0)
+            VBTools::WaitCursorOff();
+        VBTools::SetFormStyler({});
+        LanguageBas::CloseLanguageDB();
+        GLOBAL::ReleaseAll();
+        ui::KeyState::install(nullptr);
+        util::ShellServices::install(nullptr);
+        win::Environment::install(nullptr);
+        win::PrivateProfile::clearCache();
+    }
+
+    // The one box shown since the test began.
+    const ui::ScriptedMessageService::Shown &onlyBox()
+    {
+        static const ui::ScriptedMessageService::Shown none;
+        EXPECT_EQ(testsupport::messages().shown().size(), 1);
+        return testsupport::messages().shown().isEmpty() ? none : testsupport::messages().shown().first();
+    }
+    void expectMessage(int n, const QString &var = QString())
+    {
+        const auto &box = onlyBox();
+        const QString expected = LanguageBas::GetMsgTextVar(n, var);
+        EXPECT_FALSE(expected.startsWith(QStringLiteral("MSG Status"))) << "no text for message " << n;
+        EXPECT_EQ(box.text, expected) << n;
+    }
+
+    QTemporaryDir dir;
+    win::FakeEnvironment env;
+    util::ShellServices shell;
+    ui::FakeKeyState keys;
+};
+
+// ---- Window positions ----
+
+struct TwipsScale {
+    double x, y;
+};
+
+TwipsScale twips()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return {1440.0 / screen->logicalDotsPerInchX(), 1440.0 / screen->logicalDotsPerInchY()};
+}
+
+QRect screenArea()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+class Positions : public FormHelpers {
+protected:
+    QWidget *form(const char *tag = "KLINIK")
+    {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("Klinik"));
+        w->setProperty("Tag", QString::fromLatin1(tag));
+        owned.emplace_back(w);
+        return w;
+    }
+    QString stored(const QString &key = QStringLiteral("MERAVO.KLINIK"))
+    {
+        return VBTools::ReadIni(QStringLiteral("Position"), key, vb::Variant(QString())).toString();
+    }
+    void store(const QString &value, const QString &key = QStringLiteral("MERAVO.KLINIK"))
+    {
+        VBTools::WriteIni(QStringLiteral("Position"), key, vb::Variant(value));
+    }
+
+    std::vector<std::unique_ptr<QWidget>> owned;
+};
+
+TEST_F(Positions, KeyIsContextDotFormKeyUpperCased)
+{
+    QWidget *w = form("  Klinik ");
+    EXPECT_EQ(VBTools::FormPositionKey(w), QStringLiteral("MERAVO.KLINIK"));
+    EXPECT_EQ(VBTools::FormPositionKey(w, QStringLiteral("SeekTab")), QStringLiteral("SEEKTAB.KLINIK"));
+    w->setProperty("Tag", QString());
+    w->setObjectName(QStringLiteral("Planung"));
+    EXPECT_EQ(VBTools::FormPositionKey(w), QStringLiteral("MERAVO.PLANUNG"));
+}
+
+TEST_F(Positions, SavedAsSevenWholeTwipNumbers)
+{
+    QWidget *w = form();
+    w->move(100, 50);
+    w->resize(400, 300);
+    VBTools::SaveFormPosition(w, QString(), 0, 1);
+    const TwipsScale t = twips();
+    const QString expected = QStringLiteral("%1,%2,%3,%4,0,1,1,")
+                                 .arg(std::lround(50 * t.y))
+                                 .arg(std::lround(100 * t.x))
+                                 .arg(std::lround(300 * t.y))
+                                 .arg(std::lround(400 * t.x));
+    EXPECT_EQ(stored(), expected);
+
+    VBTools::SaveFormPosition(w, QString(), 5, -2);
+    EXPECT_TRUE(stored().endsWith(QStringLiteral(",0,5,-2,")));
+}
+
+TEST_F(Positions, MinimisedFormSavesNothing)
+{
+    QWidget *w = form();
+    w->showMinimized();
+    VBTools::SaveFormPosition(w);
+    EXPECT_EQ(stored(), QString());
+}
+
+TEST_F(Positions, RoundTripGivesPlaceSizeAndExtraBack)
+{
+    QWidget *w = form();
+    w->move(120, 90);
+    w->resize(500, 320);
+    VBTools::SaveFormPosition(w, QString(), 1, 1);
+    QWidget *again = form();
+    EXPECT_EQ(VBTools::RestoreFormPosition(again, false), 1);
+    EXPECT_EQ(again->pos(), QPoint(120, 90));
+    EXPECT_EQ(again->size(), QSize(500, 320));
+
+    VBTools::SaveFormPosition(w, QString(), 3, 0);
+    EXPECT_EQ(VBTools::RestoreFormPosition(again, false), 0);
+}
+
+TEST_F(Positions, PlaceIsKeptOnTheScreen)
+{
+    const TwipsScale t = twips();
+    const QRect area = screenArea();
+    const int lowest = qRound((area.bottom() + 1) * t.y - 700);
+    const int rightmost = qRound((area.right() + 1) * t.x - 700);
+    const struct {
+        const char *entry;
+        int top, left;  // twips
+    } cases[] = {
+        {"20000,3000,", lowest, 3000},            // below the screen
+        {"0,0,", 10, 10},                          // into the corner
+        {"-5000,99999,", 10, rightmost},           // off every screen
+        {"1500,1500,6000,9000,0,1,0,", 1500, 1500},
+    };
+    for (const auto &c : cases) {
+        store(QString::fromLatin1(c.entry));
+        QWidget *w = form();
+        VBTools::RestoreFormPosition(w, false);
+        EXPECT_EQ(w->y(), qRound(c.top / t.y)) << c.entry;
+        EXPECT_EQ(w->x(), qRound(c.left / t.x)) << c.entry;
+    }
+}
+
+TEST_F(Positions, SizeOnlyForResizableForms)
+{
+    const TwipsScale t = twips();
+    store(QStringLiteral("1500,1500,30,40,0,1,0,"));
+    QWidget *sizable = form();
+    VBTools::RestoreFormPosition(sizable, false);
+    EXPECT_EQ(sizable->size(), QSize(qRound(100 / t.x), qRound(50 / t.y)));
+
+    store(QStringLiteral("1500,1500,6000,9000,0,1,0,"));
+    QWidget *fixed = form();
+    fixed->setFixedSize(333, 222);
+    VBTools::RestoreFormPosition(fixed, false);
+    EXPECT_EQ(fixed->size(), QSize(333, 222));
+    EXPECT_EQ(fixed->pos(), QPoint(qRound(1500 / t.x), qRound(1500 / t.y)));
+}
+
+TEST_F(Positions, ShortEntryCountsMissingItemsAsZero)
+{
+    const TwipsScale t = twips();
+    store(QStringLiteral("1500,abc"));
+    QWidget *w = form();
+    EXPECT_EQ(VBTools::RestoreFormPosition(w, false), 0);
+    EXPECT_EQ(w->pos(), QPoint(qRound(10 / t.x), qRound(1500 / t.y)));
+    EXPECT_EQ(w->size(), QSize(qRound(100 / t.x), qRound(50 / t.y)));
+}
+
+TEST_F(Positions, WithoutEntryCentredOrBesideTheMainWindow)
+{
+    const TwipsScale t = twips();
+    QWidget *near = form();
+    VBTools::RestoreFormPosition(near, true);
+    EXPECT_EQ(near->pos(), QPoint(40 + qRound(600 / t.x), 30 + qRound(800 / t.y)));
+
+    QWidget *centred = form();
+    centred->resize(200, 100);
+    VBTools::RestoreFormPosition(centred, false);
+    const QRect area = screenArea();
+    EXPECT_EQ(centred->pos(), QPoint(area.x() + (area.width() - 200) / 2, area.y() + (area.height() - 100) / 2));
+}
+
+TEST_F(Positions, MaximisedFormReopensNormalWithItsBounds)
+{
+    QWidget *w = form();
+    w->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isMaximized());
+    const QRect bounds(w->pos(), w->size());
+    VBTools::SaveFormPosition(w);
+    EXPECT_EQ(stored().split(QLatin1Char(',')).value(4), QStringLiteral("2"));
+
+    QWidget *next = form();
+    VBTools::RestoreFormPosition(next, false);
+    EXPECT_FALSE(next->isMaximized());
+    EXPECT_EQ(next->size(), bounds.size());
+
+    // A form that is not in the normal state keeps its place.
+    store(QStringLiteral("1500,1500,6000,9000,0,1,0,"));
+    const QPoint before = w->pos();
+    VBTools::RestoreFormPosition(w, false);
+    EXPECT_EQ(w->pos(), before);
+}
+
+TEST_F(Positions, StyleIsAppliedUnlessAskedNot)
+{
+    int styled = 0;
+    VBTools::SetFormStyler([&](QWidget *) { ++styled; });
+    VBTools::RestoreFormPosition(form(), false);
+    VBTools::RestoreFormPosition(form(), false, QString(), true);
+    EXPECT_EQ(styled, 1);
+}
+
+TEST_F(Positions, ProfileTextInsteadOfTheIniWhenSettingsLiveThere)
+{
+    GLOBAL::ProjektDefaults().APIsActiv = true;
+    QWidget *w = form();
+    w->move(60, 60);
+    VBTools::SaveFormPosition(w);
+    EXPECT_EQ(stored(), QString());
+    EXPECT_FALSE(VBTools::GetProfileValue(GLOBAL::ProjektDefaults().PositionSetting, QStringLiteral("Position"),
+                                          QStringLiteral("MERAVO.KLINIK"))
+                     .isEmpty());
+    QWidget *again = form();
+    VBTools::RestoreFormPosition(again, false);
+    EXPECT_EQ(again->pos(), QPoint(60, 60));
+}
+
+// ---- Wait cursor ----
+
+TEST_F(FormHelpers, WaitCursorNestsAndNeverCountsBelowZero)
+{
+    QWidget control;
+    VBTools::WaitCursorOn(&control);
+    VBTools::WaitCursorOn();
+    EXPECT_FALSE(control.isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    VBTools::WaitCursorOff();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(VBTools::WaitCursorLevel(), 1);
+
+    VBTools::WaitCursorOff(&control);
+    EXPECT_TRUE(control.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    VBTools::WaitCursorOff();
+    EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// ---- Buttons of editing forms ----
+
+class EditButtons : public FormHelpers {
+protected:
+    void SetUp() override
+    {
+        FormHelpers::SetUp();
+        for (auto [button, name] : {std::pair{&accept, "BMAccept"}, std::pair{&del, "BMDel"},
+                                    std::pair{&end, "BMEND"}, std::pair{&cancel, "BMCancel"}}) {
+            *button = new QPushButton(&form);
+            (*button)->setObjectName(QString::fromLatin1(name));
+        }
+    }
+    QWidget form;
+    QPushButton *accept = nullptr, *del = nullptr, *end = nullptr, *cancel = nullptr;
+};
+
+TEST_F(EditButtons, CaptionsAndStatesFollowTheEditState)
+{
+    VBTools::SetEditModeButtons(&form, 1, false);
+    EXPECT_EQ(accept->text(), LanguageBas::GetText(29));
+    EXPECT_EQ(del->text(), LanguageBas::GetText(4));
+    EXPECT_EQ(end->text(), LanguageBas::GetText(7));  // found though named in capitals
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_TRUE(accept->isDefault());
+
+    VBTools::SetEditModeButtons(&form, 2, false);  // loading: nothing changes
+    EXPECT_EQ(accept->text(), LanguageBas::GetText(29));
+
+    VBTools::SetEditModeButtons(&form, 0, false);
+    EXPECT_EQ(accept->text(), LanguageBas::GetText(1));
+    EXPECT_EQ(end->text(), LanguageBas::GetText(6));
+    EXPECT_TRUE(del->isEnabled());
+
+    accept->setDefault(false);
+    VBTools::SetEditModeButtons(&form, 1, true);
+    EXPECT_FALSE(accept->isDefault());
+    EXPECT_FALSE(LanguageBas::GetText(29).isEmpty());
+}
+
+TEST_F(EditButtons, FormsWithoutDeleteButton)
+{
+    VBTools::SetEditModeButtonsNoDel(&form, 0);
+    EXPECT_EQ(accept->text(), LanguageBas::GetText(29));
+    EXPECT_FALSE(accept->isEnabled());
+    EXPECT_TRUE(end->isDefault());
+    EXPECT_EQ(end->text(), LanguageBas::GetText(6));
+
+    VBTools::SetEditModeButtonsNoDel(&form, 1);
+    EXPECT_TRUE(accept->isEnabled());
+    EXPECT_TRUE(accept->isDefault());
+    EXPECT_FALSE(end->isDefault());
+    EXPECT_EQ(end->text(), LanguageBas::GetText(7));
+
+    accept->setText(QStringLiteral("&Übernehmen"));
+    VBTools::SetEditModeButtonsNoDel(&form, 0, true);
+    EXPECT_EQ(accept->text(), QStringLiteral("&Übernehmen"));
+}
+
+TEST_F(EditButtons, OkCancelPair)
+{
+    VBTools::SetOkCancelButtons(&form, 0);
+    EXPECT_EQ(cancel->text(), LanguageBas::GetText(7));
+    EXPECT_EQ(accept->text(), LanguageBas::GetText(29));
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_FALSE(accept->isEnabled());
+    VBTools::SetOkCancelButtons(&form, 1);
+    EXPECT_TRUE(cancel->isEnabled() && accept->isEnabled());
+    VBTools::SetOkCancelButtons(&form, 2, end);
+    EXPECT_EQ(end->text(), LanguageBas::GetText(29));
+    EXPECT_TRUE(end->isEnabled());
+}
+
+// ---- Controls ----
+
+TEST_F(FormHelpers, ControlGroupsStopAtTheFirstMissingControl)
+{
+    QWidget a, b, c;
+    VBTools::DisableControls(&a, &b, &c);
+    EXPECT_FALSE(a.isEnabled() || b.isEnabled() || c.isEnabled());
+    VBTools::EnableControls(&a, nullptr, &c);
+    EXPECT_TRUE(a.isEnabled());
+    EXPECT_FALSE(c.isEnabled());
+    VBTools::HideControls(&a, &b);
+    EXPECT_TRUE(a.isHidden() && b.isHidden());
+    VBTools::ShowControls(&a);
+    EXPECT_FALSE(a.isHidden());
+    EXPECT_TRUE(b.isHidden());
+}
+
+TEST_F(FormHelpers, TrimTextBoxesLeavesOtherEditorsAndUnchangedBoxesAlone)
+{
+    QWidget form;
+    auto *edit = new QLineEdit(QStringLiteral("  Wert \t"), &form);
+    auto *plain = new QPlainTextEdit(QStringLiteral(" zwei Zeilen\n "), &form);
+    auto *clean = new QLineEdit(QStringLiteral("sauber"), &form);
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->setEditText(QStringLiteral("  Liste  "));
+    int cleanChanged = 0;
+    QObject::connect(clean, &QLineEdit::textChanged, [&] { ++cleanChanged; });
+    VBTools::TrimTextBoxes(&form);
+    EXPECT_EQ(edit->text(), QStringLiteral("Wert \t"));  // blanks only, as the runtime trims
+    EXPECT_EQ(plain->toPlainText(), QStringLiteral("zwei Zeilen\n"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("  Liste  "));
+    EXPECT_EQ(cleanChanged, 0);
+}
+
+TEST_F(FormHelpers, EmptyControls)
+{
+    QLabel label(QStringLiteral("   "));
+    QLineEdit edit(QStringLiteral(" x "));
+    QComboBox combo;
+    QPlainTextEdit plain;
+    EXPECT_TRUE(VBTools::IsControlEmpty(&label));
+    EXPECT_FALSE(VBTools::IsControlEmpty(&edit));
+    EXPECT_TRUE(VBTools::IsControlEmpty(&combo));
+    EXPECT_TRUE(VBTools::IsControlEmpty(&plain));
+    combo.addItem(QStringLiteral("Eintrag"));
+    EXPECT_FALSE(VBTools::IsControlEmpty(&combo));
+}
+
+TEST_F(FormHelpers, SelectAllTextAndCaptions)
+{
+    QLineEdit edit(QStringLiteral("Hygieneplan"));
+    VBTools::SelectAllText(&edit);
+    EXPECT_EQ(edit.selectionStart(), 0);
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("Hygieneplan"));
+
+    QLabel label;
+    QGroupBox frame;
+    VBTools::SetCaptionText(&label, 29);
+    VBTools::SetCaptionText(&frame, 4);
+    EXPECT_EQ(label.text(), LanguageBas::GetText(29));
+    EXPECT_EQ(frame.title(), LanguageBas::GetText(4));
+}
+
+TEST_F(FormHelpers, SafeSetFocusOnlyForEnabledControls)
+{
+    QWidget form;
+    auto *enabled = new QLineEdit(&form);
+    auto *disabled = new QLineEdit(&form);
+    disabled->setEnabled(false);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    VBTools::SafeSetFocus(disabled);
+    EXPECT_FALSE(disabled->hasFocus());
+    VBTools::SafeSetFocus(enabled);
+    EXPECT_TRUE(enabled->hasFocus());
+    VBTools::SafeSetFocus(nullptr);
+}
+
+TEST_F(FormHelpers, ShowPicture)
+{
+    QLabel picture;
+    picture.show();
+    const QString missing = dir.filePath(QStringLiteral("fehlt.png"));
+    VBTools::ShowPicture(&picture, missing);
+    EXPECT_TRUE(picture.isHidden());
+
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString good = dir.filePath(QStringLiteral("bild.png"));
+    ASSERT_TRUE(image.save(good));
+    VBTools::ShowPicture(&picture, good);
+    EXPECT_FALSE(picture.isHidden());
+    EXPECT_EQ(picture.pixmap().size(), QSize(4, 3));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+
+    const QString broken = dir.filePath(QStringLiteral("kaputt.png"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    picture.hide();
+    VBTools::ShowPicture(&picture, broken);
+    expectMessage(22150, broken);
+    EXPECT_FALSE(picture.isHidden());
+    EXPECT_EQ(picture.pixmap().size(), QSize(4, 3));  // the previous picture stays
+}
+
+// ---- List boxes ----
+
+class ListBoxes : public FormHelpers {
+protected:
+    void SetUp() override
+    {
+        FormHelpers::SetUp();
+        list.setSelectionMode(QAbstractItemView::MultiSelection);
+        for (auto [text, data] : {std::pair{"Bad (B)", 12}, std::pair{"Küche (KÜ)", 345},
+                                  std::pair{"Labor (LAB)", 1000012}, std::pair{"OP (op)", 7}}) {
+            auto *item = new QListWidgetItem(QString::fromUtf8(text), &list);
+            ui::setItemData(item, data);
+        }
+    }
+    QStringList selectedTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i)
+            if (list.item(i)->isSelected())
+                texts << list.item(i)->text().section(QLatin1Char(' '), 0, 0);
+        return texts;
+    }
+    QListWidget list;
+};
+
+TEST_F(ListBoxes, SelectByNumberListMatchesWholeNumbers)
+{
+    const struct {
+        const char *numbers;
+        QStringList selected;
+    } cases[] = {
+        {"000012|000007|", {"Bad", "OP"}},
+        {"1000012|", {"Labor"}},  // a longer number does not select the one it ends with
+        {"000345|999999|", {QString::fromUtf8("Küche")}},
+        {"   ", {}},
+        {"000012", {}},  // an entry without its bar is no entry
+    };
+    for (const auto &c : cases) {
+        list.item(1)->setSelected(true);
+        VBTools::SelectListItemsByData(&list, QString::fromLatin1(c.numbers));
+        EXPECT_EQ(selectedTexts(), c.selected) << c.numbers;
+    }
+    EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+}
+
+TEST_F(ListBoxes, SelectedNumbersInListOrderUpToTheMaximum)
+{
+    list.item(3)->setSelected(true);
+    list.item(0)->setSelected(true);
+    list.item(2)->setSelected(true);
+    EXPECT_EQ(VBTools::GetSelectedItemData(&list, 1000), QStringLiteral("000012|1000012|000007|"));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+
+    EXPECT_EQ(VBTools::GetSelectedItemData(&list, 2), QStringLiteral("000012|1000012|"));
+    expectMessage(22002, QStringLiteral("2"));
+
+    testsupport::messages().clear();
+    EXPECT_EQ(VBTools::GetSelectedItemData(&list, 1), QStringLiteral("000012|"));
+    expectMessage(2544);
+}
+
+TEST_F(ListBoxes, SelectAllFollowsTheCtrlKey)
+{
+    keys.held.insert(Qt::Key_Control);
+    VBTools::SelectAllListItems(&list);
+    EXPECT_EQ(list.selectedItems().size(), 4);
+    keys.held.clear();
+    VBTools::SelectAllListItems(&list);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ListBoxes, SelectedCountIsFormattedWithThousands)
+{
+    QListWidget big;
+    big.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (int i = 0; i < 1234; ++i)
+        big.addItem(QString::number(i));
+    big.selectAll();
+    QLabel label;
+    VBTools::ShowSelectedCount(&big, &label);
+    EXPECT_EQ(label.text(), vb::Format(vb::Variant(1234), QStringLiteral("#,##0")));
+    EXPECT_EQ(label.text().size(), 5);
+    VBTools::DeselectAllListItems(&big);
+    VBTools::ShowSelectedCount(&big, &label);
+    EXPECT_EQ(label.text(), QStringLiteral("0"));
+}
+
+TEST_F(ListBoxes, SingleEntryByNumber)
+{
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    EXPECT_EQ(VBTools::GetListItemData(&list), 0);
+    VBTools::SelectListItemByData(345, &list);
+    EXPECT_EQ(VBTools::GetListItemData(&list), 345);
+    VBTools::SelectListItemByData(4711, &list);
+    EXPECT_EQ(VBTools::GetListItemData(&list), 0);
+    VBTools::SelectListItemByData(7, &list);
+    VBTools::SelectListItemByData(0, &list);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+}
+
+TEST_F(ListBoxes, CopyKeepsNumbers)
+{
+    QListWidget target;
+    target.addItem(QStringLiteral("alt"));
+    VBTools::CopyListItems(&list, &target);
+    ASSERT_EQ(target.count(), 4);
+    EXPECT_EQ(target.item(2)->text(), QStringLiteral("Labor (LAB)"));
+    EXPECT_EQ(ui::itemData(target.item(2)), 1000012);
+}
+
+TEST_F(ListBoxes, EntryByCode)
+{
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    QLineEdit code(QStringLiteral("kü"));
+    VBTools::SelectListItemByCode(&code, &list);
+    EXPECT_EQ(code.text(), QString::fromUtf8("KÜ"));
+    EXPECT_EQ(selectedTexts(), QStringList{QString::fromUtf8("Küche")});
+
+    code.setText(QStringLiteral("op"));  // the entry's code is written in lower case
+    VBTools::SelectListItemByCode(&code, &list);
+    EXPECT_EQ(selectedTexts(), QStringList{QStringLiteral("OP")});
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+
+    code.setText(QStringLiteral("xy"));
+    VBTools::SelectListItemByCode(&code, &list);
+    EXPECT_EQ(code.text(), QString());
+    EXPECT_TRUE(selectedTexts().isEmpty());
+    expectMessage(22070);
+}
+
+// ---- Rights ----
+
+TEST_F(EditButtons, DeleteRight)
+{
+    const struct {
+        bool right, allowed;
+        bool ask;    // settings cell 6 set
+        int answer;  // scripted answer to the question, 0 for none
+        bool result;
+        int message;
+    } cases[] = {
+        {true, true, false, 0, true, 0},
+        {true, true, true, ui::AnswerYes, true, 22020},
+        {true, true, true, ui::AnswerNo, false, 22020},
+        {false, true, false, 0, false, 22040},
+        {true, false, true, 0, false, 22040},
+    };
+    for (const auto &c : cases) {
+        testsupport::messages().clear();
+        del->setEnabled(true);
+        GLOBAL::ProjektDefaults().UserCanDel = c.right;
+        VBTools::InitGlobalValues(400);
+        if (c.ask)
+            VBTools::SetGlobalValue(VBTools::GVLoeschAbfrage, vb::Variant(qint16(1)));
+        if (c.answer)
+            testsupport::messages().answerNext(c.answer);
+        EXPECT_EQ(VBTools::CheckUserCanDelete(&form, c.allowed), c.result);
+        if (c.message == 0) {
+            EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+            continue;
+        }
+        expectMessage(c.message);
+        if (c.message == 22020)
+            EXPECT_EQ(onlyBox().style, 36);
+        EXPECT_EQ(del->isEnabled(), c.message != 22040);
+    }
+}
+
+TEST_F(FormHelpers, ModifyAndNewRights)
+{
+    GLOBAL::ProjektDefaults().UserCanModify = true;
+    GLOBAL::ProjektDefaults().UserCanNew = true;
+    EXPECT_TRUE(VBTools::CheckUserCanModify());
+    EXPECT_TRUE(VBTools::CheckUserCanNew());
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+
+    GLOBAL::ProjektDefaults().UserCanModify = false;
+    EXPECT_FALSE(VBTools::CheckUserCanModify());
+    expectMessage(22030);
+    testsupport::messages().clear();
+    GLOBAL::ProjektDefaults().UserCanNew = false;
+    EXPECT_FALSE(VBTools::CheckUserCanNew());
+    expectMessage(22050);
+}
+
+// ---- Keys, colours, text ----
+
+TEST_F(FormHelpers, HeldKeys)
+{
+    const struct {
+        int key;
+        bool (*test)();
+    } cases[] = {
+        {Qt::Key_Control, VBTools::IsCtrlPressed}, {Qt::Key_Shift, VBTools::IsShiftPressed},
+        {Qt::Key_Alt, VBTools::IsAltPressed},      {Qt::Key_Escape, VBTools::IsEscPressed},
+        {Qt::Key_E, VBTools::IsEKeyPressed},
+    };
+    for (const auto &c : cases) {
+        keys.held = {c.key};
+        for (const auto &other : cases)
+            EXPECT_EQ(other.test(), other.key == c.key) << c.key << " " << other.key;
+    }
+}
+
+TEST(KeyStateService, TracksKeysTheApplicationReceives)
+{
+    QWidget target;
+    ui::KeyState &real = ui::KeyState::instance();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+    EXPECT_TRUE(real.isDown(Qt::Key_Escape));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&target, &release);
+    EXPECT_FALSE(real.isDown(Qt::Key_Escape));
+}
+
+TEST_F(FormHelpers, SystemColours)
+{
+    const qint32 grey = VBTools::GetSysColorSafe(17);
+    EXPECT_GE(grey, 0);
+    EXPECT_LE(grey, 0xFFFFFF);
+    EXPECT_EQ(quint32(grey), ui::toColorRef(QApplication::palette().color(QPalette::Disabled, QPalette::Text)));
+    EXPECT_EQ(ui::fromColorRef(quint32(grey)), QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_EQ(VBTools::GetSysColorSafe(25), VBTools::WindowBackgroundColorRef);
+    EXPECT_EQ(VBTools::GetSysColorSafe(-1), VBTools::WindowBackgroundColorRef);
+}
+
+TEST_F(FormHelpers, StripQuotesAndBlocks)
+{
+    const struct {
+        const char *in, *out;
+    } quotes[] = {
+        {" 'abc' ", "abc"}, {"\"x\"", "x"}, {"''", "''"}, {"'a\"", "'a\""}, {"abc", "abc"}, {"'''", "'"},
+    };
+    for (const auto &q : quotes)
+        EXPECT_EQ(VBTools::StripQuotes(vb::Variant(QString::fromLatin1(q.in))), QString::fromLatin1(q.out)) << q.in;
+
+    EXPECT_EQ(VBTools::SplitIntoBlocks(QStringLiteral(" abcdefg "), 3, 1), QStringLiteral("abc def g "));
+    EXPECT_EQ(VBTools::SplitIntoBlocks(QStringLiteral("abcdef"), 3, 0), QStringLiteral("abcdef"));
+    EXPECT_EQ(VBTools::SplitIntoBlocks(QStringLiteral("abc"), 0, 2), QStringLiteral("abc  "));
+    EXPECT_EQ(VBTools::SplitIntoBlocks(QString(), 3, 2), QString());
+}
+
+TEST_F(FormHelpers, FormsAndFrames)
+{
+    auto *form = new QWidget;
+    EXPECT_TRUE(VBTools::IsFormLoaded(form));
+    EXPECT_FALSE(VBTools::IsFormLoaded(nullptr));
+    VBTools::AnimateForm(0, form);
+    EXPECT_TRUE(form->isHidden());
+    VBTools::AnimateForm(1, form);
+    EXPECT_TRUE(form->isVisible());
+    new QGroupBox(form);
+    VBTools::RefreshFrames(form);
+    delete form;
+    EXPECT_GT(VBTools::GetScreenPixelsPerInch(), 0);
+}
+
+}  // namespace

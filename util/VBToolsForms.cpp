@@ -1,0 +1,733 @@
+#include "util/VBToolsForms.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/KeyState.h"
+#include "platform/ui/ListItemData.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Paths.h"
+#include "util/LanguageBas.h"
+#include "util/Global.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsFiles.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsIni.h"
+#include "util/VBToolsProfile.h"
+
+namespace VBTools {
+
+namespace {
+
+FormStyler g_styler;
+int g_waitLevel = 0;
+bool g_waitCursorShown = false;
+
+const QString PositionSection = QStringLiteral("Position");
+
+// Twips per pixel of the primary screen, horizontally and vertically.
+struct Twips {
+    double x = 15.0;
+    double y = 15.0;
+};
+
+Twips twipsPerPixel()
+{
+    Twips t;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        if (screen->logicalDotsPerInchX() > 0)
+            t.x = TwipsPerInch / screen->logicalDotsPerInchX();
+        if (screen->logicalDotsPerInchY() > 0)
+            t.y = TwipsPerInch / screen->logicalDotsPerInchY();
+    }
+    return t;
+}
+
+QScreen *screenOf(const QWidget *form)
+{
+    if (form && form->screen())
+        return form->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+bool isNormalState(const QWidget *form)
+{
+    return !(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// A fixed-size form keeps its designed size; a resizable or borderless one
+// takes the stored size.
+bool takesStoredSize(const QWidget *form)
+{
+    return form->minimumSize() != form->maximumSize() || form->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+QString wholeWithComma(double value)
+{
+    return QString::number(std::lround(value)) + QLatin1Char(',');
+}
+
+// Positions live in the INI file, or in the project defaults' profile text
+// when the program keeps its settings there.
+QString readPosition(const QString &key)
+{
+    const ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
+    if (defaults.APIsActiv)
+        return GetProfileValue(defaults.PositionSetting, PositionSection, key);
+    return ReadIni(PositionSection, key, vb::Variant(QString())).toString();
+}
+
+void writePosition(const QString &key, const QString &value)
+{
+    ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
+    if (defaults.APIsActiv) {
+        QString profile = defaults.PositionSetting.toString();
+        if (SetProfileValue(profile, PositionSection, key, vb::Variant(value)))
+            defaults.PositionSetting = vb::Variant(profile);
+        return;
+    }
+    WriteIni(PositionSection, key, vb::Variant(value));
+}
+
+QString recordNumber(qint32 itemData)
+{
+    return vb::Format(vb::Variant(itemData), QStringLiteral("000000"));
+}
+
+// The controls of the form (not those of other windows parented to it).
+QList<QWidget *> controlsOf(QWidget *form)
+{
+    QList<QWidget *> controls;
+    if (!form)
+        return controls;
+    const QWidget *window = form->window();
+    const QList<QWidget *> all = form->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w->window() == window)
+            controls.append(w);
+    }
+    return controls;
+}
+
+QWidget *controlByName(QWidget *form, const QString &name)
+{
+    const QList<QWidget *> controls = controlsOf(form);
+    for (QWidget *w : controls) {
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+void setCaption(QWidget *control, const QString &caption)
+{
+    if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(caption);
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setText(caption);
+    else if (auto *group = qobject_cast<QGroupBox *>(control))
+        group->setTitle(caption);
+    else if (control && control->isWindow())
+        control->setWindowTitle(caption);
+    else if (control)
+        control->setProperty("text", caption);
+}
+
+void setButton(QWidget *form, const char *name, int captionText, int enabled = -1)
+{
+    QWidget *button = controlByName(form, QString::fromLatin1(name));
+    if (!button)
+        return;
+    if (captionText > 0)
+        setCaption(button, LanguageBas::GetText(captionText));
+    if (enabled >= 0)
+        button->setEnabled(enabled != 0);
+}
+
+// The one default button of the form, as a form has at most one.
+void makeDefault(QWidget *form, const char *name)
+{
+    auto *target = qobject_cast<QPushButton *>(controlByName(form, QString::fromLatin1(name)));
+    if (!target)
+        return;
+    const QList<QWidget *> controls = controlsOf(form);
+    for (QWidget *w : controls) {
+        if (auto *button = qobject_cast<QPushButton *>(w); button && button != target)
+            button->setDefault(false);
+    }
+    target->setDefault(true);
+}
+
+void forEachGiven(std::initializer_list<QWidget *> controls, const std::function<void(QWidget *)> &apply)
+{
+    for (QWidget *control : controls) {
+        if (!control)
+            return;
+        apply(control);
+    }
+}
+
+// A text box of its own, not the editor inside a combo box or spin box.
+bool isTextBox(const QWidget *w)
+{
+    if (qobject_cast<const QPlainTextEdit *>(w))
+        return true;
+    if (!qobject_cast<const QLineEdit *>(w))
+        return false;
+    const QWidget *parent = w->parentWidget();
+    return !qobject_cast<const QComboBox *>(parent) && !qobject_cast<const QAbstractSpinBox *>(parent);
+}
+
+QString controlText(const QWidget *control)
+{
+    if (auto *label = qobject_cast<const QLabel *>(control))
+        return label->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(control))
+        return plain->toPlainText();
+    if (auto *rich = qobject_cast<const QTextEdit *>(control))
+        return rich->toPlainText();
+    if (auto *button = qobject_cast<const QAbstractButton *>(control))
+        return button->text();
+    if (auto *group = qobject_cast<const QGroupBox *>(control))
+        return group->title();
+    return control ? control->property("text").toString() : QString();
+}
+
+void clearListSelection(QListWidget *list)
+{
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+}
+
+bool hasRight(bool right, int refusal)
+{
+    if (right)
+        return true;
+    LanguageBas::ShowMsg(refusal, ui::OkOnly);
+    return false;
+}
+
+}  // namespace
+
+// ---- Windows ----
+
+void SetFormStyler(FormStyler styler)
+{
+    g_styler = std::move(styler);
+}
+
+QString FormPositionKey(const QWidget *form, const QString &context)
+{
+    const QString ctx = context.isEmpty() ? util::ShellServices::instance().mainWindowTag() : context;
+    QString formKey = vb::Trim(form->property("Tag").toString());
+    if (formKey.isEmpty())
+        formKey = form->objectName();
+    return vb::UCase(ctx + QLatin1Char('.') + formKey);
+}
+
+void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint32 extra2)
+{
+    if (!form || form->isMinimized())
+        return;
+    const Twips t = twipsPerPixel();
+    const QPoint pos = form->pos();
+    const QSize size = form->size();
+    const int state = form->isMaximized() ? 2 : 0;
+    const QString value = wholeWithComma(pos.y() * t.y) + wholeWithComma(pos.x() * t.x)
+                          + wholeWithComma(size.height() * t.y) + wholeWithComma(size.width() * t.x)
+                          + wholeWithComma(state) + wholeWithComma(std::max(extra1, 1)) + wholeWithComma(extra2);
+    writePosition(FormPositionKey(form, context), value);
+}
+
+qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &context, bool noStyle)
+{
+    if (!form)
+        return 0;
+    if (!noStyle && g_styler)
+        g_styler(form);
+    const QString entry = readPosition(FormPositionKey(form, context));
+    const QStringList items = entry.split(QLatin1Char(','));
+    auto item = [&items](int n) { return n <= items.size() ? vb::Val(items.at(n - 1)) : 0.0; };
+    const Twips t = twipsPerPixel();
+
+    if (vb::Trim(entry).isEmpty()) {
+        if (nearMainWindow) {
+            const QPoint main = util::ShellServices::instance().mainWindowTopLeft();
+            form->move(main.x() + qRound(600 / t.x), main.y() + qRound(800 / t.y));
+        } else {
+            CenterForm(form);
+        }
+    } else if (isNormalState(form)) {
+        // The screen that holds the stored place, or the primary one when it
+        // lies off every screen.
+        const QPoint stored(qRound(item(2) / t.x), qRound(item(1) / t.y));
+        QScreen *screen = QGuiApplication::screenAt(stored);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+        const double top =
+            std::min(std::max(item(1), area.top() * t.y + 10), (area.top() + area.height()) * t.y - 700);
+        const double left =
+            std::min(std::max(item(2), area.left() * t.x + 10), (area.left() + area.width()) * t.x - 700);
+        form->move(qRound(left / t.x), qRound(top / t.y));
+        if (takesStoredSize(form)) {
+            const double height = std::max(item(3), 50.0);
+            const double width = std::max(item(4), 100.0);
+            form->resize(qRound(width / t.x), qRound(height / t.y));
+        }
+    }
+    const double extra2 = item(7);
+    return extra2 != 0 ? qint32(std::lround(item(6) * extra2)) : 0;
+}
+
+void CenterForm(QWidget *form)
+{
+    if (!form || form->isMinimized() || form->isMaximized())
+        return;
+    const QScreen *screen = screenOf(form);
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = form->frameGeometry().size();
+    form->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void WaitCursorOn(QWidget *control)
+{
+    if (control)
+        control->setEnabled(false);
+    ++g_waitLevel;
+    if (!g_waitCursorShown && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        g_waitCursorShown = true;
+    }
+}
+
+void WaitCursorOff(QWidget *control)
+{
+    if (control)
+        control->setEnabled(true);
+    if (g_waitLevel > 0)
+        --g_waitLevel;
+    if (g_waitLevel == 0 && g_waitCursorShown) {
+        QGuiApplication::restoreOverrideCursor();
+        g_waitCursorShown = false;
+    }
+}
+
+int WaitCursorLevel()
+{
+    return g_waitLevel;
+}
+
+// ---- Buttons of editing forms ----
+
+void SetEditModeButtons(QWidget *form, int state, bool noDefault)
+{
+    if (state == 0) {
+        setButton(form, "BMAccept", 1);
+        setButton(form, "BMDel", 4, 1);
+        setButton(form, "BMEnd", 6);
+    } else if (state == 1) {
+        setButton(form, "BMAccept", 29);
+        if (!noDefault)
+            makeDefault(form, "BMAccept");
+        setButton(form, "BMDel", 4, 0);
+        setButton(form, "BMEnd", 7);
+    }
+}
+
+void SetEditModeButtonsNoDel(QWidget *form, int state, bool keepAcceptCaption, bool noDefault)
+{
+    const int acceptCaption = keepAcceptCaption ? 0 : 29;
+    if (state == 0) {
+        setButton(form, "BMAccept", acceptCaption, 0);
+        setButton(form, "BMEnd", 6);
+        makeDefault(form, "BMEnd");
+    } else if (state == 1) {
+        setButton(form, "BMAccept", acceptCaption, 1);
+        if (!noDefault)
+            makeDefault(form, "BMAccept");
+        setButton(form, "BMEnd", 7);
+    }
+}
+
+void SetOkCancelButtons(QWidget *form, int state, QWidget *acceptButton, QWidget *cancelButton)
+{
+    QWidget *accept = acceptButton ? acceptButton : controlByName(form, QStringLiteral("BMAccept"));
+    QWidget *cancel = cancelButton ? cancelButton : controlByName(form, QStringLiteral("BMCancel"));
+    for (auto [button, text] : {std::pair{cancel, 7}, std::pair{accept, 29}}) {
+        if (!button)
+            continue;
+        setCaption(button, LanguageBas::GetText(text));
+        if (state == 0 || state == 1)
+            button->setEnabled(state == 1);
+    }
+}
+
+// ---- Control groups ----
+
+void EnableControls(QWidget *c1, QWidget *c2, QWidget *c3, QWidget *c4, QWidget *c5)
+{
+    forEachGiven({c1, c2, c3, c4, c5}, [](QWidget *w) { w->setEnabled(true); });
+}
+
+void DisableControls(QWidget *c1, QWidget *c2, QWidget *c3, QWidget *c4, QWidget *c5)
+{
+    forEachGiven({c1, c2, c3, c4, c5}, [](QWidget *w) { w->setEnabled(false); });
+}
+
+void ShowControls(QWidget *c1, QWidget *c2, QWidget *c3, QWidget *c4, QWidget *c5)
+{
+    forEachGiven({c1, c2, c3, c4, c5}, [](QWidget *w) { w->setVisible(true); });
+}
+
+void HideControls(QWidget *c1, QWidget *c2, QWidget *c3, QWidget *c4, QWidget *c5)
+{
+    forEachGiven({c1, c2, c3, c4, c5}, [](QWidget *w) { w->setVisible(false); });
+}
+
+// ---- Single controls ----
+
+void TrimTextBoxes(QWidget *form)
+{
+    const QList<QWidget *> controls = controlsOf(form);
+    for (QWidget *w : controls) {
+        if (!isTextBox(w))
+            continue;
+        // Only a text that changes is written, so that no change handler runs for nothing.
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            const QString trimmed = vb::Trim(edit->text());
+            if (trimmed != edit->text())
+                edit->setText(trimmed);
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+            const QString trimmed = vb::Trim(plain->toPlainText());
+            if (trimmed != plain->toPlainText())
+                plain->setPlainText(trimmed);
+        }
+    }
+}
+
+void SafeSetFocus(QWidget *control)
+{
+    if (control && control->isEnabled())
+        control->setFocus();
+}
+
+void SelectAllText(QWidget *textBox)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(textBox))
+        edit->setSelection(0, int(edit->text().size()));
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(textBox))
+        plain->selectAll();
+    else if (auto *rich = qobject_cast<QTextEdit *>(textBox))
+        rich->selectAll();
+}
+
+bool IsControlEmpty(const QWidget *control)
+{
+    return vb::Trim(controlText(control)).isEmpty();
+}
+
+void SetCaptionText(QWidget *control, int n)
+{
+    setCaption(control, LanguageBas::GetText(n));
+}
+
+void ShowPicture(QLabel *picture, const QString &file)
+{
+    if (!picture)
+        return;
+    if (!FileExists(file)) {
+        picture->hide();
+        return;
+    }
+    QImageReader reader(win::findPathNoCase(vb::Trim(file)));
+    const QImage image = reader.read();
+    if (image.isNull())
+        LanguageBas::ShowMsgVar(22150, file, QString(), QString(), ui::OkOnly);
+    else
+        picture->setPixmap(QPixmap::fromImage(image));
+    picture->show();
+}
+
+// ---- List boxes ----
+
+void SelectAllListItems(QListWidget *list)
+{
+    if (!list)
+        return;
+    WaitCursorOn();
+    if (IsCtrlPressed()) {
+        if (list->selectionMode() == QAbstractItemView::MultiSelection
+            || list->selectionMode() == QAbstractItemView::ExtendedSelection) {
+            list->selectAll();
+        } else {
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setSelected(true);
+        }
+    } else {
+        list->clearSelection();
+    }
+    WaitCursorOff();
+}
+
+void DeselectAllListItems(QListWidget *list)
+{
+    if (list)
+        list->clearSelection();
+}
+
+void SelectListItemsByData(QListWidget *list, const QString &numberList)
+{
+    if (!list)
+        return;
+    WaitCursorOn();
+    if (vb::Trim(numberList).isEmpty()) {
+        list->clearSelection();
+    } else {
+        // Whole entries are compared: a seven-digit number must not select the
+        // six-digit number it ends with.
+        QStringList entries = numberList.split(QLatin1Char('|'));
+        entries.removeLast();
+        const QSet<QString> wanted(entries.begin(), entries.end());
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            const bool select = wanted.contains(recordNumber(ui::itemData(item)));
+            if (item->isSelected() != select)
+                item->setSelected(select);
+        }
+    }
+    WaitCursorOff();
+}
+
+void ShowSelectedCount(QListWidget *list, QLabel *label)
+{
+    if (!list || !label)
+        return;
+    label->setText(vb::Format(vb::Variant(int(list->selectedItems().size())), QStringLiteral("#,##0")));
+}
+
+QString GetSelectedItemData(QListWidget *list, qint16 max)
+{
+    QString numbers;
+    if (!list)
+        return numbers;
+    int selected = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        if (!item->isSelected())
+            continue;
+        if (++selected > max) {
+            if (max == 1)
+                LanguageBas::ShowMsg(2544, ui::OkOnly);
+            else
+                LanguageBas::ShowMsgVar(22002, QString::number(max), QString(), QString(), ui::OkOnly);
+            break;
+        }
+        numbers += recordNumber(ui::itemData(item)) + QLatin1Char('|');
+    }
+    return numbers;
+}
+
+qint32 GetListItemData(QListWidget *list)
+{
+    if (!list)
+        return 0;
+    const QListWidgetItem *current = list->currentItem();
+    return current && current->isSelected() ? ui::itemData(current) : 0;
+}
+
+void SelectListItemByData(qint32 number, QListWidget *list)
+{
+    if (!list)
+        return;
+    if (number == 0) {
+        clearListSelection(list);
+        return;
+    }
+    const QListWidgetItem *current = list->currentItem();
+    if (current && current->isSelected() && ui::itemData(current) == number)
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        if (ui::itemData(list->item(i)) == number) {
+            list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+    clearListSelection(list);
+}
+
+void CopyListItems(QListWidget *source, QListWidget *target)
+{
+    if (!source || !target)
+        return;
+    target->clear();
+    for (int i = 0; i < source->count(); ++i) {
+        auto *copy = new QListWidgetItem(source->item(i)->text());
+        ui::setItemData(copy, ui::itemData(source->item(i)));
+        target->addItem(copy);
+    }
+}
+
+void SelectListItemByCode(QLineEdit *textBox, QListWidget *list)
+{
+    if (!textBox || !list)
+        return;
+    const QString code = vb::UCase(textBox->text());
+    if (code != textBox->text())
+        textBox->setText(code);
+    if (vb::Trim(code).isEmpty()) {
+        clearListSelection(list);
+        return;
+    }
+    const QString suffix = QLatin1Char('(') + vb::Trim(code) + QLatin1Char(')');
+    for (int i = 0; i < list->count(); ++i) {
+        if (vb::UCase(vb::Trim(list->item(i)->text())).endsWith(suffix)) {
+            list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+    textBox->clear();
+    clearListSelection(list);
+    LanguageBas::ShowMsg(22070, ui::OkOnly);
+    textBox->setFocus();
+}
+
+// ---- Rights ----
+
+bool CheckUserCanDelete(QWidget *form, bool allowed)
+{
+    if (GLOBAL::ProjektDefaults().UserCanDel && allowed) {
+        if (GetGlobalValue(GVLoeschAbfrage).isEmpty())
+            return true;
+        return LanguageBas::ShowMsg(22020, ui::Question | ui::YesNo) == ui::AnswerYes;
+    }
+    if (QWidget *del = controlByName(form, QStringLiteral("BMDel")))
+        del->setEnabled(false);
+    LanguageBas::ShowMsg(22040, ui::OkOnly);
+    return false;
+}
+
+bool CheckUserCanModify()
+{
+    return hasRight(GLOBAL::ProjektDefaults().UserCanModify, 22030);
+}
+
+bool CheckUserCanNew()
+{
+    return hasRight(GLOBAL::ProjektDefaults().UserCanNew, 22050);
+}
+
+// ---- Keys, colours, screen ----
+
+bool IsCtrlPressed()
+{
+    return ui::KeyState::instance().isDown(Qt::Key_Control);
+}
+
+bool IsShiftPressed()
+{
+    return ui::KeyState::instance().isDown(Qt::Key_Shift);
+}
+
+bool IsAltPressed()
+{
+    return ui::KeyState::instance().isDown(Qt::Key_Alt);
+}
+
+bool IsEscPressed()
+{
+    return ui::KeyState::instance().isDown(Qt::Key_Escape);
+}
+
+bool IsEKeyPressed()
+{
+    return ui::KeyState::instance().isDown(Qt::Key_E);
+}
+
+qint32 GetSysColorSafe(qint32 index)
+{
+    quint32 color = 0;
+    if (ui::systemColor(index, &color) && color <= 0xFFFFFFu)
+        return qint32(color);
+    return WindowBackgroundColorRef;
+}
+
+int GetScreenPixelsPerInch()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+bool IsFormLoaded(const QWidget *form)
+{
+    return form && QApplication::topLevelWidgets().contains(const_cast<QWidget *>(form));
+}
+
+void RefreshFrames(QWidget *form)
+{
+    if (!form)
+        return;
+    bool any = false;
+    const QList<QWidget *> controls = controlsOf(form);
+    for (QWidget *w : controls) {
+        if (qobject_cast<QGroupBox *>(w)) {
+            w->repaint();
+            any = true;
+        }
+    }
+    if (!any)
+        form->repaint();
+}
+
+void AnimateForm(int mode, QWidget *form, bool)
+{
+    if (mode == 1 && form)
+        form->show();
+}
+
+QString StripQuotes(const vb::Variant &value)
+{
+    const QString text = vb::Trim(value.toString());
+    if (text.size() >= 3 && (text.front() == QLatin1Char('\'') || text.front() == QLatin1Char('"'))
+        && text.back() == text.front())
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+QString SplitIntoBlocks(const QString &text, int width, int gap)
+{
+    const QString trimmed = vb::Trim(text);
+    // A width below 1 leaves the text in one piece instead of never ending.
+    const int step = width < 1 ? std::max(int(trimmed.size()), 1) : width;
+    const QString blanks(std::max(gap, 0), QLatin1Char(' '));
+    QString out;
+    for (int i = 0; i < trimmed.size(); i += step)
+        out += trimmed.mid(i, step) + blanks;
+    return out;
+}
+
+}  // namespace VBTools

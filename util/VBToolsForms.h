@@ -1,0 +1,156 @@
+#pragma once
+
+// Form and control helpers of the helper module: window positions kept in
+// the INI file, centring, the wait cursor, the buttons of editing forms,
+// groups of controls, list boxes with record numbers, the user's rights, held
+// keys, system colours and pictures.
+//
+// A form's key is its "Tag" property (blanks trimmed), or its objectName when
+// the Tag is empty. Controls are found by objectName without regard to case.
+// A list entry's record number is its ItemData (platform/ui/ListItemData.h).
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+#include "platform/vb/Variant.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace VBTools {
+
+// ---- Windows ----
+
+// Positions live in twips: 1440 per logical inch of the screen.
+inline constexpr double TwipsPerInch = 1440.0;
+
+// Applies the program's control look to a form before its position is
+// restored; the form framework installs it (none until then).
+using FormStyler = std::function<void(QWidget *form)>;
+void SetFormStyler(FormStyler styler);
+
+// The INI key of a form's position: context (default: the main window's Tag)
+// + "." + the form's key, upper-cased.
+QString FormPositionKey(const QWidget *form, const QString &context = QString());
+// Stores top, left, height, width (twips), window state (0 normal, 2
+// maximised), max(extra1, 1) and extra2, each followed by ",", in section
+// "Position". A minimised form stores nothing.
+void SaveFormPosition(QWidget *form, const QString &context = QString(), qint32 extra1 = 0, qint32 extra2 = 0);
+// Applies the stored position: the place is kept on a screen (at least 10
+// twips from its top and left edge, at most 700 twips short of its bottom and
+// right edge); a resizable form also gets its size back (at least 100 × 50
+// twips). Without an entry the form is centred, or placed 800 twips below and
+// 600 right of the main window. Returns extra1 × extra2 as stored (0 when
+// extra2 is 0). Unless noStyle, the program's control look is applied first.
+qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &context = QString(),
+                           bool noStyle = false);
+// Centres the form on its screen unless it is minimised or maximised.
+void CenterForm(QWidget *form);
+
+// The hourglass with one program-wide nesting count: it shows while the count
+// is above 0. On disables, Off enables the given control.
+void WaitCursorOn(QWidget *control = nullptr);
+void WaitCursorOff(QWidget *control = nullptr);
+int WaitCursorLevel();
+
+// ---- Buttons of editing forms (BMAccept, BMDel, BMEnd, BMCancel) ----
+
+// Captions and states for the edit state of the form's FormShowMode box
+// (0 clean, 1 changed, 2 loading: nothing changes).
+void SetEditModeButtons(QWidget *form, int state, bool noDefault = false);
+void SetEditModeButtonsNoDel(QWidget *form, int state, bool keepAcceptCaption = false, bool noDefault = false);
+// Buttons not given are looked up by name.
+void SetOkCancelButtons(QWidget *form, int state, QWidget *acceptButton = nullptr, QWidget *cancelButton = nullptr);
+
+// ---- Control groups; each stops at the first control not given ----
+
+void EnableControls(QWidget *c1, QWidget *c2 = nullptr, QWidget *c3 = nullptr, QWidget *c4 = nullptr,
+                    QWidget *c5 = nullptr);
+void DisableControls(QWidget *c1, QWidget *c2 = nullptr, QWidget *c3 = nullptr, QWidget *c4 = nullptr,
+                     QWidget *c5 = nullptr);
+void ShowControls(QWidget *c1, QWidget *c2 = nullptr, QWidget *c3 = nullptr, QWidget *c4 = nullptr,
+                  QWidget *c5 = nullptr);
+void HideControls(QWidget *c1, QWidget *c2 = nullptr, QWidget *c3 = nullptr, QWidget *c4 = nullptr,
+                  QWidget *c5 = nullptr);
+
+// ---- Single controls ----
+
+// Every text box of the form loses its surrounding blanks.
+void TrimTextBoxes(QWidget *form);
+// Focus only for an enabled control; nullptr is ignored.
+void SafeSetFocus(QWidget *control);
+void SelectAllText(QWidget *textBox);
+// True when the caption (of a label) or the text, blanks trimmed, is empty.
+bool IsControlEmpty(const QWidget *control);
+// Caption = screen text n.
+void SetCaptionText(QWidget *control, int n);
+// Loads the file's picture into the label and shows it; a missing file hides
+// the label; a picture that cannot be read shows message 22150 and keeps the
+// previous one.
+void ShowPicture(QLabel *picture, const QString &file);
+
+// ---- List boxes ----
+
+// With Ctrl held every item is selected, otherwise none.
+void SelectAllListItems(QListWidget *list);
+void DeselectAllListItems(QListWidget *list);
+// Selects exactly the items whose ItemData is one of the list's numbers
+// ("000012|000345|"); a blank list selects none.
+void SelectListItemsByData(QListWidget *list, const QString &numberList);
+// The label shows the number of selected items ("#,##0").
+void ShowSelectedCount(QListWidget *list, QLabel *label);
+// The ItemData of the selected items, "000000|" each, in list order. More than
+// max selected: message 2544 (max 1) or 22002, and the first max numbers.
+QString GetSelectedItemData(QListWidget *list, qint16 max);
+// The ItemData of the current entry; 0 when there is none.
+qint32 GetListItemData(QListWidget *list);
+// Moves the selection to the first entry with that ItemData (kept when the
+// selected entry has it already); 0 or no such entry clears it.
+void SelectListItemByData(qint32 number, QListWidget *list);
+// Target cleared, then every entry of the source copied with its ItemData.
+void CopyListItems(QListWidget *source, QListWidget *target);
+// Upper-cases the code in the box and selects the first entry ending in
+// "(CODE)"; none: box emptied, selection cleared, message 22070.
+void SelectListItemByCode(QLineEdit *textBox, QListWidget *list);
+
+// ---- Rights ----
+
+// With the delete right (and allowed): True, after message 22020 (Yes/No)
+// when settings cell 6 asks for confirmation. Without: BMDel disabled,
+// message 22040, False.
+bool CheckUserCanDelete(QWidget *form, bool allowed);
+bool CheckUserCanModify();  // else message 22030
+bool CheckUserCanNew();     // else message 22050
+
+// ---- Keys, colours, screen ----
+
+bool IsCtrlPressed();
+bool IsShiftPressed();
+bool IsAltPressed();
+bool IsEscPressed();
+bool IsEKeyPressed();
+
+// The colour that stands for the window background when a system colour is unknown.
+inline constexpr qint32 WindowBackgroundColorRef = qint32(0x80000005u);
+// The system colour of the index as 0x00BBGGRR; WindowBackgroundColorRef when
+// the index names no colour.
+qint32 GetSysColorSafe(qint32 index);
+// The primary screen's horizontal logical pixels per inch.
+int GetScreenPixelsPerInch();
+// Whether the form is one of the program's windows.
+bool IsFormLoaded(const QWidget *form);
+// Repaints every frame of the form, or the form when it has none.
+void RefreshFrames(QWidget *form);
+// Mode 1 shows the form; other modes have nothing to show here.
+void AnimateForm(int mode, QWidget *form, bool toScreen = false);
+// The trimmed text without its first and last character when it has at least
+// 3 characters and begins and ends with the same quote (' or ").
+QString StripQuotes(const vb::Variant &value);
+// The trimmed text cut into pieces of `width` characters, each followed by
+// `gap` blanks.
+QString SplitIntoBlocks(const QString &text, int width, int gap);
+
+}  // namespace VBTools

@@ -1,0 +1,116 @@
+#pragma once
+
+// Processes, windows, the registry and system information of the helper
+// module: the workstation's name, the search for and activation of the
+// program's windows by title, starting a program and counting processes, the
+// program's own registry key, and ending the program.
+//
+// Windows are the program's own top-level windows; processes come from the
+// system's process table; the registry is the store of platform/win/Registry.
+
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/vb/Variant.h"
+#include "platform/win/Registry.h"
+
+class QWidget;
+
+namespace VBTools {
+
+// Error number that the window routines report to their caller.
+inline constexpr qint32 WindowErrorNumber = 9999;
+
+// ---- Workstation and system ----
+
+// The computer's name (COMPUTERNAME, else the system's); in a terminal-server
+// session (CLIENTNAME set and not CONSOLE) the client's name, followed by the
+// computer's name in brackets unless clientOnly.
+QString GetWorkstationName(bool clientOnly);
+// The system's host name.
+QString GetComputerNameApi();
+// The code of the Windows version; -1 here, as for any system that is not Windows.
+qint16 GetOSVersion();
+// Whether the program runs in a remote client session (CLIENTNAME set and not CONSOLE).
+bool IsTerminalClient();
+// The path of a shell folder by its classic folder number (0 desktop,
+// 5 documents, 0x24 the Windows folder, ...); "" for a number without folder.
+QString GetSpecialFolderPath(qint32 folder);
+// Ends the program at once, without closing its windows; the text is not used.
+void EndProgram(const QString &text = QString());
+
+// ---- Windows ----
+
+// Looks for a visible top-level window of the program by its title (trimmed,
+// without regard to case; with prefix, the window title cut to the searched
+// title's length). The n-th match (n <= 1: the first) ends the search: with
+// testOnly the result is True, otherwise the window is minimised, shown
+// maximised and given the focus. Pending events run after every window.
+bool ActivateWindowByTitle(QWidget *form, const QString &title, int n, bool testOnly, bool prefix);
+// The window whose trimmed title equals the trimmed title exactly (letters
+// case-sensitive); n is counted down at each match, and the match that brings
+// it to 0 or below is returned. nullptr when none.
+QWidget *FindWindowByTitle(const QString &title, int &n);
+// Asks the window to close and lets events run for a short while. False, with
+// error WindowErrorNumber's description in `error`, when there is no window or
+// the request could not be posted.
+bool CloseWindowAndWait(QWidget *window, QString *error = nullptr);
+// Keeps the form above other windows, or stops doing so; True when the form
+// is in the wanted state afterwards.
+bool SetTopMost(QWidget *form, bool onTop);
+// The program's icon in the system tray: message 0 adds it, 1 changes it,
+// 2 removes it; icon of the form, tip trimmed to 63 characters.
+void SetTrayIcon(int message, QWidget *window, QWidget *form, const QString &tip);
+
+// ---- Processes ----
+
+// Starts a program from its command text (program and arguments split as a
+// command line is, no shell). When a window titled like the program already
+// exists it is activated instead (message 1). With wait, the main form stays
+// disabled until the program ends. A start that fails shows message 13, or,
+// in developer mode, is reported to the caller: False with the reason in `error`.
+bool ShellAndWait(const QString &command, QWidget *mainForm, bool wait, QString *error = nullptr);
+// Running copies of a program: in a remote client session those of the own
+// session, otherwise all.
+qint32 CountInstances(const QString &programName);
+// Processes named like the program (name or name + ".exe", without regard to
+// case) in the session; session 0 stands for the own session. When the process
+// list cannot be read, message 26014 and 0.
+qint32 CountSessionInstances(const QString &programName, qint64 sessionId);
+// Processes whose name ends with the program name or with it + ".exe", without
+// regard to case; 0 for an empty name.
+qint16 CountProcessInstances(const QString &programName);
+// Ends every process of the program's own name (this one last), writing each
+// step to the debug log.
+void TerminateProgramProcesses();
+// Appends "<date and time><TAB><text>" to the day's debug file in the log folder.
+void WriteDebugLog(const QString &text);
+// The day's debug file.
+QString DebugLogFile();
+
+// ---- Registry ----
+
+// A value of the program's registry key (HKEY_LOCAL_MACHINE, path
+// "SOFTWARE\Norvex AG\<program key>\<sub key>"), or the default (as trimmed
+// text) when it is missing or empty. A blank programKeyPath is set to that path (with its final "\").
+QString GetAppRegistryValue(const QString &subKey, const QString &valueName,
+                            const vb::Variant &defaultValue = vb::Variant(), QString *programKeyPath = nullptr);
+// Writes the value as text under the program's key (created when missing); a
+// Null value becomes "" in the caller's variable too.
+void SetAppRegistryValue(const QString &subKey, const QString &valueName, vb::Variant &value);
+bool RegKeyExists(win::RegistryHive hive, const QString &key);
+// The value's text (an empty name: the key's default value); the caller's text
+// is left alone on failure. Values of more than 511 characters fail.
+bool RegReadValue(win::RegistryHive hive, const QString &key, const QString &valueName, QString &value);
+// The value as text: texts as stored, expandable texts with their %VARIABLES%
+// expanded, numbers in decimal. "" and False when the key or value is missing,
+// longer than 1023 characters or of another type.
+bool RegGetValue(win::RegistryHive hive, const QString &key, const QString &valueName, QString &text);
+
+// ---- Files ----
+
+// True when the file is missing, cannot be read, or another program holds a
+// lock on it.
+bool IsFileLocked(const QString &path);
+
+}  // namespace VBTools
