@@ -308,17 +308,17 @@ QString CompleteDateInput(const QString &text, const vb::Variant &min, const vb:
     const double day0 = std::floor(current);
     const QString todayText = formatDate(day0, format);
 
-    // 1. Bounds given as text are read as dates.
+    // Bounds given as text are read as dates.
     const auto bound = [](const vb::Variant &v) { return v.isString() ? DateOrZero(v) : v.toDate(); };
     const double minDate = bound(min);
     const double maxDate = bound(max);
 
-    // 2. The order of the fields, e.g. "dmy".
+    // The order of the fields, e.g. "dmy".
     QString order = replaceAll(pattern, {{"dd", "d"}, {"mm", "m"}, {"yyyy", "y"}, {"yy", "y"}});
     if (!sep.isEmpty())
         order.remove(sep);
 
-    // 3./4. The result starts as the format; the typed text is cut into three parts.
+    // The result starts as the format; the typed text is cut into three parts.
     QString result = format;
     QString parts[3];
     if (!sep.isEmpty() && text.contains(sep)) {
@@ -347,12 +347,12 @@ QString CompleteDateInput(const QString &text, const vb::Variant &min, const vb:
     const int minYear = vb::Year(minDate);
     const int maxYear = vb::Year(maxDate);
 
-    // 5. Each part fills the field its place in the order names.
+    // Each part fills the field its place in the order names.
     for (int i = 0; i < 3 && i < order.size(); ++i) {
         const QString &part = parts[i];
         double number = 0;
         const bool numeric = vb::IsNumericText(part, &number);
-        const int value = numeric ? int(vb::RoundHalfEven(number)) : 0;
+        const int value = numeric ? int(qBound(-1e9, vb::RoundHalfEven(number), 1e9)) : 0;
         switch (order.at(i).unicode()) {
         case 'd':
             result.replace(QStringLiteral("dd"),
@@ -366,7 +366,7 @@ QString CompleteDateInput(const QString &text, const vb::Variant &min, const vb:
             if (!numeric) {
                 setCurrentYear();
             } else if (part.size() > 4) {
-                return todayText;  // 6. a year that is too long gives today
+                return todayText;  // a year that is too long gives today
             } else if (part.size() >= 3) {
                 const int year = part.size() == 4 ? value : int(vb::Val(part + QLatin1Char('0')));
                 if (year >= minYear && year <= maxYear)
@@ -384,7 +384,7 @@ QString CompleteDateInput(const QString &text, const vb::Variant &min, const vb:
         }
     }
 
-    // 7. A date too far in the future goes back a hundred years.
+    // A date too far in the future goes back a hundred years.
     double date = 0;
     bool readable = toDate(vb::Variant(result), &date);
     const ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
@@ -399,7 +399,7 @@ QString CompleteDateInput(const QString &text, const vb::Variant &min, const vb:
         }
     }
 
-    // 8. The bounds apply; 9. what cannot be read gives today.
+    // What cannot be read gives today; the bounds hold the rest.
     if (!readable)
         return todayText;
     if (minDate + maxDate > 0) {
