@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/util/CaseName.h"
 #include "util/CmdLineParameterCls.h"
 #include "util/Global.h"
@@ -14,6 +16,8 @@ struct ParseCase {
     QString ini;
     QString vb;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << c.name; }
 
 class CmdLineParse : public ::testing::TestWithParam<ParseCase> {};
 

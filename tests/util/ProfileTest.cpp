@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/util/CaseName.h"
 #include "util/ProfileManager.h"
 #include "util/VBToolsProfile.h"
@@ -17,6 +19,8 @@ struct ReadCase {
     QString key;
     QString value;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -129,6 +133,8 @@ struct SetCase {
     QString value;
     QString after;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SetCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileSetValue : public ::testing::TestWithParam<SetCase> {};
 
@@ -222,6 +228,8 @@ struct SectionCase {
     QString body;
     QString after;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SectionCase &c, std::ostream *os) { *os << c.name; }
 
 class ProfileSetSection : public ::testing::TestWithParam<SectionCase> {};
 

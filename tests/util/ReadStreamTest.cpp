@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QStringList>
 
 #include "tests/util/CaseName.h"
@@ -29,6 +31,8 @@ struct SplitCase {
     bool trim;
     QStringList items;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 
 class ReadStreamSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -104,6 +108,8 @@ struct JoinCase {
     QString separator;
     QString joined;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const JoinCase &c, std::ostream *os) { *os << c.name; }
 
 class ReadStreamJoin : public ::testing::TestWithParam<JoinCase> {};
 
@@ -170,6 +176,8 @@ struct SortCase {
     bool descending;
     QStringList sorted;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SortCase &c, std::ostream *os) { *os << c.name; }
 
 class ReadStreamSort : public ::testing::TestWithParam<SortCase> {};
 
