@@ -1,0 +1,181 @@
+// Our RTF reader and writer against Qt's HTML import and export of the same
+// content, a formatted text of about 1 MB of RTF (bold, italic, colours,
+// fonts, sizes, umlauts, centred, indented and bulleted paragraphs).
+//
+// read:  RtfReader::read of the RTF into a new document, against
+//        QTextDocument::setHtml of the same document's HTML.
+// write: RtfWriter::write of the document, against QTextDocument::toHtml.
+// Each benchmark times both per iteration and reports ratio = ours / baseline.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include "platform/richtext/RtfFormat.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
+
+namespace {
+
+constexpr qsizetype TargetRtfSize = 1 << 20;
+
+void fillParagraph(QTextCursor &c, int i)
+{
+    QTextCharFormat plain;
+    plain.setFontFamilies(QStringList{QStringLiteral("Arial")});
+    plain.setFontPointSize(10);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat coloured = plain;
+    coloured.setFontItalic(true);
+    coloured.setForeground(i % 3 == 0 ? QColor(200, 0, 0) : i % 3 == 1 ? QColor(0, 120, 0) : QColor(0, 0, 160));
+    QTextCharFormat large = plain;
+    large.setFontPointSize(12);
+    QTextCharFormat serif = plain;
+    serif.setFontFamilies(QStringList{QStringLiteral("Times New Roman")});
+    serif.setFontUnderline(i % 4 == 0);
+
+    c.insertText(QStringLiteral("%1. Hände gründlich waschen und ").arg(i), plain);
+    c.insertText(QStringLiteral("desinfizieren"), bold);
+    c.insertText(QStringLiteral(", danach die "), plain);
+    c.insertText(QStringLiteral("Flächen und Geräte"), coloured);
+    c.insertText(QStringLiteral(" prüfen: "), large);
+    c.insertText(QStringLiteral("Einwirkzeit 30 s, Konzentration 0,5 %"), serif);
+    c.insertText(QStringLiteral(" – Verantwortlich: Hygienefachkraft."), plain);
+
+    QTextBlockFormat bf;
+    if (i % 7 == 0)
+        bf.setAlignment(Qt::AlignHCenter);
+    if (i % 11 == 0)
+        richtext::setIndents(bf, richtext::Indents{750, 0, 0}, false);
+    c.setBlockFormat(bf);
+    if (i % 5 == 0) {
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDisc);
+        lf.setIndent(0);
+        c.createList(lf);
+    }
+}
+
+// The same content as RTF and as HTML.
+struct Content {
+    QString rtf;
+    QString html;
+    QString text;
+};
+
+const Content &content()
+{
+    static const Content c = [] {
+        auto build = [](int paragraphs, QTextDocument &doc) {
+            doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+            QTextCursor cursor(&doc);
+            for (int i = 0; i < paragraphs; ++i) {
+                if (i > 0)
+                    cursor.insertBlock(QTextBlockFormat());
+                fillParagraph(cursor, i);
+            }
+        };
+        QTextDocument probe;
+        build(100, probe);
+        const qsizetype perParagraph = richtext::RtfWriter::write(&probe).size() / 100;
+        QTextDocument doc;
+        build(int(TargetRtfSize / perParagraph), doc);
+        return Content{richtext::RtfWriter::write(&doc), doc.toHtml(), doc.toPlainText()};
+    }();
+    return c;
+}
+
+void report(benchmark::State &state, qint64 oursNs, qint64 baseNs, qsizetype bytes)
+{
+    state.counters["ours_ms"] = benchmark::Counter(double(oursNs) / 1e6 / double(state.iterations()));
+    state.counters["baseline_ms"] = benchmark::Counter(double(baseNs) / 1e6 / double(state.iterations()));
+    state.counters["ratio"] = baseNs > 0 ? double(oursNs) / double(baseNs) : 0.0;
+    state.counters["rtf_kb"] = double(bytes) / 1024.0;
+}
+
+// Runs both sides, alternating which goes first, so warm caches favour neither.
+template <typename Ours, typename Baseline>
+void compare(benchmark::State &state, Ours ours, Baseline baseline)
+{
+    qint64 oursNs = 0, baseNs = 0;
+    QElapsedTimer timer;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        auto runOurs = [&] {
+            timer.start();
+            ours();
+            oursNs += timer.nsecsElapsed();
+        };
+        auto runBaseline = [&] {
+            timer.start();
+            baseline();
+            baseNs += timer.nsecsElapsed();
+        };
+        if (oursFirst) {
+            runOurs();
+            runBaseline();
+        } else {
+            runBaseline();
+            runOurs();
+        }
+        oursFirst = !oursFirst;
+    }
+    report(state, oursNs, baseNs, content().rtf.size());
+}
+
+}  // namespace
+
+void read(benchmark::State &state)
+{
+    const Content &c = content();
+    {
+        QTextDocument fromRtf, fromHtml;
+        richtext::RtfReader::read(c.rtf, &fromRtf);
+        fromHtml.setHtml(c.html);
+        if (fromRtf.toPlainText() != c.text || fromHtml.toPlainText() != c.text) {
+            state.SkipWithError("the two readers disagree");
+            return;
+        }
+    }
+    compare(
+        state,
+        [&] {
+            QTextDocument doc;
+            richtext::RtfReader::read(c.rtf, &doc);
+            benchmark::DoNotOptimize(doc.characterCount());
+        },
+        [&] {
+            QTextDocument doc;
+            doc.setHtml(c.html);
+            benchmark::DoNotOptimize(doc.characterCount());
+        });
+}
+
+void write(benchmark::State &state)
+{
+    QTextDocument doc;
+    richtext::RtfReader::read(content().rtf, &doc);
+    compare(
+        state, [&] { benchmark::DoNotOptimize(richtext::RtfWriter::write(&doc).size()); },
+        [&] { benchmark::DoNotOptimize(doc.toHtml().size()); });
+}
+
+BENCHMARK(read)->Unit(benchmark::kMillisecond);
+BENCHMARK(write)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // Documents need fonts, fonts need a GUI application; no display is used.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

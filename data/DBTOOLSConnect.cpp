@@ -1,0 +1,244 @@
+// Opening and closing the current database and the direct server connection.
+
+#include "data/DBTOOLSConnect.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "data/DBTOOLSExec.h"
+#include "data/DBTOOLSServerInfo.h"
+#include "data/DBTOOLSState.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
+#include "util/LanguageBas.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsFiles.h"
+#include "util/VBToolsIni.h"
+#include "util/VBToolsSystem.h"
+
+namespace DBTOOLS {
+
+namespace {
+
+const QString kWorkgroupFile = QStringLiteral("SYSTEM.MDW");
+const QString kDirectWorkspace = QStringLiteral("NewODBCWorkspace");
+const QString kDirectConnection = QStringLiteral("kelvor");
+// The error number of the file engine that stands for "cannot open".
+constexpr int kOpenRefused = db::err::ReservedError;
+
+// The first workgroup file that exists; "" when none does.
+QString workgroupFile()
+{
+    const auto &shell = util::ShellServices::instance();
+    const QString candidates[] = {
+        win::joinPath(win::Environment::instance().programFolder(), kWorkgroupFile),
+        shell.folder(1) + kWorkgroupFile,
+        VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("SystemDB"), vb::Variant("XXX.XXX")).toString(),
+    };
+    for (const QString &file : candidates)
+        if (VBTools::FileExists(file))
+            return file;
+    return QString();
+}
+
+// Opens the direct connection on the direct workspace; the errors stay in the
+// engine's list.
+bool openDirectConnection()
+{
+    auto &s = detail::state();
+    s.odbcConnection.reset();
+    if (!s.odbcWorkspace) {
+        detail::setEngineError(db::err::ObjectInvalid, QStringLiteral("Kein Arbeitsbereich für die Serververbindung"));
+        return false;
+    }
+    s.odbcConnection = s.odbcWorkspace->openConnection(kDirectConnection, db::dbDriverComplete, false,
+                                                       GetConnectString());
+    if (!s.odbcConnection)
+        return false;
+    s.odbcConnection->setQueryTimeout(0);
+    return true;
+}
+
+// Opens the server database (and on SQL Server the direct connection).
+bool openServer(bool newWorkspace)
+{
+    auto &s = detail::state();
+    auto &engine = db::engine();
+    auto database = engine.workspace(0)->openDatabase(s.profile.DSNName, db::dbDriverCompleteRequired, false,
+                                                      GetConnectString());
+    if (!database)
+        return false;
+    database->setQueryTimeout(0);
+    s.currentDB = std::move(database);
+    if (s.profile.SQLServerType != ServerType::MSSQL)
+        return true;
+    if (newWorkspace) {
+        s.odbcWorkspace = engine.createWorkspace(kDirectWorkspace, QString(), QString(), db::dbUseODBC);
+        s.odbcConnection.reset();
+    }
+    return s.odbcConnection || openDirectConnection();
+}
+
+// Opens the start database file. `missing` tells that it does not exist.
+bool openFile(const QString &user, const QString &password, qint16 options, bool newWorkspace, bool *missing)
+{
+    auto &engine = db::engine();
+    if (newWorkspace) {
+        // The file engine's workgroup security: kept for the engine, but a
+        // missing workgroup file does not stop a database file from opening.
+        engine.setDefaultUser(user);
+        engine.setDefaultPassword(password);
+        const QString workgroup = workgroupFile();
+        if (!workgroup.isEmpty())
+            engine.setSystemDB(workgroup);
+    }
+    const auto &shell = util::ShellServices::instance();
+    // The name is found without regard to case when the exact one is missing.
+    const QString file = win::findPathNoCase(shell.folder(1) + shell.startDatabaseName());
+    if (!QFileInfo(file).isFile()) {
+        *missing = true;
+        return false;
+    }
+    auto database = engine.workspace(0)->openDatabase(file, options, false);
+    if (!database)
+        return false;
+    detail::state().currentDB = std::move(database);
+    return true;
+}
+
+void reportMissingFile()
+{
+    const auto &shell = util::ShellServices::instance();
+    LanguageBas::InitLanguage(3000);
+    LanguageBas::ShowMsgVar(2388, vb::UCase(shell.folder(1) + shell.startDatabaseName()), QString(), QString(), 0);
+}
+
+}  // namespace
+
+qint16 DBOpenOptions()
+{
+    return detail::state().dbOpenOptions;
+}
+
+bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 options, bool newWorkspace,
+            bool showErrors, bool skipEngineStart)
+{
+    auto &s = detail::state();
+    s.dbOpenOptions = options;
+    // A declined question of the profile ends the program before any
+    // database is touched.
+    if (!detail::readProfile())
+        return false;
+
+    bool opened = false;
+    bool missing = false;
+    if (s.profile.SQLServerType != ServerType::Jet) {
+        if (!StartAnywhereEngine(skipEngineStart))
+            return false;
+        // The ODBC client here never opens a log-on dialog of its own, so
+        // nothing has to be cancelled when errors are not to be shown.
+        opened = openServer(newWorkspace);
+    } else {
+        opened = openFile(defaultUser, defaultPassword, options, newWorkspace, &missing);
+        if (missing) {
+            if (showErrors)
+                reportMissingFile();
+            return false;
+        }
+    }
+    QCoreApplication::processEvents();
+
+    if (opened) {
+        ReadServerInfo(true);
+        SetCharSetClass();
+        return true;
+    }
+    const db::ErrorList &errors = db::engine().errors();
+    const int number = errors.number();
+    if (!showErrors)
+        return false;
+    if (number == kOpenRefused) {
+        LanguageBas::ShowMsg(2389, ui::Critical);
+        return false;
+    }
+    const QString description = detail::maskPasswords(errors.description());
+    ShowDBErrors(QString(), true);
+    ui::MessageService::instance().show(QStringLiteral(" Fehler beim Öffnen der Datenbank  ") + description +
+                                            QString::number(number),
+                                        detail::boxTitle(), ui::OkOnly);
+    return false;
+}
+
+void CloseDB()
+{
+    auto &s = detail::state();
+    if (s.currentDB)
+        s.currentDB->close();
+    s.currentDB.reset();
+    if (s.profile.SQLServerType == ServerType::MSSQL) {
+        if (s.odbcConnection)
+            s.odbcConnection->close();
+        s.odbcConnection.reset();
+    }
+}
+
+bool IsConnected()
+{
+    return detail::state().currentDB != nullptr;
+}
+
+QString FindSystemDB()
+{
+    const QString found = workgroupFile();
+    if (!found.isEmpty())
+        return found;
+    const QString programFolder = win::Environment::instance().programFolder();
+    const QString text = QStringLiteral("Die Systemdatenbank SYSTEM.MDW existiert nicht oder kann nicht geöffnet "
+                                        "werden. Folgende Ordner werden unterstützt.\n\n1. %1\n2. %2\n"
+                                        "3. SystemDB = .. ORDNER\\SYSTEM.MDW in Abschnitt Directory definieren")
+                             .arg(programFolder, util::ShellServices::instance().folder(1));
+    ui::MessageService::instance().show(text, detail::boxTitle(), ui::Critical | ui::OkOnly);
+    VBTools::EndProgram();
+    return QString();
+}
+
+bool ReopenConnection()
+{
+    if (openDirectConnection())
+        return true;
+    const db::ErrorList &errors = db::engine().errors();
+    const QString description = detail::maskPasswords(errors.description());
+    const int number = errors.number();
+    ShowDBErrors(QString(), true);
+    LanguageBas::ShowMsgVar(2383, description, QString::number(number));
+    return false;
+}
+
+// ---- The current database and the direct server connection ----
+
+db::Database *CurrentDB()
+{
+    return detail::state().currentDB.get();
+}
+
+void SetCurrentDB(std::unique_ptr<db::Database> database)
+{
+    auto &s = detail::state();
+    if (s.currentDB && s.currentDB != database)
+        s.currentDB->close();
+    s.currentDB = std::move(database);
+}
+
+db::Workspace *ODBCWorkspace()
+{
+    return detail::state().odbcWorkspace;
+}
+
+db::Database *ODBCConnection()
+{
+    return detail::state().odbcConnection.get();
+}
+
+}  // namespace DBTOOLS

@@ -1,0 +1,397 @@
+// Running statements: recordsets, statements and batches, the id of the last
+// insert, error reports, timing and the SQL trace.
+
+#include "data/DBTOOLSExec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/DBTOOLSConnect.h"
+#include "data/DBTOOLSRegistry.h"
+#include "data/DBTOOLSServerInfo.h"
+#include "data/DBTOOLSState.h"
+#include "data/DBTOOLSTrans.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/ReadStream.h"
+
+namespace DBTOOLS {
+
+namespace {
+
+using detail::state;
+
+// Raised by a call on a database that is not open.
+constexpr int kNoDatabase = 91;
+const QString kNoDatabaseText = QStringLiteral("Es ist keine Datenbank geöffnet.");
+const QString kTraceName = QStringLiteral("KLSQL.LOG");
+
+QString nowText()
+{
+    return vb::Variant::date(vb::fromDateTime(win::Clock::instance().now())).toString();
+}
+
+bool tracing()
+{
+    return GLOBAL::ProjektDefaults().SQLDebug;
+}
+
+bool isServerType(qint32 type)
+{
+    return type == ServerType::MSSQL || type == ServerType::Anywhere || type == ServerType::Oracle;
+}
+
+// The database a call goes to; sets the engine error when there is none.
+db::Database *target(db::Database *database)
+{
+    if (!database)
+        detail::setEngineError(kNoDatabase, kNoDatabaseText);
+    return database;
+}
+
+// Execute options on the database object: consistent unless inconsistent was asked for.
+int withConsistency(int options)
+{
+    return (options & db::dbInconsistent) ? options : (options | db::dbConsistent);
+}
+
+// SQL Server: recordsets and statements see the changes of other users.
+int withSeeChanges(int options)
+{
+    return (options & (db::dbSQLPassThrough | db::dbSeeChanges)) ? options : (options | db::dbSeeChanges);
+}
+
+// First column of a one-row query as a whole number; 0 when it fails or is Null.
+qint32 firstValue(const QString &sql, int options, SilentFlag silent)
+{
+    RecordsetPtr work;
+    if (!OpenRS(work, sql, db::dbOpenSnapshot, options, silent))
+        return 0;
+    qint32 value = 0;
+    if (!work->eof() && work->fieldCount() > 0 && !work->value(0).isNull())
+        value = work->value(0).toLong();
+    work->close();
+    return value;
+}
+
+bool runBatch(const QString &sql, std::optional<int> options, bool ignoreErrors, SilentFlag silent)
+{
+    const int transOptions = options.value_or(0);
+    DBBeginTrans(transOptions, false);
+    ReadStream items;
+    items.read(sql.mid(BatchMarker.size()), BatchMarker, false);
+    QString recid;
+    bool failed = false;
+    for (int i = 1; i <= items.LastItem; ++i) {
+        QString item = items.itemText(i);
+        if (item.isEmpty())
+            continue;
+        if (i > 1)
+            item.replace(RecidMarker, recid);
+        if (!ExecSQL(ReplaceTabPlaceholders(item), options, ignoreErrors, silent)) {
+            failed = true;
+            break;
+        }
+        if (i == 1)
+            recid = QString::number(GetLastRecid(0, std::nullopt, 0, false));
+    }
+    if (failed) {
+        DBRollback(transOptions, false);
+        return false;
+    }
+    DBCommitTrans(transOptions, false);
+    return true;
+}
+
+}  // namespace
+
+// ---- Running statements ----
+
+bool OpenRS(RecordsetPtr &rs, const QString &sql, int type, int options, SilentFlag silent)
+{
+    auto &s = state();
+    s.lastDBErrorText.clear();
+    s.lastDBError = 0;
+    if (tracing())
+        WriteSQLLog(vb::Variant(sql));
+    const qint64 start = detail::tickCount();
+    s.lastDauer = 0;
+
+    RecordsetPtr opened;
+    const qint32 server = s.profile.SQLServerType;
+    db::Database *database = s.currentDB.get();
+    if (server == ServerType::MSSQL) {
+        options = withSeeChanges(options);
+        if ((type & db::dbOpenSnapshot) && !(s.identityQuery && s.lastChannel == 0)) {
+            database = s.odbcConnection.get();
+            options = 0;
+            s.lastChannel = 1;
+        } else {
+            s.lastChannel = 0;
+        }
+    } else if (server == ServerType::Anywhere || server == ServerType::Oracle) {
+        for (int deny : {int(db::dbDenyRead), int(db::dbDenyWrite)}) {
+            if (options & deny) {
+                SetIsoLevel3(options, false);
+                options &= ~deny;
+            }
+        }
+    }
+    if (target(database))
+        opened = database->openRecordset(sql, type, options);
+    const qint64 end = detail::tickCount();
+
+    if (!opened) {
+        const db::ErrorList &errors = db::engine().errors();
+        if (isServerType(server) && errors.count() < 2) {
+            if (!silent.silences()) {
+                s.lastDBErrorText = detail::maskPasswords(errors.description() + QStringLiteral(", ") +
+                                                          QString::number(errors.number()) + QLatin1Char('\r') +
+                                                          nowText() + QStringLiteral(": ") + sql + QLatin1Char('\r'));
+                ui::MessageService::instance().show(s.lastDBErrorText, detail::boxTitle(),
+                                                    ui::Critical | ui::OkOnly);
+            }
+            s.lastDBError = errors.number();
+        } else {
+            ShowDBErrors(sql, silent);
+        }
+    }
+    s.lastDauer = double(end - start);
+    if (tracing())
+        WriteSQLLog(vb::Variant(s.lastDBError), s.lastDBErrorText, s.lastDauer);
+    if (!opened)
+        return false;
+    rs = std::move(opened);
+    return true;
+}
+
+bool ExecSQL(const QString &sql, std::optional<int> options, bool ignoreErrors, SilentFlag silent)
+{
+    auto &s = state();
+    s.recordsAffected = 0;
+    if (sql.startsWith(BatchMarker))
+        return runBatch(sql, options, ignoreErrors, silent);
+
+    s.lastDBError = 0;
+    s.lastDBErrorText.clear();
+    if (tracing())
+        WriteSQLLog(vb::Variant(sql));
+    const qint64 start = detail::tickCount();
+    s.lastDauer = 0;
+
+    const qint32 server = s.profile.SQLServerType;
+    db::Database *database = s.currentDB.get();
+    int execOptions = db::dbConsistent;
+    if (!options) {
+        if (server == ServerType::MSSQL)
+            s.lastChannel = 0;
+    } else if (server == ServerType::MSSQL) {
+        const int o = withSeeChanges(*options);
+        if (o & db::dbSQLPassThrough) {
+            database = s.odbcConnection.get();
+            execOptions = 0;
+            s.lastChannel = 1;
+        } else {
+            execOptions = withConsistency(o);
+            s.lastChannel = 0;
+        }
+    } else {
+        execOptions = withConsistency(*options);
+    }
+    qint64 affected = 0;
+    const bool ok = target(database) && database->execute(sql, execOptions, &affected);
+    s.recordsAffected = qint32(affected);
+    const qint64 end = detail::tickCount();
+
+    bool result = true;
+    if (!ok && !ignoreErrors) {
+        ShowDBErrors(sql, silent);
+        result = false;
+    }
+    s.lastDauer = double(end - start);
+    if (tracing())
+        WriteSQLLog(vb::Variant(s.lastDBError), s.lastDBErrorText, s.lastDauer);
+    return result;
+}
+
+qint32 GetLastRecid(qint32 recid, std::optional<qint16> tabNr, qint16 databaseChannel, SilentFlag silent)
+{
+    if (recid > 0)
+        return recid;
+    auto &s = state();
+    switch (s.profile.SQLServerType) {
+    case ServerType::MSSQL: {
+        s.identityQuery = true;
+        if (databaseChannel != 0)
+            s.lastChannel = 0;
+        const qint32 id = firstValue(QStringLiteral("SELECT @@IDENTITY AS RECID"),
+                                     db::dbSQLPassThrough | db::dbSeeChanges, silent);
+        s.identityQuery = false;
+        return id;
+    }
+    case ServerType::Anywhere:
+        return firstValue(QStringLiteral("SELECT @@IDENTITY AS RECID"), db::dbSQLPassThrough, silent);
+    case ServerType::Oracle: {
+        const qint16 table = tabNr.value_or(GetLastTabNr());
+        if (!HasAutoRecid(table))
+            return 0;
+        return firstValue(QStringLiteral("select ") + GetSequenceName(vb::Variant(table)) +
+                              QStringLiteral(".currval from dual"),
+                          db::dbSQLPassThrough, silent);
+    }
+    default:
+        // The key of a new row comes from the insert itself.
+        return s.currentDB ? qint32(s.currentDB->lastInsertId()) : 0;
+    }
+}
+
+qint16 PassThroughMode()
+{
+    return IsServer() ? qint16(db::dbSQLPassThrough) : qint16(0);
+}
+
+// ---- Error reports ----
+
+void ShowDBErrors(const QString &statement, SilentFlag silent)
+{
+    auto &s = state();
+    qint16 mode = silent.value();
+    ApplyDBErrorMode(mode);
+    QString text = nowText() + QStringLiteral(": ");
+    s.lastDBError = 0;
+    const QList<db::DbError> &errors = db::engine().errors().items();
+    for (const db::DbError &e : errors)
+        text += e.description + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
+    if (!errors.isEmpty())
+        s.lastDBError = errors.first().number;
+    text += QLatin1Char('\r');
+    if (!statement.isEmpty())
+        text += statement + QLatin1Char('\r');
+    s.lastDBErrorText = detail::maskPasswords(text);
+    if (mode != -1 && !GLOBAL::ProjektDefaults().NoShowMessage)
+        ui::MessageService::instance().show(s.lastDBErrorText, detail::boxTitle(), ui::Exclamation | ui::OkOnly);
+}
+
+void ShowDBErrorNr(qint32 number, qint16 mode)
+{
+    state().lastDBError = number;
+    if (mode == 1)
+        return;
+    if (mode != 2) {
+        LanguageBas::ShowMsg(4, 0);
+        return;
+    }
+    if (number == db::err::DuplicateKey)
+        LanguageBas::ShowMsg(510, 0);
+    else if (number == db::err::RecordLocked)
+        LanguageBas::ShowMsg(590, 0);
+    else
+        LanguageBas::ShowMsg(number + 10000, 0);
+}
+
+qint32 GetLastDBError() { return state().lastDBError; }
+qint32 GetLastDBErrorNr() { return state().lastDBError; }
+QString GetLastErrorText() { return state().lastDBErrorText; }
+double GetLastDauer() { return state().lastDauer; }
+qint32 GetRecordsAffected() { return state().recordsAffected; }
+qint16 GetLastChannel() { return state().lastChannel; }
+void SetDBErrorMode(qint16 mode) { state().dbErrorMode = mode; }
+qint16 GetDBErrorMode() { return state().dbErrorMode; }
+
+void ApplyDBErrorMode(qint16 &mode)
+{
+    if (state().dbErrorMode != 0)
+        mode = state().dbErrorMode;
+}
+
+// ---- SQL Anywhere isolation level ----
+
+namespace {
+bool anywhereBelow10()
+{
+    return GetServerType() == ServerType::Anywhere && vb::Val(GetDatabaseVersion()) < 10;
+}
+}  // namespace
+
+bool SetIsoLevel3(int options, SilentFlag silent)
+{
+    if (!anywhereBelow10() || !(options & (db::dbDenyWrite | db::dbDenyRead)))
+        return true;
+    return ExecSQL(QStringLiteral("CALL SetIsoLevel3()"), PassThroughMode(), false, silent);
+}
+
+bool SetIsoLevel0(SilentFlag silent)
+{
+    if (!anywhereBelow10())
+        return true;
+    return ExecSQL(QStringLiteral("CALL SetIsoLevel0()"), PassThroughMode(), false, silent);
+}
+
+// ---- SQL trace ----
+
+QString SQLLogFile()
+{
+    const QString configured = GLOBAL::ProjektDefaults().SQLDebugFile;
+    QString name = configured.mid(win::lastSeparator(configured) + 1);
+    // Only a plain name inside the log folder: the setting never points the
+    // trace at another place.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = kTraceName;
+    return win::logFolder() + name;
+}
+
+void WriteSQLLog(const vb::Variant &value, const QString &text, double duration)
+{
+    const auto &defaults = GLOBAL::ProjektDefaults();
+    if (!defaults.SQLDebug || win::lastSeparator(defaults.SQLDebugFile) <= 0)
+        return;
+    if (!QDir().mkpath(win::logFolder()))
+        return;
+    QFile file(SQLLogFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QString lines;
+    if (value.isString()) {
+        lines = QStringLiteral("\n\nSTART: ") + nowText() + QLatin1Char('\n') + value.text() + QLatin1Char('\n');
+    } else {
+        if (duration > 0)
+            lines += QStringLiteral("Dauer = ") + vb::Variant(duration).toString() + QStringLiteral(" ms\n");
+        else if (duration == 0)
+            lines += QStringLiteral("Dauer = 0\n");
+        lines += QLatin1Char('\n');
+        const qint32 number = value.toLong();
+        lines += number == 0 ? QStringLiteral("STATUS: Successful\n")
+                             : QStringLiteral("STATUS: Error ") + QString::number(number) + QStringLiteral(", ") +
+                                   text + QLatin1Char('\n');
+    }
+    file.write(detail::maskPasswords(lines).toUtf8());
+}
+
+void LogSQL(const vb::Variant &value)
+{
+    WriteSQLLog(value, QString(), -1);
+}
+
+qint32 GetServerErrorCode(qint32 n)
+{
+    if (n == 0)
+        return 0;
+    switch (GetServerType()) {
+    case ServerType::Jet:
+        return n;
+    case ServerType::MSSQL:
+    case ServerType::Anywhere:
+        return firstValue(QStringLiteral("SELECT @@ERROR AS ERROR"), db::dbSQLPassThrough, false);
+    default:
+        return 0;  // no server query is defined for Oracle
+    }
+}
+
+}  // namespace DBTOOLS

@@ -1,0 +1,51 @@
+#pragma once
+
+// The module state of the database runtime, shared by its topic files. Not
+// for use outside data/DBTOOLS*.cpp.
+
+#include <memory>
+
+#include <QString>
+#include <QtGlobal>
+
+#include "data/ServerDefinition.h"
+#include "platform/db/Engine.h"
+
+namespace DBTOOLS::detail {
+
+struct State {
+    // Connection
+    ServerDefinition profile;
+    bool profileRead = false;
+    qint16 dbOpenOptions = 0;
+    std::unique_ptr<db::Database> currentDB;
+    db::Workspace *odbcWorkspace = nullptr;  // owned by the engine
+    std::unique_ptr<db::Database> odbcConnection;
+
+    // Last call
+    qint32 lastDBError = 0;
+    QString lastDBErrorText;
+    double lastDauer = 0;
+    qint32 recordsAffected = 0;
+    qint16 lastChannel = 0;
+    bool identityQuery = false;
+    qint16 dbErrorMode = 0;
+};
+
+State &state();
+
+// Milliseconds of the system tick count.
+qint64 tickCount();
+// The program's title for message boxes.
+QString boxTitle();
+// Connect-string passwords ("PWD=...") replaced by "*****".
+QString maskPasswords(const QString &text);
+// Makes the engine's error list hold one error (for failures found before
+// the engine was asked, such as a missing database).
+void setEngineError(int number, const QString &description);
+
+// Reads the profile unless it has been read; False when the user declined the
+// profile's question and the program is ending.
+bool readProfile();
+
+}  // namespace DBTOOLS::detail

@@ -1,0 +1,7 @@
+#pragma once
+
+// The module Edit: the rich-text editor's entry points and the RTF text
+// conversions of the whole program. Its routines are declared by topic in the
+// headers below and all live in the namespace Edit.
+
+#include "framework/EditConversions.h"

@@ -1,0 +1,625 @@
+#include "platform/db/RowRecordset.h"
+
+#include <algorithm>
+
+#include "platform/db/FieldValues.h"
+
+namespace db {
+
+namespace {
+
+const QString kSource = QStringLiteral("Recordset");
+
+const QString &readOnlyText()
+{
+    static const QString text = QStringLiteral("Cannot update. Database or object is read-only.");
+    return text;
+}
+
+const vb::Variant &emptyValue()
+{
+    static const vb::Variant empty;
+    return empty;
+}
+
+}  // namespace
+
+RowRecordset::RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields)
+    : Recordset(std::move(errors)), m_type(type),
+      m_updatable(updatable && type != dbOpenSnapshot && type != dbOpenForwardOnly), m_fields(std::move(fields)),
+      m_limit(type == dbOpenForwardOnly ? 0 : kKeptRows)
+{
+    m_current.resize(size_t(m_fields.size()));
+}
+
+RowRecordset::~RowRecordset() = default;
+
+void RowRecordset::failWith(int number, const QString &text) const
+{
+    errorList().set(number, text, kSource);
+}
+
+void RowRecordset::failNoCurrent() const
+{
+    failWith(err::NoCurrentRecord, QStringLiteral("No current record."));
+}
+
+void RowRecordset::failReadOnly() const
+{
+    failWith(err::ReadOnly, readOnlyText());
+}
+
+bool RowRecordset::start()
+{
+    if (load(0))
+        m_pos = 0;
+    else
+        m_pos = knownRows();
+    return errorList().isEmpty();
+}
+
+void RowRecordset::close()
+{
+    if (!m_open)
+        return;
+    endSource();
+    m_open = false;
+    m_editMode = dbEditNone;
+    m_cells = {};
+    m_keys = {};
+    m_added = {};
+    m_addedKeys = {};
+    m_deleted = {};
+}
+
+void RowRecordset::endSource()
+{
+    if (!m_sourceDone) {
+        m_sourceDone = true;
+        releaseSource();
+    }
+}
+
+RowRecordset::Fetch RowRecordset::skipRow()
+{
+    std::vector<vb::Variant> scratch(size_t(m_fields.size()));
+    qint64 key = 0;
+    return fetchRow(scratch.data(), &key);
+}
+
+bool RowRecordset::restartSource()
+{
+    failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
+    return false;
+}
+
+qint64 RowRecordset::knownRows() const
+{
+    return (endKnown() ? m_total : m_seen) + qint64(m_addedKeys.size());
+}
+
+// Reads the source's next row: into the kept rows while they have room,
+// else into the current row (`convert`) or past it.
+bool RowRecordset::advance(bool convert)
+{
+    if (m_sourceDone)
+        return false;
+    const qint64 row = m_cursor;
+    qint64 key = 0;
+    Fetch f;
+    if (row < m_kept) {  // read again after a restart: held already
+        f = skipRow();
+    } else if (row == m_kept && row < m_limit) {
+        const size_t w = size_t(width());
+        m_cells.resize((size_t(m_kept) + 1) * w);
+        f = fetchRow(m_cells.data() + size_t(m_kept) * w, &key);
+        if (f == Fetch::Row) {
+            m_keys.push_back(key);
+            ++m_kept;
+        } else {
+            m_cells.resize(size_t(m_kept) * w);
+        }
+    } else if (convert) {
+        f = fetchRow(m_current.data(), &key);
+        if (f == Fetch::Row) {
+            m_currentRow = row;
+            m_currentKey = key;
+        }
+    } else {
+        f = skipRow();
+        if (f == Fetch::Row && row == m_currentRow)
+            m_currentRow = -1;
+    }
+    if (f != Fetch::Row) {
+        if (f == Fetch::End || !endKnown())
+            m_total = row;
+        endSource();
+        return false;
+    }
+    ++m_cursor;
+    m_seen = std::max(m_seen, m_cursor);
+    return true;
+}
+
+bool RowRecordset::restart()
+{
+    if (!keeping()) {
+        failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
+        return false;
+    }
+    if (!restartSource())
+        return false;
+    m_sourceDone = false;
+    m_cursor = 0;
+    m_currentRow = -1;
+    return true;
+}
+
+// Makes the data of `row` available; false when there is no such row (the
+// error list tells a failure from the end).
+bool RowRecordset::load(qint64 row)
+{
+    if (row < 0)
+        return false;
+    if (row < m_kept || row == m_currentRow)
+        return true;
+    if (endKnown() && row >= m_total)
+        return row < knownRows();
+    if (row < m_cursor && !restart())
+        return false;
+    while (m_cursor <= row) {
+        if (!advance(m_cursor == row))
+            return false;
+    }
+    return row < m_kept || row == m_currentRow;
+}
+
+const vb::Variant *RowRecordset::rowData(qint64 row) const
+{
+    return const_cast<RowRecordset *>(this)->rowData(row);
+}
+
+vb::Variant *RowRecordset::rowData(qint64 row)
+{
+    const size_t w = size_t(width());
+    if (row >= 0 && row < m_kept)
+        return m_cells.data() + size_t(row) * w;
+    if (row >= 0 && row == m_currentRow)
+        return m_current.data();
+    if (endKnown() && row >= m_total && row < knownRows())
+        return m_added.data() + size_t(row - m_total) * w;
+    return nullptr;
+}
+
+qint64 RowRecordset::keyOf(qint64 row) const
+{
+    if (row < m_kept)
+        return m_keys[size_t(row)];
+    if (row == m_currentRow)
+        return m_currentKey;
+    return m_addedKeys[size_t(row - m_total)];
+}
+
+bool RowRecordset::current() const
+{
+    return m_pos >= 0 && m_pos < knownRows() && rowData(m_pos) != nullptr;
+}
+
+bool RowRecordset::checkOpen() const
+{
+    if (m_open)
+        return true;
+    failWith(err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."));
+    return false;
+}
+
+bool RowRecordset::checkCurrent() const
+{
+    if (!checkOpen())
+        return false;
+    if (!current()) {
+        failNoCurrent();
+        return false;
+    }
+    if (isDeleted(m_pos)) {
+        failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+        return false;
+    }
+    return true;
+}
+
+bool RowRecordset::enter() const
+{
+    errorList().clear();
+    return checkOpen();
+}
+
+// Edit, AddNew and Delete: an open, updatable recordset, and for Edit and
+// Delete a current row.
+bool RowRecordset::enterChange(bool needsRow)
+{
+    if (!enter())
+        return false;
+    if (!m_updatable) {
+        failReadOnly();
+        return false;
+    }
+    if (!needsRow)
+        return true;
+    m_editMode = dbEditNone;
+    return checkCurrent();
+}
+
+bool RowRecordset::checkBackward() const
+{
+    if (keeping())
+        return true;
+    failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
+    return false;
+}
+
+bool RowRecordset::bof() const
+{
+    return m_pos < 0 || (endKnown() && knownRows() == 0);
+}
+
+bool RowRecordset::eof() const
+{
+    return endKnown() && m_pos >= knownRows();
+}
+
+void RowRecordset::moveTo(qint64 row)
+{
+    m_editMode = dbEditNone;  // moving drops a pending edit, as the engine does
+    m_pos = row;
+}
+
+bool RowRecordset::moveNext()
+{
+    if (!enter())
+        return false;
+    if (eof()) {
+        failNoCurrent();
+        return false;
+    }
+    qint64 target = m_pos + 1;
+    while (true) {
+        if (!load(target)) {
+            if (!errorList().isEmpty())
+                return false;
+            moveTo(knownRows());
+            return true;
+        }
+        if (!isDeleted(target))
+            break;
+        ++target;
+    }
+    moveTo(target);
+    return true;
+}
+
+bool RowRecordset::movePrevious()
+{
+    if (!enter() || !checkBackward())
+        return false;
+    if (bof()) {
+        failNoCurrent();
+        return false;
+    }
+    qint64 target = m_pos - 1;
+    while (target >= 0 && isDeleted(target))
+        --target;
+    if (target >= 0 && !load(target))
+        return false;
+    moveTo(std::max<qint64>(target, -1));
+    return true;
+}
+
+bool RowRecordset::moveFirst()
+{
+    if (!enter())
+        return false;
+    if (!keeping() && !(current() && m_pos == 0))
+        return checkBackward();
+    for (qint64 row = 0; load(row); ++row) {
+        if (!isDeleted(row)) {
+            moveTo(row);
+            return true;
+        }
+    }
+    if (errorList().isEmpty())
+        failNoCurrent();
+    return false;
+}
+
+bool RowRecordset::moveLast()
+{
+    if (!enter())
+        return false;
+    // Every row is converted on the way, so the last one is at hand.
+    while (advance(true)) {
+    }
+    if (!errorList().isEmpty())
+        return false;
+    qint64 row = knownRows() - 1;
+    while (row >= 0 && isDeleted(row))
+        --row;
+    if (row < 0) {
+        failNoCurrent();
+        return false;
+    }
+    if (!load(row))
+        return false;
+    moveTo(row);
+    return true;
+}
+
+bool RowRecordset::move(int rows)
+{
+    if (!enter())
+        return false;
+    if (rows == 0)
+        return checkCurrent();
+    if (rows < 0 && !checkBackward())
+        return false;
+    if ((rows > 0 && eof()) || (rows < 0 && bof())) {
+        failNoCurrent();
+        return false;
+    }
+    for (int i = 0; i < std::abs(rows) && !(rows > 0 ? eof() : bof()); ++i) {
+        if (!(rows > 0 ? moveNext() : movePrevious()))
+            return false;
+    }
+    return true;
+}
+
+int RowRecordset::recordCount() const
+{
+    return int((endKnown() ? m_total : m_seen) + qint64(m_addedKeys.size()) - m_deletedCount);
+}
+
+int RowRecordset::absolutePosition() const
+{
+    if (!current() || isDeleted(m_pos))
+        return -1;
+    if (m_deletedCount == 0)
+        return int(m_pos);
+    qint64 n = 0;
+    for (qint64 row = 0; row < m_pos; ++row)
+        n += isDeleted(row) ? 0 : 1;
+    return int(n);
+}
+
+bool RowRecordset::setAbsolutePosition(int position)
+{
+    if (!enter() || !checkBackward())
+        return false;
+    qint64 seen = -1;
+    for (qint64 row = 0; position >= 0 && load(row); ++row) {
+        if (!isDeleted(row) && ++seen == position) {
+            moveTo(row);
+            return true;
+        }
+    }
+    if (errorList().isEmpty())
+        failWith(err::InvalidArgument, QStringLiteral("Invalid argument."));
+    return false;
+}
+
+Bookmark RowRecordset::bookmark() const
+{
+    errorList().clear();
+    if (!checkCurrent() || !checkBackward())
+        return kNoBookmark;
+    return m_pos;
+}
+
+bool RowRecordset::setBookmark(Bookmark mark)
+{
+    if (!enter() || !checkBackward())
+        return false;
+    if (mark < 0 || mark >= knownRows()) {
+        failWith(err::InvalidArgument, QStringLiteral("Not a valid bookmark."));
+        return false;
+    }
+    if (isDeleted(mark)) {
+        failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+        return false;
+    }
+    if (!load(mark))
+        return false;
+    moveTo(mark);
+    return true;
+}
+
+bool RowRecordset::readKeptRows()
+{
+    while (keeping() && !m_sourceDone && m_cursor < m_limit) {
+        if (!advance(false))
+            break;
+    }
+    return m_sourceDone;
+}
+
+const FieldInfo &RowRecordset::field(int index) const
+{
+    if (index < 0 || index >= m_fields.size()) {
+        static const FieldInfo none;
+        failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        return none;
+    }
+    return m_fields[index];
+}
+
+int RowRecordset::fieldIndex(QStringView name) const
+{
+    const qsizetype n = m_fields.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &f = m_fields[i].name;
+        if (f.size() == name.size() && f.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? fieldIndex(name.mid(dot + 1)) : -1;
+}
+
+const vb::Variant &RowRecordset::value(int index) const
+{
+    if (index < 0 || index >= m_fields.size()) {
+        failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        return emptyValue();
+    }
+    if (m_editMode != dbEditNone)
+        return m_edit[size_t(index)];
+    if (!current() || isDeleted(m_pos)) {
+        checkCurrent();
+        return emptyValue();
+    }
+    return rowData(m_pos)[index];
+}
+
+bool RowRecordset::setValue(int index, const vb::Variant &v)
+{
+    if (!enter())
+        return false;
+    if (index < 0 || index >= m_fields.size()) {
+        failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        return false;
+    }
+    if (m_editMode == dbEditNone) {
+        failWith(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        return false;
+    }
+    DbError e;
+    if (!coerceToField(m_fields[index], v, &m_edit[size_t(index)], &e)) {
+        errorList().set(e);
+        return false;
+    }
+    m_changed[size_t(index)] = true;
+    return true;
+}
+
+bool RowRecordset::edit()
+{
+    if (!enterChange(true))
+        return false;
+    const qint64 row = m_pos;
+    const vb::Variant *data = rowData(row);
+    std::vector<vb::Variant> held(data, data + m_fields.size());
+    std::vector<vb::Variant> fresh;
+    bool changed = false;
+    if (!reread(keyOf(row), held, fresh, &changed))
+        return false;
+    if (changed) {
+        std::move(fresh.begin(), fresh.end(), rowData(row));
+        failWith(err::DataChanged,
+                 QStringLiteral("Data has changed; operation stopped. The record was changed by another user "
+                                "since it was read."));
+        return false;
+    }
+    m_edit = std::move(held);
+    m_changed.assign(size_t(m_fields.size()), false);
+    m_editRow = row;
+    m_editMode = dbEditInProgress;
+    return true;
+}
+
+bool RowRecordset::addNew()
+{
+    if (!enterChange(false))
+        return false;
+    m_edit.assign(size_t(m_fields.size()), vb::Variant::null());
+    m_changed.assign(size_t(m_fields.size()), false);
+    m_editMode = dbEditAdd;
+    return true;
+}
+
+bool RowRecordset::cancelUpdate()
+{
+    if (!enter())
+        return false;
+    if (m_editMode == dbEditNone) {
+        failWith(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        return false;
+    }
+    m_editMode = dbEditNone;
+    return true;
+}
+
+bool RowRecordset::update()
+{
+    if (!enter())
+        return false;
+    if (m_editMode == dbEditNone) {
+        failWith(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        return false;
+    }
+    if (m_editMode == dbEditInProgress) {
+        if (std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end()) {
+            if (!writeUpdate(keyOf(m_editRow), m_edit, m_changed))
+                return false;
+            if (vb::Variant *data = rowData(m_editRow))
+                std::move(m_edit.begin(), m_edit.end(), data);
+        }
+        m_editMode = dbEditNone;
+        m_lastModified = m_editRow;
+        return true;
+    }
+    // New rows come after every row of the source.
+    while (advance(false)) {
+    }
+    if (!errorList().isEmpty())
+        return false;
+    qint64 key = 0;
+    qint64 insertId = 0;
+    if (!writeInsert(m_edit, m_changed, &key, &insertId))
+        return false;
+    const bool atEnd = m_pos >= knownRows();
+    m_added.insert(m_added.end(), std::make_move_iterator(m_edit.begin()), std::make_move_iterator(m_edit.end()));
+    m_addedKeys.push_back(key);
+    m_lastModified = knownRows() - 1;
+    if (atEnd)
+        m_pos = knownRows();
+    m_lastInsertId = insertId;
+    m_editMode = dbEditNone;
+    return true;
+}
+
+bool RowRecordset::deleteRecord()
+{
+    if (!enterChange(true))
+        return false;
+    if (!writeDelete(keyOf(m_pos)))
+        return false;
+    if (qint64(m_deleted.size()) <= m_pos)
+        m_deleted.resize(size_t(m_pos) + 1, false);
+    m_deleted[size_t(m_pos)] = true;
+    ++m_deletedCount;
+    return true;
+}
+
+bool RowRecordset::writeInsert(std::vector<vb::Variant> &, const std::vector<bool> &, qint64 *, qint64 *)
+{
+    failReadOnly();
+    return false;
+}
+
+bool RowRecordset::writeUpdate(qint64, std::vector<vb::Variant> &, const std::vector<bool> &)
+{
+    failReadOnly();
+    return false;
+}
+
+bool RowRecordset::writeDelete(qint64)
+{
+    failReadOnly();
+    return false;
+}
+
+bool RowRecordset::reread(qint64, const std::vector<vb::Variant> &, std::vector<vb::Variant> &, bool *changed)
+{
+    *changed = false;
+    return true;
+}
+
+}  // namespace db

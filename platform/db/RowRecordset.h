@@ -1,0 +1,162 @@
+#pragma once
+
+// Recordset over rows that a source hands out one at a time: navigation,
+// bookmarks, field access and the edit buffer.
+//
+// A keeping recordset (table, dynaset, snapshot) stores the first rows it
+// reads, up to keptRowLimit(); rows beyond that are read as they are needed,
+// and moving back to one of them reads the source again from its start. So a
+// form's recordset is held whole, while a long recordset read once from the
+// first row to the last costs no more memory than a streaming one. A
+// streaming recordset (forward-only) keeps only the current row and cannot
+// move back.
+
+#include <vector>
+
+#include "platform/db/Engine.h"
+
+namespace db {
+
+class RowRecordset : public Recordset {
+public:
+    // Rows a keeping recordset stores.
+    static constexpr qint64 kKeptRows = 2000;
+
+    RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields);
+    ~RowRecordset() override;
+
+    int type() const override { return m_type; }
+    bool isOpen() const override { return m_open; }
+    void close() override;
+    bool updatable() const override { return m_updatable; }
+
+    bool bof() const override;
+    bool eof() const override;
+    bool moveFirst() override;
+    bool moveLast() override;
+    bool moveNext() override;
+    bool movePrevious() override;
+    bool move(int rows) override;
+    int recordCount() const override;
+    int absolutePosition() const override;
+    bool setAbsolutePosition(int position) override;
+    Bookmark bookmark() const override;
+    bool setBookmark(Bookmark mark) override;
+    Bookmark lastModified() const override { return m_lastModified; }
+
+    int fieldCount() const override { return int(m_fields.size()); }
+    const FieldInfo &field(int index) const override;
+    int fieldIndex(QStringView name) const override;
+    const vb::Variant &value(int index) const override;
+    bool setValue(int index, const vb::Variant &v) override;
+
+    int editMode() const override { return m_editMode; }
+    bool edit() override;
+    bool addNew() override;
+    bool update() override;
+    bool cancelUpdate() override;
+    bool deleteRecord() override;
+    qint64 lastInsertId() const override { return m_lastInsertId; }
+
+    // Reads the rest of the source while the rows still fit the kept rows,
+    // so that the source is released and the rows stay as they are. Returns
+    // true when the source is done; a longer recordset stays open on its
+    // source. The current row is kept either way.
+    bool readKeptRows();
+    bool sourceDone() const { return m_sourceDone; }
+    qint64 keptRowLimit() const { return m_limit; }
+
+protected:
+    // Reads the first row; subclasses call it once they can hand out rows.
+    // False when reading failed.
+    bool start();
+    void setKeptRowLimit(qint64 rows) { m_limit = rows; }
+    // For a column whose type shows only in its values.
+    void setFieldType(int index, int type) { m_fields[index].type = type; }
+
+    enum class Fetch { Row, End, Failed };
+    // Fills `row` (fieldCount() values) and `key` (the row's key for writing
+    // back, or 0) with the next row of the source. Writes nothing unless it
+    // returns Row.
+    virtual Fetch fetchRow(vb::Variant *row, qint64 *key) = 0;
+    // Passes over the next row without converting it.
+    virtual Fetch skipRow();
+    // Starts the source again from its first row; false (with an error) when
+    // it cannot.
+    virtual bool restartSource();
+    // Called when the source has no more rows and when the recordset closes.
+    virtual void releaseSource() {}
+    // Writing back. `values` holds the whole row and `changed` which fields
+    // were set; on success `values` becomes the row as stored. For an insert
+    // `key` receives the new row's key and `insertId` its id (0 when none).
+    virtual bool writeInsert(std::vector<vb::Variant> &values, const std::vector<bool> &changed, qint64 *key,
+                             qint64 *insertId);
+    virtual bool writeUpdate(qint64 key, std::vector<vb::Variant> &values, const std::vector<bool> &changed);
+    virtual bool writeDelete(qint64 key);
+    // Before Edit: reads the row again. Returns false with an error when it
+    // is gone; sets `changed` and fills `fresh` when it differs from `held`.
+    // These hooks may read on in the source, so they get copies.
+    virtual bool reread(qint64 key, const std::vector<vb::Variant> &held, std::vector<vb::Variant> &fresh,
+                        bool *changed);
+
+    void failWith(int number, const QString &text) const;
+    void failReadOnly() const;
+    void failNoCurrent() const;
+
+private:
+    bool keeping() const { return m_type != dbOpenForwardOnly; }
+    qint64 width() const { return qint64(m_fields.size()); }
+    // Rows known so far (source rows read or counted, plus added rows).
+    qint64 knownRows() const;
+    bool endKnown() const { return m_total >= 0; }
+    bool advance(bool convert);
+    bool restart();
+    bool load(qint64 row);
+    bool isDeleted(qint64 row) const { return row < qint64(m_deleted.size()) && m_deleted[size_t(row)]; }
+    const vb::Variant *rowData(qint64 row) const;
+    vb::Variant *rowData(qint64 row);
+    qint64 keyOf(qint64 row) const;
+    bool current() const;
+    bool checkCurrent() const;
+    bool checkOpen() const;
+    bool enter() const;
+    bool enterChange(bool needsRow);
+    bool checkBackward() const;
+    void moveTo(qint64 row);
+    void endSource();
+
+    int m_type;
+    bool m_updatable;
+    bool m_open = true;
+    QList<FieldInfo> m_fields;
+    qint64 m_limit;
+
+    // Rows 0 .. m_kept-1, row-major, with their keys.
+    std::vector<vb::Variant> m_cells;
+    std::vector<qint64> m_keys;
+    qint64 m_kept = 0;
+    // The row at m_currentRow when it is not kept.
+    std::vector<vb::Variant> m_current;
+    qint64 m_currentKey = 0;
+    qint64 m_currentRow = -1;
+    // Rows added by this recordset, after every row of the source.
+    std::vector<vb::Variant> m_added;
+    std::vector<qint64> m_addedKeys;
+
+    qint64 m_cursor = 0;      // the row the source hands out next
+    qint64 m_total = -1;      // rows of the source, once its end was reached
+    qint64 m_seen = 0;        // most rows read so far
+    bool m_sourceDone = false;
+    std::vector<bool> m_deleted;
+    qint64 m_deletedCount = 0;
+    qint64 m_pos = -1;        // current row; -1 before the first, knownRows() after the last
+
+    int m_editMode = dbEditNone;
+    std::vector<vb::Variant> m_edit;
+    std::vector<bool> m_changed;
+    qint64 m_editRow = -1;
+    Bookmark m_lastModified = kNoBookmark;
+    qint64 m_lastInsertId = 0;
+};
+
+}  // namespace db

@@ -1,0 +1,1239 @@
+#include "platform/db/SqliteBackend.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <atomic>
+
+#include "platform/db/FieldValues.h"
+#include "platform/db/JetRewriter.h"
+#include "platform/db/LiteralParameters.h"
+#include "platform/db/RowRecordset.h"
+#include "platform/vb/Dates.h"
+
+namespace db {
+
+namespace {
+
+const QString kSource = QStringLiteral("SQLite");
+std::atomic<int> g_busyTimeout{kSqliteBusyTimeoutMs};
+
+StatementRewriter &rewriterSlot()
+{
+    static StatementRewriter r = rewriteJetStatement;
+    return r;
+}
+
+// Owns a prepared statement.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *get() const { return m_stmt; }
+    sqlite3_stmt **out() { return &m_stmt; }
+    sqlite3_stmt *release()
+    {
+        sqlite3_stmt *s = m_stmt;
+        m_stmt = nullptr;
+        return s;
+    }
+    explicit operator bool() const { return m_stmt != nullptr; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool isBlank(const QString &sql)
+{
+    for (QChar c : sql) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+DbError blankStatementError()
+{
+    return DbError{err::InvalidStatement,
+                   QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
+                                  "'UPDATE'."),
+                   kSource};
+}
+
+QString quotedPart(const QString &message, const QString &after)
+{
+    const qsizetype at = message.indexOf(after);
+    return at < 0 ? QString() : message.mid(at + after.size()).trimmed();
+}
+
+// A statement's columns as fields, with the conversion each needs.
+struct Column {
+    int kind = 0;  // field type used to convert, 0 = by the stored value
+};
+
+bool bindValue(sqlite3_stmt *stmt, int index, const vb::Variant &v)
+{
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+    case vb::VarType::String: {
+        const QByteArray utf8 = v.text().toUtf8();
+        rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case vb::VarType::Boolean:
+        rc = sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
+        break;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Byte:
+        rc = sqlite3_bind_int64(stmt, index, sqlite3_int64(v.number()));
+        break;
+    default:
+        rc = sqlite3_bind_double(stmt, index, v.number());
+        break;
+    }
+    return rc == SQLITE_OK;
+}
+
+// A date kept as text (ISO form) becomes a day number; anything else stays text.
+vb::Variant dateFromText(const QString &s)
+{
+    for (const auto format : {Qt::ISODate, Qt::ISODateWithMs}) {
+        const QDateTime dt = QDateTime::fromString(s, format);
+        if (dt.isValid())
+            return vb::Variant::date(vb::fromDateTime(dt));
+    }
+    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (dt.isValid())
+        return vb::Variant::date(vb::fromDateTime(dt));
+    const QDate d = QDate::fromString(s, Qt::ISODate);
+    if (d.isValid())
+        return vb::Variant::date(vb::fromQDate(d));
+    return vb::Variant(s);
+}
+
+void convertColumn(sqlite3_stmt *stmt, int col, int kind, vb::Variant &out)
+{
+    const int storage = sqlite3_column_type(stmt, col);
+    if (storage == SQLITE_NULL) {
+        out = vb::Variant::null();
+        return;
+    }
+    auto text = [&]() {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+        return QString::fromUtf8(p, sqlite3_column_bytes(stmt, col));
+    };
+    const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+    switch (kind) {
+    case dbBoolean:
+        out = numeric ? vb::Variant(sqlite3_column_int64(stmt, col) != 0) : vb::Variant(text());
+        return;
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCounter:
+        if (storage == SQLITE_INTEGER) {
+            const sqlite3_int64 n = sqlite3_column_int64(stmt, col);
+            if (kind == dbByte && n >= 0 && n <= 255)
+                out = vb::Variant::byte(quint8(n));
+            else if (kind == dbInteger && n >= -32768 && n <= 32767)
+                out = vb::Variant(qint16(n));
+            else
+                out = vb::Variant(qint64(n));
+            return;
+        }
+        break;
+    case dbCurrency:
+        if (numeric) {
+            out = vb::Variant::currency(sqlite3_column_double(stmt, col));
+            return;
+        }
+        break;
+    case dbSingle:
+    case dbDouble:
+    case dbFloat:
+        if (numeric) {
+            out = vb::Variant(sqlite3_column_double(stmt, col));
+            return;
+        }
+        break;
+    case dbDate:
+    case dbTimeOfDay:
+        out = numeric ? vb::Variant::date(sqlite3_column_double(stmt, col)) : dateFromText(text());
+        return;
+    case dbText:
+    case dbMemo:
+        out = vb::Variant(text());
+        return;
+    default:
+        break;
+    }
+    // By the stored value.
+    if (storage == SQLITE_INTEGER)
+        out = vb::Variant(qint64(sqlite3_column_int64(stmt, col)));
+    else if (storage == SQLITE_FLOAT)
+        out = vb::Variant(sqlite3_column_double(stmt, col));
+    else if (storage == SQLITE_BLOB)
+        out = vb::Variant(QString::fromLatin1(static_cast<const char *>(sqlite3_column_blob(stmt, col)),
+                                              sqlite3_column_bytes(stmt, col)));
+    else
+        out = vb::Variant(text());
+}
+
+// Writes `text` as UTF-8 at `out` (room for three bytes per character);
+// returns the end.
+char *utf8Into(QStringView text, char *out)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        } else {  // four bytes for the two characters of a surrogate pair
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+class SqliteRecordset;
+
+// One open SQLite connection, shared by its database object and recordsets.
+class Connection {
+public:
+    Connection(ErrorListPtr errors, QString path, bool exclusive, bool readOnly)
+        : errors(std::move(errors)), path(std::move(path)), exclusive(exclusive), readOnly(readOnly)
+    {
+    }
+    ~Connection() { close(); }
+
+    bool isOpen() const { return handle != nullptr; }
+    void close();
+    // Recordsets that fit their kept rows read the rest before the
+    // connection writes, so what they show stays as it was.
+    void beforeWrite();
+    void fail(int rc, bool opening = false) const
+    {
+        errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening));
+    }
+    void failClosed() const
+    {
+        errors->set(err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), kSource);
+    }
+    // Prepares one statement. A blank text, more than one statement or
+    // text after the statement is an error.
+    bool prepare(const QString &sql, Statement &stmt) const;
+    // The prepared statement for the shape of a data-changing statement,
+    // with its literal values bound; nullptr when the statement has no
+    // shape of its own (see LiteralParameters.h) or it does not prepare.
+    sqlite3_stmt *sharedStatement(const QString &sql);
+    bool run(const char *sql) const
+    {
+        const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        return rc == SQLITE_OK;
+    }
+
+    ErrorListPtr errors;
+    QString path;
+    bool exclusive;
+    bool readOnly;
+    sqlite3 *handle = nullptr;
+    std::vector<SqliteRecordset *> recordsets;
+    qint64 lastInsertId = 0;
+
+private:
+    static constexpr int kSharedStatements = 64;
+    QHash<QString, sqlite3_stmt *> m_shared;
+    QString m_lastShape;
+    sqlite3_stmt *m_lastShared = nullptr;
+    QByteArray m_textBuffer;
+    QString m_shape;
+    std::vector<LiteralValue> m_values;
+};
+
+sqlite3_stmt *Connection::sharedStatement(const QString &sql)
+{
+    if (!splitLiterals(sql, &m_shape, &m_values))
+        return nullptr;
+    sqlite3_stmt *stmt = m_lastShape == m_shape ? m_lastShared : m_shared.value(m_shape);
+    if (!stmt) {
+        if (m_shared.size() >= kSharedStatements) {
+            for (sqlite3_stmt *old : std::as_const(m_shared))
+                sqlite3_finalize(old);
+            m_shared.clear();
+            m_lastShape.clear();
+        }
+        const QByteArray utf8 = m_shape.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt ||
+            (tail && *tail) || sqlite3_bind_parameter_count(stmt) != int(m_values.size())) {
+            sqlite3_finalize(stmt);
+            return nullptr;  // the caller prepares the text itself and reports
+        }
+        m_shared.insert(m_shape, stmt);
+    }
+    m_lastShape = m_shape;
+    m_lastShared = stmt;
+    // The texts are written one after the other into one buffer that stays
+    // as it is until the statement is bound again.
+    qsizetype room = 0;
+    for (const LiteralValue &v : m_values)
+        room += 3 * (v.unquoted.isNull() ? v.length : v.unquoted.size());
+    m_textBuffer.resize(room);
+    char *out = m_textBuffer.data();
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        const LiteralValue &v = m_values[i];
+        const int index = int(i) + 1;
+        if (v.kind == LiteralValue::Integer) {
+            sqlite3_bind_int64(stmt, index, v.integer);
+        } else if (v.kind == LiteralValue::Real) {
+            sqlite3_bind_double(stmt, index, v.real);
+        } else {
+            const QStringView text = v.unquoted.isNull() ? QStringView(sql).mid(v.start, v.length)
+                                                         : QStringView(v.unquoted);
+            char *const begin = out;
+            out = utf8Into(text, out);
+            sqlite3_bind_text(stmt, index, begin, int(out - begin), SQLITE_STATIC);
+        }
+    }
+    return stmt;
+}
+
+bool Connection::prepare(const QString &sql, Statement &stmt) const
+{
+    if (isBlank(sql)) {
+        errors->set(blankStatementError());
+        return false;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return false;
+    }
+    if (!stmt) {  // only comments
+        errors->set(blankStatementError());
+        return false;
+    }
+    for (const char *p = tail; p && p < utf8.constData() + utf8.size(); ++p) {
+        if (*p != ';' && !QChar::isSpace(uchar(*p))) {
+            errors->set(err::TextAfterStatement, QStringLiteral("Characters found after end of SQL statement."),
+                        kSource);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where rows of an updatable recordset are written: the base table and
+// the columns of its fields.
+struct WriteTarget {
+    QString table;
+    QStringList columns;  // base column of each field
+};
+
+class SqliteRecordset : public RowRecordset {
+public:
+    SqliteRecordset(std::shared_ptr<Connection> conn, sqlite3_stmt *stmt, int type, QList<FieldInfo> fields,
+                    std::vector<int> kinds, int keyColumn, int firstField, bool updatable, WriteTarget target)
+        : RowRecordset(conn->errors, type, updatable, std::move(fields)), m_conn(std::move(conn)), m_stmt(stmt),
+          m_kinds(std::move(kinds)), m_keyColumn(keyColumn), m_firstField(firstField), m_target(std::move(target))
+    {
+        m_conn->recordsets.push_back(this);
+    }
+    ~SqliteRecordset() override { close(); }
+
+    bool begin() { return start(); }
+
+    void close() override
+    {
+        RowRecordset::close();
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        auto &list = m_conn->recordsets;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+
+protected:
+    Fetch fetchRow(vb::Variant *row, qint64 *key) override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            const int n = int(m_kinds.size());
+            if (!m_typesSeen)
+                takeTypesOfValues();
+            for (int i = 0; i < n; ++i)
+                convertColumn(m_stmt, i + m_firstField, m_kinds[size_t(i)], row[i]);
+            *key = m_keyColumn >= 0 ? sqlite3_column_int64(m_stmt, m_keyColumn) : 0;
+            return Fetch::Row;
+        }
+        if (rc != SQLITE_DONE)
+            m_conn->fail(rc);
+        return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
+    }
+
+    Fetch skipRow() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return Fetch::Row;
+        if (rc != SQLITE_DONE)
+            m_conn->fail(rc);
+        return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
+    }
+
+    // Reading again starts a new read of the database: rows beyond the kept
+    // ones show the data as it is then.
+    bool restartSource() override
+    {
+        if (!m_stmt || !m_conn->isOpen()) {
+            m_conn->failClosed();
+            return false;
+        }
+        sqlite3_reset(m_stmt);
+        return true;
+    }
+
+    // Ends the statement's read of the database; it stays prepared.
+    void releaseSource() override
+    {
+        if (m_stmt)
+            sqlite3_reset(m_stmt);
+    }
+
+    bool writeInsert(std::vector<vb::Variant> &values, const std::vector<bool> &changed, qint64 *key,
+                     qint64 *insertId) override
+    {
+        if (!writable())
+            return false;
+        QStringList cols;
+        QStringList marks;
+        for (size_t i = 0; i < changed.size(); ++i) {
+            if (changed[i]) {
+                cols.append(quoteName(m_target.columns[qsizetype(i)]));
+                marks.append(QStringLiteral("?"));
+            }
+        }
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(m_target.table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoteName(m_target.table), cols.join(QLatin1Char(',')),
+                                           marks.join(QLatin1Char(',')));
+        Statement stmt;
+        if (!m_conn->prepare(sql, stmt) || !bindChanged(stmt.get(), values, changed, 1) || !step(stmt.get()))
+            return false;
+        *key = sqlite3_last_insert_rowid(m_conn->handle);
+        *insertId = *key;
+        m_conn->lastInsertId = *key;
+        bool gone = false;
+        return readRow(*key, values, &gone) || gone;
+    }
+
+    bool writeUpdate(qint64 key, std::vector<vb::Variant> &values, const std::vector<bool> &changed) override
+    {
+        if (!writable())
+            return false;
+        QStringList sets;
+        for (size_t i = 0; i < changed.size(); ++i) {
+            if (changed[i])
+                sets.append(quoteName(m_target.columns[qsizetype(i)]) + QStringLiteral("=?"));
+        }
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=?")
+                                .arg(quoteName(m_target.table), sets.join(QLatin1Char(',')));
+        Statement stmt;
+        if (!m_conn->prepare(sql, stmt))
+            return false;
+        const int keyIndex = bindChanged(stmt.get(), values, changed, 1);
+        if (!keyIndex || sqlite3_bind_int64(stmt.get(), keyIndex, key) != SQLITE_OK || !step(stmt.get()))
+            return false;
+        if (sqlite3_changes(m_conn->handle) == 0) {
+            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+            return false;
+        }
+        bool gone = false;
+        return readRow(key, values, &gone) || gone;
+    }
+
+    bool writeDelete(qint64 key) override
+    {
+        if (!writable())
+            return false;
+        Statement stmt;
+        if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteName(m_target.table)), stmt))
+            return false;
+        if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !step(stmt.get()))
+            return false;
+        if (sqlite3_changes(m_conn->handle) == 0) {
+            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+            return false;
+        }
+        return true;
+    }
+
+    bool reread(qint64 key, const std::vector<vb::Variant> &values, std::vector<vb::Variant> &fresh,
+                bool *changed) override
+    {
+        *changed = false;
+        // Finishing pending reads ends their read transaction, so the row
+        // is read as it is now.
+        if (!writable())
+            return false;
+        bool gone = false;
+        if (!readRow(key, fresh, &gone)) {
+            if (gone)
+                failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+            return false;
+        }
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            if (fresh[i] != values[i]) {
+                *changed = true;
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    // A column without a declared type (an expression) reports the type of
+    // its first value.
+    void takeTypesOfValues()
+    {
+        m_typesSeen = true;
+        for (size_t i = 0; i < m_kinds.size(); ++i) {
+            if (m_kinds[i] != 0)
+                continue;
+            switch (sqlite3_column_type(m_stmt, int(i) + m_firstField)) {
+            case SQLITE_INTEGER:
+                setFieldType(int(i), dbLong);
+                break;
+            case SQLITE_FLOAT:
+                setFieldType(int(i), dbDouble);
+                break;
+            case SQLITE_BLOB:
+                setFieldType(int(i), dbLongBinary);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    bool writable()
+    {
+        if (!m_conn->isOpen()) {
+            m_conn->failClosed();
+            return false;
+        }
+        m_conn->beforeWrite();
+        return true;
+    }
+
+    // Binds the changed values from parameter `first` on; returns the next
+    // parameter index, 0 on failure.
+    int bindChanged(sqlite3_stmt *stmt, const std::vector<vb::Variant> &values, const std::vector<bool> &changed,
+                    int first)
+    {
+        int index = first;
+        for (size_t i = 0; i < changed.size(); ++i) {
+            if (changed[i] && !bindValue(stmt, index++, values[i])) {
+                m_conn->fail(sqlite3_errcode(m_conn->handle));
+                return 0;
+            }
+        }
+        return index;
+    }
+
+    bool step(sqlite3_stmt *stmt)
+    {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            m_conn->fail(rc);
+            return false;
+        }
+        return true;
+    }
+
+    // Reads the row with this key as stored; `gone` when there is none.
+    bool readRow(qint64 key, std::vector<vb::Variant> &values, bool *gone)
+    {
+        QStringList cols;
+        for (const QString &c : m_target.columns)
+            cols.append(quoteName(c));
+        Statement stmt;
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_=?")
+                                .arg(cols.join(QLatin1Char(',')), quoteName(m_target.table));
+        if (!m_conn->prepare(sql, stmt) || sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK)
+            return false;
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE) {
+            *gone = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW) {
+            m_conn->fail(rc);
+            return false;
+        }
+        values.resize(m_kinds.size());
+        for (size_t i = 0; i < m_kinds.size(); ++i)
+            convertColumn(stmt.get(), int(i), m_kinds[i], values[i]);
+        return true;
+    }
+
+    std::shared_ptr<Connection> m_conn;
+    sqlite3_stmt *m_stmt;
+    std::vector<int> m_kinds;
+    int m_keyColumn;
+    int m_firstField;
+    WriteTarget m_target;
+    bool m_typesSeen = false;
+};
+
+void Connection::close()
+{
+    if (!handle)
+        return;
+    for (SqliteRecordset *rs : std::vector<SqliteRecordset *>(recordsets))
+        rs->close();
+    for (sqlite3_stmt *stmt : std::as_const(m_shared))
+        sqlite3_finalize(stmt);
+    m_shared.clear();
+    m_lastShape.clear();
+    m_lastShared = nullptr;
+    sqlite3_close_v2(handle);
+    handle = nullptr;
+}
+
+void Connection::beforeWrite()
+{
+    for (SqliteRecordset *rs : std::vector<SqliteRecordset *>(recordsets)) {
+        rs->readKeptRows();
+    }
+}
+
+// Words that make a query's rows something other than rows of one table.
+bool readsDerivedRows(const QString &sql)
+{
+    static const QRegularExpression words(
+        QStringLiteral("\\b(GROUP|UNION|INTERSECT|EXCEPT|DISTINCT|DISTINCTROW|HAVING|JOIN|WINDOW|OVER)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Quoted text and names do not count.
+    QString bare;
+    bare.reserve(sql.size());
+    QChar quote;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('['))
+            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        else
+            bare.append(c);
+    }
+    return words.match(bare).hasMatch();
+}
+
+class SqliteDatabase : public BackendDatabase {
+public:
+    explicit SqliteDatabase(std::shared_ptr<Connection> conn)
+        : BackendDatabase(conn->errors), m_conn(std::move(conn))
+    {
+    }
+    ~SqliteDatabase() override { close(); }
+
+    QString name() const override { return m_conn->path; }
+    QString connect() const override { return QString(); }
+    bool isOpen() const override { return m_conn->isOpen(); }
+    void close() override
+    {
+        m_conn->close();
+        detach();
+    }
+    bool readOnly() const override { return m_conn->readOnly; }
+    bool exclusive() const override { return m_conn->exclusive; }
+
+    bool execute(const QString &sql, int options, qint64 *recordsAffected) override
+    {
+        errorList().clear();
+        m_recordsAffected = 0;
+        if (recordsAffected)
+            *recordsAffected = 0;
+        if (!checkOpen())
+            return false;
+        const QString text = dialectText(sql, options);
+        // Statements that differ only in their literal values share one
+        // prepared statement; anything else is prepared for this call.
+        Statement own;
+        sqlite3_stmt *stmt = m_conn->sharedStatement(text);
+        if (!stmt) {
+            if (!m_conn->prepare(text, own))
+                return false;
+            stmt = own.get();
+        }
+        m_conn->beforeWrite();
+        sqlite3 *h = m_conn->handle;
+        const sqlite3_int64 before = sqlite3_total_changes64(h);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (!own)
+            sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) {
+            m_conn->fail(rc);
+            return false;
+        }
+        if (sqlite3_total_changes64(h) != before)
+            m_recordsAffected = sqlite3_changes64(h);
+        m_conn->lastInsertId = sqlite3_last_insert_rowid(h);
+        if (recordsAffected)
+            *recordsAffected = m_recordsAffected;
+        return true;
+    }
+
+    qint64 recordsAffected() const override { return m_recordsAffected; }
+
+    std::unique_ptr<Recordset> openRecordset(const QString &source, int type, int options) override;
+
+    int recordsetCount() const override { return int(m_conn->recordsets.size()); }
+    qint64 lastInsertId() const override { return m_conn->lastInsertId; }
+    int queryTimeout() const override { return m_timeout; }
+    void setQueryTimeout(int seconds) override { m_timeout = seconds; }
+
+    bool tableExists(const QString &table) override
+    {
+        Statement stmt;
+        if (!catalogue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
+                                      "substr(name,1,7) <> 'sqlite_' AND name = ? COLLATE %1")
+                           .arg(QLatin1String(kNoCaseCollation)),
+                       table, stmt))
+            return false;
+        return sqlite3_step(stmt.get()) == SQLITE_ROW;
+    }
+
+    QStringList tableNames() override
+    {
+        QStringList names;
+        Statement stmt;
+        if (!catalogue(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                      "substr(name,1,7) <> 'sqlite_' ORDER BY name COLLATE %1")
+                           .arg(QLatin1String(kNoCaseCollation)),
+                       QString(), stmt))
+            return names;
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW)
+            names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0))));
+        return names;
+    }
+
+    QList<FieldInfo> tableFields(const QString &table) override
+    {
+        QList<FieldInfo> fields;
+        Statement stmt;
+        if (!catalogue(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"), table, stmt))
+            return fields;
+        int keys = 0;
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            FieldInfo f;
+            f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+            const QString declared =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1)));
+            f.type = fieldTypeFromDeclaration(declared, &f.size);
+            f.required = sqlite3_column_int(stmt.get(), 2) != 0;
+            const bool pk = sqlite3_column_int(stmt.get(), 3) != 0;
+            keys += pk ? 1 : 0;
+            f.autoIncrement = f.type == dbCounter ||
+                              (pk && declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
+            f.sourceTable = table;
+            f.sourceField = f.name;
+            fields.append(f);
+        }
+        for (FieldInfo &f : fields) {
+            if (keys > 1 && f.type != dbCounter)
+                f.autoIncrement = false;  // a key of several columns is no row id
+            if (f.type == dbCounter)
+                f.type = dbLong;
+        }
+        if (fields.isEmpty())
+            errorList().set(err::TableNotFound,
+                            QStringLiteral("The database engine cannot find the input table or query '%1'.")
+                                .arg(table),
+                            kSource);
+        return fields;
+    }
+
+    bool beginTransaction(int level) override
+    {
+        if (!checkOpen())
+            return false;
+        if (level == 1)
+            return m_conn->run(m_conn->readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+        return m_conn->run(QStringLiteral("SAVEPOINT level%1").arg(level).toUtf8().constData());
+    }
+    bool commitTransaction(int level) override
+    {
+        if (!checkOpen())
+            return false;
+        if (level == 1)
+            return m_conn->run("COMMIT");
+        return m_conn->run(QStringLiteral("RELEASE level%1").arg(level).toUtf8().constData());
+    }
+    bool rollbackTransaction(int level) override
+    {
+        if (!checkOpen())
+            return false;
+        // Rows already read stay readable after the rollback.
+        m_conn->beforeWrite();
+        if (level == 1)
+            return m_conn->run("ROLLBACK");
+        return m_conn->run(
+            QStringLiteral("ROLLBACK TO level%1; RELEASE level%1").arg(level).toUtf8().constData());
+    }
+
+private:
+    bool checkOpen() const
+    {
+        if (m_conn->isOpen())
+            return true;
+        m_conn->failClosed();
+        return false;
+    }
+
+    // A query of the catalogue with one name (unless null) bound to it.
+    bool catalogue(const QString &sql, const QString &name, Statement &stmt)
+    {
+        errorList().clear();
+        if (!checkOpen() || !m_conn->prepare(sql, stmt))
+            return false;
+        if (!name.isNull())
+            bindValue(stmt.get(), 1, vb::Variant(name));
+        return true;
+    }
+
+    static QString dialectText(const QString &sql, int options)
+    {
+        const StatementRewriter &rewrite = rewriterSlot();
+        if ((options & dbSQLPassThrough) || !rewrite || isBlank(sql))
+            return sql;
+        return rewrite(sql);
+    }
+
+    std::shared_ptr<Connection> m_conn;
+    qint64 m_recordsAffected = 0;
+    int m_timeout = 60;
+};
+
+// A source that names a table: a plain name or one in brackets.
+bool tableNameOf(const QString &source, QString *table)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][\\w]*$"));
+    static const QRegularExpression bracketed(QStringLiteral("^\\[([^\\]]+)\\]$"));
+    if (plain.match(source).hasMatch()) {
+        *table = source;
+        return true;
+    }
+    const auto m = bracketed.match(source);
+    if (m.hasMatch()) {
+        *table = m.captured(1);
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, int type, int options)
+{
+    errorList().clear();
+    if (!checkOpen())
+        return nullptr;
+    if ((options & dbForwardOnly) || type == dbOpenForwardOnly)
+        type = dbOpenForwardOnly;
+    else if (type != dbOpenTable && type != dbOpenSnapshot)
+        type = dbOpenDynaset;
+    const QString src = source.trimmed();
+    QString table;
+    const bool named = tableNameOf(src, &table);
+    if (type == dbOpenTable && !named) {
+        errorList().set(err::InvalidOperation, QStringLiteral("Invalid operation."), kSource);
+        return nullptr;
+    }
+    const QString sql = named ? QStringLiteral("SELECT * FROM ") + quoteName(table) : dialectText(src, options);
+
+    Statement stmt;
+    if (!m_conn->prepare(sql, stmt))
+        return nullptr;
+    if (!sqlite3_stmt_readonly(stmt.get())) {
+        errorList().set(err::InvalidOperation, QStringLiteral("Invalid operation."), kSource);
+        return nullptr;
+    }
+    sqlite3 *h = m_conn->handle;
+    const int n = sqlite3_column_count(stmt.get());
+    auto utf8 = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+
+    QList<FieldInfo> fields;
+    std::vector<int> kinds;
+    QString baseTable;
+    bool oneTable = n > 0;
+    for (int i = 0; i < n; ++i) {
+        FieldInfo f;
+        f.name = utf8(sqlite3_column_name(stmt.get(), i));
+        const QString declared = utf8(sqlite3_column_decltype(stmt.get(), i));
+        int kind = declared.isEmpty() ? 0 : fieldTypeFromDeclaration(declared, &f.size);
+        f.type = kind == 0 ? dbText : kind;
+        f.sourceTable = utf8(sqlite3_column_table_name(stmt.get(), i));
+        f.sourceField = utf8(sqlite3_column_origin_name(stmt.get(), i));
+        const QString dbName = utf8(sqlite3_column_database_name(stmt.get(), i));
+        if (f.sourceTable.isEmpty() || dbName != QLatin1String("main") ||
+            (i > 0 && f.sourceTable != baseTable))
+            oneTable = false;
+        baseTable = f.sourceTable;
+        if (!f.sourceTable.isEmpty()) {
+            const char *decl = nullptr;
+            const char *coll = nullptr;
+            int notNull = 0;
+            int pk = 0;
+            int autoinc = 0;
+            if (sqlite3_table_column_metadata(h, dbName.toUtf8().constData(), f.sourceTable.toUtf8().constData(),
+                                              f.sourceField.toUtf8().constData(), &decl, &coll, &notNull, &pk,
+                                              &autoinc) == SQLITE_OK) {
+                f.required = notNull != 0;
+                f.autoIncrement = autoinc != 0 || kind == dbCounter ||
+                                  (pk && decl && QString::fromUtf8(decl).trimmed().compare(
+                                                     QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
+            }
+        }
+        if (f.type == dbCounter) {
+            f.type = dbLong;
+            f.autoIncrement = true;
+        }
+        fields.append(f);
+        kinds.push_back(kind);
+    }
+
+    // Rows can be written back when they are rows of one table that can be
+    // found again by their row id.
+    const bool wantUpdatable = (type == dbOpenDynaset || type == dbOpenTable) && !(options & dbReadOnly) &&
+                               !m_conn->readOnly;
+    bool updatable = false;
+    int keyColumn = -1;
+    int firstField = 0;
+    WriteTarget target;
+    if (wantUpdatable && oneTable && !readsDerivedRows(sql)) {
+        static const QRegularExpression selectStart(QStringLiteral("^\\s*SELECT\\s"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        const auto m = selectStart.match(sql);
+        if (m.hasMatch()) {
+            // The row id as an extra first column.
+            const QString keyed = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"rowkey$\", ") +
+                                  sql.mid(m.capturedEnd());
+            Statement withKey;
+            const char *tail = nullptr;
+            const QByteArray keyedUtf8 = keyed.toUtf8();
+            if (sqlite3_prepare_v2(h, keyedUtf8.constData(), int(keyedUtf8.size()), withKey.out(), &tail) ==
+                    SQLITE_OK &&
+                withKey && sqlite3_column_count(withKey.get()) == n + 1 &&
+                utf8(sqlite3_column_table_name(withKey.get(), 0)) == baseTable) {
+                sqlite3_finalize(stmt.release());
+                *stmt.out() = withKey.release();
+                keyColumn = 0;
+                firstField = 1;
+                updatable = true;
+            }
+        }
+        if (!updatable) {
+            // The row id may be among the fields.
+            for (int i = 0; i < n && keyColumn < 0; ++i) {
+                const char *decl = nullptr;
+                const char *coll = nullptr;
+                int notNull = 0;
+                int pk = 0;
+                int autoinc = 0;
+                if (sqlite3_table_column_metadata(h, "main", baseTable.toUtf8().constData(),
+                                                  fields[i].sourceField.toUtf8().constData(), &decl, &coll,
+                                                  &notNull, &pk, &autoinc) == SQLITE_OK &&
+                    pk && fields[i].autoIncrement)
+                    keyColumn = i;
+            }
+            updatable = keyColumn >= 0;
+        }
+        if (updatable) {
+            target.table = baseTable;
+            for (const FieldInfo &f : fields)
+                target.columns.append(f.sourceField);
+        }
+    }
+
+    auto rs = std::make_unique<SqliteRecordset>(m_conn, stmt.release(), type, fields, std::move(kinds), keyColumn,
+                                                firstField, updatable, std::move(target));
+    if (!rs->begin())
+        return nullptr;
+    return rs;
+}
+
+bool inWalMode(sqlite3 *h)
+{
+    Statement stmt;
+    if (sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, stmt.out(), nullptr) != SQLITE_OK ||
+        sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return false;
+    return qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)), "wal") == 0;
+}
+
+int quickCheck(sqlite3 *h)
+{
+    Statement stmt;
+    int rc = sqlite3_prepare_v2(h, "PRAGMA quick_check(1)", -1, stmt.out(), nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW)
+        return qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)), "ok") == 0
+                   ? SQLITE_OK
+                   : SQLITE_CORRUPT;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::shared_ptr<Connection> openConnection(const OpenRequest &request)
+{
+    const QString path = request.name;
+    const QFileInfo info(path);
+    ErrorList &errors = *request.errors;
+    const QString dir = info.absolutePath();
+    if (path.trimmed().isEmpty() || !QFileInfo(dir).isDir() || info.isDir()) {
+        errors.set(err::InvalidPath,
+                   QStringLiteral("'%1' is not a valid path. Make sure that the path name is spelled correctly.")
+                       .arg(path),
+                   kSource);
+        return nullptr;
+    }
+    if (request.create && info.exists()) {
+        errors.set(err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path), kSource);
+        return nullptr;
+    }
+    if (!request.create && !info.exists()) {
+        errors.set(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
+        return nullptr;
+    }
+    const bool exclusive = request.options != 0;
+    auto conn = std::make_shared<Connection>(request.errors, path, exclusive, request.readOnly);
+    // Without the create flag a missing file is never made.
+    const int flags = request.create     ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                      : request.readOnly ? SQLITE_OPEN_READONLY
+                                         : SQLITE_OPEN_READWRITE;
+    sqlite3 *opened = nullptr;
+    const int openResult = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags, nullptr);
+    if (openResult != SQLITE_OK) {
+        const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
+        sqlite3_close_v2(opened);
+        errors.set(sqliteError(openResult, message + QStringLiteral(": ") + path, true));
+        return nullptr;
+    }
+    conn->handle = opened;
+    sqlite3 *h = conn->handle;
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, g_busyTimeout.load());
+    auto failOpen = [&](int rc) {
+        const QString message = (sqlite3_errcode(h) & 0xFF) == (rc & 0xFF) ? QString::fromUtf8(sqlite3_errmsg(h))
+                                                                          : QString();
+        errors.set(sqliteError(rc, message, true));
+        conn->close();
+        return nullptr;
+    };
+    // Read before anything is written: a foreign, damaged or locked file
+    // fails here and stays untouched.
+    int rc = SQLITE_OK;
+    if (exclusive)
+        rc = sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && exclusive && !request.readOnly)
+        rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !request.readOnly && !inWalMode(h)) {
+        // Switching to WAL writes the file header: check the file first.
+        rc = quickCheck(h);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = registerJetExtensions(h);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(h,
+                          "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
+                          "CASE type WHEN 'table' THEN 1 ELSE 5 END AS Type, 0 AS Flags, rootpage AS Id "
+                          "FROM sqlite_master WHERE type IN ('table','view') AND substr(name,1,7) <> 'sqlite_'",
+                          nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return failOpen(rc);
+    return conn;
+}
+
+class SqliteBackend : public Backend {
+public:
+    QString name() const override { return QStringLiteral("SQLite"); }
+    bool handles(const QString &, const QString &connect) const override { return connect.trimmed().isEmpty(); }
+    std::unique_ptr<BackendDatabase> open(const OpenRequest &request) override
+    {
+        std::shared_ptr<Connection> conn = openConnection(request);
+        if (!conn)
+            return nullptr;
+        return std::make_unique<SqliteDatabase>(std::move(conn));
+    }
+};
+
+}  // namespace
+
+void setStatementRewriter(StatementRewriter rewriter)
+{
+    rewriterSlot() = std::move(rewriter);
+}
+
+const StatementRewriter &statementRewriter()
+{
+    return rewriterSlot();
+}
+
+void setSqliteBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
+}
+
+int sqliteBusyTimeout()
+{
+    return g_busyTimeout;
+}
+
+std::shared_ptr<Backend> createSqliteBackend()
+{
+    return std::make_shared<SqliteBackend>();
+}
+
+DbError sqliteError(int resultCode, const QString &message, bool opening)
+{
+    auto make = [&](int number, const QString &text) { return DbError{number, text, kSource}; };
+    const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message);
+    switch (resultCode) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return make(err::DuplicateKey,
+                    QStringLiteral("The changes were not successful because they would create duplicate values in "
+                                   "the index, primary key, or relationship.") +
+                        detail);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return make(err::FieldRequired, QStringLiteral("The field cannot contain a Null value.") + detail);
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return make(err::RelatedRecordRequired,
+                    QStringLiteral("You cannot add or change a record because a related record is required.") +
+                        detail);
+    case SQLITE_CONSTRAINT_CHECK:
+        return make(err::ValidationRule,
+                    QStringLiteral("One or more values are prohibited by the validation rule.") + detail);
+    default:
+        break;
+    }
+    switch (resultCode & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return make(0, message);
+    case SQLITE_CONSTRAINT:
+        return make(err::ValidationRule,
+                    QStringLiteral("One or more values are prohibited by the validation rule.") + detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        if (opening)
+            return make(err::CannotOpenFile,
+                        QStringLiteral("The database cannot be opened: it is already opened exclusively by another "
+                                       "program.") +
+                            detail);
+        return make(err::RecordLocked, QStringLiteral("Could not save; currently locked by another user.") + detail);
+    case SQLITE_NOTADB:
+        return make(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format.") + detail);
+    case SQLITE_CORRUPT:
+        return make(err::CorruptDatabase,
+                    QStringLiteral("Cannot open the database. It may not be a database that the program "
+                                   "recognizes, or the file may be corrupt.") +
+                        detail);
+    case SQLITE_CANTOPEN:
+        return make(err::CannotOpenFile,
+                    QStringLiteral("The database file cannot be opened: it is in use or you need permission to "
+                                   "view its data.") +
+                        detail);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return make(err::NoPermission, QStringLiteral("You do not have the necessary permissions.") + detail);
+    case SQLITE_READONLY:
+        return make(err::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only.") + detail);
+    case SQLITE_FULL:
+        return make(err::DiskFull, QStringLiteral("Not enough space on disk.") + detail);
+    case SQLITE_IOERR:
+        return make(err::DiskError, QStringLiteral("Disk or network error.") + detail);
+    case SQLITE_NOMEM:
+        return make(err::OutOfMemory, QStringLiteral("System resource exceeded.") + detail);
+    case SQLITE_TOOBIG:
+        return make(err::FieldTooSmall,
+                    QStringLiteral("The field is too small to accept the amount of data you attempted to add.") +
+                        detail);
+    case SQLITE_MISMATCH:
+        return make(err::TypeMismatch, QStringLiteral("Data type mismatch in criteria expression.") + detail);
+    case SQLITE_INTERRUPT:
+        return make(err::OperationCancelled, QStringLiteral("Operation cancelled.") + detail);
+    case SQLITE_RANGE:
+        return make(err::InvalidArgument, QStringLiteral("Invalid argument.") + detail);
+    default:
+        break;
+    }
+    // SQLITE_ERROR and the rest: told apart by the message.
+    if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))
+        return make(err::TableNotFound,
+                    QStringLiteral("The database engine cannot find the input table or query '%1'.")
+                        .arg(quotedPart(message, QStringLiteral(":"))));
+    if (message.startsWith(QLatin1String("no such column")))
+        return make(err::TooFewParameters, QStringLiteral("Too few parameters. Expected 1.") + detail);
+    if (message.startsWith(QLatin1String("no such function")) ||
+        message.startsWith(QLatin1String("wrong number of arguments")))
+        return make(err::UndefinedFunction, QStringLiteral("Undefined function in expression.") + detail);
+    if (message.contains(QLatin1String("already exists"))) {
+        if (message.startsWith(QLatin1String("table")))
+            return make(err::TableExists, QStringLiteral("Table already exists.") + detail);
+        return make(err::ObjectExists, QStringLiteral("Object already exists.") + detail);
+    }
+    if (message.startsWith(QLatin1String("Data type mismatch")))
+        return make(err::TypeMismatch, message);
+    if (message.contains(QLatin1String("syntax error")) || message.startsWith(QLatin1String("incomplete input")) ||
+        message.startsWith(QLatin1String("unrecognized token")))
+        return make(err::SyntaxError, QStringLiteral("Syntax error in query expression.") + detail);
+    return make(err::ReservedError, message.isEmpty() ? QStringLiteral("Reserved error.") : message);
+}
+
+}  // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+
+// The SQLite backend: database files stand in for the file engine's databases.
+// Each connection gets WAL, a busy timeout, the file engine's text functions,
+// a LIKE with "*", "?", "#" and "[...]", the case-insensitive collation
+// JETNOCASE and the catalogue view MSysObjects(Name, Type, Flags).
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/db/Backend.h"
+
+struct sqlite3;
+
+namespace db {
+
+// Turns a statement of the program's dialect into SQLite's. The backend runs
+// every statement text through it (not those given with dbSQLPassThrough).
+// Identity by default.
+using StatementRewriter = std::function<QString(const QString &)>;
+void setStatementRewriter(StatementRewriter rewriter);
+const StatementRewriter &statementRewriter();
+
+// Busy timeout of every connection, in milliseconds: how long a statement
+// waits for another program's lock before it fails. Tests shorten it.
+constexpr int kSqliteBusyTimeoutMs = 5000;
+void setSqliteBusyTimeout(int milliseconds);
+int sqliteBusyTimeout();
+// Name of the text collation that every connection registers.
+inline constexpr char kNoCaseCollation[] = "JETNOCASE";
+
+std::shared_ptr<Backend> createSqliteBackend();
+
+// Registers the functions, LIKE and the collation on a raw connection (the
+// backend does this on each of its own; benchmarks and tools may too).
+// Returns the SQLite result code.
+int registerJetExtensions(sqlite3 *handle);
+
+// The engine error for an SQLite result code (primary or extended) and message,
+// as the file engine would number it. `opening` tells whether the error came
+// while opening the file.
+DbError sqliteError(int resultCode, const QString &message, bool opening = false);
+
+}  // namespace db

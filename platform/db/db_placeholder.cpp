@@ -1,2 +1,0 @@
-// Keeps the library non-empty while its first module is written.
-namespace { [[maybe_unused]] int placeholder_db = 0; }

@@ -1,0 +1,303 @@
+// The database runtime against real database files in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include "platform/db/SqliteBackend.h"
+#include "tests/data/DataFixture.h"
+
+namespace {
+
+class SqliteRuntimeTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        db::setSqliteBusyTimeout(100);
+        makeStartDatabase();
+    }
+
+    void TearDown() override
+    {
+        DataFixture::TearDown();
+        db::setSqliteBusyTimeout(db::kSqliteBusyTimeoutMs);
+    }
+
+    QString startDb() const { return path("db/Meravo.mdb"); }
+
+    // The start database with two tables, in rollback-journal mode as a file
+    // that was never opened by the program.
+    void makeStartDatabase()
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(startDb().toUtf8().constData(), &h), SQLITE_OK);
+        exec(h, "CREATE TABLE MV_BEREICH (BA_RECID INTEGER PRIMARY KEY, BA_CODE VARCHAR(10) UNIQUE, "
+                "BA_BEZ VARCHAR(200));"
+                "CREATE TABLE MV_PLANUNG (PLA_RECID INTEGER PRIMARY KEY, PLA_BA INTEGER, PLA_TEXT VARCHAR(200));");
+        exec(h, "BEGIN");
+        for (int i = 1; i <= 300; ++i)
+            exec(h, QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZ) VALUES ('B%1', 'Bereich %1 %2')")
+                        .arg(i)
+                        .arg(QString(60, QLatin1Char('x')))
+                        .toUtf8());
+        exec(h, "COMMIT");
+        sqlite3_close(h);
+    }
+
+    static void exec(sqlite3 *h, const QByteArray &sql)
+    {
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    }
+
+    bool open() { return DBTOOLS::OpenDB(QString(), QString(), -1, false); }
+
+    vb::Variant scalar(const QString &sql)
+    {
+        DBTOOLS::RecordsetPtr rs;
+        if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, 0, true) || rs->eof())
+            return vb::Variant();
+        return rs->value(0);
+    }
+};
+
+TEST_F(SqliteRuntimeTest, TheStartDatabaseOpensExclusively)
+{
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(DBTOOLS::IsConnected());
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->exclusive());
+    EXPECT_TRUE(boxes().isEmpty());
+    // Another program cannot open it meanwhile.
+    EXPECT_EQ(db::engine().openDatabase(startDb()), nullptr);
+    EXPECT_EQ(db::engine().errors().number(), db::err::CannotOpenFile);
+    DBTOOLS::CloseDB();
+    EXPECT_FALSE(DBTOOLS::IsConnected());
+    EXPECT_NE(db::engine().openDatabase(startDb()), nullptr);
+}
+
+TEST_F(SqliteRuntimeTest, TheStartDatabaseIsFoundWithoutRegardToCase)
+{
+    ASSERT_TRUE(QFile::rename(startDb(), path("db/MERAVO.MDB")));
+    ASSERT_TRUE(open());
+    EXPECT_EQ(DBTOOLS::CurrentDB()->name(), path("db/MERAVO.MDB"));
+}
+
+TEST_F(SqliteRuntimeTest, AMissingStartDatabaseNamesItsPath)
+{
+    QFile::remove(startDb());
+    EXPECT_FALSE(open());
+    expectOneMessage(2388, ui::Critical, startDb().toUpper());
+    EXPECT_FALSE(QFileInfo::exists(startDb())) << "nothing is created";
+
+    testsupport::resetServices();
+    EXPECT_FALSE(DBTOOLS::OpenDB(QString(), QString(), -1, false, false));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+struct BadFile {
+    const char *name;
+    int number;
+};
+
+class BadStartDatabaseTest : public SqliteRuntimeTest, public ::testing::WithParamInterface<BadFile> {
+protected:
+    // Makes the start database bad in the case's way; the other program's
+    // connection (for a lock) is kept open until the test ends.
+    void spoil(const std::string &kind)
+    {
+        if (kind == "NotADatabase") {
+            writeFile("db/Meravo.mdb", QByteArray("Dies ist keine Datenbank.\n").repeated(300));
+        } else if (kind == "Damaged") {
+            QByteArray bytes = readFile("db/Meravo.mdb");
+            ASSERT_GT(bytes.size(), 3 * 4096);
+            for (int i = 4096; i < 3 * 4096; ++i)
+                bytes[i] = char(i * 31 + 7);
+            writeFile("db/Meravo.mdb", bytes);
+        } else if (kind == "Locked") {
+            ASSERT_EQ(sqlite3_open(startDb().toUtf8().constData(), &other), SQLITE_OK);
+            exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;");
+        }
+    }
+
+    void TearDown() override
+    {
+        sqlite3_close(other);
+        SqliteRuntimeTest::TearDown();
+    }
+
+    sqlite3 *other = nullptr;
+};
+
+TEST_P(BadStartDatabaseTest, ReportsTheErrorAndWritesNothing)
+{
+    const BadFile &c = GetParam();
+    spoil(c.name);
+    const QByteArray before = readFile("db/Meravo.mdb");
+
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(DBTOOLS::IsConnected());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().style, ui::OkOnly);
+    EXPECT_TRUE(boxes().first().text.startsWith(" Fehler beim Öffnen der Datenbank  ")) << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().first().text.endsWith(QString::number(c.number))) << boxes().first().text.toStdString();
+    EXPECT_TRUE(DBTOOLS::GetLastErrorText().contains(QStringLiteral(", %1\r").arg(c.number)));
+
+    testsupport::resetServices();
+    EXPECT_FALSE(DBTOOLS::OpenDB(QString(), QString(), -1, false, false));
+    EXPECT_TRUE(boxes().isEmpty());
+
+    EXPECT_EQ(readFile("db/Meravo.mdb"), before);
+    EXPECT_FALSE(QFileInfo::exists(startDb() + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(startDb() + "-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, BadStartDatabaseTest,
+                         ::testing::Values(BadFile{"NotADatabase", db::err::UnrecognizedFormat},
+                                           BadFile{"Damaged", db::err::CorruptDatabase},
+                                           BadFile{"Locked", db::err::CannotOpenFile}),
+                         [](const ::testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
+
+TEST_F(SqliteRuntimeTest, StatementsCountTheirRowsAndReportTheirErrors)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_BEREICH SET BA_BEZ = 'neu' WHERE BA_RECID <= 2", 0));
+    EXPECT_EQ(DBTOOLS::GetRecordsAffected(), 2);
+    EXPECT_EQ(DBTOOLS::GetLastDauer(), 7.0);
+
+    struct Case {
+        const char *sql;
+        int number;
+    };
+    const Case cases[] = {
+        {"INSERT INTO MV_BEREICH (BA_CODE) VALUES ('B1')", db::err::DuplicateKey},
+        {"   ", db::err::InvalidStatement},
+        {"", db::err::InvalidStatement},
+        {"DELETE FROM MV_NICHTDA", db::err::TableNotFound},
+    };
+    for (const Case &c : cases) {
+        testsupport::resetServices();
+        EXPECT_FALSE(DBTOOLS::ExecSQL(c.sql, 0)) << c.sql;
+        EXPECT_EQ(DBTOOLS::GetLastDBError(), c.number) << c.sql;
+        EXPECT_EQ(DBTOOLS::GetRecordsAffected(), 0);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().style, ui::Exclamation);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_BEREICH").toLong(), 300);
+}
+
+TEST_F(SqliteRuntimeTest, RecordsetsOfEachTypeReadTheRows)
+{
+    ASSERT_TRUE(open());
+    for (int type : {db::dbOpenDynaset, db::dbOpenSnapshot, db::dbOpenForwardOnly}) {
+        DBTOOLS::RecordsetPtr rs;
+        ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT BA_RECID, BA_CODE FROM MV_BEREICH WHERE BA_RECID > 298 ORDER BY 1",
+                                    type, 0))
+            << type;
+        QStringList codes;
+        for (; !rs->eof(); rs->moveNext())
+            codes << rs->value(QStringLiteral("BA_CODE")).toString();
+        EXPECT_EQ(codes, (QStringList{"B299", "B300"})) << type;
+    }
+    // A failed open leaves the caller's recordset as it was.
+    DBTOOLS::RecordsetPtr rs;
+    ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT BA_CODE FROM MV_BEREICH WHERE BA_RECID = 5"));
+    db::Recordset *kept = rs.get();
+    EXPECT_FALSE(DBTOOLS::OpenRS(rs, "SELECT X FROM MV_NICHTDA", db::dbOpenDynaset, 0, true));
+    EXPECT_EQ(rs.get(), kept);
+    EXPECT_EQ(rs->value(0).toString(), "B5");
+    EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::TableNotFound);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(SqliteRuntimeTest, TransactionsCommitAndRollBack)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(DBTOOLS::DBBeginTrans());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_BEREICH", 0));
+    ASSERT_TRUE(DBTOOLS::DBRollback());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_BEREICH").toLong(), 300);
+    ASSERT_TRUE(DBTOOLS::DBBeginTrans());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_BEREICH WHERE BA_RECID > 100", 0));
+    ASSERT_TRUE(DBTOOLS::DBCommitTrans());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_BEREICH").toLong(), 100);
+}
+
+TEST_F(SqliteRuntimeTest, ABatchLinksItsRowsToTheNewKeyOrLeavesNothingBehind)
+{
+    ASSERT_TRUE(open());
+    const QString &m = DBTOOLS::BatchMarker;
+    ASSERT_TRUE(DBTOOLS::ExecSQL(m + "INSERT INTO BEREICH_ID (BA_CODE, BA_BEZ) VALUES ('NEU', 'siehe PLAN_ID.TEXT')" +
+                                     m + "INSERT INTO PLAN_ID (PLA_BA, PLA_TEXT) VALUES (" + DBTOOLS::RecidMarker +
+                                     ", 'erste')" + m,
+                                 0));
+    const qint32 id = scalar("SELECT BA_RECID FROM MV_BEREICH WHERE BA_CODE = 'NEU'").toLong();
+    EXPECT_EQ(id, 301);
+    EXPECT_EQ(scalar("SELECT PLA_BA FROM MV_PLANUNG WHERE PLA_TEXT = 'erste'").toLong(), id);
+    EXPECT_EQ(scalar("SELECT BA_BEZ FROM MV_BEREICH WHERE BA_CODE = 'NEU'").toString(), "siehe PLAN_ID.TEXT")
+        << "a value that contains a logical name is stored as typed";
+
+    EXPECT_FALSE(DBTOOLS::ExecSQL(m + "INSERT INTO BEREICH_ID (BA_CODE) VALUES ('ZWEI')" + m +
+                                      "INSERT INTO BEREICH_ID (BA_CODE) VALUES ('B1')" + m +
+                                      "DELETE FROM MV_PLANUNG",
+                                  0, false, true));
+    EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::DuplicateKey);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_BEREICH WHERE BA_CODE = 'ZWEI'").toLong(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_PLANUNG").toLong(), 1);
+}
+
+TEST_F(SqliteRuntimeTest, RecordsetChangesGiveTheNewKey)
+{
+    ASSERT_TRUE(open());
+    DBTOOLS::RecordsetPtr rs;
+    ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT * FROM MV_BEREICH WHERE BA_RECID = 0"));
+    ASSERT_TRUE(DBTOOLS::RSAddNew(rs.get()));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("BA_CODE"), vb::Variant("RS")));
+    qint32 recid = 0;
+    EXPECT_EQ(DBTOOLS::UpdateWithRecid(rs.get(), recid), 301);
+    EXPECT_EQ(DBTOOLS::GetLastRecid(0), 301);
+
+    ASSERT_TRUE(DBTOOLS::RSAddNew(rs.get()));
+    ASSERT_TRUE(rs->setValue(QStringLiteral("BA_CODE"), vb::Variant("B1")));
+    EXPECT_EQ(DBTOOLS::UpdateWithRecid(rs.get(), recid, 2, std::nullopt, true), 0);
+    EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::DuplicateKey);
+    EXPECT_EQ(boxes().size(), 1) << "mode 2 reports";
+
+    DBTOOLS::RecordsetPtr snap;
+    ASSERT_TRUE(DBTOOLS::OpenRS(snap, "SELECT * FROM MV_BEREICH", db::dbOpenSnapshot));
+    testsupport::resetServices();
+    EXPECT_FALSE(DBTOOLS::RSAddNew(snap.get(), 1));
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(DBTOOLS::GetLastDBError(), 0);
+    EXPECT_FALSE(DBTOOLS::RSEdit(snap.get()));
+    EXPECT_EQ(boxes().size(), 1);
+
+    ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT * FROM MV_BEREICH WHERE BA_CODE = 'RS'"));
+    ASSERT_TRUE(DBTOOLS::RSDelete(rs.get()));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_BEREICH WHERE BA_CODE = 'RS'").toLong(), 0);
+}
+
+TEST_F(SqliteRuntimeTest, ARowChangedMeanwhileIsEditedAfterAsking)
+{
+    ASSERT_TRUE(open());
+    DBTOOLS::RecordsetPtr mine, theirs;
+    ASSERT_TRUE(DBTOOLS::OpenRS(mine, "SELECT * FROM MV_BEREICH WHERE BA_RECID = 7"));
+    ASSERT_TRUE(DBTOOLS::OpenRS(theirs, "SELECT * FROM MV_BEREICH WHERE BA_RECID = 7"));
+    ASSERT_TRUE(DBTOOLS::RSEdit(theirs.get()));
+    theirs->setValue(QStringLiteral("BA_BEZ"), vb::Variant("von anderen"));
+    ASSERT_TRUE(DBTOOLS::RSUpdate(theirs.get()));
+
+    testsupport::messages().answerNext(ui::AnswerYes);
+    ASSERT_TRUE(DBTOOLS::RSEdit(mine.get()));
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[1].text, "MSG6880 [<VAR>] [<VAR1>]");
+    EXPECT_EQ(mine->value(QStringLiteral("BA_BEZ")).toString(), "von anderen");
+    mine->setValue(QStringLiteral("BA_BEZ"), vb::Variant("meins"));
+    ASSERT_TRUE(DBTOOLS::RSUpdate(mine.get()));
+    EXPECT_EQ(scalar("SELECT BA_BEZ FROM MV_BEREICH WHERE BA_RECID = 7").toString(), "meins");
+}
+
+}  // namespace
