@@ -229,7 +229,7 @@ private:
     QString nodeTable(const JoinNode &node) const;
     QString fieldName(const SetEntry &e) const;
     bool sameField(const SetEntry &a, const SetEntry &b) const;
-    bool setAgainLater(qsizetype i) const;
+    QVarLengthArray<bool, 32> keptEntries() const;
     void uniqueEntries(QStringList &names, QStringList &values) const;
 
     QString columnType(int type, int size) const;

@@ -86,23 +86,42 @@ bool SQLDefinition::sameField(const SetEntry &a, const SetEntry &b) const
            QStringView(without.field).sliced(m_tablePrefix.size()) == with.field;
 }
 
-// Whether a later entry names the same field: the later value wins.
-bool SQLDefinition::setAgainLater(qsizetype i) const
+// Per entry, whether it is written: a field set again later keeps the later
+// value. One pass from the last entry over a small hash table.
+QVarLengthArray<bool, 32> SQLDefinition::keptEntries() const
 {
-    for (qsizetype j = i + 1; j < m_set.size(); ++j) {
-        if (sameField(m_set.at(j), m_set.at(i)))
-            return true;
+    const qsizetype n = m_set.size();
+    QVarLengthArray<bool, 32> kept(n);
+    qsizetype buckets = 16;
+    while (buckets < 2 * n)
+        buckets *= 2;
+    QVarLengthArray<qsizetype, 64> table(buckets);
+    std::fill(table.begin(), table.end(), -1);
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const SetEntry &e = m_set.at(i);
+        qsizetype slot = qsizetype(e.hash & size_t(buckets - 1));
+        bool later = false;
+        for (; table[slot] >= 0; slot = (slot + 1) & (buckets - 1)) {
+            if (sameField(m_set.at(table[slot]), e)) {
+                later = true;
+                break;
+            }
+        }
+        kept[i] = !later;
+        if (!later)
+            table[slot] = i;
     }
-    return false;
+    return kept;
 }
 
 // The fields and values from the last entry to the first.
 void SQLDefinition::uniqueEntries(QStringList &names, QStringList &values) const
 {
+    const auto kept = keptEntries();
     names.reserve(m_set.size());
     values.reserve(m_set.size());
     for (qsizetype i = m_set.size() - 1; i >= 0; --i) {
-        if (!setAgainLater(i)) {
+        if (kept[i]) {
             names.append(fieldName(m_set.at(i)));
             values.append(m_set.at(i).value);
         }
@@ -124,16 +143,17 @@ QString SQLDefinition::assembleUpdate()
     for (const SetEntry &e : m_set)
         size += m_tablePrefix.size() + e.field.size() + e.value.size() + 5;
     pairs.reserve(size);
+    const auto kept = keptEntries();
     for (qsizetype i = m_set.size() - 1; i >= 0; --i) {
-        if (setAgainLater(i))
+        if (!kept[i])
             continue;
         const SetEntry &e = m_set.at(i);
         if (!pairs.isEmpty())
-            pairs += QLatin1String(", ");
+            pairs += u", ";
         if (e.prefixed)
             pairs += m_tablePrefix;
         pairs += e.field;
-        pairs += QLatin1String(" = ");
+        pairs += u" = ";
         pairs += e.value;
     }
     if (!pairs.isEmpty() && (pairs.front() == QLatin1Char(' ') || pairs.back() == QLatin1Char(' ')))
@@ -146,7 +166,7 @@ QString SQLDefinition::assembleUpdate()
 
     QString s;
     s.reserve(pairs.size() + m_table.size() + m_from.size() + m_join.size() + m_where.size() + 32);
-    s += QLatin1String("UPDATE ");
+    s += u"UPDATE ";
     const bool fromAfterSet = m_profile.SQLServerType == ServerType::MSSQL && !m_join.isEmpty();
     if (fromAfterSet) {
         s += m_table;
@@ -154,15 +174,15 @@ QString SQLDefinition::assembleUpdate()
         s += m_from.isEmpty() ? m_table : m_from;
         s += m_join;
     }
-    s += QLatin1String(" SET ");
+    s += u" SET ";
     s += pairs;
     if (fromAfterSet) {
-        s += QLatin1String(" FROM ");
+        s += u" FROM ";
         s += m_from;
         s += m_join;
     }
     if (!m_where.isEmpty()) {
-        s += QLatin1String(" WHERE ");
+        s += u" WHERE ";
         s += m_where;
     }
     if (m_where.isEmpty() && !m_whereCheckOff)

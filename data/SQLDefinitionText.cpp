@@ -87,7 +87,8 @@ bool wordBefore(QStringView text, qsizetype pos, QStringView word)
 QString replaceMarked(const QString &text, const QString &start, const QString &end,
                       const std::function<QString(const QString &inner)> &f)
 {
-    if (!text.contains(start))
+    // Every marker starts with a character that plain SQL texts rarely hold.
+    if (!text.contains(start.front()) || !text.contains(start))
         return text;
     QString out;
     qsizetype pos = 0;

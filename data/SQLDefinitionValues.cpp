@@ -264,8 +264,20 @@ static QString numberText(const vb::Variant &value)
     case vb::VarType::Integer:
     case vb::VarType::Long:
     case vb::VarType::Byte:
-    case vb::VarType::Boolean:
-        return QString::number(value.toLong());
+    case vb::VarType::Boolean: {
+        // Many values per statement: written without the locale machinery.
+        char16_t digits[24];
+        qsizetype at = 24;
+        const qint64 n = value.toLong();
+        quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+        do {
+            digits[--at] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (n < 0)
+            digits[--at] = u'-';
+        return QString(reinterpret_cast<const QChar *>(digits + at), 24 - at);
+    }
     default:
         return vb::NumberToText(value.toDouble());
     }
@@ -331,12 +343,13 @@ QString SQLDefinition::SQLSet(const QString &iField)
 {
     if (vb::Trim(iField).isEmpty()) {
         // Earlier entries of a field set again later are dropped from the list.
+        const auto kept = keptEntries();
         QStringList values;
         for (qsizetype i = m_set.size() - 1; i >= 0; --i) {
-            if (setAgainLater(i))
-                m_set.remove(i);
-            else
+            if (kept[i])
                 values.append(m_set.at(i).value);
+            else
+                m_set.remove(i);
         }
         return values.join(QLatin1Char(','));
     }

@@ -231,7 +231,7 @@ long operandStart(const Tokens &t, long end)
         if (s < 0)
             return -1;
         const long p = prevSolid(t, s - 1);
-        if (p >= 0 && t[size_t(p)].kind == Kind::Word && !isKeyword(t[size_t(p)]))
+        if (p >= 0 && ((t[size_t(p)].kind == Kind::Word && !isKeyword(t[size_t(p)])) || t[size_t(p)].kind == Kind::Ident))
             s = p;  // a function call
     }
     while (s >= 2 && t[size_t(s - 1)].kind == Kind::Dot && isValueToken(t[size_t(s - 2)]))
@@ -256,7 +256,7 @@ long operandEnd(const Tokens &t, long start)
     long e = start + 1;
     while (e + 1 < long(t.size()) && t[size_t(e)].kind == Kind::Dot && isNamePart(t[size_t(e + 1)]))
         e += 2;
-    if (tok.kind == Kind::Word) {
+    if (tok.kind == Kind::Word || tok.kind == Kind::Ident) {
         const long n = nextSolid(t, e);
         if (n >= 0 && t[size_t(n)].kind == Kind::Open && e == start + 1) {
             const long c = matchingClose(t, n);
@@ -388,8 +388,16 @@ bool dateLiteral(const QString &body, double *day)
 
 void rewriteTokens(Tokens &t)
 {
-    for (Token &tok : t) {
-        if (tok.kind == Kind::String && tok.text.startsWith(QLatin1Char('"'))) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        Token &tok = t[i];
+        const long next = nextSolid(t, long(i) + 1);
+        const bool call = next >= 0 && t[size_t(next)].kind == Kind::Open;
+        if (call && tok.kind == Kind::String && tok.text.startsWith(QLatin1Char('"'))) {
+            tok.kind = Kind::Ident;  // a function named in quotes
+        } else if (call && (isWord(tok, u"LEFT") || isWord(tok, u"RIGHT") || isWord(tok, u"ISNULL"))) {
+            // Functions of the file engine whose names are SQLite keywords.
+            tok = Token{Kind::Ident, QLatin1Char('"') + tok.text.toUpper() + QLatin1Char('"')};
+        } else if (tok.kind == Kind::String && tok.text.startsWith(QLatin1Char('"'))) {
             QString inner = tok.text.mid(1, tok.text.size() - 2);
             inner.replace(QLatin1String("\"\""), QLatin1String("\""));
             inner.replace(QLatin1Char('\''), QLatin1String("''"));

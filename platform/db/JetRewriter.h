@@ -16,7 +16,9 @@
 //   a & b                        concatenation; Null only when both are Null
 //   x + ''                       x as text
 //   a \ b, a Mod b               integer division and remainder, with Jet's precedence
-//   CREATE INDEX ... WITH PRIMARY, DROP INDEX i ON t, COUNTER and MEMO columns
+//   Left(, Right(, IsNull(      "LEFT"(, "RIGHT"(, "ISNULL"( (SQLite keywords as function names)
+//   CREATE INDEX ... WITH PRIMARY, DROP INDEX i ON t, COUNTER and MEMO columns,
+//   TEXT columns compared without regard to case
 //
 // LIKE patterns stay as written: the backend's LIKE reads "*", "?", "#" and
 // "[...]" itself. A TOP n PERCENT and a foreign database (IN '...') stay too,

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         BuilderFixture::SetUp();
+        // The backend's default; set here in case another test changed it.
         previousRewriter = db::statementRewriter();
         db::setStatementRewriter(db::rewriteJetStatement);
         auto database = db::engine().workspace(0)->createDatabase(path("db/Meravo.mdb"));

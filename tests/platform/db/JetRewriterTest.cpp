@@ -25,6 +25,8 @@ TEST(JetRewriter, Texts)
         {"no date stays as written", "WHERE D = #13/45/2020#", "WHERE D = #13/45/2020#"},
         {"double-quoted text", "WHERE A = \"O'Neil \"\"x\"\"\"", "WHERE A = 'O''Neil \"x\"'"},
         {"True and False", "WHERE A = True OR B = false", "WHERE A = -1 OR B = 0"},
+        {"functions whose names are SQLite keywords", "SELECT Left(A, 2), \"Right\"(A, 1) FROM T LEFT JOIN U ON X",
+         "SELECT \"LEFT\"(A, 2), \"Right\"(A, 1) FROM T LEFT JOIN U ON X"},
         {"quoted text never changes",
          "WHERE A = 'x & y \\ z mod 2 TOP 5 DISTINCTROW True #1/1/2020# \"q\"' AND B LIKE '[#]*?%'",
          "WHERE A = 'x & y \\ z mod 2 TOP 5 DISTINCTROW True #1/1/2020# \"q\"' AND B LIKE '[#]*?%'"},
@@ -90,6 +92,8 @@ protected:
     void SetUp() override
     {
         SqliteFixture::SetUp();
+        // The backend's default; set here in case another test changed it.
+        previousRewriter = db::statementRewriter();
         db::setStatementRewriter(db::rewriteJetStatement);
         d = create();
         ASSERT_TRUE(d);
@@ -106,7 +110,7 @@ protected:
     void TearDown() override
     {
         d.reset();
-        db::setStatementRewriter(nullptr);
+        db::setStatementRewriter(previousRewriter);
         SqliteFixture::TearDown();
     }
 
@@ -124,6 +128,7 @@ protected:
     }
 
     std::unique_ptr<db::Database> d;
+    db::StatementRewriter previousRewriter;
 };
 
 TEST_F(JetRewriterOnSqlite, QueriesGiveTheFileEnginesRows)
@@ -145,6 +150,7 @@ TEST_F(JetRewriterOnSqlite, QueriesGiveTheFileEnginesRows)
         {"SELECT P_NAME FROM P WHERE P_TYP = 16 AND NOT False AND True = -1", "Anna"},
         {"SELECT  DISTINCTROW Q_P FROM Q WHERE Q_P < 3 ORDER BY Q_P", "1|2"},
         {"SELECT P_NAME FROM P WHERE P_NAME LIKE 'a*'", "Anna"},
+        {"SELECT Left(P_NAME, 2) & Right(P_NAME, 1) FROM P WHERE IsNull(P_NOTE) AND P_TYP = 17", "bet"},
         {"SELECT P_NAME FROM ( P LEFT JOIN Q ON P.P_RECID=Q.Q_P) WHERE Q.Q_X = 2", "bert"},
     };
     for (const auto &c : cases)
