@@ -267,18 +267,27 @@ QList<vb::Variant> GetTabsWithAllFlags(const QString &mask)
 
 QString ReplaceTabPlaceholders(const QString &text, qint16 nr1, qint16 nr2, qint16 nr3)
 {
-    return outsideQuotes(text, [&](QString &piece) {
-        if (nr1 != 0) {
-            expandEntry(piece, nr1);
-            if (nr2 > 0)
-                expandEntry(piece, nr2);
-            if (nr3 > 0)
-                expandEntry(piece, nr3);
-            return;
+    QList<qint16> numbers;
+    if (nr1 != 0) {
+        numbers.append(nr1);
+        if (nr2 > 0)
+            numbers.append(nr2);
+        if (nr3 > 0)
+            numbers.append(nr3);
+    } else {
+        // Only the tables whose logical name occurs at all: statements name a
+        // few tables, the registry holds dozens.
+        for (qint16 nr = 1; nr < g_tabs.size(); ++nr) {
+            const TabellenDef &def = g_tabs.at(nr);
+            if (def.IsSQLTable && !def.IDName.isEmpty() && text.contains(def.IDName, Qt::CaseInsensitive))
+                numbers.append(nr);
         }
-        for (qint16 nr = 1; nr < g_tabs.size(); ++nr)
-            if (g_tabs.at(nr).IsSQLTable)
-                expandEntry(piece, nr);
+        if (numbers.isEmpty())
+            return text;
+    }
+    return outsideQuotes(text, [&](QString &piece) {
+        for (qint16 nr : numbers)
+            expandEntry(piece, nr);
     });
 }
 

@@ -16,8 +16,6 @@
 // markers inside quoted text are left alone. An UPDATE or DELETE without
 // WHERE is refused (message 2411 / 2412, empty text) unless SQLWhereCheckOff.
 
-#include <functional>
-
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "util/LanguageBas.h"
 
+#include "platform/grid/SpreadGrid.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -586,6 +588,17 @@ QString CellComboListText(const vb::Variant &list, const QString &removeItem, qi
     if (!removeItem.isEmpty())
         text.remove(QLatin1Char('\t') + removeItem);
     return text;
+}
+
+void SetCellComboList(grid::SpreadGrid *grid, int col, int row, const vb::Variant &list, const QString &removeItem,
+                      qint16 max)
+{
+    if (!grid)
+        return;
+    grid->setCol(col);
+    grid->setRow(row);
+    grid->setCellType(grid::CellTypeComboBox);
+    grid->setTypeComboBoxList(CellComboListText(list, removeItem, max));
 }
 
 // ---- Menus ----

@@ -22,6 +22,10 @@
 class QLabel;
 class QWidget;
 
+namespace grid {
+class SpreadGrid;
+}
+
 namespace LanguageBas {
 
 // The database file's name inside its folder.
@@ -114,6 +118,9 @@ void FillListFromText(QWidget *listBox, const vb::Variant &list, qint32 max, boo
 // The combo list of a grid cell: "|" becomes a tab; with max > 0 the text is
 // cut after the max-th tab; TAB + removeItem is removed wherever it occurs.
 QString CellComboListText(const vb::Variant &list, const QString &removeItem, qint16 max);
+// Makes the grid cell at col, row a combo-box cell with that list.
+void SetCellComboList(grid::SpreadGrid *grid, int col, int row, const vb::Variant &list, const QString &removeItem,
+                      qint16 max);
 
 // ---- Menus ----
 

@@ -144,7 +144,7 @@ bool isKeyword(const Token &t)
         "INTO",   "UNION",  "ALL",    "DISTINCT", "DISTINCTROW", "TOP",     "CASE",  "WHEN",    "THEN",
         "ELSE",   "END",    "JOIN",   "LEFT",     "RIGHT",       "INNER",   "OUTER", "MOD",     "ESCAPE",
         "ASC",    "DESC",   "LIMIT",  "EXISTS",   "INSERT",      "UPDATE",  "DELETE", "CREATE", "DROP",
-        "TABLE",  "INDEX",  "WITH",   "PRIMARY",  "KEY",         "CONSTRAINT", "UNIQUE", "PERCENT",
+        "TABLE",  "INDEX",  "WITH",   "PRIMARY",  "KEY",         "CONSTRAINT", "UNIQUE", "PERCENT", "ALTER", "ADD", "COLUMN",
     };
     return t.kind == Kind::Word && words.contains(t.text.toUpper());
 }
@@ -654,7 +654,7 @@ bool rewriteUpdate(Tokens &t, QString *out)
     if (set < 0)
         return false;
     const long where = findTop(t, u"WHERE", set);
-    const long setEnd = where < 0 ? long(t.size()) : where;
+    long setEnd = where < 0 ? long(t.size()) : where;
     // Each assignment: a target "T.F =" becomes "F =".
     long item = set + 1;
     while (item < setEnd) {
@@ -665,6 +665,7 @@ bool rewriteUpdate(Tokens &t, QString *out)
             const long eq = nextSolid(t, a + 3);
             if (eq >= 0 && isOp(t[size_t(eq)], u"=")) {
                 t.erase(t.begin() + a, t.begin() + a + 2);
+                setEnd -= 2;
                 continue;
             }
         }
@@ -681,14 +682,12 @@ bool rewriteUpdate(Tokens &t, QString *out)
         }
         item = j + 1;
     }
-    const long set2 = findTop(t, u"SET", upd);
-    const long where2 = findTop(t, u"WHERE", set2);
-    if (!isJoined(t, upd + 1, set2))
+    if (!isJoined(t, upd + 1, set))
         return false;
-    const QString tables = join(t, size_t(upd + 1), size_t(set2)).trimmed();
-    const QString table = firstTable(t, upd + 1, set2);
-    const QString assignments = join(t, size_t(set2 + 1), size_t(where2 < 0 ? long(t.size()) : where2)).trimmed();
-    const QString whereText = where2 < 0 ? QString() : QLatin1Char(' ') + join(t, size_t(where2)).trimmed();
+    const QString tables = join(t, size_t(upd + 1), size_t(set)).trimmed();
+    const QString table = firstTable(t, upd + 1, set);
+    const QString assignments = join(t, size_t(set + 1), size_t(setEnd)).trimmed();
+    const QString whereText = where < 0 ? QString() : QLatin1Char(' ') + join(t, size_t(setEnd)).trimmed();
     *out = QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + assignments +
            QLatin1String(" WHERE rowid IN (SELECT ") + table + QLatin1String(".rowid FROM ") + tables + whereText +
            QLatin1Char(')');
@@ -734,8 +733,22 @@ void rewriteTableTypes(Tokens &t)
     const long table = nextSolid(t, first + 1);
     if (table < 0 || !isWord(t[size_t(table)], u"TABLE"))
         return;
+    // A type stands right after a column name, which follows "(", "," or ADD [COLUMN].
+    auto isTypeSlot = [&t](long i) {
+        const long name = prevSolid(t, i - 1);
+        if (name < 0 || !((t[size_t(name)].kind == Kind::Word && !isKeyword(t[size_t(name)])) ||
+                          t[size_t(name)].kind == Kind::Ident))
+            return false;
+        const long before = prevSolid(t, name - 1);
+        return before >= 0 && (t[size_t(before)].kind == Kind::Open || t[size_t(before)].kind == Kind::Comma ||
+                               isWord(t[size_t(before)], u"ADD") || isWord(t[size_t(before)], u"COLUMN"));
+    };
     for (long i = table + 1; i < long(t.size()); ++i) {
         Token &tok = t[size_t(i)];
+        if (isWord(tok, u"AS") && nextSolid(t, i + 1) >= 0 && isWord(t[size_t(nextSolid(t, i + 1))], u"SELECT"))
+            return;  // a table made from a query has no column types
+        if (!isTypeSlot(i))
+            continue;
         if (isWord(tok, u"MEMO") || isWord(tok, u"TEXT")) {
             tok.text = QStringLiteral("TEXT");
             long end = i + 1;
@@ -771,10 +784,54 @@ void rewriteTableTypes(Tokens &t)
     }
 }
 
+// Whether the text holds anything that the rewrites change; most statements
+// hold nothing, and they pass without being split into tokens.
+bool needsRewrite(const QString &s)
+{
+    static const QLatin1String words[] = {
+        QLatin1String("TRUE"),   QLatin1String("FALSE"),  QLatin1String("TOP"),    QLatin1String("DISTINCTROW"),
+        QLatin1String("MOD"),    QLatin1String("LEFT"),   QLatin1String("RIGHT"),  QLatin1String("ISNULL"),
+        QLatin1String("DELETE"), QLatin1String("UPDATE"), QLatin1String("CREATE"), QLatin1String("ALTER"),
+        QLatin1String("DROP")};
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    bool select = false;  // INTO matters only in a SELECT (SELECT ... INTO T)
+    bool first = true;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\'')) {
+            i += quotedRun(s, i, c);
+        } else if (c == QLatin1Char('#') || c == QLatin1Char('"') || c == QLatin1Char('&') || c == QLatin1Char('\\') ||
+                   c == QLatin1Char('+')) {
+            return true;
+        } else if (isWordStart(c)) {
+            qsizetype e = i + 1;
+            while (e < n && isWordChar(s.at(e)))
+                ++e;
+            const QStringView word = QStringView(s).sliced(i, e - i);
+            if (first)
+                select = word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+            first = false;
+            if (select && word.compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0)
+                return true;
+            for (const QLatin1String &w : words) {
+                if (word.size() == w.size() && word.compare(w, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+            i = e;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 QString rewriteJetStatement(const QString &jetSql)
 {
+    if (!needsRewrite(jetSql))
+        return jetSql;
     Tokens t = tokenize(jetSql);
     rewriteTokens(t);
     rewriteOperators(t);

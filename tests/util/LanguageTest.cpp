@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSqlDatabase>
+
+#include "platform/grid/SpreadGrid.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -831,3 +833,15 @@ TEST_F(Generator, RefusesFaultySourcesAndKeepsTheOldFile)
 }
 
 }  // namespace
+
+TEST(LanguageCombo, SetCellComboListMakesAComboCellWithTheCutList)
+{
+    grid::SpreadGrid grid;
+    grid.setMaxCols(3);
+    grid.setMaxRows(3);
+    LanguageBas::SetCellComboList(&grid, 2, 1, vb::Variant("A|B|C|"), QString(), 2);
+    grid.setCol(2);
+    grid.setRow(1);
+    EXPECT_EQ(grid.CellType(), int(grid::CellTypeComboBox));
+    EXPECT_EQ(grid.TypeComboBoxList(), QString("A\tB\t"));
+}

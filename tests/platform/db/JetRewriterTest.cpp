@@ -16,6 +16,9 @@ struct Case {
 TEST(JetRewriter, Texts)
 {
     const Case cases[] = {
+        {"a statement of plain SQL stays as it is",
+         "INSERT INTO T (A, B) SELECT A + 1, B || 'x' FROM U LEFT JOIN V ON U.K = V.K WHERE A < 3 ORDER BY 1",
+         "INSERT INTO T (A, B) SELECT A + 1, B || 'x' FROM U LEFT JOIN V ON U.K = V.K WHERE A < 3 ORDER BY 1"},
         // Literals
         {"date and time", "SELECT * FROM T WHERE D = #12/31/2020 14:05:00#",
          "SELECT * FROM T WHERE D = 44196.586805555555"},
@@ -53,6 +56,8 @@ TEST(JetRewriter, Texts)
          "DELETE FROM T WHERE rowid IN (SELECT A.rowid FROM T AS A, U WHERE A.X = U.X)"},
         {"update targets lose their table", "UPDATE T SET T.A = 1, T.B = F(T.C, 2) WHERE T.D = 3",
          "UPDATE T SET A = 1, B = F(T.C, 2) WHERE T.D = 3"},
+        {"update conditions keep their tables", "UPDATE T SET T.A = 1, T.B = 2 WHERE T.D IN (1, 2), T.E = 3",
+         "UPDATE T SET A = 1, B = 2 WHERE T.D IN (1, 2), T.E = 3"},
         {"update with a join",
          "UPDATE MV_PLANRELA LEFT JOIN MV_PLANUNG ON MV_PLANRELA.PR_PLAN=MV_PLANUNG.PLA_RECID SET PR_GRUPPE = 7 WHERE "
          "PLA_ABLAUF = 2",
@@ -81,6 +86,11 @@ TEST(JetRewriter, Texts)
          "BA_NOTE MEMO )",
          " CREATE TABLE MV_BEREICH(BA_RECID INTEGER  CONSTRAINT BA_RECID PRIMARY KEY, BA_N COUNTER , BA_CODE TEXT (20) "
          "COLLATE JETNOCASE, BA_NOTE TEXT COLLATE JETNOCASE )"},
+        {"an added column", "ALTER TABLE T ADD COLUMN MEMO MEMO", "ALTER TABLE T ADD COLUMN MEMO TEXT COLLATE JETNOCASE"},
+        {"a column name is no type; a collation stays", "CREATE TABLE U(TEXT LONG, B TEXT COLLATE BINARY)",
+         "CREATE TABLE U(TEXT LONG, B TEXT COLLATE BINARY)"},
+        {"a table made from a query", "CREATE TABLE V AS SELECT CAST(A AS TEXT) FROM W",
+         "CREATE TABLE V AS SELECT CAST(A AS TEXT) FROM W"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(db::rewriteJetStatement(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite)) << c.name;
