@@ -5,25 +5,11 @@
 
 namespace sqltext {
 
-bool isNumberKind(const vb::Variant &v)
-{
-    switch (v.type()) {
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-    case vb::VarType::Double:
-    case vb::VarType::Currency:
-    case vb::VarType::Byte:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isNumber(const vb::Variant &v)
 {
     if (v.isString())
         return !vb::Trim(v.text()).isEmpty() && vb::IsNumericText(v.text());
-    return isNumberKind(v);
+    return v.isPlainNumber();
 }
 
 qint16 tableNumber(const vb::Variant &v)

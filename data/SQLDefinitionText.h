@@ -11,8 +11,6 @@
 
 namespace sqltext {
 
-// A value stored as a number (Integer, Long, Byte, Double, Currency).
-bool isNumberKind(const vb::Variant &v);
 // A table argument that names a registry number: a number, or a text that
 // reads as one. Empty and blank texts do not.
 bool isNumber(const vb::Variant &v);

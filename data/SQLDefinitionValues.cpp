@@ -287,7 +287,7 @@ QString SQLDefinition::valueText(const vb::Variant &value)
 {
     if (value.isNull() || value.isEmpty())
         return QStringLiteral(" Null");
-    if (sqltext::isNumberKind(value))
+    if (value.isPlainNumber())
         return numberText(value);
     if (value.isDate())
         return dateLiteral(value.number());

@@ -9,20 +9,6 @@ namespace {
 
 const QString ListSeparator = QStringLiteral("|");
 
-bool isPlainNumber(const vb::Variant &v)
-{
-    switch (v.type()) {
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-    case vb::VarType::Double:
-    case vb::VarType::Currency:
-    case vb::VarType::Byte:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The "|"-list stored under a key, cut into items without trimming.
 ReadStream listOf(const vb::Variant &value)
 {
@@ -62,7 +48,7 @@ void CollectionCLS::AddListItem(const vb::Variant &key, const vb::Variant &item)
 
 qsizetype CollectionCLS::positionOf(const vb::Variant &beforeOrAfter) const
 {
-    if (isPlainNumber(beforeOrAfter)) {
+    if (beforeOrAfter.isPlainNumber()) {
         const double n = beforeOrAfter.toDouble();
         return n >= 1 && n <= double(count()) ? qsizetype(n) - 1 : -1;
     }

@@ -70,6 +70,20 @@ bool Variant::isNumberType() const
     }
 }
 
+bool Variant::isPlainNumber() const
+{
+    switch (m_type) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Byte:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Variant::isNumeric() const
 {
     if (m_type == VarType::Empty)

@@ -45,6 +45,7 @@ public:
     bool isNull() const { return m_type == VarType::Null; }
     bool isString() const { return m_type == VarType::String; }
     bool isNumberType() const;  // stored as a number (Boolean and Date included)
+    bool isPlainNumber() const; // Integer, Long, Double, Currency or Byte
     bool isNumeric() const;     // IsNumeric: a number, Empty, or a text that reads as a number
     bool isDate() const { return m_type == VarType::Date; }
 
