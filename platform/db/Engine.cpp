@@ -54,6 +54,35 @@ bool Recordset::setValue(QStringView name, const vb::Variant &v)
     return setValue(index, v);
 }
 
+namespace {
+bool notSupported(ErrorList &errors)
+{
+    errors.set(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."),
+               QStringLiteral("Database"));
+    return false;
+}
+}  // namespace
+
+QList<ColumnDef> Database::columnDefs(const QString &)
+{
+    notSupported(errorList());
+    return {};
+}
+
+QList<IndexDef> Database::indexDefs(const QString &)
+{
+    notSupported(errorList());
+    return {};
+}
+
+bool Database::createTable(const QString &, const QList<ColumnDef> &) { return notSupported(errorList()); }
+bool Database::dropTable(const QString &) { return notSupported(errorList()); }
+bool Database::appendColumn(const QString &, const ColumnDef &) { return notSupported(errorList()); }
+bool Database::alterColumn(const QString &, const QString &, const ColumnDef &) { return notSupported(errorList()); }
+bool Database::dropColumn(const QString &, const QString &) { return notSupported(errorList()); }
+bool Database::createIndex(const QString &, const IndexDef &) { return notSupported(errorList()); }
+bool Database::dropIndex(const QString &, const QString &) { return notSupported(errorList()); }
+
 std::unique_ptr<Database> Engine::openDatabase(const QString &name, int options, bool readOnly,
                                                const QString &connect)
 {

@@ -164,6 +164,25 @@ struct FieldInfo {
     QString sourceField;
 };
 
+// A column of a table definition (the engine's field object).
+struct ColumnDef {
+    QString name;
+    int type = dbText;           // FieldType; dbCounter declares a counting key
+    int size = 0;                // length of a text column; 0 = the engine's default
+    bool required = false;       // NOT NULL
+    bool autoIncrement = false;  // counter (the field attribute 16)
+    vb::Variant defaultValue;    // Null when none; the default's text as declared ("0", "'abc'")
+};
+
+// An index of a table definition. Fields carry their direction as a sign:
+// "+CODE", "-BEZEICH".
+struct IndexDef {
+    QString name;
+    QStringList fields;
+    bool unique = false;
+    bool primary = false;
+};
+
 // A position in a recordset that stays valid while the recordset is open.
 using Bookmark = qint64;
 constexpr Bookmark kNoBookmark = -1;
@@ -276,11 +295,28 @@ public:
     virtual int queryTimeout() const = 0;  // seconds; 0 = none
     virtual void setQueryTimeout(int seconds) = 0;
 
-    // Schema. Table and index definitions (create, change, drop) will be added
-    // here as further operations.
+    // Schema.
     virtual bool tableExists(const QString &table) = 0;
     virtual QStringList tableNames() = 0;
     virtual QList<FieldInfo> tableFields(const QString &table) = 0;  // empty + TableNotFound when missing
+
+    // Table definitions: the engine's TableDefs, Fields and Indexes. Names
+    // compare without regard to case. A change the backend cannot make in
+    // place (retype, resize, rename or drop a column) rebuilds the table in
+    // one transaction and keeps every row. Backends without definitions
+    // answer NotSupported (the defaults below).
+    virtual QList<ColumnDef> columnDefs(const QString &table);  // in ordinal order; empty + TableNotFound
+    virtual QList<IndexDef> indexDefs(const QString &table);    // empty + TableNotFound when missing
+    virtual bool createTable(const QString &table, const QList<ColumnDef> &columns);
+    virtual bool dropTable(const QString &table);
+    virtual bool appendColumn(const QString &table, const ColumnDef &column);  // comes last
+    // Replaces the column `column` by `definition` (a new name renames it).
+    virtual bool alterColumn(const QString &table, const QString &column, const ColumnDef &definition);
+    virtual bool dropColumn(const QString &table, const QString &column);
+    virtual bool createIndex(const QString &table, const IndexDef &index);
+    virtual bool dropIndex(const QString &table, const QString &index);
+    // Forgets cached definitions so that changes by other connections show.
+    virtual void refreshDefinitions() {}
 
     // The workspace whose transactions cover this database.
     virtual Workspace *workspace() const = 0;
