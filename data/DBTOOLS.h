@@ -8,3 +8,8 @@
 #include "data/DBTOOLSExec.h"
 #include "data/DBTOOLSTrans.h"
 #include "data/DBTOOLSMarkers.h"
+#include "data/DBTOOLSCatalog.h"
+#include "data/DBTOOLSColumns.h"
+#include "data/DBTOOLSIndexes.h"
+#include "data/DBTOOLSRecords.h"
+#include "data/DBTOOLSTables.h"

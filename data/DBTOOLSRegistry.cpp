@@ -1,6 +1,10 @@
 #include "data/DBTOOLSRegistry.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QComboBox>
+#include <QVarLengthArray>
 #include <QListWidget>
 
 #include "platform/ui/ListItemData.h"
@@ -22,9 +26,99 @@ const TabellenDef &entry(qint16 nr)
     return nr >= 0 && nr < g_tabs.size() ? g_tabs.at(nr) : unregistered;
 }
 
+// The logical names of the SQL tables, grouped by their case-folded first
+// character, so that one pass over a statement finds the names it may hold.
+// Rebuilt on first use after the registry changed.
+struct IdNameIndex {
+    struct Name {
+        qint16 nr;
+        QString id;
+    };
+    bool valid = false;
+    QList<Name> names;                       // ascending table number
+    std::array<QList<int>, 128> byFirstChar; // positions in names, by folded ASCII first character
+    QList<int> otherFirstChar;               // names whose first character is no ASCII one
+};
+IdNameIndex g_idIndex;
+
+void invalidateIdIndex()
+{
+    g_idIndex.valid = false;
+}
+
 TabellenDef *mutableEntry(qint16 nr)
 {
+    invalidateIdIndex();
     return nr >= 0 && nr < g_tabs.size() ? &g_tabs[nr] : nullptr;
+}
+
+// The character as case-insensitive comparisons see it.
+char16_t foldedChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return char16_t(QChar::toCaseFolded(char32_t(u)));
+}
+
+const IdNameIndex &idIndex()
+{
+    IdNameIndex &index = g_idIndex;
+    if (index.valid)
+        return index;
+    index.names.clear();
+    for (QList<int> &list : index.byFirstChar)
+        list.clear();
+    index.otherFirstChar.clear();
+    for (qint16 nr = 1; nr < g_tabs.size(); ++nr) {
+        const TabellenDef &def = g_tabs.at(nr);
+        if (!def.IsSQLTable || def.IDName.isEmpty())
+            continue;
+        const int at = int(index.names.size());
+        index.names.append({nr, def.IDName});
+        const char16_t first = foldedChar(def.IDName.at(0));
+        if (first < 128 && !def.IDName.at(0).isSurrogate())
+            index.byFirstChar[first].append(at);
+        else
+            index.otherFirstChar.append(at);
+    }
+    index.valid = true;
+    return index;
+}
+
+// The SQL tables whose logical name occurs in the text without regard to
+// case, in ascending number: the same as testing each name with contains(),
+// in one pass over the text.
+QList<qint16> tablesNamedIn(const QString &text)
+{
+    const IdNameIndex &index = idIndex();
+    QVarLengthArray<bool, 64> found(index.names.size());
+    std::fill(found.begin(), found.end(), false);
+    bool any = false;
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = foldedChar(view.at(i));
+        if (c >= 128)
+            continue;
+        for (int at : index.byFirstChar[c]) {
+            if (found[at])
+                continue;
+            const QString &id = index.names.at(at).id;
+            if (view.size() - i >= id.size() && view.sliced(i, id.size()).compare(id, Qt::CaseInsensitive) == 0)
+                found[at] = any = true;
+        }
+    }
+    for (int at : index.otherFirstChar) {
+        if (text.contains(index.names.at(at).id, Qt::CaseInsensitive))
+            found[at] = any = true;
+    }
+    QList<qint16> numbers;
+    if (any) {
+        for (qsizetype at = 0; at < index.names.size(); ++at)
+            if (found[at])
+                numbers.append(index.names.at(at).nr);
+    }
+    return numbers;
 }
 
 QString upperTrimmed(const QString &text)
@@ -112,6 +206,7 @@ QString namePlusTable(const QString &lead, const vb::Variant &table)
 void InitTabRegistry(qint16 n)
 {
     g_tabs = QList<TabellenDef>(qMax<qint16>(n, -1) + 1);
+    invalidateIdIndex();
 }
 
 void SetTabDefinition(qint16 nr, TabellenDef &record)
@@ -274,17 +369,19 @@ QString ReplaceTabPlaceholders(const QString &text, qint16 nr1, qint16 nr2, qint
             numbers.append(nr2);
         if (nr3 > 0)
             numbers.append(nr3);
-    } else {
-        // Only the tables whose logical name occurs at all: statements name a
-        // few tables, the registry holds dozens.
-        for (qint16 nr = 1; nr < g_tabs.size(); ++nr) {
-            const TabellenDef &def = g_tabs.at(nr);
-            if (def.IsSQLTable && !def.IDName.isEmpty() && text.contains(def.IDName, Qt::CaseInsensitive))
-                numbers.append(nr);
-        }
-        if (numbers.isEmpty())
+        // Nothing changes unless one of the names occurs in the text as given.
+        const bool named = std::any_of(numbers.cbegin(), numbers.cend(), [&](qint16 nr) {
+            const QString &id = entry(nr).IDName;
+            return !id.isEmpty() && text.contains(id, Qt::CaseInsensitive);
+        });
+        if (!named)
             return text;
+    } else {
+        // Statements name a few tables, the registry holds dozens.
+        numbers = tablesNamedIn(text);
     }
+    if (numbers.isEmpty())
+        return text;
     return outsideQuotes(text, [&](QString &piece) {
         for (qint16 nr : numbers)
             expandEntry(piece, nr);

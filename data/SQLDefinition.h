@@ -232,6 +232,13 @@ private:
 
     QString columnType(int type, int size) const;
 
+public:
+    // The type text of a column declaration in one dialect (0 Jet .. 3 Oracle);
+    // a text without size is 255 long. SQL Server's long binary is the newer
+    // " VARBINARY(MAX) "; the schema operations ask the server instead.
+    static QString ColumnTypeText(int type, int size, qint32 server);
+
+private:
     ServerDefinition m_profile;
     qint16 m_recordMode = 0;
     bool m_alwaysUseSequence = false;

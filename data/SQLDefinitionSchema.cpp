@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include "data/DBTOOLSIndexes.h"
 #include "data/DBTOOLSRegistry.h"
 #include "data/SQLDefinition.h"
 #include "data/SQLDefinitionText.h"
@@ -33,6 +34,11 @@ bool isTrue(const vb::Variant &flag)
 
 QString SQLDefinition::columnType(int type, int size) const
 {
+    return ColumnTypeText(type, size, m_profile.SQLServerType);
+}
+
+QString SQLDefinition::ColumnTypeText(int type, int size, qint32 server)
+{
     // Jet, SQL Server, SQL Anywhere, Oracle.
     struct Row {
         int type;
@@ -52,7 +58,6 @@ QString SQLDefinition::columnType(int type, int size) const
         {12, {" MEMO ", " TEXT ", " TEXT ", " CLOB "}},
         {13, {"", " DATETIME  ", " TIME ", " DATE "}},
     };
-    const qint32 server = m_profile.SQLServerType;
     if (server < ServerType::Jet || server > ServerType::Oracle)
         return QString();
     if (type == 10) {
@@ -201,8 +206,11 @@ QString SQLDefinition::SQLCreateIndex(const vb::Variant &dbid, const QString &in
     const QString prefix = sqltext::isNumber(dbid) ? DBTOOLS::GetTabPrefix(dbid.toInt()) : QString();
     QString name = indexName;
     if (vb::Trim(name).isEmpty()) {
-        // A fresh name: the stem, today's day number and a random number.
-        name = vb::Left(table, 24) + QLatin1Char('I') + QString::number(qint64(vb::Date())) +
+        // A fresh name: the next free numbered name (or the stem), today's day
+        // number and a random number.
+        const QString stem = vb::Left(table, 24) + QLatin1Char('I');
+        const QString proposed = DBTOOLS::FindIndexNames(dbid, stem);
+        name = (proposed.isEmpty() ? stem : proposed) + QString::number(qint64(vb::Date())) +
                QString::number(QRandomGenerator::global()->bounded(1, 101)).rightJustified(3, QLatin1Char('0'));
     }
     QStringList fields;

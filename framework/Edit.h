@@ -5,3 +5,6 @@
 // headers below and all live in the namespace Edit.
 
 #include "framework/EditConversions.h"
+#include "framework/EditEditor.h"
+#include "framework/EditKeys.h"
+#include "framework/EditRTF.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/db/Backend.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/db/SqliteBackend.h"
 
 namespace db {
@@ -14,7 +15,7 @@ constexpr int kMaxTransactionLevels = 5;
 
 std::vector<std::shared_ptr<Backend>> &backends()
 {
-    static std::vector<std::shared_ptr<Backend>> list{createSqliteBackend()};
+    static std::vector<std::shared_ptr<Backend>> list{createOdbcBackend(), createSqliteBackend()};
     return list;
 }
 

@@ -105,6 +105,8 @@ int fieldTypeFromDeclaration(const QString &declared, int *size)
         return dbFloat;
     if (has("DOUBLE") || has("REAL") || has("NUMERIC") || has("DECIMAL"))
         return dbDouble;
+    if (d.startsWith(QLatin1String("VARBINARY")) || d.startsWith(QLatin1String("BINARY")))
+        return dbBinary;
     if (has("BLOB") || has("BINARY") || has("IMAGE") || has("OLE"))
         return dbLongBinary;
     if (has("MEMO") || has("LONGTEXT") || has("LONGCHAR") || d == QLatin1String("TEXT") || has("CLOB"))

@@ -828,6 +828,11 @@ bool needsRewrite(const QString &s)
 
 }  // namespace
 
+bool jetDateLiteral(const QString &body, double *day)
+{
+    return dateLiteral(body, day);
+}
+
 QString rewriteJetStatement(const QString &jetSql)
 {
     if (!needsRewrite(jetSql))

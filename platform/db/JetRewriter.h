@@ -18,7 +18,9 @@
 //   a \ b, a Mod b               integer division and remainder, with Jet's precedence
 //   Left(, Right(, IsNull(      "LEFT"(, "RIGHT"(, "ISNULL"( (SQLite keywords as function names)
 //   CREATE INDEX ... WITH PRIMARY, DROP INDEX i ON t, COUNTER and MEMO columns,
-//   TEXT columns compared without regard to case
+//   TEXT columns compared without regard to case (the backend makes the
+//   definition statements it can read as table definitions, JetDefinition.h;
+//   these rewrites serve the others)
 //
 // LIKE patterns stay as written: the backend's LIKE reads "*", "?", "#" and
 // "[...]" itself. A TOP n PERCENT and a foreign database (IN '...') stay too,
@@ -29,5 +31,9 @@
 namespace db {
 
 QString rewriteJetStatement(const QString &jetSql);
+
+// The day number of the text between the "#" of a date literal
+// ("12/31/2020 14:05:00", "2020-12-31", "08:00"); false when it is none.
+bool jetDateLiteral(const QString &body, double *day);
 
 }  // namespace db

@@ -1,5 +1,7 @@
 #include "platform/db/SqliteBackend.h"
 
+#include "platform/db/QueryShape.h"
+
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -14,6 +16,8 @@
 #include "platform/db/JetRewriter.h"
 #include "platform/db/LiteralParameters.h"
 #include "platform/db/RowRecordset.h"
+#include "platform/db/SqliteSchema.h"
+#include "platform/db/SqliteValues.h"
 #include "platform/vb/Dates.h"
 
 namespace db {
@@ -50,13 +54,6 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-QString quoteName(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 bool isBlank(const QString &sql)
 {
     for (QChar c : sql) {
@@ -84,34 +81,6 @@ QString quotedPart(const QString &message, const QString &after)
 struct Column {
     int kind = 0;  // field type used to convert, 0 = by the stored value
 };
-
-bool bindValue(sqlite3_stmt *stmt, int index, const vb::Variant &v)
-{
-    int rc = SQLITE_OK;
-    switch (v.type()) {
-    case vb::VarType::Empty:
-    case vb::VarType::Null:
-        rc = sqlite3_bind_null(stmt, index);
-        break;
-    case vb::VarType::String: {
-        const QByteArray utf8 = v.text().toUtf8();
-        rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case vb::VarType::Boolean:
-        rc = sqlite3_bind_int(stmt, index, v.toBool() ? -1 : 0);
-        break;
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-    case vb::VarType::Byte:
-        rc = sqlite3_bind_int64(stmt, index, sqlite3_int64(v.number()));
-        break;
-    default:
-        rc = sqlite3_bind_double(stmt, index, v.number());
-        break;
-    }
-    return rc == SQLITE_OK;
-}
 
 // A date kept as text (ISO form) becomes a day number; anything else stays text.
 vb::Variant dateFromText(const QString &s)
@@ -187,15 +156,7 @@ void convertColumn(sqlite3_stmt *stmt, int col, int kind, vb::Variant &out)
         break;
     }
     // By the stored value.
-    if (storage == SQLITE_INTEGER)
-        out = vb::Variant(qint64(sqlite3_column_int64(stmt, col)));
-    else if (storage == SQLITE_FLOAT)
-        out = vb::Variant(sqlite3_column_double(stmt, col));
-    else if (storage == SQLITE_BLOB)
-        out = vb::Variant(QString::fromLatin1(static_cast<const char *>(sqlite3_column_blob(stmt, col)),
-                                              sqlite3_column_bytes(stmt, col)));
-    else
-        out = vb::Variant(text());
+    out = storedValue(stmt, col);
 }
 
 // Writes `text` as UTF-8 at `out` (room for three bytes per character);
@@ -444,14 +405,14 @@ protected:
         QStringList marks;
         for (size_t i = 0; i < changed.size(); ++i) {
             if (changed[i]) {
-                cols.append(quoteName(m_target.columns[qsizetype(i)]));
+                cols.append(quoteSqliteName(m_target.columns[qsizetype(i)]));
                 marks.append(QStringLiteral("?"));
             }
         }
         const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(m_target.table))
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteSqliteName(m_target.table))
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoteName(m_target.table), cols.join(QLatin1Char(',')),
+                                      .arg(quoteSqliteName(m_target.table), cols.join(QLatin1Char(',')),
                                            marks.join(QLatin1Char(',')));
         Statement stmt;
         if (!m_conn->prepare(sql, stmt) || !bindChanged(stmt.get(), values, changed, 1) || !step(stmt.get()))
@@ -470,10 +431,10 @@ protected:
         QStringList sets;
         for (size_t i = 0; i < changed.size(); ++i) {
             if (changed[i])
-                sets.append(quoteName(m_target.columns[qsizetype(i)]) + QStringLiteral("=?"));
+                sets.append(quoteSqliteName(m_target.columns[qsizetype(i)]) + QStringLiteral("=?"));
         }
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=?")
-                                .arg(quoteName(m_target.table), sets.join(QLatin1Char(',')));
+                                .arg(quoteSqliteName(m_target.table), sets.join(QLatin1Char(',')));
         Statement stmt;
         if (!m_conn->prepare(sql, stmt))
             return false;
@@ -493,7 +454,8 @@ protected:
         if (!writable())
             return false;
         Statement stmt;
-        if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteName(m_target.table)), stmt))
+        if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteSqliteName(m_target.table)),
+                             stmt))
             return false;
         if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !step(stmt.get()))
             return false;
@@ -569,7 +531,7 @@ private:
     {
         int index = first;
         for (size_t i = 0; i < changed.size(); ++i) {
-            if (changed[i] && !bindValue(stmt, index++, values[i])) {
+            if (changed[i] && !bindVariant(stmt, index++, values[i])) {
                 m_conn->fail(sqlite3_errcode(m_conn->handle));
                 return 0;
             }
@@ -592,10 +554,10 @@ private:
     {
         QStringList cols;
         for (const QString &c : m_target.columns)
-            cols.append(quoteName(c));
+            cols.append(quoteSqliteName(c));
         Statement stmt;
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_=?")
-                                .arg(cols.join(QLatin1Char(',')), quoteName(m_target.table));
+                                .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table));
         if (!m_conn->prepare(sql, stmt) || sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK)
             return false;
         const int rc = sqlite3_step(stmt.get());
@@ -644,30 +606,6 @@ void Connection::beforeWrite()
     }
 }
 
-// Words that make a query's rows something other than rows of one table.
-bool readsDerivedRows(const QString &sql)
-{
-    static const QRegularExpression words(
-        QStringLiteral("\\b(GROUP|UNION|INTERSECT|EXCEPT|DISTINCT|DISTINCTROW|HAVING|JOIN|WINDOW|OVER)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    // Quoted text and names do not count.
-    QString bare;
-    bare.reserve(sql.size());
-    QChar quote;
-    for (QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('['))
-            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-        else
-            bare.append(c);
-    }
-    return words.match(bare).hasMatch();
-}
-
 class SqliteDatabase : public BackendDatabase {
 public:
     explicit SqliteDatabase(std::shared_ptr<Connection> conn)
@@ -695,6 +633,11 @@ public:
             *recordsAffected = 0;
         if (!checkOpen())
             return false;
+        // Table and index statements of the program's dialect are made as
+        // table definitions, the same way as createTable and friends.
+        JetDefinition definition;
+        if (!(options & dbSQLPassThrough) && parseJetDefinition(sql, &definition))
+            return changeSchema([&](SqliteSchema &s) { return s.apply(definition); });
         const QString text = dialectText(sql, options);
         // Statements that differ only in their literal values share one
         // prepared statement; anything else is prepared for this call.
@@ -795,6 +738,45 @@ public:
         return fields;
     }
 
+    QList<ColumnDef> columnDefs(const QString &table) override
+    {
+        errorList().clear();
+        return checkOpen() ? SqliteSchema(m_conn->handle, errorList()).columnDefs(table) : QList<ColumnDef>();
+    }
+    QList<IndexDef> indexDefs(const QString &table) override
+    {
+        errorList().clear();
+        return checkOpen() ? SqliteSchema(m_conn->handle, errorList()).indexDefs(table) : QList<IndexDef>();
+    }
+    bool createTable(const QString &table, const QList<ColumnDef> &columns) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.createTable(table, columns); });
+    }
+    bool dropTable(const QString &table) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.dropTable(table); });
+    }
+    bool appendColumn(const QString &table, const ColumnDef &column) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.appendColumn(table, column); });
+    }
+    bool alterColumn(const QString &table, const QString &column, const ColumnDef &definition) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.alterColumn(table, column, definition); });
+    }
+    bool dropColumn(const QString &table, const QString &column) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.dropColumn(table, column); });
+    }
+    bool createIndex(const QString &table, const IndexDef &index) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.createIndex(table, index); });
+    }
+    bool dropIndex(const QString &table, const QString &index) override
+    {
+        return changeSchema([&](SqliteSchema &s) { return s.dropIndex(table, index); });
+    }
+
     bool beginTransaction(int level) override
     {
         if (!checkOpen())
@@ -832,6 +814,17 @@ private:
         return false;
     }
 
+    // A change of table definitions; recordsets keep what they have read.
+    bool changeSchema(const std::function<bool(SqliteSchema &)> &change)
+    {
+        errorList().clear();
+        if (!checkOpen())
+            return false;
+        m_conn->beforeWrite();
+        SqliteSchema schema(m_conn->handle, errorList());
+        return change(schema);
+    }
+
     // A query of the catalogue with one name (unless null) bound to it.
     bool catalogue(const QString &sql, const QString &name, Statement &stmt)
     {
@@ -839,7 +832,7 @@ private:
         if (!checkOpen() || !m_conn->prepare(sql, stmt))
             return false;
         if (!name.isNull())
-            bindValue(stmt.get(), 1, vb::Variant(name));
+            bindVariant(stmt.get(), 1, vb::Variant(name));
         return true;
     }
 
@@ -855,23 +848,6 @@ private:
     qint64 m_recordsAffected = 0;
     int m_timeout = 60;
 };
-
-// A source that names a table: a plain name or one in brackets.
-bool tableNameOf(const QString &source, QString *table)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][\\w]*$"));
-    static const QRegularExpression bracketed(QStringLiteral("^\\[([^\\]]+)\\]$"));
-    if (plain.match(source).hasMatch()) {
-        *table = source;
-        return true;
-    }
-    const auto m = bracketed.match(source);
-    if (m.hasMatch()) {
-        *table = m.captured(1);
-        return true;
-    }
-    return false;
-}
 
 std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, int type, int options)
 {
@@ -889,7 +865,7 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
         errorList().set(err::InvalidOperation, QStringLiteral("Invalid operation."), kSource);
         return nullptr;
     }
-    const QString sql = named ? QStringLiteral("SELECT * FROM ") + quoteName(table) : dialectText(src, options);
+    const QString sql = named ? QStringLiteral("SELECT * FROM ") + quoteSqliteName(table) : dialectText(src, options);
 
     Statement stmt;
     if (!m_conn->prepare(sql, stmt))

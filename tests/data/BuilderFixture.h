@@ -68,8 +68,8 @@ protected:
         return at < 0 ? QStringLiteral("<none>") : text.mid(at + 7);
     }
 
-private:
-    void addMessage(int number)
+    // A message of the language database that names its number and placeholders.
+    void addMessage(int number, int style = 1)
     {
         const QString connection = QStringLiteral("builder-fixture");
         {
@@ -77,9 +77,10 @@ private:
             db.setDatabaseName(path("prog/language.mdb"));
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
-            q.prepare("INSERT INTO APPMSG VALUES (?, ?, 1)");
+            q.prepare("INSERT INTO APPMSG VALUES (?, ?, ?)");
             q.addBindValue(number);
             q.addBindValue(QStringLiteral("MSG%1 [<VAR>] [<VAR1>]").arg(number));
+            q.addBindValue(style);
             ASSERT_TRUE(q.exec());
         }
         QSqlDatabase::removeDatabase(connection);

@@ -1,0 +1,97 @@
+#pragma once
+
+// Record helpers of the database runtime: small reads and changes of rows of
+// a registered table without the caller writing the statement. A table is
+// given by its registry number; where a helper also accepts a text, that text
+// is a complete SELECT whose logical names are expanded. Every value read
+// passes NoNull (Null becomes Empty). Caller values never become SQL text
+// except through the statement builder's quoting.
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include "data/DBTOOLSExec.h"
+#include "platform/vb/Variant.h"
+
+class SQLDefinition;
+
+namespace DBTOOLS {
+
+// ---- Values ----
+
+// Empty for Null, else the value itself.
+vb::Variant NoNull(const vb::Variant &value);
+
+// ---- Reads ----
+
+// The column prefix + field of the row whose prefix + keyField equals recid
+// (table number), or the first column of the first row (SQL text; recid is
+// not used). Default when the read gives Empty (no row, Null, failed open)
+// and a default was given. `silent` is not used: these reads always report.
+vb::Variant GetFieldValue(const vb::Variant &table, const QString &field, qint32 recid,
+                          const vb::Variant &defaultValue = vb::Variant(), const QString &keyField = QStringLiteral("RECID"),
+                          bool silent = false);
+vb::Variant GetBezeich(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(),
+                       bool silent = false);
+vb::Variant GetCode(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(), bool silent = false);
+// Field, separator, BEZEICH of the row; Default for recid <= 0 or no row,
+// Empty when the open fails.
+vb::Variant GetCodeBezeich(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(),
+                           const QString &separator = QStringLiteral("\t"), const QString &field = QStringLiteral("CODE"));
+// The field of the records in the "|" list, joined by separator in the order
+// the rows come; Default when the result is empty and a default was given.
+vb::Variant GetFieldValueList(const vb::Variant &table, const QString &field, const QString &recidList,
+                              const vb::Variant &defaultValue = vb::Variant(), const QString &separator = QStringLiteral(","));
+
+// ---- Counts and existence ----
+
+// Rows of the table that satisfy the filter: a WHERE text (the prefix goes in
+// front when it names neither the prefix nor the logical name) or nothing.
+// 0 when the statement fails.
+qint32 CountRecords(qint16 tabNr, const vb::Variant &filter = vb::Variant(), SilentFlag silent = false);
+// The same with the condition of a definition; with tabNr 0 the definition's
+// own statement is counted (CountDefinition).
+qint32 CountRecords(qint16 tabNr, SQLDefinition &filter, SilentFlag silent = false);
+qint32 CountDefinition(SQLDefinition &definition, const QString &countExpression = QString(),
+                       SilentFlag silent = false);
+// True when a row satisfies the filter (as CountRecords). A filter that is
+// neither a text nor Empty shows message 4 and tests without a condition.
+bool RecordExists(qint16 tabNr, const vb::Variant &filter = vb::Variant(), const QString &selectList = QString(),
+                  SilentFlag silent = false);
+bool RecordExists(qint16 tabNr, SQLDefinition &filter, const QString &selectList = QString(),
+                  SilentFlag silent = false);
+// Whether "SELECT * FROM" the table (a number or a name) opens.
+bool CanOpenTable(const vb::Variant &table, SilentFlag silent = false);
+
+// ---- Changes ----
+
+// Deletes by RECID (a number) or by a condition text. An empty condition is
+// refused by the statement builder: False, nothing runs.
+bool DeleteRecord(qint16 tabNr, const vb::Variant &recidOrCondition, SilentFlag silent = false);
+// Sets the pairs of fieldValues (name at even, value at odd positions) in the
+// row of a RECID, the rows of a "|" list or the rows of a condition text.
+vb::Variant UpdateRecord(qint16 tabNr, const vb::Variant &recidOrCondition, const QList<vb::Variant> &fieldValues);
+// Runs the definition's statement; 0 when it fails, else recid when not 0,
+// else the key of the new row.
+qint32 ExecDefinition(SQLDefinition &definition, qint32 recid, SilentFlag silent = false);
+
+// ---- Dates ----
+
+// The server's date and time (SQL Anywhere), else the local one; whole seconds.
+vb::Variant GetServerDatum();
+// Date part (Short Date) and time part (Long or Short Time) of the text's
+// date in the locale's formats, trimmed; "" for a blank text.
+QString FormatDateTimeText(const QString &text, bool withDate = true, bool withTime = true, bool longTime = false);
+
+}  // namespace DBTOOLS
+
+namespace VBTools {
+
+// The values (trimmed, non-Null) of prefix + field of the records named in the
+// list, joined by CR in the order of the result. A non-empty separator of the
+// list is read as "|". "" for a blank list or a failed read.
+QString GetTextsByRecIDs(qint16 tabNr, const vb::Variant &recidList, const QString &fieldName,
+                         const QString &separator = QString());
+
+}  // namespace VBTools

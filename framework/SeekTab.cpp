@@ -1,0 +1,127 @@
+#include "framework/SeekTab.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+
+#include "framework/SeekCls.h"
+#include "platform/grid/KeyCodes.h"
+#include "platform/grid/SpreadGrid.h"
+
+SeekTab::SeekTab(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("SeekTab"));
+    setWindowTitle(QStringLiteral("SUCHEN"));
+    setProperty("Tag", QStringLiteral("AUSWAHL"));
+    QFont captionFont(QStringLiteral("MS Sans Serif"));
+    captionFont.setPointSizeF(8.25);
+    captionFont.setBold(true);
+    setFont(captionFont);
+
+    Table = new grid::SpreadGrid(this);
+    Table->setObjectName(QStringLiteral("Table"));
+    QFont tableFont(QStringLiteral("MS Sans Serif"));
+    tableFont.setPointSizeF(8.25);
+    Table->setFont(tableFont);
+    // Rows are picked by their texts; row numbers would only take room.
+    Table->setDisplayRowHeaders(false);
+    NoOfItems = new QLabel(this);
+    NoOfItems->setObjectName(QStringLiteral("NoOfItems"));
+    NoOfItems->hide();
+
+    connect(Table, &grid::SpreadGrid::cellClicked, this, [this](int col, int row) {
+        if (m_seek)
+            m_seek->SeekTableClick(col, row);
+    });
+    connect(Table, &grid::SpreadGrid::cellDoubleClicked, this, [this](int col, int row) {
+        if (m_seek)
+            m_seek->SeekTableDblClick(col, row);
+    });
+    connect(Table, &grid::SpreadGrid::keyDown, this, &SeekTab::tableKeyDown);
+    connect(Table, &grid::SpreadGrid::keyPress, this, [this](int &keyAscii) {
+        if (m_seek)
+            m_seek->SeekTableKeyPress(keyAscii);
+    });
+    // Block selection would let the user mark rows that mean nothing here.
+    connect(Table, &grid::SpreadGrid::gotFocus, this, [this] { Table->setSelectBlockOptions(0); });
+    connect(Table, &grid::SpreadGrid::lostFocus, this, [this] { Table->setSelectBlockOptions(0); });
+}
+
+SeekTab::~SeekTab()
+{
+    // Destroyed with its owner form: the list is no longer loaded.
+    unloaded();
+}
+
+void SeekTab::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloading = true;
+    hide();
+    unloaded();
+    deleteLater();
+}
+
+void SeekTab::unloaded()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (m_seek)
+        m_seek->windowUnloaded(this);
+}
+
+void SeekTab::tableKeyDown(int &keyCode, int shift)
+{
+    QPointer<SeekTab> self(this);
+    if (keyCode == grid::vk::Escape) {
+        keyCode = 0;
+        Unload();
+        return;
+    }
+    if (keyCode == 81 && shift == grid::AltMask) {
+        if (m_seek)
+            m_seek->GetCardFocus();
+    }
+    if (self && m_seek)
+        m_seek->SeekTableKeyDown(keyCode, shift);
+}
+
+void SeekTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_seek && !m_unloaded)
+        m_seek->SeekTabResize();
+}
+
+void SeekTab::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloading && m_seek && m_seek->keepWindowOnClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Unload();
+}
+
+void SeekTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit hidden();
+}
+
+void SeekTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_seek && !m_unloaded)
+        m_seek->SeekForceClick(1);
+}
+
+void SeekTab::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_seek && !m_unloaded)
+        m_seek->SeekForceClick(1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The ODBC backend: data sources reached through the ODBC driver manager
+// (unixODBC). It serves every open whose connect string begins with "ODBC;",
+// for databases and for the direct connections of an ODBC workspace.
+//
+// Statements go to the server as they stand (the program writes the server's
+// dialect itself). Every diagnostic record of a failed call becomes an entry
+// of the error list, followed by the entry "ODBC--call failed." (3146) that
+// the call raises. Password values of connect strings ("PWD=", "Password=")
+// never reach an error text or the connect() of a database: they are shown
+// as "*****".
+
+#include <QString>
+#include <memory>
+
+#include "platform/db/Backend.h"
+
+namespace db {
+
+std::shared_ptr<Backend> createOdbcBackend();
+
+// The connect string with every password value replaced by "*****".
+QString maskConnectSecrets(const QString &text);
+
+// The connect string that the driver manager gets for an open: "ODBC;"
+// removed, and "DSN=" + name put in front when the string names neither a
+// data source nor a driver.
+QString odbcConnectString(const QString &name, const QString &connect);
+
+}  // namespace db

@@ -1,0 +1,18 @@
+#pragma once
+
+// What a recordset's source text says about its rows, for backends that
+// decide whether rows can be written back.
+
+#include <QString>
+
+namespace db {
+
+// A source that names a table: a plain name, or one in brackets or double
+// quotes; `table` gets the bare name.
+bool tableNameOf(const QString &source, QString *table);
+
+// Words that make a query's rows something other than rows of one table
+// (grouping, joins, unions, DISTINCT, ...); quoted text and names do not count.
+bool readsDerivedRows(const QString &sql);
+
+}  // namespace db
