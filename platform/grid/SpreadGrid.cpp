@@ -212,7 +212,10 @@ QString SpreadGrid::TypeComboBoxList() const
 
 void SpreadGrid::setTypeComboBoxList(const QString &items)
 {
-    const QStringList list = items.isEmpty() ? QStringList() : items.split(QLatin1Char('\t'));
+    QStringList list = items.isEmpty() ? QStringList() : items.split(QLatin1Char('\t'));
+    // A tab may end the last item as well as separate two: it adds no empty choice.
+    if (!list.isEmpty() && list.last().isEmpty())
+        list.removeLast();
     const CellRange r = addressed();
     if (r.row1 == -1) {
         for (int c = std::min(r.col1, r.col2); c <= std::max(r.col1, r.col2); ++c)

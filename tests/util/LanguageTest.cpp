@@ -843,5 +843,6 @@ TEST(LanguageCombo, SetCellComboListMakesAComboCellWithTheCutList)
     grid.setCol(2);
     grid.setRow(1);
     EXPECT_EQ(grid.CellType(), int(grid::CellTypeComboBox));
-    EXPECT_EQ(grid.TypeComboBoxList(), QString("A\tB\t"));
+    EXPECT_EQ(grid.TypeComboBoxCount(), 2);
+    EXPECT_EQ(grid.TypeComboBoxList(), QString("A\tB"));
 }

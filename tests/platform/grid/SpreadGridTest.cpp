@@ -345,6 +345,20 @@ TEST_F(GridTest, ComboCellsChooseByKeysAndReportTheSelection)
     EXPECT_TRUE(grid->ChangeMade());
 }
 
+TEST_F(GridTest, ATrailingTabEndsTheLastComboItem)
+{
+    grid->setCol(1);
+    grid->setRow(1);
+    grid->setCellType(CellTypeComboBox);
+    for (const char *list : {"A\tB\t", "A\tB"}) {
+        grid->setTypeComboBoxList(list);
+        EXPECT_EQ(grid->TypeComboBoxCount(), 2) << list;
+        EXPECT_EQ(grid->TypeComboBoxList(), "A\tB") << list;
+    }
+    grid->setTypeComboBoxList("\t");
+    EXPECT_EQ(grid->TypeComboBoxCount(), 1) << "a lone tab is one empty item";
+}
+
 TEST_F(GridTest, MouseMovesReportGridCoordinatesThatFindTheCell)
 {
     QPoint last;
