@@ -71,18 +71,6 @@ protected:
     // A message of the language database that names its number and placeholders.
     void addMessage(int number, int style = 1)
     {
-        const QString connection = QStringLiteral("builder-fixture");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path("prog/language.mdb"));
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            q.prepare("INSERT INTO APPMSG VALUES (?, ?, ?)");
-            q.addBindValue(number);
-            q.addBindValue(QStringLiteral("MSG%1 [<VAR>] [<VAR1>]").arg(number));
-            q.addBindValue(style);
-            ASSERT_TRUE(q.exec());
-        }
-        QSqlDatabase::removeDatabase(connection);
+        testsupport::addLanguageMessages(path("prog/language.mdb"), {{number, style}});
     }
 };

@@ -24,6 +24,7 @@
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
+#include "tests/support/LanguageDb.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
 
@@ -149,30 +150,9 @@ protected:
 private:
     void makeLanguageDb()
     {
-        const QString connection = QStringLiteral("data-fixture");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path("prog/language.mdb"));
-            ASSERT_TRUE(db.open());
-            db.transaction();
-            QSqlQuery q(db);
-            q.exec("CREATE TABLE Language (RECID INTEGER, GermanSCR TEXT, GermanPRN TEXT, GermanHLP TEXT, CONST TEXT)");
-            for (const char *table : {"APPMSG", "TOOLSMSG", "USERHELPMSG"})
-                q.exec(QStringLiteral("CREATE TABLE %1 (RECID INTEGER, German TEXT, Symbol INTEGER)").arg(table));
-            // Symbols as the program's text source gives them.
-            const QList<QPair<int, int>> messages = {{4, 3},    {510, 3},   {590, 3},   {2383, 1}, {2388, 1},
-                                                     {2389, 1}, {6880, 2},  {6890, 1},  {6900, 4}, {13078, 3}};
-            for (const auto &[n, symbol] : messages) {
-                q.prepare("INSERT INTO APPMSG VALUES (?, ?, ?)");
-                q.addBindValue(n);
-                q.addBindValue(QStringLiteral("MSG%1 [<VAR>] [<VAR1>]").arg(n));
-                q.addBindValue(symbol);
-                q.exec();
-            }
-            q.finish();
-            db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        // Symbols as the program's text source gives them.
+        testsupport::writeLanguageDb(path("prog/language.mdb"), {},
+                                     {{4, 3}, {510, 3}, {590, 3}, {2383, 1}, {2388, 1}, {2389, 1}, {6880, 2},
+                                      {6890, 1}, {6900, 4}, {13078, 3}});
     }
 };

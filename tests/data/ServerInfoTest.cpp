@@ -65,15 +65,7 @@ protected:
     // Message 2386 with the symbol of the program's text source.
     void addAnywhereMessage()
     {
-        const QString connection = QStringLiteral("server-info-test");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path("prog/language.mdb"));
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec("INSERT INTO APPMSG VALUES (2386, 'MSG2386 [<VAR>] [<VAR1>]', 3)"));
-        }
-        QSqlDatabase::removeDatabase(connection);
+        testsupport::addLanguageMessages(path("prog/language.mdb"), {{2386, 3}});
     }
 
     int pausesOf(int ms) const { return int(pauses.count(ms)); }

@@ -20,6 +20,7 @@
 #include "platform/db/SqliteBackend.h"
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
+#include "tests/support/LanguageDb.h"
 #include "tests/support/TestSupport.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
@@ -125,30 +126,10 @@ private:
 
     void makeLanguageDb()
     {
-        const QString connection = QStringLiteral("framework-fixture");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path("prog/language.mdb"));
-            ASSERT_TRUE(db.open());
-            db.transaction();
-            QSqlQuery q(db);
-            q.exec("CREATE TABLE Language (RECID INTEGER, GermanSCR TEXT, GermanPRN TEXT, GermanHLP TEXT, CONST TEXT)");
-            for (int n : {7})
-                q.exec(QStringLiteral("INSERT INTO Language VALUES (%1, 'TXT%1', '', '', '')").arg(n));
-            for (const char *table : {"APPMSG", "TOOLSMSG", "USERHELPMSG"})
-                q.exec(QStringLiteral("CREATE TABLE %1 (RECID INTEGER, German TEXT, Symbol INTEGER)").arg(table));
-            for (const Message &m : messages()) {
-                q.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)")
-                              .arg(m.number < 20001 ? "APPMSG" : m.number <= 30000 ? "TOOLSMSG" : "USERHELPMSG"));
-                q.addBindValue(m.number);
-                q.addBindValue(m.text ? QString::fromUtf8(m.text) : QStringLiteral("MSG%1 [<VAR>]").arg(m.number));
-                q.addBindValue(m.symbol);
-                q.exec();
-            }
-            q.finish();
-            db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        QList<testsupport::LanguageMessage> list;
+        for (const Message &m : messages())
+            list.append({m.number, m.symbol,
+                         m.text ? QString::fromUtf8(m.text) : QStringLiteral("MSG%1 [<VAR>]").arg(m.number)});
+        testsupport::writeLanguageDb(path("prog/language.mdb"), {{7, QStringLiteral("TXT7")}}, list);
     }
 };

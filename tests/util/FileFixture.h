@@ -15,6 +15,7 @@
 
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
+#include "tests/support/LanguageDb.h"
 #include "tests/support/TestSupport.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
@@ -102,29 +103,11 @@ protected:
 private:
     void makeLanguageDb()
     {
-        const QString connection = QStringLiteral("file-fixture");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path("lang/language.mdb"));
-            ASSERT_TRUE(db.open());
-            db.transaction();  // one sync instead of one per statement
-            QSqlQuery q(db);
-            q.exec("CREATE TABLE Language (RECID INTEGER, GermanSCR TEXT, GermanPRN TEXT, GermanHLP TEXT, CONST TEXT)");
-            for (const char *table : {"APPMSG", "TOOLSMSG", "USERHELPMSG"})
-                q.exec(QStringLiteral("CREATE TABLE %1 (RECID INTEGER, German TEXT, Symbol INTEGER)").arg(table));
-            q.exec("INSERT INTO Language VALUES (500, 'Bilder|*.bmp;*.jpg', NULL, NULL, NULL)");
-            q.exec("INSERT INTO Language VALUES (501, '*.lst', NULL, NULL, NULL)");
-            const int messages[] = {2409, 2545, 2573, 2574, 22001, 22120, 22130, 22160, 22190};
-            for (int n : messages) {
-                q.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, 3)").arg(n < 20001 ? "APPMSG" : "TOOLSMSG"));
-                q.addBindValue(n);
-                q.addBindValue(n == 22001 ? QStringLiteral("MSG22001") : QStringLiteral("MSG%1 [<VAR>] [<VAR1>]").arg(n));
-                q.exec();
-            }
-            q.finish();
-            db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        QList<testsupport::LanguageMessage> messages;
+        for (int n : {2409, 2545, 2573, 2574, 22001, 22120, 22130, 22160, 22190})
+            messages.append({n, 3, n == 22001 ? QStringLiteral("MSG22001") : QString()});
+        testsupport::writeLanguageDb(path("lang/language.mdb"),
+                                     {{500, QStringLiteral("Bilder|*.bmp;*.jpg")}, {501, QStringLiteral("*.lst")}},
+                                     messages);
     }
 };
