@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "bench/DbBenchTiming.h"
+#include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "platform/db/Engine.h"
 

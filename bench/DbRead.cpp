@@ -16,7 +16,7 @@
 
 #include <QTemporaryDir>
 
-#include "bench/DbBenchTiming.h"
+#include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "platform/db/Engine.h"
 

@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
+#include "bench/BenchTiming.h"
 #include "util/ReadStream.h"
 
 namespace {
@@ -34,45 +34,29 @@ void readAgainstSplit(benchmark::State &state)
 {
     const int itemLength = int(state.range(0));
     const QString text = makeText(qMin<qsizetype>(1024 * 1024, 30000 * (itemLength + 1)), itemLength);
-    qint64 oursNs = 0, baseNs = 0;
-    QElapsedTimer timer;
-    bool oursFirst = true;
+    OursAgainstBaseline timing;
     for (auto _ : state) {
-        // Alternating the order keeps warm caches from favouring either side.
         // Counts are kept as wide integers: the optimiser barrier mishandles 16-bit values.
         qsizetype items = 0;
         qsizetype parts = 0;
-        auto runOurs = [&] {
-            timer.start();
-            ReadStream rs;
-            rs.read(text, QStringLiteral("|"));
-            items = rs.LastItem;
-            benchmark::DoNotOptimize(items);
-            oursNs += timer.nsecsElapsed();
-        };
-        auto runBaseline = [&] {
-            timer.start();
-            const QStringList split = text.split(QLatin1Char('|'));
-            parts = split.size();
-            benchmark::DoNotOptimize(parts);
-            baseNs += timer.nsecsElapsed();
-        };
-        if (oursFirst) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
-        oursFirst = !oursFirst;
+        timing.run(
+            [&] {
+                ReadStream rs;
+                rs.read(text, QStringLiteral("|"));
+                items = rs.LastItem;
+                benchmark::DoNotOptimize(items);
+            },
+            [&] {
+                const QStringList split = text.split(QLatin1Char('|'));
+                parts = split.size();
+                benchmark::DoNotOptimize(parts);
+            });
         if (items != parts) {
             state.SkipWithError("item counts differ");
             break;
         }
     }
-    state.counters["ours_ms"] = benchmark::Counter(double(oursNs) / 1e6 / double(state.iterations()));
-    state.counters["baseline_ms"] = benchmark::Counter(double(baseNs) / 1e6 / double(state.iterations()));
-    state.counters["ratio"] = baseNs > 0 ? double(oursNs) / double(baseNs) : 0.0;
+    timing.report(state);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 
+#include "bench/BenchTiming.h"
 #include "platform/richtext/RtfFormat.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
@@ -90,42 +90,15 @@ const Content &content()
     return c;
 }
 
-void report(benchmark::State &state, qint64 oursNs, qint64 baseNs, qsizetype bytes)
-{
-    state.counters["ours_ms"] = benchmark::Counter(double(oursNs) / 1e6 / double(state.iterations()));
-    state.counters["baseline_ms"] = benchmark::Counter(double(baseNs) / 1e6 / double(state.iterations()));
-    state.counters["ratio"] = baseNs > 0 ? double(oursNs) / double(baseNs) : 0.0;
-    state.counters["rtf_kb"] = double(bytes) / 1024.0;
-}
-
 // Runs both sides, alternating which goes first, so warm caches favour neither.
 template <typename Ours, typename Baseline>
 void compare(benchmark::State &state, Ours ours, Baseline baseline)
 {
-    qint64 oursNs = 0, baseNs = 0;
-    QElapsedTimer timer;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        auto runOurs = [&] {
-            timer.start();
-            ours();
-            oursNs += timer.nsecsElapsed();
-        };
-        auto runBaseline = [&] {
-            timer.start();
-            baseline();
-            baseNs += timer.nsecsElapsed();
-        };
-        if (oursFirst) {
-            runOurs();
-            runBaseline();
-        } else {
-            runBaseline();
-            runOurs();
-        }
-        oursFirst = !oursFirst;
-    }
-    report(state, oursNs, baseNs, content().rtf.size());
+    OursAgainstBaseline timing;
+    for (auto _ : state)
+        timing.run(ours, baseline);
+    timing.report(state);
+    state.counters["rtf_kb"] = double(content().rtf.size()) / 1024.0;
 }
 
 }  // namespace

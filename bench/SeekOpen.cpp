@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "bench/DbBenchTiming.h"
+#include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/SeekCls.h"

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "bench/DbBenchTiming.h"
+#include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
 #include "data/SQLDefinition.h"

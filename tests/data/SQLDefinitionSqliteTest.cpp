@@ -2,10 +2,8 @@
 // the database runtime on a real SQLite file, with hostile values that must
 // match only the rows they name.
 
-#include "platform/db/JetRewriter.h"
-#include "platform/db/SqliteBackend.h"
 #include "platform/vb/Dates.h"
-#include "tests/data/BuilderFixture.h"
+#include "tests/data/SqliteFileFixture.h"
 
 using vb::Variant;
 
@@ -27,18 +25,11 @@ const Area areas[] = {
     {"C4", "50% [a]xb#1", 1},      {"C5", "50% [a]_b11", 1},
 };
 
-class SQLDefinitionOnSqlite : public BuilderFixture {
+class SQLDefinitionOnSqlite : public SqliteFileFixture {
 protected:
     void SetUp() override
     {
-        BuilderFixture::SetUp();
-        // The backend's default; set here in case another test changed it.
-        previousRewriter = db::statementRewriter();
-        db::setStatementRewriter(db::rewriteJetStatement);
-        auto database = db::engine().workspace(0)->createDatabase(path("db/Meravo.mdb"));
-        ASSERT_TRUE(database) << db::engine().errors().description().toStdString();
-        DBTOOLS::SetCurrentDB(std::move(database));
-        useServer(Jet);
+        SqliteFileFixture::SetUp();
 
         SQLDefinition q;
         run(q.SQLDeclareTable(15, {"RECID", "CODE", "BEZEICH", "TYP", "DATUM", "NOTE"}, {4, 10, 10, 4, 8, 12},
@@ -76,8 +67,7 @@ protected:
     void TearDown() override
     {
         DBTOOLS::CloseDB();
-        db::setStatementRewriter(previousRewriter);
-        BuilderFixture::TearDown();
+        SqliteFileFixture::TearDown();
     }
 
     void run(const QString &sql)
@@ -114,7 +104,6 @@ protected:
     QString allCodes() { return rows("SELECT BA_CODE FROM MV_BEREICH ORDER BY BA_CODE"); }
 
     const double newYearsEve = vb::DateSerial(2020, 12, 31) + vb::TimeSerial(14, 5, 0);
-    db::StatementRewriter previousRewriter;
 };
 
 TEST_F(SQLDefinitionOnSqlite, HostileValuesMatchOnlyTheirOwnRow)
