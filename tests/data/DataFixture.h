@@ -92,6 +92,7 @@ protected:
         DBTOOLS::ResetServerDefinition();
         DBTOOLS::SetDBErrorMode(0);
         DBTOOLS::SetDatabaseVersion(QString());
+        DBTOOLS::ClearServerInfo();
     }
 
     // An engine that records calls instead of running them, until the test ends.
