@@ -96,10 +96,14 @@ bool changeListedColumns(const QString &table, const QString &prefix, const QStr
     db::Database *database = jetDatabase(table);
     if (!database)
         return false;
+    // The declaration leaves a name that already carries the prefix as it is.
+    QStringList declared;
+    for (const QString &name : fieldname)
+        declared.append(!prefix.isEmpty() && vb::UCase(name).startsWith(vb::UCase(prefix)) ? name : prefix + name);
     const QList<db::ColumnDef> columns = database->columnDefs(table);
     for (const db::ColumnDef &column : columns) {
-        for (qsizetype j = 0; j < fieldname.size(); ++j) {
-            if (column.name.compare(prefix + fieldname.at(j), Qt::CaseInsensitive) != 0)
+        for (qsizetype j = 0; j < declared.size(); ++j) {
+            if (column.name.compare(declared.at(j), Qt::CaseInsensitive) != 0)
                 continue;
             db::ColumnDef changed = column;
             if (change(changed, j) && !database->alterColumn(table, column.name, changed))

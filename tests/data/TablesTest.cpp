@@ -298,6 +298,18 @@ TEST_F(TablesOnFileTest, CreatesTheTableWithZeroDefaultsAndLogsIt)
     EXPECT_EQ(protocol().count("table successful created"), 1);
 }
 
+TEST_F(TablesOnFileTest, NamesGivenWithTheirPrefixGetTheZeroDefaultToo)
+{
+    ASSERT_TRUE(DBTOOLS::CreateTable(15, {"BA_RECID", "BA_ANZAHL", "ba_menge"}, {4, 4, 4}, {"PRIMARY KEY", "", ""},
+                                     {0, 0, 0}, {}, 1, false, {}, {Variant(), Variant(0), Variant(0)}));
+    QMap<QString, Variant> defaults;
+    for (const db::ColumnDef &c : DBTOOLS::CurrentDB()->columnDefs("MV_BEREICH"))
+        defaults.insert(c.name.toUpper(), c.defaultValue);
+    EXPECT_TRUE(defaults.contains("BA_ANZAHL")) << "the prefix is not doubled";
+    EXPECT_EQ(defaults.value("BA_ANZAHL").toString(), "0");
+    EXPECT_EQ(defaults.value("BA_MENGE").toString(), "0");
+}
+
 TEST_F(TablesOnFileTest, AFailedDeclarationIsReportedUnlessSilent)
 {
     // Two columns of the same name cannot be declared.
