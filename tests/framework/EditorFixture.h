@@ -6,8 +6,6 @@
 // way to drive the modal editor from inside its own event loop.
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <functional>
 
 #include "data/DBTOOLS.h"
@@ -16,6 +14,7 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/HiddenControls.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/ModalDriver.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
 
@@ -97,27 +96,9 @@ protected:
     // that the steps leave open is closed accepting and the test fails.
     void whenShown(std::function<void(EditRTF &)> steps)
     {
-        auto *timer = new QTimer(qApp);
-        auto elapsed = std::make_shared<QElapsedTimer>();
-        elapsed->start();
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, steps, elapsed] {
-            EditRTF *form = Edit::LoadedEditorForm();
-            if (form && form->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                steps(*form);
-                form = Edit::LoadedEditorForm();
-                if (form && form->isVisible() && !form->unloaded()) {
-                    ADD_FAILURE() << "the editor was left open";
-                    form->closeAccepting();
-                }
-            } else if (elapsed->elapsed() > 5000) {
-                timer->stop();
-                timer->deleteLater();
-                ADD_FAILURE() << "the editor did not show";
-            }
-        });
-        timer->start(5);
+        whenShownBy<EditRTF>([] { return Edit::LoadedEditorForm(); },
+                             [](EditRTF &form) { return form.isVisible() && !form.unloaded(); },
+                             [](EditRTF &form) { form.closeAccepting(); }, std::move(steps));
     }
 
     QString edit(const QString &text, std::function<void(EditRTF &)> steps, bool rtf = true, int maxLength = 4000,

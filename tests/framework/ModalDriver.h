@@ -9,32 +9,43 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+// The general form: `find` gives the form while it is shown; `leftOpen` and
+// `close` say whether the steps left it open and close it.
 template <typename Form>
-void whenModal(std::function<void(Form &)> steps)
+void whenShownBy(std::function<Form *()> find, std::function<bool(Form &)> leftOpen,
+                 std::function<void(Form &)> close, std::function<void(Form &)> steps)
 {
     auto *timer = new QTimer(qApp);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, steps, elapsed] {
-        QPointer<Form> form = qobject_cast<Form *>(QApplication::activeModalWidget());
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, find, leftOpen, close, steps, elapsed] {
+        Form *form = find();
         if (form && form->isVisible()) {
             timer->stop();
             timer->deleteLater();
             steps(*form);
-            if (form && form->isVisible()) {
-                ADD_FAILURE() << "the dialog was left open";
-                form->reject();
+            form = find();
+            if (form && leftOpen(*form)) {
+                ADD_FAILURE() << "the form was left open";
+                close(*form);
             }
         } else if (elapsed->elapsed() > 5000) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << "the dialog did not show";
+            ADD_FAILURE() << "the form did not show";
         }
     });
     timer->start(5);
+}
+
+template <typename Form>
+void whenModal(std::function<void(Form &)> steps)
+{
+    whenShownBy<Form>([] { return qobject_cast<Form *>(QApplication::activeModalWidget()); },
+                      [](Form &form) { return form.isVisible(); }, [](Form &form) { form.reject(); },
+                      std::move(steps));
 }
