@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "app/MainMenu.h"
+#include "app/Register.h"
 #include "util/CmdLineParameterCls.h"
 #include "util/Global.h"
 #include "util/ShellServices.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
     readCommandLine(commandLine);
+    app::RegisterAllTargets();
 
     MainMenu mainMenu;
     mainMenu.show();

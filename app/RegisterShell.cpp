@@ -1,0 +1,12 @@
+#include "app/Register.h"
+
+#include "framework/Targets.h"
+
+namespace app {
+
+// The targets of shell/.
+void RegisterShellTargets()
+{
+}
+
+}  // namespace app
