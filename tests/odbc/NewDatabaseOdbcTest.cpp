@@ -1,18 +1,16 @@
 // A new database made from the schema description on the PostgreSQL test
 // server, through ODBC with the profile of a SQL Server: every table and
 // column of the description, and the clinic record at the current version.
-// PostgreSQL does not read the SQL Server table statements (a counter is
-// "INT IDENTITY" there), so the tables are made by the engine's table
-// definitions; the rows go in by statements of the SQL Server dialect.
+// The tables are made by the engine's table definitions and by the SQL
+// Server table statements (which the backend rewrites for PostgreSQL); the
+// rows go in by statements of the SQL Server dialect.
 
 #include "data/DataSchema.h"
-#include "tests/data/SchemaFixture.h"
-#include "tests/odbc/OdbcFixture.h"
 #include "tests/odbc/ServerSchemaFixture.h"
 
 namespace {
 
-using NewDatabaseOdbc = ServerSchemaFixture;
+class NewDatabaseOdbc : public ServerSchemaFixture {};
 
 TEST_F(NewDatabaseOdbc, ServerDatabaseGetsEveryTableAndColumnWithItsTypeAndTheClinicRecord)
 {
@@ -36,6 +34,19 @@ TEST_F(NewDatabaseOdbc, ServerDatabaseGetsEveryTableAndColumnWithItsTypeAndTheCl
 
     // Run again, as after an interruption: the tables stay, nothing doubles.
     EXPECT_TRUE(DataSchema::CreateSchema(d, options, true)) << DataSchema::LastError().toStdString();
+    EXPECT_EQ(firstValue("SELECT COUNT(*) FROM MV_KLINIKDATEN").toLong(), 1);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(NewDatabaseOdbc, TheSqlServerTableStatementsMakeTheSameTables)
+{
+    const DataSchema::Description d = description();
+    ASSERT_TRUE(DataSchema::CreateSchema(d, DataSchema::NewDatabase{}, true)) << DataSchema::LastError().toStdString();
+    db::Database *database = DBTOOLS::CurrentDB();
+    database->refreshDefinitions();
+    expectTablesAsDescribed(*database, d);
+    EXPECT_EQ(vb::Val(firstValue("SELECT KL_DBVERSION FROM MV_KLINIKDATEN").toString()), DataSchema::CurrentVersion);
+    EXPECT_TRUE(DataSchema::CreateSchema(d, DataSchema::NewDatabase{}, true)) << DataSchema::LastError().toStdString();
     EXPECT_EQ(firstValue("SELECT COUNT(*) FROM MV_KLINIKDATEN").toLong(), 1);
     EXPECT_TRUE(boxes().isEmpty());
 }

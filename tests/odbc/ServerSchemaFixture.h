@@ -1,11 +1,10 @@
 #pragma once
 
-// A database of its own on the PostgreSQL test server, opened as the current
-// database through ODBC with the profile of a SQL Server (skipped without the
-// server). PostgreSQL does not read the SQL Server table statements, so
-// tables are made by the engine's table definitions.
+// The database runtime on the PostgreSQL test server through the profile of
+// a SQL Server ("Servertype=MSSERVER" in the INI file), with the schema
+// description at hand: a test database of its own is made, opened as the
+// current database and dropped again.
 
-#include "data/DataSchema.h"
 #include "tests/data/SchemaFixture.h"
 #include "tests/odbc/OdbcFixture.h"
 
@@ -37,14 +36,6 @@ protected:
         resetRuntime();
         server.drop();
         SchemaFixture::TearDown();
-    }
-
-    // Every table of the description in the server database.
-    bool createSchema()
-    {
-        DataSchema::NewDatabase options;
-        options.route = DataSchema::Route::EngineDefinitions;
-        return DataSchema::CreateSchema(description(), options, true);
     }
 
     OdbcTestDatabase server;

@@ -16,8 +16,11 @@ protected:
     void SetUp() override
     {
         ServerSchemaFixture::SetUp();
-        if (!IsSkipped() && !HasFatalFailure())
-            ASSERT_TRUE(createSchema()) << DataSchema::LastError().toStdString();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DataSchema::NewDatabase options;
+        options.route = DataSchema::Route::EngineDefinitions;
+        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
     }
 
     void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
