@@ -155,6 +155,9 @@ TEST_F(PostgresDialect, EveryConstructOfTheDialectRuns)
          "C01-Station 3A"},
         {"two texts joined with +", QStringLiteral("SELECT BA_CODE + BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'C15'"),
          "C15Öl"},
+        {"Null sorts first", QStringLiteral("SELECT BA_CODE FROM MV_BEREICH WHERE BA_CODE IN ('C01', 'C16') ORDER BY "
+                                            "BA_PERSONAL, BA_CODE"),
+         "C01|C16"},
         {"null test", QStringLiteral("SELECT %1 FROM MV_BEREICH WHERE BA_CODE IN ('C01', 'C16') ORDER BY BA_CODE")
                           .arg(q.SQLIfNull(QStringLiteral("BA_PERSONAL"), QStringLiteral("leer"), vb::Variant(), true)),
          "leer|Pflege"},
