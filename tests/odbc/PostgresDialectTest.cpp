@@ -261,6 +261,15 @@ TEST_F(PostgresDialect, DuplicateChecksAndLogInsByNameIgnoreCase)
     user.SQLSet(QStringLiteral("NAME"), QStringLiteral("SUPERVISOR"));
     ASSERT_TRUE(DBTOOLS::ExecSQL(user.SQL(), DBTOOLS::PassThroughMode(), false, true))
         << DBTOOLS::GetLastErrorText().toStdString();
+    // A long text of a memo column comes back whole.
+    const QString setting = QStringLiteral("[BERECHTIGUNG]\nSUPERVISOR=1 ") + QString(3000, QLatin1Char('x'));
+    SQLDefinition update = statement();
+    update.SQLUpdate(54);
+    update.SQLSet(QStringLiteral("SETTING"), setting);
+    update.SQLWhere(QStringLiteral("USR_NAME = 'supervisor'"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(update.SQL(), DBTOOLS::PassThroughMode(), false, true))
+        << DBTOOLS::GetLastErrorText().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT USR_SETTING FROM MV_USER")), setting);
     for (const char *name : {"supervisor", "Supervisor", "SUPERVISOR"}) {
         SQLDefinition login = statement();
         login.SQLSelect(QStringLiteral("USR_NAME"));
