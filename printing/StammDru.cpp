@@ -8,6 +8,7 @@
 #include "framework/PlanPrinter.h"
 #include "framework/Targets.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/richtext/RichTextBox.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/EntryControls.h"
 #include "platform/ui/KeyState.h"
@@ -385,6 +386,8 @@ void StammDru::buildControls()
     main->addLayout(buttons, 1, 0, 1, 3);
     InhaltTab = named(this, "InhaltTab", new grid::SpreadGrid(this));
     InhaltTab->hide();
+    textrtf = named(this, "textrtf", new richtext::RichTextBox(this));
+    textrtf->hide();
 
     connect(StammList, &QListWidget::currentRowChanged, this, [this] { TopicChosen(); });
     connect(FormularList, &QListWidget::currentRowChanged, this, [this] { LayoutChosen(); });
