@@ -144,6 +144,8 @@ StammDru::StammDru(QWidget *owner) : QDialog(owner)
     if (m_mode != 3 && m_mode != 5 && StammList->currentItem())
         TopicChosen();
     VBTools::RestoreFormPosition(this, false);
+    // Never narrower than the shown controls need.
+    resize(size().expandedTo(minimumSizeHint()));
     VBTools::WaitCursorOff();
 }
 
@@ -170,6 +172,7 @@ void StammDru::buildControls()
     StammListLab = label("StammListLab", QString());
     StammList = list("StammList", false);
     StammList->setSortingEnabled(true);
+    StammList->setMinimumWidth(300);
     FormularListLab = label("FormularListLab", LanguageBas::GetText(91));
     FormularList = list("FormularList", false);
     FormularList->setSortingEnabled(true);
