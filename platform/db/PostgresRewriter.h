@@ -8,6 +8,8 @@
 //   N'text'                         'text'
 //   dbo.T                           T (found on the search path)
 //   SELECT TOP n ...                SELECT ... LIMIT n (each SELECT, subqueries too)
+//   ORDER BY a, b DESC              ORDER BY a NULLS FIRST, b DESC NULLS LAST (Null
+//                                   sorts first, as on SQL Server)
 //   a + 'x' + b                     a || 'x' || b (a chain with a quoted text in it)
 //   ISNULL(a, b)                    COALESCE(a, b)
 //   GETDATE()                       the statement's local time
@@ -54,5 +56,9 @@ PostgresStatement rewriteForPostgres(const QString &sqlServerSql,
 QString postgresTextDomain(int size);
 // The statement that makes it when it does not exist (needs citext).
 QString postgresTextDomainStatement(int size);
+// The statement that lets "+" join two texts where no quoted text shows that
+// they are texts ("A + B" of two text columns), as on SQL Server; made with
+// the case-insensitive types.
+QString postgresTextPlusStatement();
 
 }  // namespace db
