@@ -265,11 +265,18 @@ void FormelRegelAssistent::placeMaterialCheck()
     option.lineWidth = 1;
     const QRect label =
         MaterialFrame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, MaterialFrame);
+    // The indicator alone, centred in the blanks between "1." and the text.
     const QFontMetrics metrics(MaterialFrame->font());
-    const QSize box = MatCheck->sizeHint();
-    MatCheck->resize(box);
-    MatCheck->move(label.left() + metrics.horizontalAdvance(QStringLiteral("1. ")),
-                   label.center().y() - box.height() / 2 + 1);
+    const QString title = MaterialFrame->title();
+    const int number = metrics.horizontalAdvance(title.left(2));
+    int blanks = 2;
+    while (blanks < title.size() && title.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    const int gap = metrics.horizontalAdvance(title.left(blanks)) - number;
+    const QSize box(MatCheck->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, MatCheck),
+                    MatCheck->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, MatCheck));
+    MatCheck->setFixedSize(box);
+    MatCheck->move(label.left() + number + std::max(0, (gap - box.width()) / 2), label.center().y() - box.height() / 2 + 1);
     MatCheck->raise();
 }
 

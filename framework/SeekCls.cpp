@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -756,13 +757,15 @@ void SeekCls::SeekTabResize()
     const QFontMetrics metrics(table->font());
     const double pixelsPerUnit = grid::SpreadGrid::TwipsPerColUnit / twipsPerPixelX();
     const qint32 rows = table->DataRowCnt();
+    // The room a cell keeps around its text, so that the widest text shows whole.
+    const int textMargin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2;
     for (int c = 1; c <= lastVisible; ++c) {
         if (table->ColWidth(c) == 0)
             continue;
         int widest = 0;
         for (qint32 r = 1; r <= rows; ++r)
             widest = std::max(widest, metrics.horizontalAdvance(table->cellText(c, r)));
-        table->setColWidth(c, widest / pixelsPerUnit + 0.8);
+        table->setColWidth(c, (widest + textMargin) / pixelsPerUnit + 0.8);
     }
     if (twipsY(w->height()) < 2350 || twipsX(w->width()) < 2500)
         w->resize(std::max(w->width(), pixelsX(2500)), std::max(w->height(), pixelsY(2350)));

@@ -7,6 +7,11 @@
 #include "framework/SeekCls.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/ui/SystemColors.h"
+
+namespace {
+constexpr quint32 WindowColorIndex = 5;
+}  // namespace
 
 SeekTab::SeekTab(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -86,6 +91,8 @@ void SeekTab::tableKeyDown(int &keyCode, int shift)
 void SeekTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Below the last row the list looks empty, not grey.
+    Table->setGrayAreaBackColor(ui::SystemColorFlag | WindowColorIndex);
     if (m_seek && !m_unloaded)
         m_seek->SeekTabResize();
 }

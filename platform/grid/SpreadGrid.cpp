@@ -301,9 +301,11 @@ double SpreadGrid::Width() const
 
 void SpreadGrid::setWidth(double twips)
 {
-    resize(int(std::lround(twips / twipsPerPixelX())), height());
+    const int pixels = int(std::lround(twips / twipsPerPixelX()));
+    resize(pixels, height());
+    // A size that the widget's limits refused is no size to read back.
     m_widthTwips = twips;
-    m_widthPixels = width();
+    m_widthPixels = width() == pixels ? width() : -1;
 }
 
 double SpreadGrid::Height() const
@@ -313,9 +315,10 @@ double SpreadGrid::Height() const
 
 void SpreadGrid::setHeight(double twips)
 {
-    resize(width(), int(std::lround(twips / twipsPerPixelY())));
+    const int pixels = int(std::lround(twips / twipsPerPixelY()));
+    resize(width(), pixels);
     m_heightTwips = twips;
-    m_heightPixels = height();
+    m_heightPixels = height() == pixels ? height() : -1;
 }
 
 void SpreadGrid::applyColWidth(int col)
@@ -414,6 +417,37 @@ void SpreadGrid::runSizeRules()
     const QList<SizeRule> rules = m_sizeRules;
     for (const SizeRule &r : rules)
         r.rule();
+}
+
+void SpreadGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    fillLastColumn();
+}
+
+void SpreadGrid::fillLastColumn()
+{
+    if (m_fillingGap)
+        return;
+    const QScopedValueRollback<bool> guard(m_fillingGap, true);
+    int last = MaxCols();
+    while (last >= 1 && isColumnHidden(last - 1))
+        --last;
+    if (last < 1)
+        return;
+    const int natural = m_sheet->hasColWidth(last)
+                            ? std::max(minimumColumnPixels(last), colPixels(ColWidth(last)))
+                            : horizontalHeader()->defaultSectionSize();
+    const int others = horizontalHeader()->length() - columnWidth(last - 1);
+    const int gap = viewport()->width() - others - natural;
+    // Widths worked out for a scroll bar or a frame that is not there leave
+    // a strip of the grey area; the last column takes it.
+    const int strip = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2 * frameWidth() + 6;
+    const int wanted = natural + (gap > 0 && gap <= strip ? gap : 0);
+    if (columnWidth(last - 1) != wanted) {
+        const QScopedValueRollback<bool> applying(m_applyingSizes, true);
+        setColumnWidth(last - 1, wanted);
+    }
 }
 
 void SpreadGrid::resizeEvent(QResizeEvent *event)

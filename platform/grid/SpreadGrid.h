@@ -343,6 +343,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     friend class SpreadDelegate;
@@ -356,6 +357,8 @@ private:
     void applyHeaderSizes();
     void applyPalette();
     void runSizeRules();
+    // Widens the last shown column over a narrow strip left beside it (display only).
+    void fillLastColumn();
     void sizeChangedFrom(int col);
     void setDisplayColor(quint32 *member, quint32 color);
     int colPixels(double units) const;
@@ -416,6 +419,7 @@ private:
     };
     QList<SizeRule> m_sizeRules;
     bool m_inSizeRule = false;
+    bool m_fillingGap = false;
     bool m_rowSelection = false;
     double m_widthTwips = -1, m_heightTwips = -1;
     int m_widthPixels = -1, m_heightPixels = -1;

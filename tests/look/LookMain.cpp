@@ -23,6 +23,7 @@
 #include "data/DataSchema.h"
 #include "platform/db/Engine.h"
 #include "platform/db/JetRewriter.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
@@ -217,8 +218,22 @@ QString sandboxPath(const QString &relative)
 
 }  // namespace look
 
+namespace {
+
+// The offscreen platform's notes about window features it lacks say nothing
+// about the forms.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(text));
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietMessages);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -242,6 +257,8 @@ int main(int argc, char **argv)
             std::printf("%s\n", qPrintable(name));
         return 0;
     }
+    // Forms may change the current folder (the editor does).
+    outDir = QDir(outDir).absolutePath();
     QDir().mkpath(outDir);
     look::makeSandbox();
 
