@@ -3,6 +3,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Register.h"
+#include "platform/ui/ProgramLook.h"
 #include "util/CmdLineParameterCls.h"
 #include "util/Global.h"
 #include "util/ShellServices.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     const QString commandLine = commandLineOf(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
+    ui::ApplyProgramLook(app);
     readCommandLine(commandLine);
     app::RegisterAllTargets();
 
