@@ -1,8 +1,9 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/MainMenu.h"
 #include "app/Register.h"
+#include "framework/MainWindowService.h"
+#include "shell/MainMenu.h"
 #include "util/CmdLineParameterCls.h"
 #include "util/Global.h"
 #include "util/ShellServices.h"
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     app::RegisterAllTargets();
 
     MainMenu mainMenu;
-    mainMenu.show();
+    framework::MainWindowService::install(&mainMenu);
+    mainMenu.load();
+    mainMenu.showWindow();
     return app.exec();
 }
