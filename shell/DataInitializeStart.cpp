@@ -99,7 +99,7 @@ bool copyAtomically(const QString &source, const QString &target)
 
 void fillClinic(const db::Recordset &rs)
 {
-    auto text = [&rs](const char *column) { return DBTOOLS::NoNull(rs.value(QLatin1String(column))).toString(); };
+    auto text = [&rs](const char *column) { return DBTOOLS::NoNull(rs.value(QString::fromLatin1(column))).toString(); };
     shell::KlinikDatenRec &k = shell::KlinikDaten();
     k.CODE = text("KL_CODE").trimmed();
     k.RECID = qint16(rs.value(u"KL_RECID").toLong());
