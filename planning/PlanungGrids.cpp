@@ -127,7 +127,7 @@ void Planung::lookUpDisinfectant(int column, int row, int mode)
                               mode != 3);
     }
     if (product && mode != 3 && !blank(DesTab, 1, row)) {
-        // The disinfectant's default concentration and exposure time (DES_EINWIRK).
+        // The disinfectant's default concentration and exposure time (Des_Einwirk).
         const qint32 recid = qint32(vb::Val(DesTab->cellText(1, row)));
         const qint32 concentration =
             DBTOOLS::NoNull(DBTOOLS::GetFieldValue(vb::Variant(int(PlanData::DisinfectantTable)),

@@ -119,6 +119,7 @@ StammDru::StammDru(QWidget *owner) : QDialog(owner)
     m_savedIstPflegeStandard = h.IstPflegeStandard;
     m_savedFormModus = VBTools::GetGlobalValue(VBTools::GVFormModus).toLong();
     m_mode = m_savedFormModus;
+    PRNTOOLS::EnsurePrinting();
     buildControls();
     VBTools::WaitCursorOn();
     enableCaller(false);
