@@ -1,12 +1,11 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/MainMenu.h"
 #include "app/Register.h"
+#include "framework/MainWindowService.h"
 #include "platform/ui/ProgramLook.h"
-#include "util/CmdLineParameterCls.h"
-#include "util/Global.h"
-#include "util/ShellServices.h"
+#include "shell/MainMenu.h"
+#include "shell/MeravoBASStart.h"
 
 namespace {
 
@@ -20,20 +19,6 @@ QString commandLineOf(int argc, char **argv)
     return args.join(QLatin1Char(' '));
 }
 
-// ".INI=<file>" names the program INI file; ".VB=1" switches developer mode on.
-void readCommandLine(const QString &commandLine)
-{
-    CmdLineParameterCls &cmd = GLOBAL::CmdLineParameter();
-    cmd.setCommandLine(commandLine);
-    cmd.SetCmdLineParameter({QStringLiteral("INI"), QStringLiteral("VB")});
-    util::ShellServices &shell = util::ShellServices::instance();
-    const QString ini = cmd.Item(QStringLiteral("INI"));
-    if (!ini.isEmpty())
-        shell.iniFile = ini;
-    if (cmd.Item(QStringLiteral("VB")) == QLatin1String("1"))
-        shell.developer = true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -42,10 +27,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
     ui::ApplyProgramLook(app);
-    readCommandLine(commandLine);
     app::RegisterAllTargets();
 
     MainMenu mainMenu;
-    mainMenu.show();
+    framework::MainWindowService::install(&mainMenu);
+    if (!MeravoBAS::Main(commandLine))
+        return 1;
     return app.exec();
 }
