@@ -190,6 +190,20 @@ char *utf8Into(QStringView text, char *out)
 
 class SqliteRecordset;
 
+// Files this program holds open, by absolute path, with their connection count.
+QHash<QString, int> &openFiles()
+{
+    static QHash<QString, int> files;
+    return files;
+}
+
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 // One open SQLite connection, shared by its database object and recordsets.
 class Connection {
 public:
@@ -597,6 +611,9 @@ void Connection::close()
     m_lastShared = nullptr;
     sqlite3_close_v2(handle);
     handle = nullptr;
+    const QString key = fileKey(path);
+    if (--openFiles()[key] <= 0)
+        openFiles().remove(key);
 }
 
 void Connection::beforeWrite()
@@ -1036,6 +1053,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         return nullptr;
     }
     conn->handle = opened;
+    ++openFiles()[fileKey(path)];
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, g_busyTimeout.load());
@@ -1097,6 +1115,11 @@ void setStatementRewriter(StatementRewriter rewriter)
 const StatementRewriter &statementRewriter()
 {
     return rewriterSlot();
+}
+
+bool isFileOpenHere(const QString &path)
+{
+    return openFiles().value(fileKey(path)) > 0;
 }
 
 void setSqliteBusyTimeout(int milliseconds)

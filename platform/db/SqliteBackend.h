@@ -32,6 +32,9 @@ inline constexpr char kNoCaseCollation[] = "JETNOCASE";
 
 std::shared_ptr<Backend> createSqliteBackend();
 
+// Whether a connection of this program has the database file open.
+bool isFileOpenHere(const QString &path);
+
 // Registers the functions, LIKE and the collation on a raw connection (the
 // backend does this on each of its own; benchmarks and tools may too).
 // Returns the SQLite result code.
