@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QWidget>
