@@ -12,6 +12,7 @@ void RegisterShellTargets()
     framework::Targets &t = framework::Targets::instance();
     t.registerForm(QStringLiteral("UserInst"), [](QWidget *owner) { return new UserInst(owner); });
     t.registerForm(QStringLiteral("UserPass"), [](QWidget *owner) { return new UserPass(owner); });
+    RegisterShellMainTargets();
 }
 
 }  // namespace app

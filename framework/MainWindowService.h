@@ -15,7 +15,12 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
 class QWidget;
+
+namespace ui {
+class CommonDialog;
+}
 
 namespace framework {
 
@@ -45,6 +50,9 @@ public:
 
     virtual void setMenuItemVisible(MenuArray menu, int index, bool visible) = 0;
     virtual bool isMenuItemVisible(MenuArray menu, int index) const = 0;
+    // The caption of a menu item ("&&" for an ampersand).
+    virtual void setMenuItemCaption(MenuArray, int, const QString &) {}
+    virtual QString menuItemCaption(MenuArray, int) const { return QString(); }
     // MenuTop 100 (Datei) to 600 (Wartung).
     virtual void setTopMenuVisible(int index, bool visible) = 0;
     virtual bool isTopMenuVisible(int index) const = 0;
@@ -61,6 +69,12 @@ public:
     // Shows the window and docks the toolbar again at its left edge.
     virtual void showWindow() = 0;
     virtual void setWindowEnabled(bool enabled) = 0;
+    virtual bool isWindowEnabled() const { return true; }
+
+    // The hidden progress label of the disinfectant import (ImportLab) and
+    // the program's common dialog (cmDialog); null when the window has none.
+    virtual QLabel *importLabel() { return nullptr; }
+    virtual ui::CommonDialog *commonDialog() { return nullptr; }
 
     // Saves the position, closes the print job and ends the program (through
     // the exit service).
@@ -93,6 +107,7 @@ public:
     QHash<int, bool> topMenus;
     QHash<int, bool> buttons;
     QHash<int, QString> panels;
+    QHash<QPair<int, int>, QString> captions;
 
     QWidget *widget() override { return window; }
     void load() override { ++loads; }
@@ -115,6 +130,12 @@ public:
     QString caption() const override { return title; }
     void showWindow() override { ++shows; }
     void setWindowEnabled(bool on) override { enabled = on; }
+    bool isWindowEnabled() const override { return enabled; }
+    void setMenuItemCaption(MenuArray menu, int index, const QString &caption) override
+    {
+        captions.insert({int(menu), index}, caption);
+    }
+    QString menuItemCaption(MenuArray menu, int index) const override { return captions.value({int(menu), index}); }
     void unload() override { ++unloads; }
     void placeForMaintenance() override { ++maintenancePlacements; }
     WindowPlacement placement() const override { return place; }

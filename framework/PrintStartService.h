@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 
+class QLabel;
 class QWidget;
 
 namespace framework {
@@ -41,6 +42,18 @@ public:
     // entry is read and nothing is written.
     virtual ImprintEntry Imprint(int kind) const = 0;
     virtual void SetImprint(int kind, const ImprintEntry &entry) = 0;
+
+    // PRNTOOLS.AddVersionInfo: appends the report library's version lines to
+    // the two labels of the program information. Nothing until the print
+    // layer is installed.
+    virtual void AddVersionInfo(QLabel *, QLabel *) {}
+    // PRNTOOLS.ApplyLLFontString: shows a report-library font string on a
+    // label (with setCaption its caption becomes the face name).
+    // PRNTOOLS.GetLLFontString: the label's font as such a string. Until the
+    // print layer is installed, the label keeps the string it was given and
+    // hands it back unchanged.
+    virtual void ApplyLLFontString(const QString &font, QLabel *label, bool setCaption);
+    virtual QString GetLLFontString(const QLabel *label) const;
 
     // LLMessageFrm, shown modal over owner. True when the user chose to load
     // the library update: the notice has then ended the program (through the

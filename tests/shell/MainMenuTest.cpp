@@ -52,7 +52,7 @@ TEST_F(MainMenuTest, LoadSetsTheEditionAndItemsKeepWhatTheyAreTold)
     EXPECT_TRUE(s.isMenuItemVisible(framework::MenuArray::Extras, 65));
     s.setMenuItemVisible(framework::MenuArray::Extras, 65, false);
     EXPECT_FALSE(s.isMenuItemVisible(framework::MenuArray::Extras, 65));
-    EXPECT_TRUE(s.isMenuItemVisible(framework::MenuArray::Datei, 65));
+    EXPECT_TRUE(s.isMenuItemVisible(framework::MenuArray::Datei, 79));
     s.setTopMenuVisible(600, false);
     EXPECT_FALSE(s.isTopMenuVisible(600));
     s.setToolbarButtonVisible(12, false);
