@@ -1,12 +1,35 @@
 #include "app/Register.h"
 
+#include "catalogs/Katalog.h"
+#include "catalogs/StammTSL.h"
+#include "data/DBTOOLS.h"
+#include "framework/KatalogSeek.h"
 #include "framework/Targets.h"
 
 namespace app {
 
+namespace {
+
+// One form per form name and table: an open one comes to the front.
+template <typename Form>
+void registerCatalogueForm(const QString &name, qint16 fixedTable = 0)
+{
+    framework::Targets::instance().registerForm(name, [name, fixedTable](QWidget *owner) -> QWidget * {
+        const qint16 table = fixedTable ? fixedTable : DBTOOLS::GetAktTabNr();
+        if (CatalogueForm *open = CatalogueForm::findOpen(name, table))
+            return open;
+        return CatalogueForm::make<Form>(owner, table);
+    });
+}
+
+}  // namespace
+
 // The targets of catalogs/.
 void RegisterCatalogTargets()
 {
+    static Katalog::SeekKatalogItemService seekService;
+    KatalogSeek::install(&seekService);
+    registerCatalogueForm<StammTSL>(QStringLiteral("StammTSL"));
 }
 
 }  // namespace app

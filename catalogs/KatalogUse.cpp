@@ -1,0 +1,98 @@
+#include "catalogs/KatalogUse.h"
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "platform/vb/Format.h"
+
+#include <QPair>
+#include <QRegularExpression>
+
+namespace KatalogUse {
+
+namespace {
+
+QString four(qint32 n)
+{
+    return vb::Format(vb::Variant(n), QStringLiteral("0000"));
+}
+
+// The items of a stored list split on the separator; each item's part before
+// and after "~" as numbers.
+QList<QPair<qint32, qint32>> listItems(const QString &text)
+{
+    QList<QPair<qint32, qint32>> items;
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\\\|]")), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const qsizetype tilde = part.indexOf(QLatin1Char('~'));
+        if (tilde < 0)
+            items.append({part.trimmed().toInt(), 0});
+        else
+            items.append({part.left(tilde).trimmed().toInt(), part.mid(tilde + 1).trimmed().toInt()});
+    }
+    return items;
+}
+
+}  // namespace
+
+bool ListColumnUses(qint16 tabNr, const QString &column, const QString &pattern,
+                    const std::function<bool(const QString &)> &matches)
+{
+    SQLDefinition statement;
+    statement.SQLRecordMode(qint16(DBTOOLS::PassThroughMode() + 256));
+    statement.SQLSelect(column);
+    statement.SQLFrom(vb::Variant(qint32(tabNr)));
+    statement.SQLWhere(column + QLatin1String(" LIKE ") + DBTOOLS::SQLString(pattern));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenSnapshot, statement.SQLRecordMode()) || !rs)
+        return false;
+    bool used = false;
+    if (rs->recordCount() > 0) {
+        for (rs->moveFirst(); !rs->eof() && !used; rs->moveNext())
+            used = matches(DBTOOLS::NoNull(rs->value(0)).toString());
+    }
+    rs->close();
+    return used;
+}
+
+bool NumberColumnUses(qint16 tabNr, const QString &column, qint32 recid)
+{
+    return DBTOOLS::RecordExists(tabNr, vb::Variant(column + QLatin1String(" = ") + QString::number(recid)));
+}
+
+bool IdListUses(qint16 tabNr, const QString &column, qint32 recid)
+{
+    return ListColumnUses(tabNr, column, QLatin1Char('*') + four(recid) + QLatin1String("\\*"),
+                          [recid](const QString &text) {
+                              for (const auto &item : listItems(text)) {
+                                  if (item.first == recid)
+                                      return true;
+                              }
+                              return false;
+                          });
+}
+
+bool ConcentrationUses(qint16 tabNr, const QString &column, qint32 recid)
+{
+    return ListColumnUses(tabNr, column, QLatin1String("*~") + four(recid) + QLatin1String("\\*"),
+                          [recid](const QString &text) {
+                              for (const auto &item : listItems(text)) {
+                                  if (item.second == recid)
+                                      return true;
+                              }
+                              return false;
+                          });
+}
+
+bool ProductUses(qint16 tabNr, const QString &column, qint32 recid)
+{
+    return ListColumnUses(tabNr, column, QLatin1Char('*') + four(recid) + QLatin1String("~*"),
+                          [recid](const QString &text) {
+                              for (const auto &item : listItems(text)) {
+                                  if (item.first == recid)
+                                      return true;
+                              }
+                              return false;
+                          });
+}
+
+}  // namespace KatalogUse
