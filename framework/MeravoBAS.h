@@ -127,4 +127,33 @@ QString AreaRowsToFillText(db::Recordset &rs, qint32 &count);
 // objects in PLA_OBJEKTEXT joined by ", " + ")" when it lists any), TAB, CR.
 QString PlanRowsToFillText(db::Recordset &rs, qint32 &count);
 
+// ---- Plan-line lists on grids ----
+// Grids of record number (column 1, hidden), code (2) and designation (3);
+// disinfectant grids go on with the information button (4) and the
+// concentration's record number, code and designation (5 to 7). Lists are
+// the id and product list texts of framework/PlanListFields.h.
+
+// The in-memory id list ("0012|0105|") of the rows that have a code and a
+// record number above 0; a one-row grid gives that row's record number (0
+// when blank). Beyond the maximum: message 22002 with the maximum, and the
+// list built so far. Without allowDuplicates a repeated id is left out but
+// still counts toward the maximum.
+vb::Variant GetTabIDListe(grid::SpreadGrid *grid, qint32 maximum = 1, int idColumn = 1, bool allowDuplicates = false);
+// The product list ("0012~0003\") of the rows with a code, the same way.
+vb::Variant GetDesTabProductList(grid::SpreadGrid *grid, qint32 maximum = 1, bool allowDuplicates = false);
+// Clears the grid and fills row n from item n: disinfectant and, when there
+// is one, its concentration. A disinfectant that no longer exists keeps its
+// record number only; an item without disinfectant leaves its row empty.
+void FillDesTabFromList(grid::SpreadGrid *grid, const vb::Variant &productList);
+// Row 1: record number, code and designation of the table's record; an
+// unknown record number leaves row 1 empty.
+void FillTabFromRecid(grid::SpreadGrid *grid, qint32 recordNumber, qint16 tableNr);
+// Hidden record number, "Code" (30 % of the width), the header (70 %).
+void InitPlanungsTab(grid::SpreadGrid *grid, const QString &header);
+// Rows whose column 1 is not empty; the grid's current cell stays.
+qint32 ZaehleGefuellteZeilen(grid::SpreadGrid *grid);
+// Umlauts and accented vowels to plain letters, "~" to ".", and the
+// characters _ \ [ ] ^ ` { } to blanks; the length stays.
+QString ReplaceUmlaute(const QString &text);
+
 }  // namespace MeravoBAS

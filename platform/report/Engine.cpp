@@ -1,0 +1,1046 @@
+#include "platform/report/Engine.h"
+
+#include "platform/report/Designer.h"
+#include "platform/report/OutputService.h"
+#include "platform/report/ProgressBox.h"
+#include "platform/report/ReportTypes.h"
+#include "platform/ui/CommonDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace report {
+
+namespace {
+
+constexpr double CellPadX = 600;   // 0.6 mm
+constexpr double CellPadY = 300;   // 0.3 mm
+constexpr double PictureCellHeight = 12000;
+
+Value valueOf(const QString &content, qint32 type)
+{
+    const qint32 base = type & ~TypeFooterFlag;
+    Value v = Value::ofText(content);
+    if (base == TypeNumber) {
+        v = Value::ofNumber(Value::ofText(content).toNumber());
+        v.text = content;
+    } else if (base == TypeBoolean) {
+        v = Value::ofBool(content.trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0);
+    } else if (base == TypeRtf) {
+        v.kind = Value::Kind::Rtf;
+    } else if (base == TypeDrawing) {
+        v.kind = Value::Kind::Drawing;
+    }
+    return v;
+}
+
+bool sameKind(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+QString joinPath(const QString &folder, const QString &file)
+{
+    if (folder.isEmpty() || QFileInfo(file).isAbsolute())
+        return file;
+    return QDir(folder).filePath(file);
+}
+
+}  // namespace
+
+struct Engine::CompiledLine {
+    QString kind;
+    Expression condition;
+    FontSpec font;
+    struct Column {
+        Expression text;
+        double width = 0;
+        FontSpec font;
+        int align = AlignLeft;
+        bool frame = false;
+    };
+    std::vector<Column> columns;
+};
+
+struct Engine::CompiledObject {
+    LayoutObject source;
+    Expression text;
+    Expression condition;
+    FontSpec font;
+    bool enabled = true;
+    std::vector<std::unique_ptr<CompiledLine>> lines;
+    bool isTable() const { return sameKind(source.kind, "Table"); }
+};
+
+struct Engine::Output {
+    enum class Target { Storage, Pdf, Printer } target = Target::Storage;
+    StorageWriter storage;
+    std::unique_ptr<QSaveFile> pdfFile;
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QPrinter> printer;
+    QPainter painter;
+    bool begun = false;
+    bool failed = false;
+    int pages = 0;
+};
+
+Engine::Engine() = default;
+Engine::~Engine()
+{
+    if (m_output && m_output->painter.isActive())
+        m_output->painter.end();
+}
+
+Engine &defaultEngine()
+{
+    static Engine engine;
+    return engine;
+}
+
+qint32 Engine::jobOpen(qint32)
+{
+    if (m_jobOpen)
+        return ErrGeneric;
+    m_jobOpen = true;
+    return m_job;
+}
+
+void Engine::jobClose(qint32 job)
+{
+    if (!validJob(job))
+        return;
+    if (m_printing)
+        printEnd(job, 0);
+    m_jobOpen = false;
+    m_variables.clear();
+    m_fields.clear();
+    m_exportParams.clear();
+    ++m_job;
+}
+
+qint32 Engine::setOption(qint32 job, qint32 option, qint32 value)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_options[option] = value;
+    return Ok;
+}
+
+qint32 Engine::setOptionString(qint32 job, qint32 option, const QString &value)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_optionStrings[option] = value;
+    return Ok;
+}
+
+qint32 Engine::setPrinterDefaultsDir(qint32 job, const QString &folder)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_printerDefaultsDir = folder;
+    return Ok;
+}
+
+qint32 Engine::setDialogBoxMode(qint32)
+{
+    return Ok;
+}
+
+qint32 Engine::defineVariableStart(qint32 job)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_variables.clear();
+    return Ok;
+}
+
+qint32 Engine::defineFieldStart(qint32 job)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_fields.clear();
+    return Ok;
+}
+
+qint32 Engine::define(QHash<QString, Definition> &into, const QString &name, const QString &content, qint32 type)
+{
+    if (name.trimmed().isEmpty())
+        return ErrGeneric;
+    Definition d{name, content, type, valueOf(content, type)};
+    into.insert(name.toLower(), d);
+    return Ok;
+}
+
+qint32 Engine::defineVariable(qint32 job, const QString &name, const QString &content, qint32 type)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    return define(m_variables, name, content, type);
+}
+
+qint32 Engine::defineField(qint32 job, const QString &name, const QString &content, qint32 type)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    return define(m_fields, name, content, type);
+}
+
+qint32 Engine::isVariableUsed(qint32 job, const QString &name)
+{
+    if (!validJob(job) || !m_printing)
+        return 0;
+    return m_usedNames.contains(name.toLower()) ? 1 : 0;
+}
+
+qint32 Engine::isFieldUsed(qint32 job, const QString &name)
+{
+    return isVariableUsed(job, name);
+}
+
+bool Engine::compile(QString *error)
+{
+    m_objects.clear();
+    m_usedNames.clear();
+    QStringList names;
+    auto parse = [&](Expression &e, const QString &text, const QString &where) {
+        QString why;
+        if (!e.parse(text, &why)) {
+            *error = QStringLiteral("%1: %2 (%3)").arg(where, why, text);
+            return false;
+        }
+        names << e.names();
+        for (const QString &n : e.names()) {
+            if (!m_variables.contains(n.toLower()) && !m_fields.contains(n.toLower())) {
+                *error = QStringLiteral("%1: unbekannter Name '%2'").arg(where, n);
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const LayoutObject &o : m_layout.objects) {
+        auto c = std::make_shared<CompiledObject>();
+        c->source = o;
+        c->font = FontSpec::parse(o.font);
+        const QString where = o.name.isEmpty() ? o.kind : o.name;
+        if (!parse(c->condition, o.condition, where + QLatin1String(".Condition")))
+            return false;
+        if (sameKind(o.kind, "Text") || sameKind(o.kind, "Field") || sameKind(o.kind, "Picture")) {
+            if (!parse(c->text, o.text, where + QLatin1String(".Text")))
+                return false;
+        }
+        if (c->isTable()) {
+            int n = 0;
+            for (const LayoutLine &l : o.lines) {
+                ++n;
+                auto line = std::make_unique<CompiledLine>();
+                line->kind = l.kind;
+                line->font = l.font.isEmpty() ? c->font : FontSpec::parse(l.font);
+                const QString lw = QStringLiteral("%1.Zeile%2").arg(where).arg(n);
+                if (!parse(line->condition, l.condition, lw + QLatin1String(".Condition")))
+                    return false;
+                int k = 0;
+                for (const LayoutColumn &col : l.columns) {
+                    ++k;
+                    CompiledLine::Column cc;
+                    if (!parse(cc.text, col.text, QStringLiteral("%1.Spalte%2.Text").arg(lw).arg(k)))
+                        return false;
+                    cc.width = col.width;
+                    cc.font = col.font.isEmpty() ? line->font : FontSpec::parse(col.font);
+                    cc.align = col.align;
+                    cc.frame = col.frame;
+                    line->columns.push_back(std::move(cc));
+                }
+                c->lines.push_back(std::move(line));
+            }
+        }
+        m_objects.append(c);
+    }
+    for (const QString &n : names)
+        m_usedNames.insert(n.toLower(), true);
+    return true;
+}
+
+qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32 mode, bool withBox, QWidget *owner,
+                          const QString &title)
+{
+    m_exprError.clear();
+    if (!validJob(job))
+        return ErrNoJob;
+    if (m_printing) {
+        m_exprError = QStringLiteral("Es läuft bereits ein Druck.");
+        return ErrGeneric;
+    }
+    if (!QFileInfo::exists(layout)) {
+        m_exprError = QStringLiteral("Datei '%1' nicht gefunden").arg(layout);
+        return ErrGeneric;
+    }
+    QString why;
+    if (!m_layout.load(layout, &why)) {
+        m_exprError = why;
+        return ErrLayoutDamaged;
+    }
+    if (!compile(&why)) {
+        m_exprError = why;
+        return ErrExpression;
+    }
+    // Export targets: only PDF files are written, and only open ones.
+    bool exportFile = false;
+    for (auto it = m_exportParams.cbegin(); it != m_exportParams.cend(); ++it) {
+        const QString file = it.value().value(QStringLiteral("export.file"));
+        const bool encrypt = it.value().value(QStringLiteral("pdf.encryption.encryptfile")) == QLatin1String("1");
+        if (encrypt) {
+            m_exprError = QStringLiteral("Verschlüsselte PDF-Dateien werden nicht unterstützt.");
+            return ErrExport;
+        }
+        if (file.isEmpty())
+            continue;
+        if (it.key() != QLatin1String("pdf")) {
+            m_exprError = QStringLiteral("Das Ausgabeformat %1 wird nicht unterstützt.").arg(it.key().toUpper());
+            return ErrExport;
+        }
+        const QString target = joinPath(it.value().value(QStringLiteral("export.path")), file);
+        const QFileInfo folder(QFileInfo(target).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            m_exprError = QStringLiteral("In den Ordner %1 kann nicht geschrieben werden.").arg(folder.filePath());
+            return ErrExport;
+        }
+        exportFile = true;
+    }
+    const bool preview = (mode & ModePreview) != 0;
+    if (!preview && !exportFile && OutputService::instance().printers().isEmpty()) {
+        m_exprError = QStringLiteral("Kein Drucker vorhanden.");
+        return ErrNoPrinter;
+    }
+    m_kind = kind;
+    m_mode = mode;
+    m_layoutPath = layout;
+    m_printOptions.clear();
+    m_printOptionStrings.clear();
+    m_printOptionStrings[2] = preview ? QStringLiteral("PRV") : QStringLiteral("PRN");
+    m_printer = OutputService::instance().defaultPrinter();
+    m_copies = 1;
+    m_aborted = false;
+    m_abortCode = 0;
+    m_pageNumber = 0;
+    m_pageOpen = false;
+    m_anyPage = false;
+    m_linesOnPage = 0;
+    m_output.reset();
+    m_owner = owner;
+    m_title = title;
+    m_printing = true;
+    m_pumpTimer.invalidate();
+    if (withBox) {
+        m_box = std::make_unique<ProgressBox>(owner, title);
+        m_box->show();
+    }
+    return Ok;
+}
+
+qint32 Engine::printSetOption(qint32 job, qint32 option, qint32 value)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    if (option == 0 && value > 0)
+        m_copies = value;
+    m_printOptions[option] = value;
+    return Ok;
+}
+
+qint32 Engine::printGetOption(qint32 job, qint32 option)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    if (option == 1 && m_pageNumber > 0)
+        return m_pageNumber;
+    if (option == 0)
+        return m_copies;
+    return m_printOptions.value(option, 0);
+}
+
+qint32 Engine::printSetOptionString(qint32 job, qint32 option, const QString &value)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_printOptionStrings[option] = value;
+    return Ok;
+}
+
+QString Engine::printGetOptionString(qint32 job, qint32 option)
+{
+    if (!validJob(job))
+        return QString();
+    return m_printOptionStrings.value(option);
+}
+
+qint32 Engine::printOptionsDialog(qint32 job, QWidget *owner, const QString &hint)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    PrintChoice choice{m_printOptionStrings.value(2), m_printer, m_copies};
+    if (!OutputService::instance().optionsDialog(owner, hint, choice))
+        return 1;
+    m_printOptionStrings[2] = choice.target.toUpper();
+    m_printer = choice.printer;
+    m_copies = qMax(1, choice.copies);
+    return Ok;
+}
+
+qint32 Engine::printCopyPrinterConfiguration(qint32 job, const QString &file, qint32)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return ErrGeneric;
+    f.write(QStringLiteral("[Printer]\r\nName=%1\r\nCopies=%2\r\n").arg(m_printer).arg(m_copies).toUtf8());
+    return f.commit() ? Ok : ErrGeneric;
+}
+
+qint32 Engine::setExportParameter(qint32 job, const QString &module, const QString &key, const QString &value)
+{
+    if (!validJob(job))
+        return 0;
+    m_exportParams[module.trimmed().toLower()][key.trimmed().toLower()] = value;
+    return 1;
+}
+
+QString Engine::exportParameter(qint32 job, const QString &module, const QString &key)
+{
+    if (!validJob(job))
+        return QString();
+    return m_exportParams.value(module.trimmed().toLower()).value(key.trimmed().toLower());
+}
+
+QString Engine::expressionError(qint32)
+{
+    return m_exprError;
+}
+
+bool Engine::pump()
+{
+    if (m_box) {
+        if (!m_pumpTimer.isValid() || m_pumpTimer.elapsed() >= 30) {
+            QCoreApplication::processEvents();
+            m_pumpTimer.restart();
+        }
+        if (m_box->cancelled() && !m_aborted) {
+            m_aborted = true;
+            m_abortCode = UserAbort;
+        }
+    }
+    return !m_aborted;
+}
+
+qint32 Engine::abortResult()
+{
+    return m_abortCode ? m_abortCode : UserAbort;
+}
+
+const Value *Engine::lookupVariableFirst(const QString &name) const
+{
+    const QString k = name.toLower();
+    auto v = m_variables.constFind(k);
+    if (v != m_variables.cend())
+        return &v->value;
+    auto f = m_fields.constFind(k);
+    return f != m_fields.cend() ? &f->value : nullptr;
+}
+
+const Value *Engine::lookupFieldFirst(const QString &name) const
+{
+    const QString k = name.toLower();
+    auto f = m_fields.constFind(k);
+    if (f != m_fields.cend())
+        return &f->value;
+    auto v = m_variables.constFind(k);
+    return v != m_variables.cend() ? &v->value : nullptr;
+}
+
+void Engine::openPage()
+{
+    m_page = Page();
+    m_page.size = m_layout.pageSize();
+    ++m_pageNumber;
+    m_pageOpen = true;
+    m_anyPage = true;
+    m_linesOnPage = 0;
+    m_tableCursor = 0;
+}
+
+void Engine::drawObjects()
+{
+    const auto vars = [this](const QString &n) { return lookupVariableFirst(n); };
+    for (const auto &o : m_objects) {
+        if (!o->enabled)
+            continue;
+        if (!o->condition.isEmpty() && !o->condition.eval(vars, m_pageNumber).truth())
+            continue;
+        const QRectF r(o->source.rect);
+        const QString &kind = o->source.kind;
+        if (o->isTable()) {
+            m_tableCursor = r.top();
+            QList<PageItem> items;
+            m_tableCursor += layoutTableLines(QStringLiteral("Header"), m_tableCursor, true, &items);
+            m_page.items << items;
+            continue;
+        }
+        PageItem item;
+        item.rect = r;
+        item.color = o->font.color;
+        if (sameKind(kind, "Line")) {
+            item.kind = PageItem::Kind::Line;
+            item.penWidth = o->source.penWidth;
+            m_page.items.append(item);
+        } else if (sameKind(kind, "Rectangle")) {
+            item.kind = PageItem::Kind::Rect;
+            item.penWidth = o->source.penWidth;
+            m_page.items.append(item);
+        } else if (sameKind(kind, "Picture")) {
+            const QString file = o->text.eval(vars, m_pageNumber).toText().trimmed();
+            if (!file.isEmpty() && QFileInfo(file).isFile()) {
+                item.kind = PageItem::Kind::Picture;
+                item.file = file;
+                m_page.items.append(item);
+            }
+        } else {
+            const Value v = o->text.eval(vars, m_pageNumber);
+            item.clip = true;
+            if (v.kind == Value::Kind::Rtf)
+                layoutRich(item, v.text, o->font, r.width());
+            else
+                layoutText(item, v.toText(), o->font, r.width(), o->source.align);
+            m_page.items.append(item);
+        }
+        if (o->source.frame && !sameKind(kind, "Rectangle") && !sameKind(kind, "Line")) {
+            PageItem frame;
+            frame.kind = PageItem::Kind::Rect;
+            frame.rect = r;
+            frame.penWidth = o->source.penWidth;
+            m_page.items.append(frame);
+        }
+    }
+}
+
+double Engine::layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items)
+{
+    const auto fields = [this](const QString &n) { return lookupFieldFirst(n); };
+    double total = 0;
+    for (const auto &o : m_objects) {
+        if (!o->isTable() || !o->enabled)
+            continue;
+        const double left = o->source.rect.left();
+        for (const auto &line : o->lines) {
+            if (!sameKind(line->kind, kind.toLatin1().constData()))
+                continue;
+            if (!line->condition.isEmpty() && !line->condition.eval(fields, m_pageNumber).truth())
+                continue;
+            QList<PageItem> cells;
+            double x = left, height = 0;
+            for (const auto &col : line->columns) {
+                const double inner = qMax(100.0, col.width - 2 * CellPadX);
+                PageItem item;
+                item.rect = QRectF(x + CellPadX, y + total + CellPadY, inner, 0);
+                const Value v = col.text.eval(fields, m_pageNumber);
+                double h = 0;
+                if (v.kind == Value::Kind::Drawing) {
+                    const QString file = v.text.trimmed();
+                    h = qMin(inner, PictureCellHeight);
+                    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+                        item.kind = PageItem::Kind::Picture;
+                        item.file = file;
+                    } else {
+                        item.kind = PageItem::Kind::Text;  // nothing to draw
+                    }
+                } else if (v.kind == Value::Kind::Rtf) {
+                    h = layoutRich(item, v.text, col.font, inner);
+                } else {
+                    h = layoutText(item, v.toText(), col.font, inner, col.align);
+                }
+                height = qMax(height, h + 2 * CellPadY);
+                if (place)
+                    cells.append(item);
+                if (col.frame && place) {
+                    PageItem frame;
+                    frame.kind = PageItem::Kind::Rect;
+                    frame.rect = QRectF(x, y + total, col.width, 0);
+                    frame.penWidth = 200;
+                    cells.append(frame);
+                }
+                x += col.width;
+            }
+            if (place) {
+                for (PageItem &c : cells) {
+                    if (c.kind == PageItem::Kind::Rect)
+                        c.rect.setHeight(height);
+                    else
+                        c.rect.setHeight(height - 2 * CellPadY);
+                    c.clip = true;
+                }
+                *items << cells;
+            }
+            total += height;
+        }
+    }
+    return total;
+}
+
+double Engine::headerHeight() const
+{
+    return 0;
+}
+
+qint32 Engine::print(qint32 job)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    if (!pump())
+        return abortResult();
+    if (m_kind != KindList) {
+        openPage();
+        drawObjects();
+        finishPage();
+        return m_aborted ? abortResult() : Ok;
+    }
+    if (m_pageOpen)
+        finishPage();
+    if (m_aborted)
+        return abortResult();
+    openPage();
+    drawObjects();
+    return Ok;
+}
+
+qint32 Engine::printFields(qint32 job)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    if (!pump())
+        return abortResult();
+    if (!m_pageOpen) {
+        openPage();
+        drawObjects();
+    }
+    const CompiledObject *table = nullptr;
+    for (const auto &o : m_objects)
+        if (o->isTable() && o->enabled)
+            table = o.get();
+    if (!table)
+        return Ok;
+    const double bottom = table->source.rect.bottom();
+    QList<PageItem> items;
+    const double h = layoutTableLines(QStringLiteral("Data"), m_tableCursor, true, &items);
+    const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
+    if (m_tableCursor + h + footer > bottom) {
+        if (m_linesOnPage > 0)
+            return PageFull;
+        // A line taller than the page prints clipped, once.
+        const double limit = qMax(m_tableCursor, bottom - footer);
+        for (PageItem &i : items) {
+            i.clip = true;
+            if (i.rect.bottom() > limit)
+                i.rect.setBottom(qMax(i.rect.top(), limit));
+        }
+        m_page.items << items;
+        m_tableCursor = limit;
+        ++m_linesOnPage;
+        return Ok;
+    }
+    m_page.items << items;
+    m_tableCursor += h;
+    ++m_linesOnPage;
+    return Ok;
+}
+
+qint32 Engine::printFieldsEnd(qint32 job)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    return m_aborted ? abortResult() : Ok;
+}
+
+qint32 Engine::printCheckLineFit(qint32 job)
+{
+    if (!validJob(job) || !m_printing)
+        return 0;
+    const CompiledObject *table = nullptr;
+    for (const auto &o : m_objects)
+        if (o->isTable() && o->enabled)
+            table = o.get();
+    if (!table)
+        return 1;
+    const double start = m_pageOpen ? m_tableCursor : table->source.rect.top();
+    const double h = layoutTableLines(QStringLiteral("Data"), start, false, nullptr);
+    const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
+    return start + h + footer <= table->source.rect.bottom() ? 1 : 0;
+}
+
+void Engine::finishPage()
+{
+    if (!m_pageOpen)
+        return;
+    QList<PageItem> items;
+    layoutTableLines(QStringLiteral("Footer"), m_tableCursor, true, &items);
+    m_page.items << items;
+    m_pageOpen = false;
+    if (!ensureOutput())
+        return;
+    Output &out = *m_output;
+    const QSizeF mm = QSizeF(m_page.size) / 1000.0;
+    switch (out.target) {
+    case Output::Target::Storage:
+        if (!out.storage.append(m_page))
+            out.failed = true;
+        break;
+    case Output::Target::Pdf:
+    case Output::Target::Printer: {
+        QPagedPaintDevice *device = out.pdf ? static_cast<QPagedPaintDevice *>(out.pdf.get())
+                                            : static_cast<QPagedPaintDevice *>(out.printer.get());
+        device->setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+        if (!out.begun) {
+            if (!out.painter.begin(device)) {
+                out.failed = true;
+                m_aborted = true;
+                m_abortCode = out.printer ? ErrNoPrinter : ErrExport;
+                return;
+            }
+            out.begun = true;
+        } else if (!device->newPage()) {
+            out.failed = true;
+        }
+        out.painter.save();
+        scaleToUnits(out.painter, device->logicalDpiX(), device->logicalDpiY());
+        paintPage(out.painter, m_page);
+        out.painter.restore();
+        break;
+    }
+    }
+    ++out.pages;
+    m_page = Page();
+}
+
+bool Engine::ensureOutput()
+{
+    if (m_output)
+        return !m_output->failed;
+    m_output = std::make_unique<Output>();
+    Output &out = *m_output;
+    const QString target = m_printOptionStrings.value(2).trimmed().toUpper();
+    if (target == QLatin1String("PRV") || (target.isEmpty() && (m_mode & ModePreview))) {
+        out.target = Output::Target::Storage;
+        const QString folder = m_previewFolder.isEmpty() ? QFileInfo(m_layoutPath).absolutePath() : m_previewFolder;
+        const QString file = QDir(folder).filePath(QFileInfo(m_layoutPath).completeBaseName() + QLatin1String(".LL"));
+        if (!out.storage.open(file)) {
+            out.failed = true;
+            m_aborted = true;
+            m_abortCode = ErrExport;
+            m_exprError = QStringLiteral("Die Vorschaudatei %1 kann nicht geschrieben werden.").arg(file);
+            return false;
+        }
+        return true;
+    }
+    if (target == QLatin1String("PDF")) {
+        out.target = Output::Target::Pdf;
+        QString file = exportParameter(m_job, QStringLiteral("PDF"), QStringLiteral("Export.File"));
+        if (!file.isEmpty()) {
+            file = joinPath(exportParameter(m_job, QStringLiteral("PDF"), QStringLiteral("Export.Path")), file);
+        } else {
+            ui::DialogRequest request;
+            request.kind = ui::DialogKind::Save;
+            request.title = QStringLiteral("PDF-Datei speichern");
+            request.filter = QStringLiteral("PDF-Dateien|*.pdf");
+            request.flags = ui::OfnOverwritePrompt | ui::OfnPathMustExist;
+            request.owner = m_owner;
+            const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
+            if (!answer.accepted || answer.fileNames.isEmpty()) {
+                // Nothing is written: the print ends as cancelled.
+                out.failed = true;
+                m_aborted = true;
+                m_abortCode = UserAbort;
+                return false;
+            }
+            file = answer.fileNames.first();
+        }
+        out.pdfFile = std::make_unique<QSaveFile>(file);
+        if (!out.pdfFile->open(QIODevice::WriteOnly)) {
+            out.failed = true;
+            m_aborted = true;
+            m_abortCode = ErrExport;
+            m_exprError = QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file);
+            return false;
+        }
+        out.pdf = std::make_unique<QPdfWriter>(out.pdfFile.get());
+        out.pdf->setResolution(1200);
+        out.pdf->setCreator(m_title);
+        out.pdf->setTitle(QFileInfo(file).completeBaseName());
+        return true;
+    }
+    if (target == QLatin1String("PRN") || target.isEmpty()) {
+        out.target = Output::Target::Printer;
+        out.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!m_printer.isEmpty())
+            out.printer->setPrinterName(m_printer);
+        out.printer->setCopyCount(m_copies);
+        out.printer->setDocName(m_title);
+        if (!out.printer->isValid()) {
+            out.failed = true;
+            m_aborted = true;
+            m_abortCode = ErrNoPrinter;
+            return false;
+        }
+        return true;
+    }
+    out.failed = true;
+    m_aborted = true;
+    m_abortCode = ErrExport;
+    m_exprError = QStringLiteral("Das Ausgabeformat %1 wird nicht unterstützt.").arg(target);
+    return false;
+}
+
+void Engine::closeOutput()
+{
+    if (!m_output)
+        return;
+    Output &out = *m_output;
+    if (out.painter.isActive())
+        out.painter.end();
+    if (out.target == Output::Target::Storage)
+        out.storage.close();
+    out.pdf.reset();
+    if (out.pdfFile) {
+        if (out.failed || out.pages == 0 || !out.pdfFile->commit())
+            out.pdfFile->cancelWriting();
+        out.pdfFile.reset();
+    }
+    out.printer.reset();
+}
+
+qint32 Engine::printerInfo(qint32 job, QString &printer, QString &port)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    const QString target = m_printOptionStrings.value(2).toUpper();
+    if (target == QLatin1String("PDF")) {
+        printer = QStringLiteral("PDF-Datei");
+        port = exportParameter(job, QStringLiteral("PDF"), QStringLiteral("Export.File"));
+    } else {
+        printer = m_printer.isEmpty() ? OutputService::instance().defaultPrinter() : m_printer;
+        port = target == QLatin1String("PRV") ? QStringLiteral("Vorschau") : QString();
+    }
+    return Ok;
+}
+
+qint32 Engine::setBoxText(qint32 job, const QString &text, qint32 percent)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    if (m_box)
+        m_box->setText(text, percent);
+    pump();
+    return Ok;
+}
+
+qint32 Engine::enableObject(qint32 job, const QString &name, bool enable)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1);
+    bool found = false;
+    for (const auto &o : m_objects) {
+        if (n.isEmpty() || o->source.name.compare(n, Qt::CaseInsensitive) == 0) {
+            o->enabled = enable;
+            found = true;
+        }
+    }
+    return found || n.isEmpty() ? Ok : ErrObjectNotFound;
+}
+
+qint32 Engine::textCharsPrinted(qint32 job, const QString &)
+{
+    return validJob(job) ? 0 : ErrNoJob;
+}
+
+qint32 Engine::itemsPerPage(qint32 job)
+{
+    return validJob(job) ? m_linesOnPage : ErrNoJob;
+}
+
+qint32 Engine::currentPage(qint32 job)
+{
+    return validJob(job) ? m_pageNumber : ErrNoJob;
+}
+
+qint32 Engine::printEnd(qint32 job, qint32)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    const bool outputCancelled = m_output && m_output->failed;
+    if (!outputCancelled) {
+        // Pages made so far still reach the output after a cancel.
+        if (!m_anyPage && !m_aborted) {
+            openPage();
+            drawObjects();
+        }
+        if (m_pageOpen)
+            finishPage();
+    }
+    m_pageOpen = false;
+    const bool failed = m_output && m_output->failed && m_abortCode != UserAbort;
+    closeOutput();
+    m_output.reset();
+    m_box.reset();
+    m_printing = false;
+    m_exportParams.clear();
+    m_objects.clear();
+    return failed ? (m_abortCode ? m_abortCode : ErrExport) : Ok;
+}
+
+qint32 Engine::previewSetTempPath(qint32 job, const QString &folder)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    m_previewFolder = folder;
+    return Ok;
+}
+
+qint32 Engine::previewDisplay(qint32 job, const QString &name, const QString &folder, QWidget *owner)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    const QString file = QDir(folder).filePath(name + QLatin1String(".LL"));
+    if (!QFileInfo::exists(file))
+        return ErrGeneric;
+    OutputService::instance().showPreview(owner, file, m_title);
+    return Ok;
+}
+
+qint32 Engine::previewDeleteFiles(qint32 job, const QString &name, const QString &folder)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    const QString file = QDir(folder).filePath(name + QLatin1String(".LL"));
+    if (QFileInfo::exists(file) && !QFile::remove(file))
+        return ErrGeneric;
+    return Ok;
+}
+
+qint32 Engine::storagePageCount(const QString &file)
+{
+    return report::storagePageCount(file);
+}
+
+qint32 Engine::storageAppend(const QString &target, const QString &source)
+{
+    const QString temp = target + QLatin1String(".tmp");
+    StorageWriter w;
+    if (!w.open(temp))
+        return ErrGeneric;
+    for (const QString &file : {target, source}) {
+        StorageReader r;
+        if (!r.open(file)) {
+            w.close();
+            QFile::remove(temp);
+            return ErrGeneric;
+        }
+        Page p;
+        while (r.next(p))
+            w.append(p);
+    }
+    if (!w.close())
+        return ErrGeneric;
+    QFile::remove(target);
+    return QFile::rename(temp, target) ? Ok : ErrGeneric;
+}
+
+qint32 Engine::storageConvert(const QString &source, const QString &target, const QString &options)
+{
+    if (!options.trimmed().toUpper().startsWith(QLatin1String("PDF")))
+        return ErrExport;
+    StorageReader r;
+    if (!r.open(source))
+        return ErrGeneric;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return ErrExport;
+    QPdfWriter pdf(&file);
+    pdf.setResolution(1200);
+    QPainter painter;
+    Page p;
+    bool first = true;
+    while (r.next(p)) {
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(p.size) / 1000.0, QPageSize::Millimeter), QPageLayout::Portrait,
+                                      QMarginsF()));
+        if (first) {
+            if (!painter.begin(&pdf))
+                return ErrExport;
+            first = false;
+        } else {
+            pdf.newPage();
+        }
+        painter.save();
+        scaleToUnits(painter, pdf.logicalDpiX(), pdf.logicalDpiY());
+        paintPage(painter, p);
+        painter.restore();
+    }
+    if (first) {
+        file.cancelWriting();
+        return ErrGeneric;
+    }
+    painter.end();
+    return file.commit() ? Ok : ErrExport;
+}
+
+qint32 Engine::storagePrint(const QString &source, QWidget *)
+{
+    if (OutputService::instance().printers().isEmpty())
+        return ErrNoPrinter;
+    StorageReader r;
+    if (!r.open(source))
+        return ErrGeneric;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(OutputService::instance().defaultPrinter());
+    QPainter painter;
+    Page p;
+    bool first = true;
+    while (r.next(p)) {
+        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(p.size) / 1000.0, QPageSize::Millimeter),
+                                          QPageLayout::Portrait, QMarginsF()));
+        if (first) {
+            if (!painter.begin(&printer))
+                return ErrNoPrinter;
+            first = false;
+        } else {
+            printer.newPage();
+        }
+        painter.save();
+        scaleToUnits(painter, printer.logicalDpiX(), printer.logicalDpiY());
+        paintPage(painter, p);
+        painter.restore();
+    }
+    if (!first)
+        painter.end();
+    return Ok;
+}
+
+qint32 Engine::defineLayout(qint32 job, QWidget *owner, const QString &title, qint32 kind, const QString &path)
+{
+    if (!validJob(job))
+        return ErrNoJob;
+    return runDesigner(owner, title, kind, path, variables(), fields());
+}
+
+ProgressBox *Engine::progressBox() const
+{
+    return m_box.get();
+}
+
+}  // namespace report

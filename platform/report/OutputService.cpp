@@ -1,0 +1,147 @@
+#include "platform/report/OutputService.h"
+
+#include "platform/report/PageItems.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+OutputService *g_service = nullptr;
+}
+
+OutputService &OutputService::instance()
+{
+    static QtOutputService qt;
+    return g_service ? *g_service : qt;
+}
+
+void OutputService::install(OutputService *service)
+{
+    g_service = service;
+}
+
+bool QtOutputService::optionsDialog(QWidget *owner, const QString &hint, PrintChoice &choice)
+{
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("PrintOptions"));
+    dlg.setWindowTitle(QStringLiteral("Druckoptionen"));
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *hintLabel = new QLabel(hint, &dlg);
+    hintLabel->setWordWrap(true);
+    layout->addWidget(hintLabel);
+    auto *form = new QFormLayout;
+    auto *target = new QComboBox(&dlg);
+    target->setObjectName(QStringLiteral("Ziel"));
+    target->addItem(QStringLiteral("Drucker"), QStringLiteral("PRN"));
+    target->addItem(QStringLiteral("Vorschau"), QStringLiteral("PRV"));
+    target->addItem(QStringLiteral("PDF-Datei"), QStringLiteral("PDF"));
+    target->setCurrentIndex(qMax(0, target->findData(choice.target)));
+    auto *printer = new QComboBox(&dlg);
+    printer->setObjectName(QStringLiteral("Drucker"));
+    printer->addItems(printers());
+    printer->setCurrentText(choice.printer.isEmpty() ? defaultPrinter() : choice.printer);
+    auto *copies = new QSpinBox(&dlg);
+    copies->setObjectName(QStringLiteral("Exemplare"));
+    copies->setRange(1, 99);
+    copies->setValue(qMax(1, choice.copies));
+    form->addRow(QStringLiteral("Ausgabe auf:"), target);
+    form->addRow(QStringLiteral("Drucker:"), printer);
+    form->addRow(QStringLiteral("Exemplare:"), copies);
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(&dlg);
+    buttons->addButton(QStringLiteral("Starten"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    choice.target = target->currentData().toString();
+    choice.printer = printer->currentText();
+    choice.copies = copies->value();
+    return true;
+}
+
+void QtOutputService::showPreview(QWidget *owner, const QString &storageFile, const QString &title)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dlg(&printer, owner);
+    dlg.setObjectName(QStringLiteral("Vorschau"));
+    dlg.setWindowTitle(title.isEmpty() ? QStringLiteral("Vorschau") : title);
+    dlg.resize(900, 1000);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) {
+        StorageReader reader;
+        if (!reader.open(storageFile))
+            return;
+        QPainter painter;
+        Page page;
+        bool first = true;
+        while (reader.next(page)) {
+            p->setPageSize(QPageSize(QSizeF(page.size) / 1000.0, QPageSize::Millimeter));
+            p->setPageMargins(QMarginsF(0, 0, 0, 0));
+            if (first) {
+                if (!painter.begin(p))
+                    return;
+                first = false;
+            } else {
+                p->newPage();
+            }
+            painter.save();
+            scaleToUnits(painter, p->logicalDpiX(), p->logicalDpiY());
+            paintPage(painter, page);
+            painter.restore();
+        }
+        if (!first)
+            painter.end();
+    });
+    dlg.exec();
+}
+
+QStringList QtOutputService::printers()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtOutputService::defaultPrinter()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool ScriptedOutputService::optionsDialog(QWidget *, const QString &hint, PrintChoice &choice)
+{
+    m_hints.append(hint);
+    if (m_script.isEmpty()) {
+        if (onUnscripted)
+            onUnscripted();
+        return false;
+    }
+    const auto next = m_script.takeFirst();
+    if (next.first) {
+        if (!next.second.target.isEmpty())
+            choice.target = next.second.target;
+        if (!next.second.printer.isEmpty())
+            choice.printer = next.second.printer;
+        choice.copies = next.second.copies;
+    }
+    return next.first;
+}
+
+void ScriptedOutputService::showPreview(QWidget *, const QString &storageFile, const QString &)
+{
+    m_previews.append({storageFile, storagePageCount(storageFile)});
+    if (onPreview)
+        onPreview(storageFile);
+}
+
+}  // namespace report

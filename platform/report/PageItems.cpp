@@ -1,0 +1,321 @@
+#include "platform/report/PageItems.h"
+
+#include "platform/report/LayoutFile.h"
+#include "platform/report/ReportTypes.h"
+#include "platform/richtext/RtfReader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace report {
+
+namespace {
+
+// Rich texts are laid out in document pixels of a tenth of a point.
+constexpr double RichPixelsPerPoint = 10.0;
+constexpr double UnitsPerRichPixel = UnitsPerPoint / RichPixelsPerPoint;
+// What the rich-text reader's pixels are worth in document pixels (it works at 96 dpi).
+constexpr double ReaderPixelScale = RichPixelsPerPoint * 72.0 / 96.0;
+
+QString familyOf(const QString &face)
+{
+    // The layouts name the common Windows faces; Liberation has their metrics.
+    const QString f = face.trimmed();
+    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 || f.isEmpty())
+        return QStringLiteral("Liberation Sans");
+    if (f.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    if (f.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Mono");
+    return f;
+}
+
+QFont pixelFont(const QString &face, double pixels, bool bold, bool italic, bool underline, bool strike)
+{
+    QFont font(familyOf(face));
+    font.setPixelSize(qMax(1, qRound(pixels)));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strike);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+void prepareRichDocument(QTextDocument &doc, const FontSpec &base)
+{
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(pixelFont(base.face, base.size * RichPixelsPerPoint, base.bold, base.italic, false, false));
+    // Point sizes become pixel sizes, so the device resolution plays no part.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        QTextBlockFormat bf = b.blockFormat();
+        bf.setLeftMargin(bf.leftMargin() * ReaderPixelScale);
+        bf.setRightMargin(bf.rightMargin() * ReaderPixelScale);
+        bf.setTextIndent(bf.textIndent() * ReaderPixelScale);
+        bf.setTopMargin(bf.topMargin() * ReaderPixelScale);
+        bf.setBottomMargin(bf.bottomMargin() * ReaderPixelScale);
+        c.setBlockFormat(bf);
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            QTextCharFormat cf = frag.charFormat();
+            double pt = cf.fontPointSize();
+            if (pt <= 0)
+                pt = base.size;
+            QFont f = cf.font();
+            f.setFamily(familyOf(f.family()));
+            f.setPixelSize(qMax(1, qRound(pt * RichPixelsPerPoint)));
+            f.setHintingPreference(QFont::PreferNoHinting);
+            QTextCharFormat nf;
+            nf.setFont(f, QTextCharFormat::FontPropertiesAll);
+            QTextCursor fc(&doc);
+            fc.setPosition(frag.position());
+            fc.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+            fc.mergeCharFormat(nf);
+        }
+    }
+}
+
+}  // namespace
+
+QFont unitFont(const FontSpec &spec)
+{
+    return pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
+}
+
+double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
+{
+    item.kind = PageItem::Kind::Text;
+    item.font = unitFont(spec);
+    item.color = spec.color;
+    item.lines.clear();
+    item.origins.clear();
+    const QFontMetricsF fm(item.font);
+    const double leading = fm.lineSpacing();
+    double y = 0;
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QChar(1), QLatin1Char('\n'));
+    const QStringList paragraphs = t.split(QLatin1Char('\n'));
+    for (const QString &para : paragraphs) {
+        QTextLayout layout(para, item.font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        bool any = false;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            any = true;
+            line.setLineWidth(width);
+            const QString s = para.mid(line.textStart(), line.textLength());
+            const QString shown = s.trimmed().isEmpty() ? QString() : QString(s).remove(QRegularExpression(QStringLiteral("\\s+$")));
+            const double w = fm.horizontalAdvance(shown);
+            double x = 0;
+            if (align == AlignCenter)
+                x = (width - w) / 2;
+            else if (align == AlignRight)
+                x = width - w;
+            item.lines.append(shown);
+            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + fm.ascent()));
+            y += leading;
+        }
+        layout.endLayout();
+        if (!any)
+            y += leading;
+    }
+    return y;
+}
+
+double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width)
+{
+    item.kind = PageItem::Kind::Rich;
+    auto doc = std::make_shared<QTextDocument>();
+    if (richtext::RtfReader::isRtf(rtf))
+        richtext::RtfReader::read(rtf, doc.get());
+    else
+        doc->setPlainText(rtf);
+    prepareRichDocument(*doc, defaultFont);
+    doc->setTextWidth(width / UnitsPerRichPixel);
+    item.doc = doc;
+    item.html.clear();
+    return doc->size().height() * UnitsPerRichPixel;
+}
+
+void scaleToUnits(QPainter &painter, double dpiX, double dpiY)
+{
+    painter.scale(dpiX / UnitsPerInch, dpiY / UnitsPerInch);
+}
+
+void paintPage(QPainter &painter, const Page &page)
+{
+    for (const PageItem &item : page.items) {
+        painter.save();
+        if (item.clip)
+            painter.setClipRect(item.rect, Qt::IntersectClip);
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+            painter.setFont(item.font);
+            painter.setPen(item.color);
+            for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i)
+                painter.drawText(item.origins[i], item.lines[i]);
+            break;
+        case PageItem::Kind::Rich: {
+            std::shared_ptr<QTextDocument> doc = item.doc;
+            if (!doc) {
+                doc = std::make_shared<QTextDocument>();
+                doc->setDocumentMargin(0);
+                doc->setHtml(item.html);
+                doc->setTextWidth(item.rect.width() / UnitsPerRichPixel);
+            }
+            painter.translate(item.rect.topLeft());
+            painter.scale(UnitsPerRichPixel, UnitsPerRichPixel);
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = QRectF(0, 0, item.rect.width() / UnitsPerRichPixel, item.rect.height() / UnitsPerRichPixel);
+            painter.setClipRect(ctx.clip, Qt::IntersectClip);
+            doc->documentLayout()->draw(&painter, ctx);
+            break;
+        }
+        case PageItem::Kind::Line:
+            painter.setPen(QPen(item.color, item.penWidth));
+            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+            break;
+        case PageItem::Kind::Rect:
+            painter.setPen(QPen(item.color, item.penWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(item.rect);
+            break;
+        case PageItem::Kind::Picture: {
+            QImageReader reader(item.file);
+            reader.setAutoTransform(true);
+            const QImage img = reader.read();
+            if (!img.isNull()) {
+                QSizeF s = img.size();
+                s.scale(item.rect.size(), Qt::KeepAspectRatio);
+                painter.drawImage(QRectF(item.rect.topLeft(), s), img);
+            }
+            break;
+        }
+        }
+        painter.restore();
+    }
+}
+
+QDataStream &operator<<(QDataStream &out, const Page &page)
+{
+    out << page.size << qint32(page.items.size());
+    for (const PageItem &i : page.items) {
+        QString html = i.html;
+        if (i.kind == PageItem::Kind::Rich && i.doc)
+            html = i.doc->toHtml();
+        out << qint32(i.kind) << i.rect << i.clip << i.font << i.color << i.lines << i.origins << html << i.penWidth
+            << i.file;
+    }
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, Page &page)
+{
+    qint32 n = 0;
+    in >> page.size >> n;
+    page.items.clear();
+    for (qint32 k = 0; k < n && in.status() == QDataStream::Ok; ++k) {
+        PageItem i;
+        qint32 kind = 0;
+        in >> kind >> i.rect >> i.clip >> i.font >> i.color >> i.lines >> i.origins >> i.html >> i.penWidth >> i.file;
+        i.kind = PageItem::Kind(kind);
+        page.items.append(i);
+    }
+    return in;
+}
+
+namespace {
+constexpr quint32 StorageMagic = 0x4d525054;  // "MRPT"
+}
+
+bool StorageWriter::open(const QString &path)
+{
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_out.setDevice(m_file.get());
+    m_out.setVersion(QDataStream::Qt_6_4);
+    m_out << StorageMagic;
+    m_pages = 0;
+    return m_out.status() == QDataStream::Ok;
+}
+
+bool StorageWriter::append(const Page &page)
+{
+    if (!m_file)
+        return false;
+    m_out << page;
+    ++m_pages;
+    return m_out.status() == QDataStream::Ok;
+}
+
+bool StorageWriter::close()
+{
+    if (!m_file)
+        return false;
+    const bool ok = m_out.status() == QDataStream::Ok && m_file->flush();
+    m_out.setDevice(nullptr);
+    m_file->close();
+    m_file.reset();
+    return ok;
+}
+
+bool StorageReader::open(const QString &path)
+{
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(QIODevice::ReadOnly))
+        return false;
+    m_in.setDevice(m_file.get());
+    m_in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    m_in >> magic;
+    return magic == StorageMagic;
+}
+
+bool StorageReader::next(Page &page)
+{
+    if (!m_file || m_in.atEnd())
+        return false;
+    m_in >> page;
+    return m_in.status() == QDataStream::Ok;
+}
+
+void StorageReader::close()
+{
+    m_in.setDevice(nullptr);
+    m_file.reset();
+}
+
+int storagePageCount(const QString &path)
+{
+    StorageReader r;
+    if (!r.open(path))
+        return -1;
+    int n = 0;
+    Page p;
+    while (r.next(p))
+        ++n;
+    return n;
+}
+
+}  // namespace report

@@ -1,0 +1,93 @@
+#pragma once
+
+// A laid-out page: a list of drawing items in 1/1000 mm, made once and then
+// replayed on any device (PDF, printer, preview) so that line breaks are the
+// same everywhere. Pages are written to and read from storage files one at a
+// time.
+
+#include <QColor>
+#include <QDataStream>
+#include <QFile>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPainter;
+class QTextDocument;
+
+namespace report {
+
+struct FontSpec;
+
+struct PageItem {
+    enum class Kind : qint32 { Text = 1, Rich = 2, Line = 3, Rect = 4, Picture = 5 };
+    Kind kind = Kind::Text;
+    QRectF rect;            // the item's box; Line: from top-left to bottom-right
+    bool clip = false;
+    QFont font;             // Text: pixel size in 1/1000 mm
+    QColor color = Qt::black;
+    QStringList lines;      // Text: the laid-out lines
+    QList<QPointF> origins; // Text: baseline start of each line
+    QString html;           // Rich: the document
+    double penWidth = 300;
+    QString file;           // Picture
+    std::shared_ptr<QTextDocument> doc;  // Rich: laid-out document, made from html when missing
+};
+
+struct Page {
+    QSize size;  // 1/1000 mm
+    QList<PageItem> items;
+};
+
+// The font of a font spec in page units.
+QFont unitFont(const FontSpec &spec);
+
+// Lays out plain text in a box of `width`; returns the height used.
+double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align);
+
+// Lays out rich text (RTF or plain) in a box of `width`; returns the height used.
+double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width);
+
+// Draws the page on a painter whose coordinates are 1/1000 mm.
+void paintPage(QPainter &painter, const Page &page);
+
+// Scales a painter of a device with `dpi` dots per inch to page units.
+void scaleToUnits(QPainter &painter, double dpiX, double dpiY);
+
+QDataStream &operator<<(QDataStream &out, const Page &page);
+QDataStream &operator>>(QDataStream &in, Page &page);
+
+// A storage file: pages written one after another.
+class StorageWriter {
+public:
+    bool open(const QString &path);
+    bool append(const Page &page);
+    bool close();
+    int pages() const { return m_pages; }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    QDataStream m_out;
+    int m_pages = 0;
+};
+
+class StorageReader {
+public:
+    bool open(const QString &path);
+    bool next(Page &page);
+    void close();
+
+private:
+    std::unique_ptr<QFile> m_file;
+    QDataStream m_in;
+};
+
+// The number of pages in a storage file; -1 when it cannot be read.
+int storagePageCount(const QString &path);
+
+}  // namespace report

@@ -1,0 +1,46 @@
+#pragma once
+
+// Numbers shared by the report engine and its callers: value types, results,
+// print modes and layout kinds.
+
+#include <QtGlobal>
+
+namespace report {
+
+// Value types of variables and fields.
+inline constexpr qint32 TypeText = 0x10000000;
+inline constexpr qint32 TypeRtf = 0x1000000;
+inline constexpr qint32 TypeDate = 0x4000000;
+inline constexpr qint32 TypeNumber = 0x8000000;
+inline constexpr qint32 TypeBoolean = 0x2000000;
+inline constexpr qint32 TypeDrawing = 0x20000000;
+inline constexpr qint32 TypeBarcode = 0x40000000;
+inline constexpr qint32 TypeFooterFlag = 0x00008000;
+
+// Results of the engine's calls.
+inline constexpr qint32 Ok = 0;
+inline constexpr qint32 ErrGeneric = -1;
+inline constexpr qint32 ErrNoPrinter = -11;
+inline constexpr qint32 ErrNoJob = -13;
+inline constexpr qint32 ErrExpression = -17;
+inline constexpr qint32 ErrNotPrinting = -19;
+inline constexpr qint32 ErrLayoutDamaged = -23;
+inline constexpr qint32 ErrObjectNotFound = -27;
+inline constexpr qint32 ErrExport = -1005;
+inline constexpr qint32 UserAbort = -99;
+inline constexpr qint32 PageFull = -998;
+
+// Print modes of a start.
+inline constexpr qint32 ModePrinter = 256;
+inline constexpr qint32 ModePreview = 512;
+
+// Layout kinds.
+inline constexpr qint32 KindLabel = 1;
+inline constexpr qint32 KindList = 2;
+inline constexpr qint32 KindCard = 3;
+
+// Units: 1/1000 mm.
+inline constexpr double UnitsPerInch = 25400.0;
+inline constexpr double UnitsPerPoint = UnitsPerInch / 72.0;
+
+}  // namespace report

@@ -1,0 +1,9 @@
+#include "printing/PRNForm.h"
+
+namespace PRNForm {
+
+void ShowModal()
+{
+}
+
+}  // namespace PRNForm

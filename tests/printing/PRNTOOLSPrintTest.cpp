@@ -1,0 +1,209 @@
+// Prints through the print layer and our engine, checked in the PDF.
+
+#include "tests/printing/PrintFixture.h"
+
+#include "platform/report/ProgressBox.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class PrintToPdf : public PrintFixture {};
+
+TEST_F(PrintToPdf, ListLayoutFillsPagesWithHeaderFooterAndImprint)
+{
+    const QString pdf = exportToPdf(QStringLiteral("liste.pdf"));
+    ASSERT_TRUE(startList());
+    const QList<qint32> results = printRows(120);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_TRUE(boxes().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const int pages = pdfPages(pdf);
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(results.count(PRNTOOLS::PrintResultPageFull), pages - 1);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Liste: Gruppen")));
+    EXPECT_TRUE(text.contains(QLatin1String("Zeile 1 ")) || text.contains(QLatin1String("Zeile 1\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("Zeile 120")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Seite %1").arg(pages)));
+    EXPECT_EQ(text.count(QLatin1String("Bezeichnung")), pages);  // the header on every page
+    EXPECT_EQ(text.count(QLatin1String("Erstellt mit Meravo")), pages);
+    EXPECT_TRUE(text.contains(QLatin1String("Summe: 120")));
+    // No temporary file is left beside the PDF.
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList{QStringLiteral("liste.pdf")});
+}
+
+TEST_F(PrintToPdf, PreviewShowsThePagesAndRemovesItsFile)
+{
+    output.setPrinters({QStringLiteral("P1")});
+    PRNTOOLS::SetPreview(true);
+    ASSERT_TRUE(startList());
+    EXPECT_TRUE(PRNTOOLS::GetPreview());
+    printRows(5);
+    PRNTOOLS::PrintEnd(nullptr);
+    ASSERT_EQ(output.previews().size(), 1);
+    EXPECT_EQ(output.previews().first().pages, 1);
+    EXPECT_FALSE(QFileInfo::exists(output.previews().first().file));
+    EXPECT_FALSE(PRNTOOLS::IsPrinting());
+    EXPECT_FALSE(PRNTOOLS::GetPreview());
+}
+
+TEST_F(PrintToPdf, CancelInTheBoxStopsTheLoopAndKeepsThePagesMade)
+{
+    const QString pdf = exportToPdf(QStringLiteral("abbruch.pdf"));
+    ASSERT_TRUE(startList());
+    int pressedAfter = 0;
+    const QList<qint32> results = printRows(400, [&](int line) {
+        if (line == 80) {
+            QTimer::singleShot(0, [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *box = qobject_cast<report::ProgressBox *>(w))
+                        box->Abbrechen->click();
+            });
+            pressedAfter = line;
+        }
+    });
+    EXPECT_EQ(pressedAfter, 80);
+    EXPECT_EQ(results.last(), -1);
+    EXPECT_EQ(PRNTOOLS::GetLastPrintResult(), PRNTOOLS::PrintResultUserAbort);
+    EXPECT_TRUE(PRNTOOLS::IsUserAbort());
+    EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("20008")});
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_GE(pdfPages(pdf), 1);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Zeile 80")));
+    EXPECT_FALSE(text.contains(QLatin1String("Zeile 200")));
+}
+
+TEST_F(PrintToPdf, PageFullOnlyOnAPageThatHoldsALine)
+{
+    exportToPdf(QStringLiteral("hoch.pdf"));
+    ASSERT_TRUE(startList());
+    PRNTOOLS::Print();
+    // A line taller than the page is placed clipped on the empty page.
+    PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("X"));
+    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(400, QLatin1Char('\n')) + QStringLiteral("Ende"));
+    EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
+    EXPECT_EQ(PRNTOOLS::PrintFields(), PRNTOOLS::PrintResultPageFull);
+    PRNTOOLS::Print();
+    EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_EQ(pdfPages(path("out/hoch.pdf")), 2);
+}
+
+TEST_F(PrintToPdf, PdfWithoutFileAsksForItAndCancelWritesNothing)
+{
+    output.setPrinters({QStringLiteral("P1")});
+    ASSERT_TRUE(startList());
+    engine.printSetOptionString(PRNTOOLS::GetJobHandle(), 2, QStringLiteral("PDF"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+    const QList<qint32> results = printRows(3);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_EQ(testsupport::dialogs().shown().size(), 1);
+    EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(boxes().isEmpty());
+    Q_UNUSED(results);
+}
+
+TEST_F(PrintToPdf, PdfWithoutFileWritesTheChosenFile)
+{
+    output.setPrinters({QStringLiteral("P1")});
+    ASSERT_TRUE(startList());
+    engine.printSetOptionString(PRNTOOLS::GetJobHandle(), 2, QStringLiteral("PDF"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("out/gewaehlt.pdf")));
+    printRows(3);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_TRUE(pdfText(path("out/gewaehlt.pdf")).contains(QLatin1String("Zeile 3")));
+}
+
+struct BadStart {
+    const char *name;
+    const char *layout;
+    int message;
+};
+
+class PrintStartFailures : public PrintFixture, public ::testing::WithParamInterface<BadStart> {};
+
+TEST_P(PrintStartFailures, ShowTheirMessageAndLeaveNoPrint)
+{
+    const BadStart &c = GetParam();
+    if (QString::fromLatin1(c.name) != QLatin1String("NoPrinter"))
+        exportToPdf(QStringLiteral("x.pdf"));
+    EXPECT_FALSE(startList(QString::fromLatin1(c.layout)));
+    EXPECT_FALSE(PRNTOOLS::IsPrinting());
+    EXPECT_EQ(messageNumbers(), QStringList{QString::number(c.message)});
+    EXPECT_FALSE(QFileInfo::exists(path("out/x.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintStartFailures,
+                         ::testing::Values(BadStart{"Missing", "FEHLT.lst", 20012}, BadStart{"Damaged", "DAMAGED.lst", 26006},
+                                           BadStart{"Expression", "BADEXPR.lst", 26008},
+                                           BadStart{"NoPrinter", "TESTLIST.lst", 26007}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrintToPdf, ExpressionErrorNamesTheUnknownName)
+{
+    exportToPdf(QStringLiteral("x.pdf"));
+    EXPECT_FALSE(startList(QStringLiteral("BADEXPR.lst")));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("Unbekannt")));
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("-17")));
+}
+
+TEST_F(PrintToPdf, UnwritableExportFolderFailsTheStart)
+{
+    QString format = QStringLiteral("PDF");
+    PRNTOOLS::SetExportTarget(QStringLiteral("x.pdf"), path("gibtsnicht/"), true, true, format);
+    EXPECT_FALSE(startList());
+    EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("26008")});
+}
+
+TEST_F(PrintToPdf, OtherExportFormatsFailTheStartNamingThem)
+{
+    QString format;  // RTF
+    PRNTOOLS::SetExportTarget(QStringLiteral("x.lst"), path("out/"), true, true, format);
+    EXPECT_FALSE(startList());
+    ASSERT_EQ(messageNumbers(), QStringList{QStringLiteral("26008")});
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("RTF")));
+}
+
+TEST_F(PrintToPdf, EncryptionRequestFailsRatherThanWritingAnOpenFile)
+{
+    PRNTOOLS::SetPDFEncryption(true, 1, 0, 0, QStringLiteral("u"), QStringLiteral("o"));
+    exportToPdf(QStringLiteral("geheim.pdf"));
+    EXPECT_FALSE(startList());
+    EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("26008")});
+    EXPECT_FALSE(QFileInfo::exists(path("out/geheim.pdf")));
+}
+
+TEST_F(PrintToPdf, CardLayoutPrintsOnePagePerPrintWithoutImprint)
+{
+    const QString pdf = exportToPdf(QStringLiteral("karte.pdf"));
+    PRNTOOLS::SetFormularName(QStringLiteral("CARD.crd"));
+    PRNTOOLS::DefineVariableStart();
+    PRNTOOLS::DefineVariable(QStringLiteral("Titel"), QStringLiteral("A"));
+    bool box = false, quiet = true;
+    qint16 config = 0;
+    ASSERT_TRUE(PRNTOOLS::PrintStart(nullptr, box, true, quiet, config));
+    EXPECT_EQ(PRNTOOLS::Print(), 0);
+    PRNTOOLS::DefineVariable(QStringLiteral("Titel"), QStringLiteral("B"));
+    EXPECT_EQ(PRNTOOLS::Print(), 0);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_EQ(pdfPages(pdf), 2);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Karte A")));
+    EXPECT_TRUE(text.contains(QLatin1String("Karte B")));
+    EXPECT_FALSE(text.contains(QLatin1String("Erstellt mit")));
+}
+
+TEST_F(PrintToPdf, PrintEndWithoutAPrintResetsSilently)
+{
+    PRNTOOLS::SetPreview(true);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_FALSE(PRNTOOLS::GetPreview());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace

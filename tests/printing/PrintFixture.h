@@ -1,0 +1,148 @@
+#pragma once
+
+// A sandbox for print tests: the framework sandbox with the print messages,
+// a layout folder holding the test layouts, a fresh engine, a scripted output
+// service and the print layer started on an INI file of the sandbox.
+
+#include "tests/framework/FrameworkFixture.h"
+
+#include "platform/report/Engine.h"
+#include "platform/report/OutputService.h"
+#include "printing/PRNTOOLS.h"
+#include "util/Global.h"
+#include "util/ProjektDefaultsCLS.h"
+
+#include <QFile>
+#include <QProcess>
+
+class PrintFixture : public FrameworkFixture {
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        QDir(tmp.path()).mkpath(QStringLiteral("layouts"));
+        QDir(tmp.path()).mkpath(QStringLiteral("temp"));
+        QDir(tmp.path()).mkpath(QStringLiteral("out"));
+        for (const QString &name : QDir(QStringLiteral(MERAVO_TEST_DATA_DIR)).entryList(QDir::Files))
+            QFile::copy(QStringLiteral(MERAVO_TEST_DATA_DIR "/") + name, path("layouts/") + name);
+        win::PrivateProfile::writeString(path("config/Meravo.INI"), QStringLiteral("Directory"), QStringLiteral("FORMULAR"),
+                                         path("layouts/"));
+        win::PrivateProfile::writeString(path("config/Meravo.INI"), QStringLiteral("Directory"), QStringLiteral("Temp"),
+                                         path("temp/"));
+        GLOBAL::ProjektDefaults().ProgrammName = QStringLiteral("meravo");
+        GLOBAL::ProjektDefaults().UseNewCopyright = true;
+        output.setPrinters({});
+        output.onUnscripted = [] { ADD_FAILURE() << "print options dialog with no scripted answer"; };
+        report::OutputService::install(&output);
+        PRNTOOLS::ResetState();
+        PRNTOOLS::SetLibrary(&engine);
+        QString section;
+        ASSERT_TRUE(PRNTOOLS::InitPrinting(section));
+    }
+
+    void TearDown() override
+    {
+        if (PRNTOOLS::IsPrinting())
+            PRNTOOLS::PrintEnd(nullptr);
+        PRNTOOLS::JobClose();
+        PRNTOOLS::SetLibrary(&report::defaultEngine());
+        PRNTOOLS::ResetState();
+        report::OutputService::install(nullptr);
+        FrameworkFixture::TearDown();
+    }
+
+    QList<Message> messages() const override
+    {
+        QList<Message> list = FrameworkFixture::messages();
+        for (int n : {20002, 20004, 20008, 20012, 21001, 21013, 25000, 26000, 26001, 26002, 26003, 26006, 26007, 26008,
+                      26009, 26010})
+            list.append({n, 3});
+        list.append({20005, 0, "[Object]\nKind=Text\nName=Impressum\nRect=KLBASE\nFont={(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}\nText=\"Erstellt mit Meravo\""});
+        list.append({23000, 0, "[Object]\nKind=Text\nLayer=1\nName=Impressum\nRect=KLBASE\nFont={(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}\nText=\"Erstellt mit Meravo\""});
+        return list;
+    }
+
+    // Sends the next print to a PDF file in the sandbox.
+    QString exportToPdf(const QString &name)
+    {
+        QString format = QStringLiteral("PDF");
+        PRNTOOLS::SetExportTarget(path("out/") + name, path("out/"), true, true, format);
+        return path("out/") + name;
+    }
+
+    // Starts the list layout with its names declared.
+    bool startList(const QString &layout = QStringLiteral("TESTLIST.lst"), bool withBox = true)
+    {
+        PRNTOOLS::SetFormularName(layout);
+        PRNTOOLS::DefineVariableStart();
+        PRNTOOLS::DefineFieldStart();
+        PRNTOOLS::DefineVariable(QStringLiteral("Titel"), QStringLiteral("Gruppen"));
+        PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QStringLiteral("1"));
+        PRNTOOLS::DefineVariable(QStringLiteral("Logo"), QString(), PRNTOOLS::PrintTypeDrawing);
+        PRNTOOLS::DefineField(QStringLiteral("Code"), QString());
+        PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QString());
+        PRNTOOLS::DefineField(QStringLiteral("Anzahl"), QString());
+        bool box = withBox, quiet = true;
+        qint16 config = 0;
+        return PRNTOOLS::PrintStart(nullptr, box, true, quiet, config);
+    }
+
+    // The list loop of the printing routines over `rows` lines; returns the
+    // results of PrintFields in order.
+    QList<qint32> printRows(int rows, const std::function<void(int)> &afterLine = {})
+    {
+        QList<qint32> results;
+        int page = 1;
+        PRNTOOLS::Print();
+        for (int i = 1; i <= rows; ++i) {
+            PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
+            PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Zeile %1").arg(i));
+            PRNTOOLS::DefineField(QStringLiteral("Anzahl"), QString::number(i));
+            qint32 r = PRNTOOLS::PrintFields();
+            results.append(r);
+            while (r == PRNTOOLS::PrintResultPageFull) {
+                ++page;
+                PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QString::number(page));
+                PRNTOOLS::Print();
+                r = PRNTOOLS::PrintFields();
+                results.append(r);
+            }
+            if (afterLine)
+                afterLine(i);
+            if (PRNTOOLS::GetLastPrintResult() == PRNTOOLS::PrintResultUserAbort || r < 0)
+                break;
+        }
+        return results;
+    }
+
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static int pdfPages(const QString &file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {file});
+        p.waitForFinished(30000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &line : out.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Pages:")))
+                return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+
+    QStringList messageNumbers() const
+    {
+        QStringList out;
+        for (const auto &b : boxes())
+            out << b.text.section(QLatin1Char(' '), 0, 0).mid(3);
+        return out;
+    }
+
+    report::Engine engine;
+    report::ScriptedOutputService output;
+};
