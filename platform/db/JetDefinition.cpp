@@ -386,9 +386,38 @@ bool createIndex(Reader &r, JetDefinition *out, bool unique)
 
 }  // namespace
 
+namespace {
+// Whether the statement begins with a word a definition begins with; most
+// statements are not definitions and are not tokenised for nothing.
+bool startsLikeDefinition(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    qsizetype e = i;
+    while (e < sql.size() && e - i <= 6 && sql.at(e).isLetter())
+        ++e;
+    if (e < sql.size() && (sql.at(e).isLetterOrNumber() || sql.at(e) == QLatin1Char('_')))
+        return false;
+    const QStringView word = QStringView(sql).sliced(i, e - i);
+    auto is = [&word](QLatin1StringView w) {
+        if (word.size() != w.size())
+            return false;
+        for (qsizetype k = 0; k < w.size(); ++k) {
+            if (word.at(k).toUpper() != QLatin1Char(w.at(k)))
+                return false;
+        }
+        return true;
+    };
+    return is(QLatin1StringView("CREATE")) || is(QLatin1StringView("ALTER")) || is(QLatin1StringView("DROP"));
+}
+}  // namespace
+
 bool parseJetDefinition(const QString &sql, JetDefinition *out)
 {
     *out = JetDefinition();
+    if (!startsLikeDefinition(sql))
+        return false;
     QList<Token> tokens;
     if (!tokenize(sql, &tokens))
         return false;

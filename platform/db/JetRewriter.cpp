@@ -828,6 +828,11 @@ bool needsRewrite(const QString &s)
 
 }  // namespace
 
+bool jetTextNeedsRewrite(const QString &jetSql)
+{
+    return needsRewrite(jetSql);
+}
+
 bool jetDateLiteral(const QString &body, double *day)
 {
     return dateLiteral(body, day);

@@ -32,6 +32,10 @@ namespace db {
 
 QString rewriteJetStatement(const QString &jetSql);
 
+// Whether the text holds anything rewriteJetStatement may change; false
+// means the statement runs as it stands.
+bool jetTextNeedsRewrite(const QString &jetSql);
+
 // The day number of the text between the "#" of a date literal
 // ("12/31/2020 14:05:00", "2020-12-31", "08:00"); false when it is none.
 bool jetDateLiteral(const QString &body, double *day);

@@ -1,7 +1,9 @@
 #include "platform/db/LiteralParameters.h"
 
 #include <QChar>
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 
 namespace db {
@@ -46,10 +48,19 @@ inline bool isWordChar(char16_t c)
     return k == Word || k == Digit;
 }
 
+// The keywords are upper-case ASCII; a word with any other letter differs.
 bool isWord(const char16_t *p, qsizetype length, QLatin1StringView keyword)
 {
-    return length == keyword.size() &&
-           QStringView(p, length).compare(keyword, Qt::CaseInsensitive) == 0;
+    if (length != keyword.size())
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = p[i];
+        if (c >= 'a' && c <= 'z')
+            c = char16_t(c - ('a' - 'A'));
+        if (c != char16_t(uchar(keyword.at(i).toLatin1())))
+            return false;
+    }
+    return true;
 }
 
 // Decimal digits as a whole number; false when it does not fit.
@@ -66,20 +77,38 @@ bool parseInteger(const char16_t *p, qsizetype length, qint64 *out)
     return true;
 }
 
+// A number of digits, ".", "e" and a sign, read as the C locale reads it.
+bool parseReal(const char16_t *p, qsizetype length, double *out)
+{
+    char buffer[64];
+    if (length <= 0 || length >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < length; ++i)
+        buffer[i] = char(p[i]);
+    const auto [end, error] = std::from_chars(buffer, buffer + length, *out);
+    return error == std::errc() && end == buffer + length;
+}
+
 }  // namespace
 
 bool splitLiterals(const QString &sql, QString *shape, std::vector<LiteralValue> *values)
 {
     values->clear();
-    shape->resize(0);  // keeps its capacity for the next statement
-    shape->reserve(sql.size());
     const qsizetype n = sql.size();
+    // The shape is never longer than the statement: it is written straight
+    // into a buffer of that size (kept between statements) and cut at the end.
+    shape->resize(n);
+    char16_t *out = reinterpret_cast<char16_t *>(shape->data());
     const char16_t *s = reinterpret_cast<const char16_t *>(sql.constData());
     bool firstWord = true;
     qsizetype run = 0;  // start of the text not yet copied to the shape
+    auto copyRun = [&](qsizetype to) {
+        std::copy(s + run, s + to, out);
+        out += to - run;
+    };
     auto literal = [&](qsizetype at, LiteralValue &&v) {
-        shape->append(QStringView(s + run, at - run));
-        shape->append(QLatin1Char('?'));
+        copyRun(at);
+        *out++ = u'?';
         values->push_back(std::move(v));
     };
     qsizetype i = 0;
@@ -180,7 +209,7 @@ bool splitLiterals(const QString &sql, QString *shape, std::vector<LiteralValue>
                 v.kind = LiteralValue::Integer;
             }
             if (!ok) {
-                v.real = QStringView(s + i, j - i).toDouble(&ok);
+                ok = parseReal(s + i, j - i, &v.real);
                 v.kind = LiteralValue::Real;
                 if (!ok)
                     return false;
@@ -197,7 +226,8 @@ bool splitLiterals(const QString &sql, QString *shape, std::vector<LiteralValue>
             return false;
         ++i;
     }
-    shape->append(QStringView(s + run, n - run));
+    copyRun(n);
+    shape->truncate(out - reinterpret_cast<const char16_t *>(shape->constData()));
     return !values->empty();
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <atomic>
 
@@ -219,6 +220,12 @@ public:
     // with its literal values bound; nullptr when the statement has no
     // shape of its own (see LiteralParameters.h) or it does not prepare.
     sqlite3_stmt *sharedStatement(const QString &sql);
+    // The same for a statement of the file engine's dialect: its shape is
+    // taken before any rewriting, so that a repeated shape is neither
+    // rewritten nor prepared again. nullptr when the statement has no shape
+    // of its own or its shape needs rewriting; the caller then rewrites the
+    // whole text.
+    sqlite3_stmt *sharedJetStatement(const QString &jetSql);
     bool run(const char *sql) const
     {
         const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
@@ -236,44 +243,54 @@ public:
     qint64 lastInsertId = 0;
 
 private:
+    // The prepared statement of the shape just split (m_shape), prepared
+    // when it is new; nullptr when it does not prepare as a shape.
+    sqlite3_stmt *statementOfShape();
+    // Binds the values just split out of `sql`.
+    void bindValues(sqlite3_stmt *stmt, const QString &sql);
+
     static constexpr int kSharedStatements = 64;
     QHash<QString, sqlite3_stmt *> m_shared;
-    QString m_lastShape;
-    sqlite3_stmt *m_lastShared = nullptr;
+    // Jet shapes seen that need rewriting: their statements take the long way.
+    QSet<QString> m_rewrittenShapes;
     QByteArray m_textBuffer;
     QString m_shape;
     std::vector<LiteralValue> m_values;
 };
 
-sqlite3_stmt *Connection::sharedStatement(const QString &sql)
+sqlite3_stmt *Connection::statementOfShape()
 {
-    if (!splitLiterals(sql, &m_shape, &m_values))
-        return nullptr;
-    sqlite3_stmt *stmt = m_lastShape == m_shape ? m_lastShared : m_shared.value(m_shape);
-    if (!stmt) {
-        if (m_shared.size() >= kSharedStatements) {
-            for (sqlite3_stmt *old : std::as_const(m_shared))
-                sqlite3_finalize(old);
-            m_shared.clear();
-            m_lastShape.clear();
-        }
-        const QByteArray utf8 = m_shape.toUtf8();
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt ||
-            (tail && *tail) || sqlite3_bind_parameter_count(stmt) != int(m_values.size())) {
-            sqlite3_finalize(stmt);
-            return nullptr;  // the caller prepares the text itself and reports
-        }
-        m_shared.insert(m_shape, stmt);
+    const auto found = m_shared.constFind(m_shape);
+    if (found != m_shared.constEnd())
+        return found.value();
+    if (m_shared.size() >= kSharedStatements) {
+        for (sqlite3_stmt *old : std::as_const(m_shared))
+            sqlite3_finalize(old);
+        m_shared.clear();
     }
-    m_lastShape = m_shape;
-    m_lastShared = stmt;
+    const QByteArray utf8 = m_shape.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt ||
+        (tail && *tail) || sqlite3_bind_parameter_count(stmt) != int(m_values.size())) {
+        sqlite3_finalize(stmt);
+        return nullptr;  // the caller prepares the text itself and reports
+    }
+    // The key is a copy of its own, so that the next split reuses the
+    // buffer of m_shape instead of allocating one.
+    m_shared.insert(QString(m_shape.constData(), m_shape.size()), stmt);
+    return stmt;
+}
+
+void Connection::bindValues(sqlite3_stmt *stmt, const QString &sql)
+{
     // The texts are written one after the other into one buffer that stays
     // as it is until the statement is bound again.
     qsizetype room = 0;
     for (const LiteralValue &v : m_values)
         room += 3 * (v.unquoted.isNull() ? v.length : v.unquoted.size());
-    m_textBuffer.resize(room);
+    if (m_textBuffer.size() < room)
+        m_textBuffer.resize(room);
     char *out = m_textBuffer.data();
     for (size_t i = 0; i < m_values.size(); ++i) {
         const LiteralValue &v = m_values[i];
@@ -290,6 +307,41 @@ sqlite3_stmt *Connection::sharedStatement(const QString &sql)
             sqlite3_bind_text(stmt, index, begin, int(out - begin), SQLITE_STATIC);
         }
     }
+}
+
+sqlite3_stmt *Connection::sharedStatement(const QString &sql)
+{
+    if (!splitLiterals(sql, &m_shape, &m_values))
+        return nullptr;
+    sqlite3_stmt *stmt = statementOfShape();
+    if (stmt)
+        bindValues(stmt, sql);
+    return stmt;
+}
+
+sqlite3_stmt *Connection::sharedJetStatement(const QString &jetSql)
+{
+    if (!splitLiterals(jetSql, &m_shape, &m_values))
+        return nullptr;
+    // Values never decide whether a statement is rewritten (numbers and
+    // quoted texts are left alone), so a shape that needs nothing runs as
+    // SQLite's own text with every set of values.
+    const auto found = m_shared.constFind(m_shape);
+    if (found != m_shared.constEnd()) {
+        bindValues(found.value(), jetSql);
+        return found.value();
+    }
+    if (m_rewrittenShapes.contains(m_shape))
+        return nullptr;
+    if (jetTextNeedsRewrite(m_shape)) {
+        if (m_rewrittenShapes.size() >= kSharedStatements)
+            m_rewrittenShapes.clear();
+        m_rewrittenShapes.insert(QString(m_shape.constData(), m_shape.size()));
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = statementOfShape();
+    if (stmt)
+        bindValues(stmt, jetSql);
     return stmt;
 }
 
@@ -593,8 +645,7 @@ void Connection::close()
     for (sqlite3_stmt *stmt : std::as_const(m_shared))
         sqlite3_finalize(stmt);
     m_shared.clear();
-    m_lastShape.clear();
-    m_lastShared = nullptr;
+    m_rewrittenShapes.clear();
     sqlite3_close_v2(handle);
     handle = nullptr;
 }
@@ -638,11 +689,18 @@ public:
         JetDefinition definition;
         if (!(options & dbSQLPassThrough) && parseJetDefinition(sql, &definition))
             return changeSchema([&](SqliteSchema &s) { return s.apply(definition); });
-        const QString text = dialectText(sql, options);
         // Statements that differ only in their literal values share one
         // prepared statement; anything else is prepared for this call.
         Statement own;
-        sqlite3_stmt *stmt = m_conn->sharedStatement(text);
+        const bool jet = usesJetRewriter(options);
+        sqlite3_stmt *stmt = jet ? m_conn->sharedJetStatement(sql) : nullptr;
+        QString text = sql;
+        if (!stmt) {
+            text = dialectText(sql, options);
+            // A Jet text that came back unchanged was split already.
+            if (!jet || text.constData() != sql.constData())
+                stmt = m_conn->sharedStatement(text);
+        }
         if (!stmt) {
             if (!m_conn->prepare(text, own))
                 return false;
@@ -834,6 +892,16 @@ private:
         if (!name.isNull())
             bindVariant(stmt.get(), 1, vb::Variant(name));
         return true;
+    }
+
+    // Whether statements go through the file engine's own rewriter, whose
+    // shapes are known not to depend on literal values.
+    static bool usesJetRewriter(int options)
+    {
+        if (options & dbSQLPassThrough)
+            return false;
+        const auto *fn = rewriterSlot().target<QString (*)(const QString &)>();
+        return fn && *fn == &rewriteJetStatement;
     }
 
     static QString dialectText(const QString &sql, int options)
@@ -1028,7 +1096,10 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
                       : request.readOnly ? SQLITE_OPEN_READONLY
                                          : SQLITE_OPEN_READWRITE;
     sqlite3 *opened = nullptr;
-    const int openResult = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags, nullptr);
+    // A connection serves the one user thread only, so SQLite need not lock
+    // around every call.
+    const int openResult =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (openResult != SQLITE_OK) {
         const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
         sqlite3_close_v2(opened);

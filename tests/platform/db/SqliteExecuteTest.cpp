@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include "platform/vb/Dates.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 namespace {
@@ -187,6 +188,51 @@ TEST_F(ExecuteTest, DamageBeyondTheSchemaShowsWhenRowsAreRead)
         failed = !rs->moveNext();
     EXPECT_TRUE(failed);
     EXPECT_EQ(engine->errors().number(), db::err::CorruptDatabase);
+}
+
+// Statements of one shape share a prepared statement; each run must still see
+// its own values, and a shape that needs the dialect rewritten is rewritten
+// every time.
+TEST_F(ExecuteTest, RepeatedShapesKeepTheirOwnValues)
+{
+    struct Case {
+        const char *sql;
+        const char *code;
+        const char *name;
+        double wert;
+        int aktiv;
+    };
+    const Case cases[] = {
+        {"INSERT INTO ADR (AD_CODE, AD_NAME, AD_WERT) VALUES ('K1', 'Erste', 1.5)", "K1", "Erste", 1.5, 0},
+        {"INSERT INTO ADR (AD_CODE, AD_NAME, AD_WERT) VALUES ('K2', 'O''Neil', 2.5e1)", "K2", "O'Neil", 25, 0},
+        {"INSERT INTO ADR (AD_CODE, AD_NAME, AD_WERT) VALUES ('K3', 'Zürich ✓', .25)", "K3", "Zürich ✓", 0.25, 0},
+        {"insert into ADR (AD_CODE, AD_NAME, AD_WERT, AD_AKTIV) values ('K4', 'wahr', 4, True)", "K4", "wahr", 4, -1},
+        {"insert into ADR (AD_CODE, AD_NAME, AD_WERT, AD_AKTIV) values ('K5', 'falsch', 5, False)", "K5", "falsch", 5, 0},
+        {"insert into ADR (AD_CODE, AD_NAME, AD_WERT, AD_AKTIV) values ('K6', 'wieder', 6, True)", "K6", "wieder", 6, -1},
+        {"INSERT INTO ADR (AD_CODE, AD_NAME, AD_WERT) VALUES ('K7', \"doppelt\", 7)", "K7", "doppelt", 7, 0},
+    };
+    for (const Case &c : cases)
+        exec(*d, QString::fromUtf8(c.sql));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = d->openRecordset(
+            QStringLiteral("SELECT AD_NAME, AD_WERT, AD_AKTIV FROM ADR WHERE AD_CODE = '%1'").arg(QLatin1String(c.code)),
+            db::dbOpenSnapshot);
+        ASSERT_TRUE(rs) << lastError();
+        ASSERT_FALSE(rs->eof());
+        EXPECT_EQ(rs->value(0).toString(), QString::fromUtf8(c.name));
+        EXPECT_DOUBLE_EQ(rs->value(1).toDouble(), c.wert);
+        EXPECT_EQ(rs->value(2).toLong(), c.aktiv);
+    }
+    // A date literal in a repeated shape becomes the day of each statement.
+    exec(*d, QStringLiteral("UPDATE ADR SET AD_DATUM = #01/02/2020# WHERE AD_CODE = 'K1'"));
+    exec(*d, QStringLiteral("UPDATE ADR SET AD_DATUM = #03/04/2021# WHERE AD_CODE = 'K2'"));
+    auto rs = d->openRecordset(QStringLiteral("SELECT AD_DATUM FROM ADR WHERE AD_CODE IN ('K1', 'K2') ORDER BY AD_CODE"),
+                               db::dbOpenSnapshot);
+    ASSERT_TRUE(rs) << lastError();
+    EXPECT_EQ(rs->value(0).toDate(), vb::fromQDate(QDate(2020, 1, 2)));
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(rs->value(0).toDate(), vb::fromQDate(QDate(2021, 3, 4)));
 }
 
 class RewriterGuard {
