@@ -1,5 +1,7 @@
 #include "app/Register.h"
 
+#include "catalogs/Bereiche.h"
+#include "catalogs/Gruppe.h"
 #include "catalogs/Katalog.h"
 #include "catalogs/StammTSL.h"
 #include "data/DBTOOLS.h"
@@ -30,6 +32,8 @@ void RegisterCatalogTargets()
     static Katalog::SeekKatalogItemService seekService;
     KatalogSeek::install(&seekService);
     registerCatalogueForm<StammTSL>(QStringLiteral("StammTSL"));
+    registerCatalogueForm<Gruppe>(QStringLiteral("Gruppe"), 10);
+    registerCatalogueForm<Bereiche>(QStringLiteral("Bereiche"), 15);
 }
 
 }  // namespace app

@@ -310,8 +310,9 @@ void CatalogueForm::InitStammForm()
     BezeichLab->setText(LanguageBas::GetText(51));
     if (m_callerCode != 0)
         BMDel->hide();
-    Katalog::InitSeekTabColumns(SuchTab, tableNr(), false, m_settings.noGroups, 0, false);
-    Katalog::InitSeekTabColumns(SuchErgTab, tableNr(), false, m_settings.noGroups, 0, true);
+    const qint16 layout = m_settings.seekLayoutTable ? m_settings.seekLayoutTable : tableNr();
+    Katalog::InitSeekTabColumns(SuchTab, layout, m_settings.noImportCodes, m_settings.noGroups, 0, false);
+    Katalog::InitSeekTabColumns(SuchErgTab, layout, m_settings.noImportCodes, m_settings.noGroups, 0, true);
     TabTools::SetSeekTabColors(SuchTab, SuchErgTab);
     m_seek = std::make_unique<SeekCls>();
     m_seek->setSeekErgTable(SuchErgTab, effectiveCardHeight() + (m_showWindow ? 0 : 1200), effectiveCardHeight(),
@@ -821,7 +822,8 @@ void CatalogueForm::delClicked()
     setState(2);
     AfterSave(false);
     if (m_seek) {
-        m_seek->SeekTabDel(recid);
+        // Key 0 finds no row: the list closes.
+        m_seek->SeekTabDel(m_settings.closeListAfterDelete ? 0 : recid);
         m_seek->SeekTabForceClick(true);
     }
     setState(0);

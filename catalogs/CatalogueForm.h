@@ -52,6 +52,9 @@ public:
         bool noGroups = false;       // search without the group join
         bool sizable = false;
         QString tag;                 // window-position key; "" = physical table name
+        qint16 seekLayoutTable = 0;  // table the search grids are laid out for; 0 = tableNr
+        bool noImportCodes = false;
+        bool closeListAfterDelete = false;  // else the row above the deleted one is shown
     };
 
     ~CatalogueForm() override;
