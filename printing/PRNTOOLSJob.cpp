@@ -3,6 +3,7 @@
 #include "printing/PRNTOOLSState.h"
 
 #include "platform/report/Engine.h"
+#include "printing/HygienePrinting.h"
 #include "platform/win/Paths.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
@@ -213,6 +214,9 @@ bool InitPrinting(QString &section)
         s.Imprint[kind].Y = qBound(50, int(vb::Variant(y).toDouble()), 500);
         s.Imprint[kind].Font = font;
     }
+    // A fresh installation gets the default layouts in its first layout folder.
+    if (!s.LayoutFolders[0].isEmpty() && QDir(s.LayoutFolders[0]).entryList({QStringLiteral("*.lst"), QStringLiteral("*.crd"), QStringLiteral("*.lbl")}, QDir::Files).isEmpty())
+        HygienePrinting::InstallDefaultLayouts(s.LayoutFolders[0]);
     CopyLayoutAuxFiles();
     if (!IsLLInstalled())
         return false;

@@ -12,6 +12,7 @@
 // as "*****".
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/db/Backend.h"
@@ -19,6 +20,13 @@
 namespace db {
 
 std::shared_ptr<Backend> createOdbcBackend();
+
+// Makes the text columns of these tables compare without regard to case, as
+// the database file and SQL Server compare them: on a PostgreSQL server the
+// case-insensitive text types are made where missing and the plain text
+// columns of the tables changed to them, all in one transaction. Any other
+// database is left as it is. False with the error in the database's list.
+bool makeTextCaseInsensitive(Database &database, const QStringList &tables);
 
 // The connect string with every password value replaced by "*****".
 QString maskConnectSecrets(const QString &text);
