@@ -1,7 +1,12 @@
 #include "app/Register.h"
 
+#include "catalogs/Adresse.h"
 #include "catalogs/Bereiche.h"
+#include "catalogs/Checkpoints.h"
+#include "catalogs/Desinfekt.h"
 #include "catalogs/Gruppe.h"
+#include "catalogs/STDText.h"
+#include "catalogs/Symbol.h"
 #include "catalogs/Katalog.h"
 #include "catalogs/StammTSL.h"
 #include "data/DBTOOLS.h"
@@ -34,6 +39,13 @@ void RegisterCatalogTargets()
     registerCatalogueForm<StammTSL>(QStringLiteral("StammTSL"));
     registerCatalogueForm<Gruppe>(QStringLiteral("Gruppe"), 10);
     registerCatalogueForm<Bereiche>(QStringLiteral("Bereiche"), 15);
+    registerCatalogueForm<Checkpoints>(QStringLiteral("Checkpoints"), 201);
+    registerCatalogueForm<Desinfekt>(QStringLiteral("Desinfekt"), 202);
+    registerCatalogueForm<STDText>(QStringLiteral("STDText"), 19);
+    registerCatalogueForm<Symbol>(QStringLiteral("Symbol"), 200);
+    registerCatalogueForm<Adresse>(QStringLiteral("Adresse"), 1);
+    static DesInfoShow desInfo;
+    framework::DesInfoService::install(&desInfo);
 }
 
 }  // namespace app

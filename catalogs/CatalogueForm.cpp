@@ -298,6 +298,7 @@ void CatalogueForm::Load()
     NoDisplay();
     UpdateCaption();
     setState(0);
+    AfterLoad();
     VBTools::WaitCursorOff();
 }
 
@@ -430,9 +431,14 @@ void CatalogueForm::SetFormMode()
         setState(1);
 }
 
-void CatalogueForm::onStateChanged(int value)
+void CatalogueForm::EditModeButtons(int value)
 {
     VBTools::SetEditModeButtons(this, value, false);
+}
+
+void CatalogueForm::onStateChanged(int value)
+{
+    EditModeButtons(value);
     if (value == 1) {
         LockSeekAndDelete();
         if (m_seek)
@@ -503,7 +509,7 @@ void CatalogueForm::acceptClicked()
     if (state() == 0)
         StartNewRecord();
     else if (state() == 1)
-        save();
+        Save();
 }
 
 void CatalogueForm::StartNewRecord()
@@ -584,7 +590,7 @@ void CatalogueForm::restoreCard(const QList<CardValue> &values)
     }
 }
 
-void CatalogueForm::failSave(const QList<CardValue> &typed)
+void CatalogueForm::failSave(const QList<CardValue> &typed, const QString &message)
 {
     DBTOOLS::DBRollback();
     Katalog::CloseStammRecordset(m_rs);
@@ -592,7 +598,10 @@ void CatalogueForm::failSave(const QList<CardValue> &typed)
     restoreCard(typed);
     setState(1);
     VBTools::WaitCursorOff();
-    LanguageBas::ShowMsg(8001);
+    if (message.isEmpty())
+        LanguageBas::ShowMsg(8001);
+    else
+        ui::MessageService::instance().show(message, LanguageBas::ProgramTitle(), ui::Critical);
 }
 
 bool CatalogueForm::reread(qint32 recid, const QList<CardValue> &expected)
@@ -611,7 +620,7 @@ bool CatalogueForm::reread(qint32 recid, const QList<CardValue> &expected)
     return true;
 }
 
-void CatalogueForm::save()
+void CatalogueForm::Save()
 {
     VBTools::WaitCursorOn();
     if (!CheckInput()) {
@@ -653,8 +662,13 @@ void CatalogueForm::save()
     SetSaveFields(recid, update);
     update.SQLWhere(m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid));
     const QList<CardValue> expected = cardValues(true);
-    if (!DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true) || !reread(recid, expected)) {
+    if (!DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true)) {
         failSave(typed);
+        return;
+    }
+    const QString dependents = AfterUpdate(recid);
+    if (!dependents.isEmpty() || !reread(recid, expected)) {
+        failSave(typed, dependents);
         return;
     }
     if (!DBTOOLS::DBCommitTrans(0, true)) {
@@ -748,7 +762,7 @@ void CatalogueForm::Unloading()
     if (m_callerCode != 0) {
         if (framework::HandOver().TabCallBackCode == m_callerCode)
             framework::HandOver().TabCallBackCode = 0;
-    } else if (QWidget *main = mainWindow()) {
+    } else if (QWidget *main = mainWindow(); main && !m_keepMainDisabled) {
         main->setEnabled(true);
     }
 }

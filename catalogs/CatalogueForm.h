@@ -151,6 +151,20 @@ protected:
     virtual QString SearchCondition() const { return QString(); }
     // The result-list row of the shown record (without the key).
     virtual QString ListRowText();
+    // Runs inside the save's transaction after the UPDATE succeeded and
+    // before the record is read back; a text other than "" is the message
+    // shown (error icon) after the roll-back.
+    virtual QString AfterUpdate(qint32 recid)
+    {
+        Q_UNUSED(recid);
+        return QString();
+    }
+    // The buttons of a state (0 clean, 1 changed).
+    virtual void EditModeButtons(int state);
+    // BMAccept in state 1.
+    virtual void Save();
+    // The last step of loading.
+    virtual void AfterLoad() {}
     // Called after a save or delete committed.
     virtual void AfterSave(bool wasNew) { Q_UNUSED(wasNew); }
     // The search's plan kind for areas; -1: the current one.
@@ -190,6 +204,8 @@ protected:
     DBTOOLS::RecordsetPtr m_rs;
     std::unique_ptr<SeekCls> m_seek;
     bool m_showWindow = false;
+    // Unloading leaves the main window disabled (a form opened from a plan editor).
+    bool m_keepMainDisabled = false;
 
 private:
     struct CardValue {
@@ -202,13 +218,12 @@ private:
     void acceptClicked();
     void endClicked();
     void delClicked();
-    void save();
     // Values of the card's controls; `boundOnly` takes only the Tag-bound text
     // and check boxes, whose stored values must equal the typed ones.
     QList<CardValue> cardValues(bool boundOnly) const;
     void restoreCard(const QList<CardValue> &values);
     // Rolls back, puts the typed values back in state 1 and shows 8001.
-    void failSave(const QList<CardValue> &typed);
+    void failSave(const QList<CardValue> &typed, const QString &message = QString());
     bool reread(qint32 recid, const QList<CardValue> &expected);
     void unload();
 

@@ -2,10 +2,8 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/PlanListFields.h"
 #include "platform/vb/Format.h"
-
-#include <QPair>
-#include <QRegularExpression>
 
 namespace KatalogUse {
 
@@ -14,22 +12,6 @@ namespace {
 QString four(qint32 n)
 {
     return vb::Format(vb::Variant(n), QStringLiteral("0000"));
-}
-
-// The items of a stored list split on the separator; each item's part before
-// and after "~" as numbers.
-QList<QPair<qint32, qint32>> listItems(const QString &text)
-{
-    QList<QPair<qint32, qint32>> items;
-    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\\\|]")), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const qsizetype tilde = part.indexOf(QLatin1Char('~'));
-        if (tilde < 0)
-            items.append({part.trimmed().toInt(), 0});
-        else
-            items.append({part.left(tilde).trimmed().toInt(), part.mid(tilde + 1).trimmed().toInt()});
-    }
-    return items;
 }
 
 }  // namespace
@@ -62,21 +44,16 @@ bool NumberColumnUses(qint16 tabNr, const QString &column, qint32 recid)
 bool IdListUses(qint16 tabNr, const QString &column, qint32 recid)
 {
     return ListColumnUses(tabNr, column, QLatin1Char('*') + four(recid) + QLatin1String("\\*"),
-                          [recid](const QString &text) {
-                              for (const auto &item : listItems(text)) {
-                                  if (item.first == recid)
-                                      return true;
-                              }
-                              return false;
-                          });
+                          [recid](const QString &text) { return IdListField::Contains(text, recid); });
 }
 
 bool ConcentrationUses(qint16 tabNr, const QString &column, qint32 recid)
 {
     return ListColumnUses(tabNr, column, QLatin1String("*~") + four(recid) + QLatin1String("\\*"),
                           [recid](const QString &text) {
-                              for (const auto &item : listItems(text)) {
-                                  if (item.second == recid)
+                              const QList<ProductListField::Item> items = ProductListField::Items(text);
+                              for (const ProductListField::Item &item : items) {
+                                  if (item.concentration == recid)
                                       return true;
                               }
                               return false;
@@ -86,13 +63,7 @@ bool ConcentrationUses(qint16 tabNr, const QString &column, qint32 recid)
 bool ProductUses(qint16 tabNr, const QString &column, qint32 recid)
 {
     return ListColumnUses(tabNr, column, QLatin1Char('*') + four(recid) + QLatin1String("~*"),
-                          [recid](const QString &text) {
-                              for (const auto &item : listItems(text)) {
-                                  if (item.first == recid)
-                                      return true;
-                              }
-                              return false;
-                          });
+                          [recid](const QString &text) { return ProductListField::ContainsProduct(text, recid); });
 }
 
 }  // namespace KatalogUse
