@@ -7,6 +7,7 @@
 #include "printing/LLMessageFrm.h"
 #include "printing/PRNForm.h"
 #include "printing/PRNTOOLS.h"
+#include "printing/StammDru.h"
 #endif
 
 #include <QWidget>
@@ -27,6 +28,8 @@ void RegisterPrintingTargets()
 {
 #ifdef MERAVO_HAS_PRINTING
     framework::Targets &t = framework::Targets::instance();
+    // The print dialog; its mode, caller and first topic are set by the caller.
+    t.registerForm(QStringLiteral("StammDru"), [](QWidget *owner) { return new StammDru(owner); });
     t.registerForm(QStringLiteral("PRNForm"), [](QWidget *owner) { return new PRNForm(owner); });
     t.registerForm(QStringLiteral("LLMessageFrm"), [](QWidget *owner) { return new LLMessageFrm(owner); });
     // Shift + print in the plan editors and the file menu's layout design.

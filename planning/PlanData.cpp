@@ -3,6 +3,7 @@
 #include "data/DBTOOLS.h"
 #include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
+#include "platform/db/Engine.h"
 #include "framework/PlanListFields.h"
 
 namespace PlanData {
@@ -101,44 +102,51 @@ qint32 InsertNewLine(int ablauf)
 {
     SQLDefinition statement = passThrough();
     statement.SQLInsert(vb::Variant(int(PlanTable)));
-    statement.SQLSet(QStringLiteral("HYGGUELTIGKEIT"), vb::Variant(NewLineMarker));
-    statement.SQLSet(QStringLiteral("ABLAUF"), vb::Variant(ablauf));
-    return DBTOOLS::ExecDefinition(statement, 0, true);
+    statement.SQLSet(QStringLiteral("PLA_HYGGUELTIGKEIT"), vb::Variant(NewLineMarker));
+    statement.SQLSet(QStringLiteral("PLA_ABLAUF"), vb::Variant(ablauf));
+    if (!run(statement, PlanTable))
+        return 0;
+    // The key the connection that ran the insert gave the row; asked of the
+    // connection itself, so that no dialect's identity query can break the
+    // transaction it runs in.
+    db::Database *database = DBTOOLS::GetLastChannel() == 1 && DBTOOLS::ODBCConnection() ? DBTOOLS::ODBCConnection()
+                                                                                         : DBTOOLS::CurrentDB();
+    return database ? qint32(database->lastInsertId()) : 0;
 }
 
 Failure WriteLine(qint32 recid, const LineValues &v)
 {
     SQLDefinition reset = passThrough();
     reset.SQLUpdate(vb::Variant(int(PlanTable)));
-    reset.SQLSet(QStringLiteral("ALTERPLAN"), vb::Variant(0));
+    reset.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
     reset.SQLWhere(eq("PLA_ALTERPLAN", recid));
     if (!run(reset, PlanTable))
         return Failure::PlanData;
 
     SQLDefinition update = passThrough();
     update.SQLUpdate(vb::Variant(int(PlanTable)));
-    update.SQLSet(QStringLiteral("HYGGUELTIGKEIT"), vb::Variant(v.hyg));
-    update.SQLSet(QStringLiteral("PROGUELTIGKEIT"), vb::Variant(v.pro));
-    update.SQLSet(QStringLiteral("DESGUELTIGKEIT"), vb::Variant(v.des));
-    update.SQLSet(QStringLiteral("AUSGUELTIGKEIT"), vb::Variant(v.aus));
-    update.SQLSet(QStringLiteral("ZEILENTYP"), vb::Variant(v.zeilentyp));
-    update.SQLSet(QStringLiteral("ALTERPLAN"), vb::Variant(0));
-    update.SQLSet(QStringLiteral("BEMERKUNG"), v.bemerkung);
-    update.SQLSet(QStringLiteral("ABLAUF"), vb::Variant(v.ablauf));
-    update.SQLSet(QStringLiteral("WARUM"), vb::Variant(v.warum));
-    update.SQLSet(QStringLiteral("RTFWARUM"), vb::Variant(v.rtfWarum));
-    update.SQLSet(QStringLiteral("WIE"), vb::Variant(v.wie));
-    update.SQLSet(QStringLiteral("RTFWIE"), vb::Variant(v.rtfWie));
-    update.SQLSet(QStringLiteral("STATION"), vb::Variant(v.station));
-    update.SQLSet(QStringLiteral("OBJEKT"), vb::Variant(v.objekt));
-    update.SQLSet(QStringLiteral("OBJEKTEXT"), v.objektExt);
-    update.SQLSet(QStringLiteral("HAEUFIGKEIT"), v.haeufigkeit);
-    update.SQLSet(QStringLiteral("PERSONAL"), v.personal);
-    update.SQLSet(QStringLiteral("DESINFEKTION"), v.desinfektion);
+    update.SQLSet(QStringLiteral("PLA_HYGGUELTIGKEIT"), vb::Variant(v.hyg));
+    update.SQLSet(QStringLiteral("PLA_PROGUELTIGKEIT"), vb::Variant(v.pro));
+    update.SQLSet(QStringLiteral("PLA_DESGUELTIGKEIT"), vb::Variant(v.des));
+    update.SQLSet(QStringLiteral("PLA_AUSGUELTIGKEIT"), vb::Variant(v.aus));
+    update.SQLSet(QStringLiteral("PLA_ZEILENTYP"), vb::Variant(v.zeilentyp));
+    update.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+    update.SQLSet(QStringLiteral("PLA_BEMERKUNG"), v.bemerkung);
+    update.SQLSet(QStringLiteral("PLA_ABLAUF"), vb::Variant(v.ablauf));
+    update.SQLSet(QStringLiteral("PLA_WARUM"), vb::Variant(v.warum));
+    update.SQLSet(QStringLiteral("PLA_RTFWARUM"), vb::Variant(v.rtfWarum));
+    update.SQLSet(QStringLiteral("PLA_WIE"), vb::Variant(v.wie));
+    update.SQLSet(QStringLiteral("PLA_RTFWIE"), vb::Variant(v.rtfWie));
+    update.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(v.station));
+    update.SQLSet(QStringLiteral("PLA_OBJEKT"), vb::Variant(v.objekt));
+    update.SQLSet(QStringLiteral("PLA_OBJEKTEXT"), v.objektExt);
+    update.SQLSet(QStringLiteral("PLA_HAEUFIGKEIT"), v.haeufigkeit);
+    update.SQLSet(QStringLiteral("PLA_PERSONAL"), v.personal);
+    update.SQLSet(QStringLiteral("PLA_DESINFEKTION"), v.desinfektion);
     if (v.handDes) {
-        update.SQLSet(QStringLiteral("HANDDES0"), v.handDes0);
-        update.SQLSet(QStringLiteral("HANDDES1"), v.handDes1);
-        update.SQLSet(QStringLiteral("HANDDES2"), v.handDes2);
+        update.SQLSet(QStringLiteral("PLA_HANDDES0"), v.handDes0);
+        update.SQLSet(QStringLiteral("PLA_HANDDES1"), v.handDes1);
+        update.SQLSet(QStringLiteral("PLA_HANDDES2"), v.handDes2);
     }
     update.SQLWhere(eq("PLA_RECID", recid));
     if (!run(update, PlanTable))
@@ -161,16 +169,16 @@ Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &area
         SQLDefinition statement = passThrough();
         if (exists) {
             statement.SQLUpdate(vb::Variant(int(RelationTable)));
-            statement.SQLSet(QStringLiteral("PLAN"), vb::Variant(recid));
-            statement.SQLSet(QStringLiteral("STATION"), vb::Variant(area));
-            statement.SQLSet(QStringLiteral("GRUPPE"), vb::Variant(place.group));
+            statement.SQLSet(QStringLiteral("PR_PLAN"), vb::Variant(recid));
+            statement.SQLSet(QStringLiteral("PR_STATION"), vb::Variant(area));
+            statement.SQLSet(QStringLiteral("PR_GRUPPE"), vb::Variant(place.group));
             statement.SQLWhere(where);
         } else {
             statement.SQLInsert(vb::Variant(int(RelationTable)));
-            statement.SQLSet(QStringLiteral("POSITION"), vb::Variant(place.position));
-            statement.SQLSet(QStringLiteral("PLAN"), vb::Variant(recid));
-            statement.SQLSet(QStringLiteral("STATION"), vb::Variant(area));
-            statement.SQLSet(QStringLiteral("GRUPPE"), vb::Variant(place.group));
+            statement.SQLSet(QStringLiteral("PR_POSITION"), vb::Variant(place.position));
+            statement.SQLSet(QStringLiteral("PR_PLAN"), vb::Variant(recid));
+            statement.SQLSet(QStringLiteral("PR_STATION"), vb::Variant(area));
+            statement.SQLSet(QStringLiteral("PR_GRUPPE"), vb::Variant(place.group));
         }
         if (!run(statement, RelationTable))
             return Failure::RelationSave;

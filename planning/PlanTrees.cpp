@@ -45,7 +45,7 @@ qint32 PlanNumber(const QString &key)
     return qint32(vb::Val(key.mid(1).section(QLatin1Char('^'), 0, 0)));
 }
 
-QString PlanKey(qint32 plan, int counter, const QString &groupPosition, const QString &position,
+QString PlanNodeKey(qint32 plan, int counter, const QString &groupPosition, const QString &position,
                 const QString &designation, const QString &area)
 {
     QString key = QLatin1Char('D') + QString::number(plan) + QLatin1Char('^') + QString::number(counter) +
@@ -158,7 +158,7 @@ SQLDefinition treeStatement(const QString &select, bool distinct, int ablauf, co
 DBTOOLS::RecordsetPtr open(SQLDefinition &statement)
 {
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenSnapshot, statement.SQLRecordMode()))
+    if (!DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenForwardOnly, statement.SQLRecordMode()))
         rs.reset();
     return rs;
 }
@@ -201,7 +201,7 @@ PlanTrees::PlanTrees(QTreeWidget *byGroup, QTreeWidget *byArea, QTreeWidget *alp
 {
 }
 
-QIcon PlanTrees::Picture(int image)
+QIcon PlanTrees::ImageList3(int image)
 {
     static QHash<int, QIcon> pictures;
     if (pictures.contains(image))
@@ -230,7 +230,7 @@ QIcon PlanTrees::Picture(int image)
 void PlanTrees::SetImage(QTreeWidgetItem *item, int image, int expandedImage)
 {
     item->setData(0, ImageRole, image);
-    item->setIcon(0, Picture(image));
+    item->setIcon(0, ImageList3(image));
     if (expandedImage > 0)
         item->setData(0, ExpandedImageRole, expandedImage);
 }
@@ -335,7 +335,7 @@ void PlanTrees::FillTrees(const QString &condition)
         QList<QTreeWidgetItem *> items;
         items.reserve(rows.size());
         for (const Row &r : rows)
-            items << node(PlanTreeKeys::PlanKey(r.plan, r.counter, QStringLiteral("0"), r.position, r.designation),
+            items << node(PlanTreeKeys::PlanNodeKey(r.plan, r.counter, QStringLiteral("0"), r.position, r.designation),
                           r.designation + m_extraTexts.value(r.plan), PlainPlan);
         tree->addTopLevelItems(items);
         m_cacheBuilt = m_options.cacheExtraTexts;
@@ -377,7 +377,7 @@ void PlanTrees::FillTrees(const QString &condition)
                 }
                 const QString designation = text(rs->value(1));
                 const QString group = text(rs->value(3));
-                children << node(PlanTreeKeys::PlanKey(plan, counter, group, text(rs->value(7)), designation, areaName),
+                children << node(PlanTreeKeys::PlanNodeKey(plan, counter, group, text(rs->value(7)), designation, areaName),
                                  designation + m_extraTexts.value(plan), PlanBase + GroupImage(group));
             }
         }
@@ -421,7 +421,7 @@ void PlanTrees::FillTrees(const QString &condition)
                     groupKey = key;
                 }
                 const QString designation = text(rs->value(1));
-                children << node(PlanTreeKeys::PlanKey(plan, counter, position, text(rs->value(4)), designation),
+                children << node(PlanTreeKeys::PlanNodeKey(plan, counter, position, text(rs->value(4)), designation),
                                  designation + m_extraTexts.value(plan), PlanBase + GroupImage(position));
             }
         }
@@ -485,7 +485,7 @@ void PlanTrees::InsertSaved(const SavedPlan &s)
 
     // By group.
     if (QTreeWidget *tree = m_trees[0]) {
-        const QString key = PlanTreeKeys::PlanKey(s.plan, 9999, ePart, QString::number(l), N);
+        const QString key = PlanTreeKeys::PlanNodeKey(s.plan, 9999, ePart, QString::number(l), N);
         const QString groupKey = ePart + QLatin1Char('^') + groupName;
         for (bool placed = false; !placed;) {
             int i = 0;
@@ -517,7 +517,7 @@ void PlanTrees::InsertSaved(const SavedPlan &s)
                                             QString::number(areaId) + QStringLiteral(" AND PR_PLAN = ") +
                                             QString::number(s.plan),
                                         9999);
-            const QString key = PlanTreeKeys::PlanKey(s.plan, 9999, ePart, QString::number(a), N, areaName);
+            const QString key = PlanTreeKeys::PlanNodeKey(s.plan, 9999, ePart, QString::number(a), N, areaName);
             const QString wanted = PlanTreeKeys::AreaSortText(areaName);
             for (bool placed = false; !placed;) {
                 int i = 0;
@@ -547,7 +547,7 @@ void PlanTrees::InsertSaved(const SavedPlan &s)
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             keys << keyOf(tree->topLevelItem(i));
         tree->insertTopLevelItem(PlanTreeKeys::AlphaIndex(keys, N, s.plan),
-                                 node(PlanTreeKeys::PlanKey(s.plan, 9999, ePart, QString::number(l), N), caption,
+                                 node(PlanTreeKeys::PlanNodeKey(s.plan, 9999, ePart, QString::number(l), N), caption,
                                       PlainPlan));
     }
 }

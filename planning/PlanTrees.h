@@ -24,7 +24,7 @@ bool IsPlanKey(const QString &key);
 // The numeric value of the key from its second character on (up to the
 // first character that is no digit).
 qint32 PlanNumber(const QString &key);
-QString PlanKey(qint32 plan, int counter, const QString &groupPosition, const QString &position,
+QString PlanNodeKey(qint32 plan, int counter, const QString &groupPosition, const QString &position,
                 const QString &designation, const QString &area = QString());
 
 // Where a saved plan's node goes among existing sibling keys (the index of
@@ -83,7 +83,8 @@ public:
 
     // Picture number of a group position ("" or unknown: the number of position 0, else 0).
     int GroupImage(const QString &groupPosition) const;
-    static QIcon Picture(int image);
+    // The pictures of the trees by image number.
+    static QIcon ImageList3(int image);
     static void SetImage(QTreeWidgetItem *item, int image, int expandedImage = 0);
 
 private:

@@ -50,6 +50,13 @@ const char *const LineTypes[] = {"1 Datenzeile I",   "2 Datenzeile II", "3 Daten
                                  "5 Datenzeile V",   "6 Datenzeile VI", "7 Datenzeile VII", "8 Datenzeile VIII",
                                  "9 Datenzeile IX",  "K Kopfzeile",     "F Fußzeile"};
 
+// Pictures "Print" and "HTML" of the toolbar.
+QIcon ImageList1(const QWidget *form, const QString &name)
+{
+    return form->style()->standardIcon(name == QLatin1String("Print") ? QStyle::SP_FileDialogDetailedView
+                                                                       : QStyle::SP_DriveNetIcon);
+}
+
 // The numbered text as caption; the built-in caption stays when the text is missing.
 void setCaptionText(QPushButton *button, int n)
 {
@@ -106,10 +113,10 @@ void Planung::buildControls()
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     ToolbarButton[0] = nullptr;
-    ToolbarButton[1] = Toolbar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Drucken"));
+    ToolbarButton[1] = Toolbar1->addAction(ImageList1(this, QStringLiteral("Print")), QStringLiteral("Drucken"));
     ToolbarButton[1]->setObjectName(QStringLiteral("Print"));
     ToolbarButton[2] = Toolbar1->addSeparator();
-    ToolbarButton[3] = Toolbar1->addAction(style()->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("HTML"));
+    ToolbarButton[3] = Toolbar1->addAction(ImageList1(this, QStringLiteral("HTML")), QStringLiteral("HTML"));
     ToolbarButton[3]->setObjectName(QStringLiteral("HTML"));
 
     BMAccept = makeButton(this, QStringLiteral("BMAccept"), QStringLiteral("&Neu"));

@@ -127,6 +127,8 @@ private:
     void ClearScreen();
     void SetViewButtons();
     void SetEditButtons();
+    void ShowPlanButtons() { SetViewButtons(); }
+    void HidePlanButtons() { SetEditButtons(); }
     void MarkCurrentArea();
     void formShowModeChanged(int state);
     void setGridHeader(grid::SpreadGrid *grid, const QString &text);

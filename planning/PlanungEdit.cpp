@@ -550,7 +550,7 @@ void Planung::BMStandardtextClick()
     framework::HandOverValues &h = framework::HandOver();
     h.StdTextVorgabe = VBTools::IsCtrlPressed() ? RTFWie->textRtf() : RTFWARUM->textRtf();
     h.TabCallBackCode = 99;
-    framework::Targets::instance().open(QStringLiteral("StdText"), this, framework::ShowAs::Modeless);
+    framework::Targets::instance().open(QStringLiteral("STDText"), this, framework::ShowAs::Modeless);
 }
 
 void Planung::ToolbarButtonClick(int index)

@@ -127,7 +127,7 @@ void Planung::lookUpDisinfectant(int column, int row, int mode)
                               mode != 3);
     }
     if (product && mode != 3 && !blank(DesTab, 1, row)) {
-        // The disinfectant's default concentration and exposure time.
+        // The disinfectant's default concentration and exposure time (Des_Einwirk).
         const qint32 recid = qint32(vb::Val(DesTab->cellText(1, row)));
         const qint32 concentration =
             DBTOOLS::NoNull(DBTOOLS::GetFieldValue(vb::Variant(int(PlanData::DisinfectantTable)),
@@ -262,6 +262,7 @@ void Planung::FillDesinfTab(int row)
                          statement.SQLRecordMode()) ||
         !rs || rs->eof())
         return;
+    // DES_TEXT1 to DES_TEXT14 go to the rows of the info window's TextTab (form DesInfo).
     QStringList texts;
     for (int i = 1; i <= 14; ++i) {
         const QString column = QStringLiteral("DES_TEXT%1").arg(i);

@@ -292,12 +292,53 @@ bool Connection::resolveTable(const QString &table, TableRef *out)
             m_tables.insert(it->name.toUpper(), *it);
         m_tablesRead = true;
     }
-    const auto it = m_tables.constFind(key);
+    auto it = m_tables.constFind(key);
+    // "owner.table", as the program names a server's table: the owner is
+    // the schema the catalogue found it in, or SQL Server's default owner.
+    const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+    if (it == m_tables.constEnd() && dot > 0) {
+        it = m_tables.constFind(key.mid(dot + 1));
+        const QString owner = key.left(dot);
+        if (it != m_tables.constEnd() && owner != QLatin1String("DBO") && it->schema.toUpper() != owner)
+            it = m_tables.constEnd();
+    }
     if (it == m_tables.constEnd())
         return failTableNotFound(table);
     *out = *it;
     return true;
 }
+
+// A failed statement inside a transaction undoes only itself on SQL Server;
+// PostgreSQL would refuse every later statement of the transaction. Inside a
+// transaction on PostgreSQL each statement runs behind a savepoint, which a
+// failure rolls back to.
+class StatementGuard {
+public:
+    explicit StatementGuard(Connection &conn)
+        : m_conn(conn), m_active(conn.isPostgres() && conn.transactionLevel > 0)
+    {
+        if (m_active)
+            m_active = m_conn.run(kStatementSavepoint.arg(QStringLiteral("SAVEPOINT")));
+    }
+    // Ends the guard after the statement; `ok` is its outcome, returned as
+    // it is. The statement's errors stay in the list.
+    bool done(bool ok) const
+    {
+        if (!m_active)
+            return ok;
+        const ErrorList kept = *m_conn.errors;
+        if (!ok)
+            m_conn.run(kStatementSavepoint.arg(QStringLiteral("ROLLBACK TO SAVEPOINT")));
+        m_conn.run(kStatementSavepoint.arg(QStringLiteral("RELEASE SAVEPOINT")));
+        *m_conn.errors = kept;
+        return ok;
+    }
+
+private:
+    static inline const QString kStatementSavepoint = QStringLiteral("%1 meravo_statement");
+    Connection &m_conn;
+    bool m_active;
+};
 
 // Where rows of an updatable recordset are written.
 struct WriteTarget {
@@ -653,7 +694,8 @@ public:
         if (sql.isNull())
             return false;
         const bool schema = changesSchema(sql);
-        const bool ok = m_conn->run(sql, &m_recordsAffected);
+        const StatementGuard guard(*m_conn);
+        const bool ok = guard.done(m_conn->run(sql, &m_recordsAffected));
         if (schema)
             m_conn->forgetTables();
         if (ok && firstWord(sql) == QLatin1String("INSERT"))
@@ -925,7 +967,8 @@ private:
         // once made outside one.
         const bool keep = m_conn->transactionLevel == 0;
         if (!m_conn->citextReady) {
-            if (!m_conn->run(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")))
+            if (!m_conn->run(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")) ||
+                !m_conn->run(postgresTextPlusStatement()))
                 return false;
             m_conn->citextReady = keep;
         }
@@ -1341,8 +1384,9 @@ std::unique_ptr<Recordset> OdbcDatabase::openRecordset(const QString &source, in
     auto stmt = std::make_unique<StatementHandle>();
     if (!m_conn->newStatement(*stmt))
         return nullptr;
-    if (!succeeded(SQLPrepareW(stmt->get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS)) ||
-        !succeeded(SQLExecute(stmt->get()))) {
+    const StatementGuard guard(*m_conn);
+    if (!guard.done(succeeded(SQLPrepareW(stmt->get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS)) &&
+                    succeeded(SQLExecute(stmt->get())))) {
         m_conn->fail(SQL_HANDLE_STMT, stmt->get());
         return nullptr;
     }

@@ -5,7 +5,11 @@
 // for databases and for the direct connections of an ODBC workspace.
 //
 // Statements go to the server as they stand (the program writes the server's
-// dialect itself). Every diagnostic record of a failed call becomes an entry
+// dialect itself), except on PostgreSQL, which stands in for SQL Server: there
+// each statement of SQL Server's dialect is rewritten to mean the same
+// (PostgresRewriter.h), dates are read day first, text columns compare
+// without regard to case, and a failed statement inside a transaction undoes
+// only itself, as on SQL Server. Every diagnostic record of a failed call becomes an entry
 // of the error list, followed by the entry "ODBC--call failed." (3146) that
 // the call raises. Password values of connect strings ("PWD=", "Password=")
 // never reach an error text or the connect() of a database: they are shown

@@ -1026,6 +1026,14 @@ QString postgresTextDomainStatement(int size)
         .arg(postgresTextDomain(size), check);
 }
 
+QString postgresTextPlusStatement()
+{
+    return QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
+                          "'text'::regtype AND oprright = 'text'::regtype) THEN CREATE OPERATOR + (LEFTARG = text, "
+                          "RIGHTARG = text, FUNCTION = textcat); END IF; EXCEPTION WHEN duplicate_function OR "
+                          "duplicate_object OR unique_violation OR insufficient_privilege THEN NULL; END $$");
+}
+
 PostgresStatement rewriteForPostgres(const QString &sqlServerSql, const std::function<qint64()> &identity)
 {
     return Rewriter(sqlServerSql, identity).run();

@@ -54,5 +54,9 @@ PostgresStatement rewriteForPostgres(const QString &sqlServerSql,
 QString postgresTextDomain(int size);
 // The statement that makes it when it does not exist (needs citext).
 QString postgresTextDomainStatement(int size);
+// The statement that lets "+" join two texts where no quoted text shows that
+// they are texts ("A + B" of two text columns), as on SQL Server; made with
+// the case-insensitive types.
+QString postgresTextPlusStatement();
 
 }  // namespace db

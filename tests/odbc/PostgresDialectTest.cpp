@@ -36,7 +36,9 @@ protected:
         return q;
     }
 
-    void insertArea(const QString &code, const QString &name, int typ, const vb::Variant &personal = vb::Variant())
+    // On the direct channel unless other options are given.
+    void insertArea(const QString &code, const QString &name, int typ, const vb::Variant &personal = vb::Variant(),
+                    std::optional<int> options = std::nullopt)
     {
         SQLDefinition q = statement();
         q.SQLInsert(15);
@@ -45,7 +47,7 @@ protected:
         q.SQLSet(QStringLiteral("TYP"), typ);
         if (!personal.isEmpty())
             q.SQLSet(QStringLiteral("PERSONAL"), personal);
-        ASSERT_TRUE(DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode(), false, true))
+        ASSERT_TRUE(DBTOOLS::ExecSQL(q.SQL(), options.value_or(DBTOOLS::PassThroughMode()), false, true))
             << q.SQL().toStdString() << DBTOOLS::GetLastErrorText().toStdString();
     }
 
@@ -151,6 +153,8 @@ TEST_F(PostgresDialect, EveryConstructOfTheDialectRuns)
          "C16"},
         {"texts joined with +", QStringLiteral("SELECT BA_CODE + '-' + BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'C01'"),
          "C01-Station 3A"},
+        {"two texts joined with +", QStringLiteral("SELECT BA_CODE + BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'C15'"),
+         "C15Öl"},
         {"null test", QStringLiteral("SELECT %1 FROM MV_BEREICH WHERE BA_CODE IN ('C01', 'C16') ORDER BY BA_CODE")
                           .arg(q.SQLIfNull(QStringLiteral("BA_PERSONAL"), QStringLiteral("leer"), vb::Variant(), true)),
          "leer|Pflege"},
@@ -228,6 +232,24 @@ TEST_F(PostgresDialect, ChangesOverJoinsAndTheNewKey)
     EXPECT_EQ(DBTOOLS::GetRecordsAffected(), 1);
 }
 
+TEST_F(PostgresDialect, AFailedStatementInATransactionUndoesOnlyItself)
+{
+    makeTables();
+    const int passThrough = DBTOOLS::PassThroughMode();
+    for (int channel : {passThrough, 0}) {
+        ASSERT_TRUE(DBTOOLS::DBBeginTrans(channel));
+        insertArea(QStringLiteral("V1"), QStringLiteral("vorher"), channel, vb::Variant(), channel);
+        EXPECT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_FEHLT SET X = 1 WHERE Y = 2"), channel, true, true));
+        DBTOOLS::RecordsetPtr rs;
+        EXPECT_FALSE(DBTOOLS::OpenRS(rs, QStringLiteral("SELECT X FROM MV_FEHLT"), db::dbOpenSnapshot, channel, true));
+        insertArea(QStringLiteral("V2"), QStringLiteral("nachher"), channel, vb::Variant(), channel);
+        ASSERT_TRUE(DBTOOLS::DBCommitTrans(channel)) << DBTOOLS::GetLastErrorText().toStdString();
+        EXPECT_EQ(codesWhere(QStringLiteral("BA_TYP = %1").arg(channel)), QStringLiteral("V1|V2")) << channel;
+        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_TYP = %1").arg(channel),
+                                     passThrough));
+    }
+}
+
 TEST_F(PostgresDialect, DuplicateChecksAndLogInsByNameIgnoreCase)
 {
     makeTables();
@@ -269,6 +291,9 @@ TEST_F(PostgresDialect, TheCatalogueAnswersAsSqlServersProcedures)
     EXPECT_TRUE(DBTOOLS::LastColumnInfo().autoIncrement);
     vb::Variant zero(0);
     EXPECT_TRUE(DBTOOLS::CheckColumn(15, QStringLiteral("TYP"), db::dbInteger, 0, &zero));
+    qint16 size = 0;
+    EXPECT_EQ(DBTOOLS::GetFieldType(15, QStringLiteral("BA_BEZEICH"), size), db::dbText);
+    EXPECT_EQ(size, 100);
     EXPECT_TRUE(DBTOOLS::GetColumnList(15).startsWith(QLatin1String("BA_RECID,BA_CODE,BA_BEZEICH")))
         << DBTOOLS::GetColumnList(15).toStdString();
 

@@ -17,9 +17,9 @@ TEST(PlanTreeKeysTest, PlanNumbersAndKinds)
     EXPECT_FALSE(IsPlanKey(QStringLiteral("X2 Station")));
     EXPECT_EQ(PlanNumber(QStringLiteral("D2^5^10^40^X")), 2);
     EXPECT_EQ(PlanNumber(QStringLiteral("D12345^1^0^0^A^XStation")), 12345);
-    EXPECT_EQ(PlanKey(7, 3, QStringLiteral("10"), QStringLiteral("40"), QStringLiteral("WANNE")),
+    EXPECT_EQ(PlanNodeKey(7, 3, QStringLiteral("10"), QStringLiteral("40"), QStringLiteral("WANNE")),
               QStringLiteral("D7^3^10^40^WANNE"));
-    EXPECT_EQ(PlanKey(7, 3, QStringLiteral(""), QStringLiteral("5"), QStringLiteral("W"), QStringLiteral("Küche")),
+    EXPECT_EQ(PlanNodeKey(7, 3, QStringLiteral(""), QStringLiteral("5"), QStringLiteral("W"), QStringLiteral("Küche")),
               QStringLiteral("D7^3^^5^W^XKüche"));
 }
 

@@ -14,6 +14,7 @@
 #include "framework/TabTools.h"
 #include "planning/PlanTrees.h"
 #include "planning/Planung.h"
+#include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/HiddenControls.h"
@@ -343,6 +344,76 @@ TEST_F(PlanungForm, NeverSmallerThanItsMinimum)
     form->resize(200, 200);
     EXPECT_GE(form->width(), 14025 / 15);
     EXPECT_GE(form->height(), 10600 / 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanungForm, StandardTextGetsTheWarumTextAndCode99)
+{
+    QStringList opened;
+    framework::Targets::instance().registerForm(QStringLiteral("STDText"), [&opened](QWidget *owner) {
+        opened << owner->objectName();
+        return new QWidget;
+    });
+    open();
+    form->BufToScr(5);
+    form->BMStandardtextClick();
+    EXPECT_EQ(opened, QStringList{"Planung"});
+    EXPECT_EQ(framework::HandOver().TabCallBackCode, 99);
+    EXPECT_TRUE(framework::HandOver().StdTextVorgabe.contains(QStringLiteral("It")));
+    delete framework::Targets::instance().find(QStringLiteral("STDText"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanungForm, InsertOpensTheCatalogueFormOfTheGrid)
+{
+    struct Opened {
+        QString form;
+        int code;
+        int table;
+    };
+    QList<Opened> opened;
+    for (const char *name : {"Checkpoints", "StammTSL", "Desinfekt", "Bereiche"}) {
+        const QString form = QString::fromLatin1(name);
+        framework::Targets::instance().registerForm(form, [&opened, form](QWidget *) {
+            opened.append({form, framework::HandOver().TabCallBackCode, DBTOOLS::GetAktTabNr()});
+            return new QWidget;
+        });
+    }
+    open();
+    form->BufToScr(5);
+    struct Case {
+        grid::SpreadGrid *grid;
+        int column;
+        const char *form;
+        int code, table;
+    };
+    const Case cases[] = {
+        {form->Objekttab, 2, "Checkpoints", 1, 201}, {form->HaeufTab, 2, "StammTSL", 3, 14},
+        {form->PersoTab, 3, "StammTSL", 4, 379},     {form->DesTab, 3, "Desinfekt", 2, 202},
+        {form->DesTab, 7, "StammTSL", 5, 16},        {form->Listtab, 2, "Bereiche", 6, 15},
+        {form->DesTab, 5, nullptr, 0, 0},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        c.grid->SetActiveCell(c.column, 1);
+        int key = grid::vk::Insert;
+        form->GridKeyDown(c.grid, key, 0);
+        if (!c.form) {
+            EXPECT_TRUE(opened.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1) << c.form;
+        EXPECT_EQ(opened.first().form, QString::fromLatin1(c.form));
+        EXPECT_EQ(opened.first().code, c.code);
+        EXPECT_EQ(opened.first().table, c.table);
+        delete framework::Targets::instance().find(QString::fromLatin1(c.form));
+    }
 }
 
 }  // namespace
