@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "catalogs/Katalog.h"
+#include "catalogs/KatalogUnits.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/StartDatabase.h"
@@ -250,4 +251,14 @@ void Adresse::CancelEdit()
     VBTools::SafeSetFocus(BMEnd);
     BMEnd->setDefault(true);
     setState(0);
+}
+
+void Adresse::ResizeForm()
+{
+    // One record and no search: the form is its card.
+    SuchErgTab->hide();
+    const int cardPx = Katalog::pixelsFromTwipsY(effectiveCardHeight());
+    if (height() != cardPx)
+        resize(width(), cardPx);
+    topArea()->setGeometry(0, 0, width(), cardPx);
 }

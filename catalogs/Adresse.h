@@ -44,6 +44,7 @@ protected:
     void Save() override;
     void CancelEdit() override;
     bool CheckInput() override { return true; }
+    void ResizeForm() override;
 
 private:
     QList<QWidget *> fields() const;

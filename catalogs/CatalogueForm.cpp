@@ -902,6 +902,20 @@ void CatalogueForm::fitGrids()
         fitDesignationColumn(g);
 }
 
+void CatalogueForm::fitCodeGrid(grid::SpreadGrid *g)
+{
+    if (!g || g->MaxCols() < 1)
+        return;
+    const int rowPixels = qRound(grid::SpreadGrid::RowHeightToTwips(g->RowHeight(1)) / g->twipsPerPixelY());
+    g->setFixedHeight(std::max(18, rowPixels) + 2 * g->frameWidth());
+    double others = 0;
+    for (int c = 1; c < g->MaxCols(); ++c)
+        others += g->ColWidth(c);
+    const double client = grid::SpreadGrid::TwipsToColWidth((g->viewport()->width() - 1) * g->twipsPerPixelX());
+    if (client - others > 1)
+        g->setColWidth(g->MaxCols(), client - others);
+}
+
 void CatalogueForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -186,8 +186,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // The designation columns of the search grids fill their width.
-    void fitGrids();
+    // The designation columns of the search grids fill their width; forms
+    // fit their own grids too.
+    virtual void fitGrids();
+    // A one-row code grid (record number, code, designation): the last
+    // column fills the width and the grid is as high as its row.
+    static void fitCodeGrid(grid::SpreadGrid *grid);
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

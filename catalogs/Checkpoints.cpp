@@ -439,3 +439,13 @@ void Checkpoints::planAktClicked()
                                             QStringLiteral(" Datensätze aktualisiert!"),
                                         LanguageBas::ProgramTitle(), ui::Information);
 }
+
+void Checkpoints::fitGrids()
+{
+    CatalogueForm::fitGrids();
+    fitCodeGrid(Listtab);
+    fitCodeGrid(KlinikTabList);
+    fitCodeGrid(LinkComTab);
+    if (m_combo)
+        m_combo->ResizeWith();
+}

@@ -123,6 +123,7 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
         DesInfoLab[i]->setProperty("Index", i);
         DesinfText[i] = new QPlainTextEdit;
         DesinfText[i]->setObjectName(QStringLiteral("DesinfText"));
+        DesinfText[i]->setMaximumHeight(80);
         DesinfText[i]->setProperty("Index", i);
         const int row = layout->rowCount();
         layout->addWidget(DesInfoLab[i], row, 0, Qt::AlignTop);
@@ -441,4 +442,13 @@ void DesInfoShow::ShowDesInfo(QWidget *owner, const QStringList &texts)
     DesInfo info(owner);
     info.Fill(texts);
     info.exec();
+}
+
+void Desinfekt::fitGrids()
+{
+    CatalogueForm::fitGrids();
+    fitCodeGrid(KONZTAB);
+    fitCodeGrid(LinkComTab);
+    if (m_combo)
+        m_combo->ResizeWith();
 }

@@ -45,6 +45,7 @@ public:
     static bool IsDocumentName(const QString &name);
 
 protected:
+    void fitGrids() override;
     void InitStammForm() override;
     void ClearStammCard() override;
     void DisableStammFields() override;
