@@ -243,6 +243,7 @@ void DefineContentsFields()
 
 void DesignLayouts(QWidget *callerForm)
 {
+    EnsurePrinting();
     VBTools::WaitCursorOff();
     SetDesignMode(true);
     for (;;) {

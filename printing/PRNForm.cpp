@@ -48,6 +48,7 @@ PRNForm::PRNForm(QWidget *owner) : QDialog(owner)
     StammList = new QListWidget(ThemaFrame);
     StammList->setObjectName(QStringLiteral("StammList"));
     StammList->setSortingEnabled(true);
+    StammList->setMinimumWidth(300);
     (new QVBoxLayout(ThemaFrame))->addWidget(StammList);
     VorlagenFrame = new QGroupBox(this);
     VorlagenFrame->setObjectName(QStringLiteral("VorlagenFrame"));

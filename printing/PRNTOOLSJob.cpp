@@ -13,6 +13,7 @@
 #include "util/VBToolsProfile.h"
 #include "util/VBToolsText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,9 +225,24 @@ bool InitPrinting(QString &section)
     return true;
 }
 
+void EnsurePrinting()
+{
+    static bool tried = false;
+    if (tried || S().Job.JobHandle >= 0)
+        return;
+    tried = true;
+    QString section;
+    InitPrinting(section);
+    if (QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseJobIfInstalled(); });
+}
+
 void JobOpen()
 {
     ModuleState &s = S();
+    // A second start closes the job of the first.
+    if (s.Job.JobHandle >= 0 && Lib())
+        Lib()->jobClose(s.Job.JobHandle);
     SetStorageBaseName();
     report::Library *lib = Lib();
     if (!lib)

@@ -8,6 +8,7 @@
 #include "framework/PlanPrinter.h"
 #include "framework/Targets.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/richtext/RichTextBox.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/EntryControls.h"
 #include "platform/ui/KeyState.h"
@@ -119,6 +120,7 @@ StammDru::StammDru(QWidget *owner) : QDialog(owner)
     m_savedIstPflegeStandard = h.IstPflegeStandard;
     m_savedFormModus = VBTools::GetGlobalValue(VBTools::GVFormModus).toLong();
     m_mode = m_savedFormModus;
+    PRNTOOLS::EnsurePrinting();
     buildControls();
     VBTools::WaitCursorOn();
     enableCaller(false);
@@ -142,6 +144,8 @@ StammDru::StammDru(QWidget *owner) : QDialog(owner)
     if (m_mode != 3 && m_mode != 5 && StammList->currentItem())
         TopicChosen();
     VBTools::RestoreFormPosition(this, false);
+    // Never narrower than the shown controls need.
+    resize(size().expandedTo(minimumSizeHint()));
     VBTools::WaitCursorOff();
 }
 
@@ -168,6 +172,7 @@ void StammDru::buildControls()
     StammListLab = label("StammListLab", QString());
     StammList = list("StammList", false);
     StammList->setSortingEnabled(true);
+    StammList->setMinimumWidth(300);
     FormularListLab = label("FormularListLab", LanguageBas::GetText(91));
     FormularList = list("FormularList", false);
     FormularList->setSortingEnabled(true);
@@ -384,6 +389,8 @@ void StammDru::buildControls()
     main->addLayout(buttons, 1, 0, 1, 3);
     InhaltTab = named(this, "InhaltTab", new grid::SpreadGrid(this));
     InhaltTab->hide();
+    textrtf = named(this, "textrtf", new richtext::RichTextBox(this));
+    textrtf->hide();
 
     connect(StammList, &QListWidget::currentRowChanged, this, [this] { TopicChosen(); });
     connect(FormularList, &QListWidget::currentRowChanged, this, [this] { LayoutChosen(); });

@@ -26,7 +26,9 @@ class SpreadGrid;
 namespace ui {
 class IntegerEntry;
 }
+namespace richtext {
 class RichTextBox;
+}
 
 class StammDru : public QDialog, public framework::PrintDialogChoices {
     Q_OBJECT
@@ -140,6 +142,7 @@ public:
     QList<QPushButton *> BMDrucken;
     QPushButton *BMEnd = nullptr;
     grid::SpreadGrid *InhaltTab = nullptr;
+    richtext::RichTextBox *textrtf = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -146,6 +146,7 @@ public:
         simpleTokens();
         likePatterns();
         concatenation();
+        nullsInOrder();
         topClauses();
         tableStatements();
         functions();
@@ -260,6 +261,7 @@ private:
     void likePatterns();
     void concatenation();
     void topClauses();
+    void nullsInOrder();
     void tableStatements();
     void functions();
     void joinedChanges();
@@ -503,6 +505,47 @@ void Rewriter::concatenation()
     }
     for (Level &l : levels)
         finish(l);
+}
+
+// SQL Server sorts Null before every value, PostgreSQL after: each ORDER BY
+// item says where Null goes unless it says so itself.
+void Rewriter::nullsInOrder()
+{
+    for (int i = 0; i < size(); ++i) {
+        if (!isWord(i, "ORDER") || !isWord(next(i), "BY"))
+            continue;
+        int depth = 0;
+        int last = -1;  // the last token of the current item
+        bool named = false;
+        auto finish = [&]() {
+            if (last < 0 || named)
+                return;
+            const bool descending = isWord(last, "DESC");
+            m_toks[size_t(last)].after += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        };
+        int k = next(next(i));
+        for (; k < size(); k = next(k)) {
+            if (isPunct(k, '(')) {
+                ++depth;
+            } else if (isPunct(k, ')')) {
+                if (--depth < 0)
+                    break;
+            } else if (depth == 0 && isPunct(k, ',')) {
+                finish();
+                last = -1;
+                named = false;
+                continue;
+            } else if (depth == 0 && (isPunct(k, ';') || isWord(k, "LIMIT") || isWord(k, "OFFSET") ||
+                                      isWord(k, "FOR") || isWord(k, "UNION"))) {
+                break;
+            }
+            if (isWord(k, "NULLS"))
+                named = true;
+            last = k;
+        }
+        finish();
+        i = k - 1;
+    }
 }
 
 void Rewriter::topClauses()

@@ -8,6 +8,8 @@
 //   N'text'                         'text'
 //   dbo.T                           T (found on the search path)
 //   SELECT TOP n ...                SELECT ... LIMIT n (each SELECT, subqueries too)
+//   ORDER BY a, b DESC              ORDER BY a NULLS FIRST, b DESC NULLS LAST (Null
+//                                   sorts first, as on SQL Server)
 //   a + 'x' + b                     a || 'x' || b (a chain with a quoted text in it)
 //   ISNULL(a, b)                    COALESCE(a, b)
 //   GETDATE()                       the statement's local time

@@ -32,7 +32,7 @@ namespace report {
 
 namespace {
 
-constexpr double ViewScale = 0.003;  // scene units per 1/1000 mm
+constexpr double ViewScale = 0.0018;  // scene units per 1/1000 mm: a landscape A4 page fits
 
 QString typeWord(qint32 type)
 {

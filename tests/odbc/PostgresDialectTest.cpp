@@ -155,6 +155,9 @@ TEST_F(PostgresDialect, EveryConstructOfTheDialectRuns)
          "C01-Station 3A"},
         {"two texts joined with +", QStringLiteral("SELECT BA_CODE + BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'C15'"),
          "C15Öl"},
+        {"Null sorts first", QStringLiteral("SELECT BA_CODE FROM MV_BEREICH WHERE BA_CODE IN ('C01', 'C16') ORDER BY "
+                                            "BA_PERSONAL, BA_CODE"),
+         "C01|C16"},
         {"null test", QStringLiteral("SELECT %1 FROM MV_BEREICH WHERE BA_CODE IN ('C01', 'C16') ORDER BY BA_CODE")
                           .arg(q.SQLIfNull(QStringLiteral("BA_PERSONAL"), QStringLiteral("leer"), vb::Variant(), true)),
          "leer|Pflege"},
@@ -258,6 +261,15 @@ TEST_F(PostgresDialect, DuplicateChecksAndLogInsByNameIgnoreCase)
     user.SQLSet(QStringLiteral("NAME"), QStringLiteral("SUPERVISOR"));
     ASSERT_TRUE(DBTOOLS::ExecSQL(user.SQL(), DBTOOLS::PassThroughMode(), false, true))
         << DBTOOLS::GetLastErrorText().toStdString();
+    // A long text of a memo column comes back whole.
+    const QString setting = QStringLiteral("[BERECHTIGUNG]\nSUPERVISOR=1 ") + QString(3000, QLatin1Char('x'));
+    SQLDefinition update = statement();
+    update.SQLUpdate(54);
+    update.SQLSet(QStringLiteral("SETTING"), setting);
+    update.SQLWhere(QStringLiteral("USR_NAME = 'supervisor'"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(update.SQL(), DBTOOLS::PassThroughMode(), false, true))
+        << DBTOOLS::GetLastErrorText().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT USR_SETTING FROM MV_USER")), setting);
     for (const char *name : {"supervisor", "Supervisor", "SUPERVISOR"}) {
         SQLDefinition login = statement();
         login.SQLSelect(QStringLiteral("USR_NAME"));

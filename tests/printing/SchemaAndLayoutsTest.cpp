@@ -188,3 +188,35 @@ TEST_F(Schema, InstallCopiesMissingLayoutsWithSketchesAndKeepsTheUsersFiles)
 }
 
 }  // namespace
+
+namespace {
+
+class UserSections : public PrintFixture {};
+
+TEST_F(UserSections, EmptyRecordsetDefinesBlankItemsAndDesignModeNamesTheTwin)
+{
+    vb::Variant table(QStringLiteral("MV_PATIENT"));
+    PRNTOOLS::SetUserSection(table, QStringLiteral("Pat"), QStringLiteral("PAT_"));
+    EXPECT_EQ(table.toLong(), 0);
+    PRNTOOLS::SetUserRecordset(nullptr, false, false);
+    PRNTOOLS::DefineUserItem(QStringLiteral("Name"), QStringLiteral("NAME"));
+    QHash<QString, QString> vars;
+    for (const auto &d : engine.variables())
+        vars.insert(d.name, d.content);
+    EXPECT_TRUE(vars.contains(QStringLiteral("PatName")));
+    EXPECT_TRUE(vars.value(QStringLiteral("PatName")).isEmpty());
+
+    PRNTOOLS::SetDesignMode(true);
+    PRNTOOLS::SetUserModes(true, false);
+    PRNTOOLS::DefineUserItem(QStringLiteral("Info"), QStringLiteral("INFO"), PRNTOOLS::PrintTypeRTF, nullptr, true);
+    QHash<QString, report::Definition> fields;
+    for (const auto &d : engine.fields())
+        fields.insert(d.name, d);
+    PRNTOOLS::SetDesignMode(false);
+    ASSERT_TRUE(fields.contains(QStringLiteral("PatInfo")));
+    ASSERT_TRUE(fields.contains(QStringLiteral("PatInfoRTF")));
+    EXPECT_EQ(fields.value(QStringLiteral("PatInfo")).type, PRNTOOLS::PrintTypeText);
+    EXPECT_EQ(fields.value(QStringLiteral("PatInfoRTF")).type, PRNTOOLS::PrintTypeRTF);
+}
+
+}  // namespace

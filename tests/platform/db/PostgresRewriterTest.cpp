@@ -25,8 +25,8 @@ void expectRewrites(const Case *begin, const Case *end)
 TEST(PostgresRewriter, QuotedTextAndPlainStatementsStay)
 {
     const Case cases[] = {
-        {"plain SQL", "SELECT  ALL A, B FROM MV_BEREICH WHERE BA_TYP = 1 ORDER BY BA_CODE",
-         "SELECT  ALL A, B FROM MV_BEREICH WHERE BA_TYP = 1 ORDER BY BA_CODE"},
+        {"plain SQL", "SELECT  ALL A, B FROM MV_BEREICH WHERE BA_TYP = 1 GROUP BY A, B",
+         "SELECT  ALL A, B FROM MV_BEREICH WHERE BA_TYP = 1 GROUP BY A, B"},
         {"words of the dialect inside quotes", "SELECT A FROM T WHERE B = 'TOP 3 ISNULL( [x] \\ + @@IDENTITY'",
          "SELECT A FROM T WHERE B = 'TOP 3 ISNULL( [x] \\ + @@IDENTITY'"},
         {"doubled apostrophes", "UPDATE T SET A = 'O''Neil' WHERE B = 1", "UPDATE T SET A = 'O''Neil' WHERE B = 1"},
@@ -71,7 +71,12 @@ TEST(PostgresRewriter, ExpressionsOfTheDialect)
     const Case cases[] = {
         {"top", "SELECT  ALL TOP 10 A FROM MV_BEREICH", "SELECT  ALL A FROM MV_BEREICH LIMIT 10"},
         {"top with order", "SELECT TOP 1 BA_CODE FROM T WHERE A = 1 ORDER BY B;",
-         "SELECT BA_CODE FROM T WHERE A = 1 ORDER BY B LIMIT 1;"},
+         "SELECT BA_CODE FROM T WHERE A = 1 ORDER BY B NULLS FIRST LIMIT 1;"},
+        {"Null sorts first", "SELECT A FROM T ORDER BY A, LEFT(B, 2) DESC, C ASC, D NULLS LAST",
+         "SELECT A FROM T ORDER BY A NULLS FIRST, LEFT(B, 2) DESC NULLS LAST, C ASC NULLS FIRST, D NULLS LAST"},
+        {"order in a subquery",
+         "SELECT A FROM T WHERE B IN (SELECT TOP 3 C FROM U ORDER BY C DESC) ORDER BY A",
+         "SELECT A FROM T WHERE B IN (SELECT C FROM U ORDER BY C DESC NULLS LAST LIMIT 3) ORDER BY A NULLS FIRST"},
         {"top in a subquery", "SELECT A FROM T WHERE B IN (SELECT TOP 3 C FROM U) AND D = 1",
          "SELECT A FROM T WHERE B IN (SELECT C FROM U LIMIT 3) AND D = 1"},
         {"top percent stays", "SELECT TOP 10 PERCENT A FROM T", "SELECT TOP 10 PERCENT A FROM T"},
