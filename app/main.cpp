@@ -3,6 +3,7 @@
 
 #include "app/Register.h"
 #include "framework/MainWindowService.h"
+#include "platform/ui/ProgramLook.h"
 #include "shell/MainMenu.h"
 #include "shell/MeravoBASStart.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     const QString commandLine = commandLineOf(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
+    ui::ApplyProgramLook(app);
     app::RegisterAllTargets();
 
     MainMenu mainMenu;

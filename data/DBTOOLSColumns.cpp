@@ -440,7 +440,11 @@ bool ChangeFieldLength(const vb::Variant &table, const QString &column, int leng
         // A definition that cannot be read leaves the change to be made blind.
         const QList<db::ColumnDef> defs = database->columnDefs(t.name);
         if (!defs.isEmpty()) {
-            auto it = std::find_if(defs.begin(), defs.end(), [&](const db::ColumnDef &c) { return c.name == col; });
+            // A server may keep unquoted names in another case than written
+            // (PostgreSQL folds them to lower case).
+            const Qt::CaseSensitivity cs = server == ServerType::Jet ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            auto it = std::find_if(defs.begin(), defs.end(),
+                                   [&](const db::ColumnDef &c) { return c.name.compare(col, cs) == 0; });
             if (it == defs.end() || it->size == length)
                 return true;
             field = *it;

@@ -14,6 +14,7 @@
 #include "data/SQLDefinition.h"
 #include "data/SQLDefinitionText.h"
 #include "data/ServerDefinition.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/win/Environment.h"
 #include "util/VBToolsProfile.h"
 
@@ -508,6 +509,15 @@ bool CreateSchema(const Description &description, const NewDatabase &options, bo
     lastError().clear();
     if (!DBTOOLS::CurrentDB())
         return fail(QStringLiteral("no database is open"));
+    // Text compares without regard to case on every database, as on the
+    // database file; a server database made before gets its columns changed.
+    QStringList tableNames;
+    for (const Table &table : description.tables)
+        if (!table.name().isEmpty())
+            tableNames.append(table.name());
+    if (!db::makeTextCaseInsensitive(*DBTOOLS::CurrentDB(), tableNames))
+        return fail(QStringLiteral("text columns were not made case-insensitive: %1")
+                        .arg(DBTOOLS::CurrentDB()->errors().description()));
     for (const Table &table : description.tables) {
         const bool made = options.route == Route::Statements ? createTableByStatements(table, silent)
                                                              : createTableByDefinitions(table);

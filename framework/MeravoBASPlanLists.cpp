@@ -1,4 +1,5 @@
 #include <QStringList>
+#include <QStyle>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -164,7 +165,11 @@ void InitPlanungsTab(grid::SpreadGrid *grid, const QString &header)
     using grid::CellTypeEdit;
     if (grid->MaxCols() < 3)
         grid->setMaxCols(3);
-    const double width = grid->Width();
+    // The share of the room the row headers and the scroll bar leave.
+    double width = grid->Width() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * grid->twipsPerPixelX();
+    if (grid->DisplayRowHeaders())
+        width -= grid::SpreadGrid::ColWidthToTwips(grid->ColWidth(0));
+    width = std::max(0.0, width - 30);
     TabTools::SetColumn(grid, 1, 0, QString(), CellTypeEdit, false, 20);
     TabTools::SetColumn(grid, 2, grid::SpreadGrid::TwipsToColWidth(width * 0.3), QStringLiteral("Code"), CellTypeEdit,
                         false, 20);

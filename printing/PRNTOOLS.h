@@ -83,6 +83,9 @@ void ResetState();
 
 // ---- Job and print state ----
 bool InitPrinting(QString &section);
+// Starts the print layer once when nothing has started it yet, and closes
+// the job when the program ends.
+void EnsurePrinting();
 void JobOpen();
 void JobClose();
 bool IsLLInstalled();

@@ -16,7 +16,7 @@ bool SelectFormular(qint16 dbid, const QString &layoutMask, const QString &topic
     j.TopicMask = topicMask.trimmed().isEmpty() ? layoutMask : topicMask;
     j.PREVIEW = flag ? -1 : 0;
     j.SHOWMODE = showMode;
-    PRNForm::ShowModal();
+    PRNForm::ShowModal(nullptr);
     return !j.FORMULARNAME.trimmed().isEmpty();
 }
 

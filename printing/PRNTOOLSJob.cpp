@@ -3,6 +3,7 @@
 #include "printing/PRNTOOLSState.h"
 
 #include "platform/report/Engine.h"
+#include "printing/HygienePrinting.h"
 #include "platform/win/Paths.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
@@ -12,6 +13,7 @@
 #include "util/VBToolsProfile.h"
 #include "util/VBToolsText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,6 +215,9 @@ bool InitPrinting(QString &section)
         s.Imprint[kind].Y = qBound(50, int(vb::Variant(y).toDouble()), 500);
         s.Imprint[kind].Font = font;
     }
+    // A fresh installation gets the default layouts in its first layout folder.
+    if (!s.LayoutFolders[0].isEmpty() && QDir(s.LayoutFolders[0]).entryList({QStringLiteral("*.lst"), QStringLiteral("*.crd"), QStringLiteral("*.lbl")}, QDir::Files).isEmpty())
+        HygienePrinting::InstallDefaultLayouts(s.LayoutFolders[0]);
     CopyLayoutAuxFiles();
     if (!IsLLInstalled())
         return false;
@@ -220,9 +225,24 @@ bool InitPrinting(QString &section)
     return true;
 }
 
+void EnsurePrinting()
+{
+    static bool tried = false;
+    if (tried || S().Job.JobHandle >= 0)
+        return;
+    tried = true;
+    QString section;
+    InitPrinting(section);
+    if (QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseJobIfInstalled(); });
+}
+
 void JobOpen()
 {
     ModuleState &s = S();
+    // A second start closes the job of the first.
+    if (s.Job.JobHandle >= 0 && Lib())
+        Lib()->jobClose(s.Job.JobHandle);
     SetStorageBaseName();
     report::Library *lib = Lib();
     if (!lib)

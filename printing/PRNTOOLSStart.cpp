@@ -258,6 +258,14 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         if (printerConfig != 0)
             lib->printCopyPrinterConfiguration(job, s.TempFolder + QStringLiteral("currconfig.~~~"), printerConfig);
     }
+    // The target is known only now: a print to the printer needs one.
+    if (lib->printCheckTarget(job) == -11) {
+        LanguageBas::ShowMsg(26007);
+        repaint(form);
+        lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);
+        lib->printEnd(job, 0);
+        return false;
+    }
     lib->printSetOption(job, 1, 1);
     s.LastResult = lib->printSetOption(job, 5, 1);
     if (s.LastResult != 0) {

@@ -23,11 +23,11 @@
 namespace {
 
 // The workstation and activity-log tables are not part of this system's
-// schema; these are the names they would have.
+// schema (nor of the table registry, so their logical name ARBEITSPLATZ_HID
+// does not expand); these are the physical names they would have.
 const QString WorkstationTable = QStringLiteral("MV_ARBEITSPLATZ");
 const QString WorkstationPrefix = QStringLiteral("ARP_");
 const QString LogTable = QStringLiteral("MV_USERLOG");
-const QString LogPrefix = QStringLiteral("ULG_");
 const QString DefDirSection = QStringLiteral("Default Directory");
 
 double now()
@@ -129,7 +129,7 @@ void ArbeitsPlatzCls::Load(qint32 otherKey)
         return DBTOOLS::NoNull(rs->value(WorkstationPrefix + QLatin1String(field))).toString();
     };
     if (rs && !rs->eof()) {
-        Key = rs->value(WorkstationPrefix + QStringLiteral("RECID")).toLong();
+        Key = rs->value(u"ARP_RECID").toLong();
         PCName = text("SERVERNAME");
         Port = text("PORT");
         m_position = text("POSITION");
@@ -328,10 +328,10 @@ bool UserLogCls::WriteLogEntry(qint32 logType, qint16 table, qint32 recid, const
     const UserCls &u = UserCls::instance();
     const QString who = user.isEmpty() ? u.Benutzer : user;
     const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2USER, %2USERKEY, %2PROGRAMM, %2USERTYPE, %2ACTIVITYKEY, %2DATUM, %2APKEY, "
-                       "%2TABELLE, %2TABELLEKEY, %2VAR1, %2VAR2, %2VAR3, %2EXTLOG) VALUES (%3, %4, %5, %6, %7, %8, "
-                       "%9, %10, %11, %12, %13, %14, %15)")
-            .arg(LogTable, LogPrefix, quoted(who))
+        QStringLiteral("INSERT INTO %1 (ULG_USER, ULG_USERKEY, ULG_PROGRAMM, ULG_USERTYPE, ULG_ACTIVITYKEY, ULG_DATUM, "
+                       "ULG_APKEY, ULG_TABELLE, ULG_TABELLEKEY, ULG_VAR1, ULG_VAR2, ULG_VAR3, ULG_EXTLOG) VALUES (%2, "
+                       "%3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14)")
+            .arg(LogTable, quoted(who))
             .arg(u.Nummer)
             .arg(product)
             .arg(m_userType)

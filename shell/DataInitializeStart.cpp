@@ -99,26 +99,24 @@ bool copyAtomically(const QString &source, const QString &target)
 
 void fillClinic(const db::Recordset &rs)
 {
-    auto text = [&rs](const char *field) {
-        return DBTOOLS::NoNull(rs.value(QLatin1String("KL_") + QLatin1String(field))).toString();
-    };
+    auto text = [&rs](const char *column) { return DBTOOLS::NoNull(rs.value(QString::fromLatin1(column))).toString(); };
     shell::KlinikDatenRec &k = shell::KlinikDaten();
-    k.CODE = text("CODE").trimmed();
+    k.CODE = text("KL_CODE").trimmed();
     k.RECID = qint16(rs.value(u"KL_RECID").toLong());
-    k.BEZEICH = text("BEZEICH");
-    k.NAME2 = text("NAME2");
-    k.STRASSE = text("STRASSE");
-    k.PLZ = text("PLZ");
-    k.ORT = text("ORT");
-    k.TEL = text("TEL");
-    k.FAX = text("FAX");
-    k.ARZTLEIT = text("ARZTLEIT");
-    k.LEITOARZT = text("LEITOARZT");
-    k.HYGBEAUFTR = text("HYGBEAUFTR");
-    k.HFK = text("HFK");
-    k.DBVERSION = qint32(vb::Val(text("DBVERSION")));
-    k.SETTING = text("SETTING");
-    k.INFO = text("INFO");
+    k.BEZEICH = text("KL_BEZEICH");
+    k.NAME2 = text("KL_NAME2");
+    k.STRASSE = text("KL_STRASSE");
+    k.PLZ = text("KL_PLZ");
+    k.ORT = text("KL_ORT");
+    k.TEL = text("KL_TEL");
+    k.FAX = text("KL_FAX");
+    k.ARZTLEIT = text("KL_ARZTLEIT");
+    k.LEITOARZT = text("KL_LEITOARZT");
+    k.HYGBEAUFTR = text("KL_HYGBEAUFTR");
+    k.HFK = text("KL_HFK");
+    k.DBVERSION = qint32(vb::Val(text("KL_DBVERSION")));
+    k.SETTING = text("KL_SETTING");
+    k.INFO = text("KL_INFO");
     util::ShellServices &s = util::ShellServices::instance();
     s.clinic.insert(QStringLiteral("BEZEICH"), k.BEZEICH);
     s.clinic.insert(QStringLiteral("NAME2"), k.NAME2);

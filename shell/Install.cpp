@@ -15,6 +15,7 @@
 #include "platform/richtext/RtfWriter.h"
 #include "platform/win/Environment.h"
 #include "shell/Passwords.h"
+#include "util/VBToolsGlobals.h"
 #include "util/VBToolsProfile.h"
 
 namespace shell {
@@ -136,11 +137,13 @@ public:
     bool mkpath(const QString &path)
     {
         QStringList missing;
-        QDir d(path);
-        while (!d.exists()) {
-            missing.prepend(d.absolutePath());
-            if (!d.cdUp())
+        QString level = QDir::cleanPath(QDir(path).absolutePath());
+        while (!QFileInfo::exists(level)) {
+            missing.prepend(level);
+            const QString parent = QFileInfo(level).absolutePath();
+            if (parent == level)
                 break;
+            level = parent;
         }
         for (const QString &m : missing) {
             if (!QDir().mkdir(m))
@@ -270,7 +273,8 @@ bool writeRelations(QString *error)
     return true;
 }
 
-bool loadRows(const QString &file, const DataSchema::Description &description, QString *error)
+// The rows of the file; with `only`, just those of that table.
+bool loadRows(const QString &file, const DataSchema::Description &description, QString *error, qint16 only = 0)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -315,6 +319,8 @@ bool loadRows(const QString &file, const DataSchema::Description &description, Q
                                    .arg(n + 1)
                                    .arg(fields.size())
                                    .arg(columns.size()));
+        if (only != 0 && table != only)
+            continue;
         const QString prefix = DBTOOLS::GetTabPrefix(table);
         SQLDefinition q;
         q.SQLRecordMode(DBTOOLS::PassThroughMode());
@@ -338,6 +344,20 @@ bool loadRows(const QString &file, const DataSchema::Description &description, Q
     return true;
 }
 
+// Every row of the file and the area relations, in one transaction.
+bool loadDemo(const QString &file, const DataSchema::Description &description, QString *error)
+{
+    if (!DBTOOLS::DBBeginTrans(0, true))
+        return fail(error, DBTOOLS::GetLastErrorText());
+    if (!loadRows(file, description, error) || !writeRelations(error)) {
+        DBTOOLS::DBRollback(0, true);
+        return false;
+    }
+    if (!DBTOOLS::DBCommitTrans(0, true))
+        return fail(error, DBTOOLS::GetLastErrorText());
+    return true;
+}
+
 }  // namespace
 
 QString DefaultSupervisorPassword()
@@ -352,15 +372,7 @@ bool LoadDemoData(const QString &file, QString *error)
     QString why;
     if (!DataSchema::Load(DataSchema::DefaultFile(), description, why))
         return fail(error, why);
-    if (!DBTOOLS::DBBeginTrans(0, true))
-        return fail(error, DBTOOLS::GetLastErrorText());
-    if (!loadRows(file, description, error) || !writeRelations(error)) {
-        DBTOOLS::DBRollback(0, true);
-        return false;
-    }
-    if (!DBTOOLS::DBCommitTrans(0, true))
-        return fail(error, DBTOOLS::GetLastErrorText());
-    return true;
+    return loadDemo(file, description, error);
 }
 
 InstallResult Install(const InstallOptions &options, QString *error)
@@ -401,7 +413,11 @@ InstallResult Install(const InstallOptions &options, QString *error)
     if (!writeIni(iniFile, folder, program, options.demo, options.maintenanceSecret, error))
         return InstallResult::Failed;
 
+    // The tables are registered as this edition names them.
     DBTOOLS::CloseDB();
+    VBTools::InitGlobalValues(400);
+    VBTools::SetGlobalValue(VBTools::GVEdition, vb::Variant(qint32(30)));
+    VBTools::SetGlobalValue(VBTools::GVProduktID, vb::Variant(qint32(30)));
     DBTOOLS::InitTabRegistry(400);
     DataInitialize::InitTabellen();
     const QString dbFolder = folder + QStringLiteral("db/");
@@ -409,13 +425,17 @@ InstallResult Install(const InstallOptions &options, QString *error)
     undo.file(start);
     if (!createDatabase(start, description, DataSchema::Kind::Start, hash, error))
         return InstallResult::Failed;
+    // The demo clinic's address is the start database's clinic record too.
+    const QString demoFile = slash(options.demoFolder) + QStringLiteral("Demo.tsv");
+    if (options.demo && !loadRows(demoFile, description, error, ClinicTable))
+        return InstallResult::Failed;
     DBTOOLS::CloseDB();
 
     if (options.demo) {
         const QString data = dbFolder + QStringLiteral("Meravo50.mdb");
         undo.file(data);
         if (!createDatabase(data, description, DataSchema::Kind::Data, QString(), error) ||
-            !LoadDemoData(slash(options.demoFolder) + QStringLiteral("Demo.tsv"), error))
+            !loadDemo(demoFile, description, error))
             return InstallResult::Failed;
         makeSymbolPictures(folder + QStringLiteral("symbole"));
         DBTOOLS::CloseDB();

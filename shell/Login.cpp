@@ -299,5 +299,6 @@ void Login::closeEvent(QCloseEvent *event)
 {
     m_unloaded = true;
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(false));
-    QDialog::closeEvent(event);
+    // Not QDialog::closeEvent, which would go through reject().
+    QWidget::closeEvent(event);
 }

@@ -136,7 +136,11 @@ UserInst::UserInst(QWidget *owner) : QDialog(owner)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-UserInst::~UserInst() = default;
+UserInst::~UserInst()
+{
+    // The grid loses the focus while it is destroyed; its handlers must not run then.
+    disconnect(SuchTab, nullptr, this, nullptr);
+}
 
 void UserInst::showEvent(QShowEvent *event)
 {
@@ -419,5 +423,6 @@ void UserInst::closeEvent(QCloseEvent *event)
     }
     m_seek.SeekUnload(false);
     VBTools::SaveFormPosition(this);
-    QDialog::closeEvent(event);
+    // Not QDialog::closeEvent, which would go through reject().
+    QWidget::closeEvent(event);
 }

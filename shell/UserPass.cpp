@@ -187,5 +187,6 @@ void UserPass::closeEvent(QCloseEvent *event)
         w->setWindowEnabled(true);
     }
     VBTools::SaveFormPosition(this);
-    QDialog::closeEvent(event);
+    // Not QDialog::closeEvent, which would go through reject().
+    QWidget::closeEvent(event);
 }

@@ -66,6 +66,9 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
 
     sqlite3 *h = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    // The copy rebuilds the indexes, which use the program's collation.
+    if (rc == SQLITE_OK)
+        rc = registerJetExtensions(h);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, sqliteBusyTimeout());
         // The schema names the program's collation; the copy needs it too.
@@ -89,6 +92,22 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         return false;
     }
     sqlite3_close_v2(h);
+
+    // The copy keeps its journal as the program's files do (write-ahead log),
+    // so that it opens like any database the program made.
+    sqlite3 *copy = nullptr;
+    rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = registerJetExtensions(copy);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(copy);
+    if (rc != SQLITE_OK) {
+        errors.set(sqliteError(rc, QStringLiteral("the copy cannot be prepared"), true));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(temporary + QLatin1String(suffix));
+        return false;
+    }
 
     // The rename replaces the target in one step; a stale WAL of an old
     // target would otherwise be read with the new file.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/db/OdbcSupport.h"
+#include "platform/db/PostgresRewriter.h"
 #include "platform/db/QueryShape.h"
 #include "platform/db/RowRecordset.h"
 
@@ -154,6 +155,10 @@ public:
     std::vector<OdbcRecordset *> recordsets;
     qint64 lastInsertId = 0;
     bool insertPending = false;
+    // PostgreSQL: the case-insensitive text type and the text domains known
+    // to exist on the server.
+    bool citextReady = false;
+    QList<int> textDomains;
 
 private:
     QHash<QString, TableRef> m_tables;  // by upper-cased name
@@ -198,6 +203,12 @@ bool Connection::open(const QString &connectString)
     }
     dbms = infoText(dbc, SQL_DBMS_NAME);
     quote = infoText(dbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    // The program writes dates of its server dialect day first, as a German
+    // SQL Server reads them ("LANGUAGE=Deutsch").
+    if (isPostgres() && !run(QStringLiteral("SET DateStyle TO 'ISO, DMY'"))) {
+        close();
+        return false;
+    }
     return true;
 }
 
@@ -281,12 +292,53 @@ bool Connection::resolveTable(const QString &table, TableRef *out)
             m_tables.insert(it->name.toUpper(), *it);
         m_tablesRead = true;
     }
-    const auto it = m_tables.constFind(key);
+    auto it = m_tables.constFind(key);
+    // "owner.table", as the program names a server's table: the owner is
+    // the schema the catalogue found it in, or SQL Server's default owner.
+    const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+    if (it == m_tables.constEnd() && dot > 0) {
+        it = m_tables.constFind(key.mid(dot + 1));
+        const QString owner = key.left(dot);
+        if (it != m_tables.constEnd() && owner != QLatin1String("DBO") && it->schema.toUpper() != owner)
+            it = m_tables.constEnd();
+    }
     if (it == m_tables.constEnd())
         return failTableNotFound(table);
     *out = *it;
     return true;
 }
+
+// A failed statement inside a transaction undoes only itself on SQL Server;
+// PostgreSQL would refuse every later statement of the transaction. Inside a
+// transaction on PostgreSQL each statement runs behind a savepoint, which a
+// failure rolls back to.
+class StatementGuard {
+public:
+    explicit StatementGuard(Connection &conn)
+        : m_conn(conn), m_active(conn.isPostgres() && conn.transactionLevel > 0)
+    {
+        if (m_active)
+            m_active = m_conn.run(kStatementSavepoint.arg(QStringLiteral("SAVEPOINT")));
+    }
+    // Ends the guard after the statement; `ok` is its outcome, returned as
+    // it is. The statement's errors stay in the list.
+    bool done(bool ok) const
+    {
+        if (!m_active)
+            return ok;
+        const ErrorList kept = *m_conn.errors;
+        if (!ok)
+            m_conn.run(kStatementSavepoint.arg(QStringLiteral("ROLLBACK TO SAVEPOINT")));
+        m_conn.run(kStatementSavepoint.arg(QStringLiteral("RELEASE SAVEPOINT")));
+        *m_conn.errors = kept;
+        return ok;
+    }
+
+private:
+    static inline const QString kStatementSavepoint = QStringLiteral("%1 meravo_statement");
+    Connection &m_conn;
+    bool m_active;
+};
 
 // Where rows of an updatable recordset are written.
 struct WriteTarget {
@@ -627,7 +679,7 @@ public:
     bool readOnly() const override { return m_conn->readOnly; }
     bool exclusive() const override { return false; }
 
-    bool execute(const QString &sql, int, qint64 *recordsAffected) override
+    bool execute(const QString &statement, int, qint64 *recordsAffected) override
     {
         errorList().clear();
         m_recordsAffected = 0;
@@ -635,11 +687,15 @@ public:
             *recordsAffected = 0;
         if (!m_conn->isOpen())
             return m_conn->failClosed();
-        if (isBlank(sql))
+        if (isBlank(statement))
             return m_conn->failBlank();
         m_conn->beforeWrite();
+        const QString sql = serverStatement(statement);
+        if (sql.isNull())
+            return false;
         const bool schema = changesSchema(sql);
-        const bool ok = m_conn->run(sql, &m_recordsAffected);
+        const StatementGuard guard(*m_conn);
+        const bool ok = guard.done(m_conn->run(sql, &m_recordsAffected));
         if (schema)
             m_conn->forgetTables();
         if (ok && firstWord(sql) == QLatin1String("INSERT"))
@@ -716,7 +772,7 @@ public:
         errorList().clear();
         if (!m_conn->resolveTable(table, &ref))
             return false;
-        if (!plainNames({column.name}))
+        if (!plainNames({column.name}) || !ensureColumnTypes({column}))
             return false;
         return schemaChange(QStringLiteral("ALTER TABLE %1 ADD %2")
                                 .arg(m_conn->quoteName(ref.name), columnDeclaration(column)));
@@ -745,6 +801,8 @@ public:
         return schemaChange(sql);
     }
     void refreshDefinitions() override { m_conn->forgetTables(); }
+
+    bool makeTextCaseInsensitive(const QStringList &tables);
 
     bool beginTransaction(int level) override
     {
@@ -889,6 +947,64 @@ private:
         return true;
     }
 
+    // A statement of the program's server dialect as the server reached
+    // reads it; null (with the error listed) when what it needs cannot be made.
+    QString serverStatement(const QString &sql)
+    {
+        if (!m_conn->isPostgres())
+            return sql;
+        const auto identity = [this] { return m_conn->identity(); };
+        const PostgresStatement s = rewriteForPostgres(sql, identity);
+        if (s.usesCitext && !ensureTextTypes(s.textSizes))
+            return QString();
+        return s.sql;
+    }
+    // PostgreSQL: makes the citext type and the text domains of these sizes
+    // where they are missing.
+    bool ensureTextTypes(const QList<int> &sizes)
+    {
+        // What a transaction makes may be rolled back: it is known only
+        // once made outside one.
+        const bool keep = m_conn->transactionLevel == 0;
+        if (!m_conn->citextReady) {
+            if (!m_conn->run(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")) ||
+                !m_conn->run(postgresTextPlusStatement()))
+                return false;
+            m_conn->citextReady = keep;
+        }
+        for (int n : sizes) {
+            if (m_conn->textDomains.contains(n))
+                continue;
+            if (!m_conn->run(postgresTextDomainStatement(n)))
+                return false;
+            if (keep)
+                m_conn->textDomains.append(n);
+        }
+        return true;
+    }
+    // The text types that declarations of these columns name (PostgreSQL).
+    bool ensureColumnTypes(const QList<ColumnDef> &columns)
+    {
+        if (!m_conn->isPostgres())
+            return true;
+        QList<int> sizes;
+        bool text = false;
+        for (const ColumnDef &c : columns) {
+            const QString type = typeName(c);
+            if (type == postgresTextDomain(0)) {
+                text = true;
+                sizes.append(0);
+            } else if (type.startsWith(QLatin1String("varchar_ci_"))) {
+                text = true;
+                sizes.append(type.mid(11).toInt());
+            }
+        }
+        errorList().clear();
+        return !text || ensureTextTypes(sizes);
+    }
+    // PostgreSQL reports the case-insensitive texts as texts of unknown
+    // length: the length comes from the domain's name, citext is a memo.
+    void textTypesOf(const TableRef &ref, QList<ColumnDef> &columns);
     QString typeName(const ColumnDef &c) const;
     QString columnDeclaration(const ColumnDef &c) const;
     // The primary key's columns and name.
@@ -952,6 +1068,8 @@ QList<ColumnDef> OdbcDatabase::columnDefs(const QString &table)
         byOrdinal.insert(ordinal, c);
     }
     columns = byOrdinal.values();
+    if (m_conn->isPostgres())
+        textTypesOf(ref, columns);
     if (m_conn->isSqlite()) {
         // The driver does not report SQLite's counters: a key of type
         // INTEGER is one.
@@ -961,6 +1079,98 @@ QList<ColumnDef> OdbcDatabase::columnDefs(const QString &table)
                 c.autoIncrement = true;
     }
     return columns;
+}
+
+QString literal(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+void OdbcDatabase::textTypesOf(const TableRef &ref, QList<ColumnDef> &columns)
+{
+    StatementHandle stmt;
+    if (!m_conn->newStatement(stmt))
+        return;
+    const QString sql = QStringLiteral("SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = "
+                                       "a.atttypid JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace s ON "
+                                       "s.oid = c.relnamespace WHERE c.relname = %1 AND s.nspname = %2 AND "
+                                       "a.attnum > 0 AND NOT a.attisdropped AND (t.typname IN ('citext', 'text_ci') OR "
+                                       "t.typname LIKE 'varchar\\_ci\\_%')")
+                            .arg(literal(ref.name), literal(ref.schema.isNull() ? QStringLiteral("public")
+                                                                                 : ref.schema));
+    if (!succeeded(SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS)))
+        return;
+    QHash<QString, QString> types;
+    while (succeeded(SQLFetch(stmt.get())))
+        types.insert(textColumn(stmt.get(), 1), textColumn(stmt.get(), 2));
+    for (ColumnDef &c : columns) {
+        const QString type = types.value(c.name);
+        if (type == QLatin1String("citext") || type == postgresTextDomain(0)) {
+            c.type = dbMemo;
+            c.size = 0;
+        } else if (type.startsWith(QLatin1String("varchar_ci_"))) {
+            c.type = dbText;
+            c.size = type.mid(11).toInt();
+        }
+    }
+}
+
+bool OdbcDatabase::makeTextCaseInsensitive(const QStringList &tables)
+{
+    errorList().clear();
+    if (!m_conn->isPostgres() || tables.isEmpty())
+        return true;
+    if (!m_conn->isOpen())
+        return m_conn->failClosed();
+    if (!ensureTextTypes({}))
+        return false;
+    QStringList names;
+    for (const QString &t : tables)
+        names.append(literal(t.toUpper()));
+    // Text columns of the plain types, as a database made before the
+    // case-insensitive types has them.
+    StatementHandle stmt;
+    if (!m_conn->newStatement(stmt))
+        return false;
+    const QString sql = QStringLiteral("SELECT c.table_name, c.column_name, c.data_type, c.character_maximum_length "
+                                       "FROM information_schema.columns c WHERE c.table_schema = ANY "
+                                       "(current_schemas(false)) AND c.domain_name IS NULL AND c.data_type IN "
+                                       "('character varying', 'character', 'text') AND UPPER(c.table_name) IN (%1) "
+                                       "ORDER BY c.table_name, c.ordinal_position")
+                            .arg(names.join(QStringLiteral(", ")));
+    if (!succeeded(SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS)))
+        return m_conn->fail(SQL_HANDLE_STMT, stmt.get());
+    QStringList steps;
+    QList<int> sizes;
+    while (succeeded(SQLFetch(stmt.get()))) {
+        const QString table = textColumn(stmt.get(), 1);
+        const QString column = textColumn(stmt.get(), 2);
+        const bool memo = textColumn(stmt.get(), 3) == QLatin1String("text");
+        const qint64 length = integerColumn(stmt.get(), 4, 0);
+        const int size = memo || length <= 0 ? 0 : int(length);
+        const QString type = postgresTextDomain(size);
+        if (!sizes.contains(size))
+            sizes.append(size);
+        steps.append(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3")
+                         .arg(m_conn->quoteName(table), m_conn->quoteName(column), type));
+    }
+    stmt.reset();
+    if (steps.isEmpty())
+        return true;
+    // The domains go into the same transaction as the columns that use them.
+    QStringList all;
+    for (int n : sizes)
+        if (!m_conn->textDomains.contains(n))
+            all.append(postgresTextDomainStatement(n));
+    all.append(steps);
+    if (!schemaSteps(all))
+        return false;
+    for (int n : sizes)
+        if (!m_conn->textDomains.contains(n))
+            m_conn->textDomains.append(n);
+    return true;
 }
 
 QList<IndexDef> OdbcDatabase::indexDefs(const QString &table)
@@ -1040,6 +1250,8 @@ QString OdbcDatabase::typeName(const ColumnDef &c) const
     case dbTimeOfDay:
         return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME");
     case dbMemo:
+        if (pg)
+            return postgresTextDomain(0);
         return mssql ? QStringLiteral("VARCHAR(MAX)") : QStringLiteral("TEXT");
     case dbBinary:
         return pg ? QStringLiteral("BYTEA") : lite ? QStringLiteral("BLOB")
@@ -1047,7 +1259,7 @@ QString OdbcDatabase::typeName(const ColumnDef &c) const
     case dbLongBinary:
         return pg ? QStringLiteral("BYTEA") : lite ? QStringLiteral("BLOB") : QStringLiteral("VARBINARY(MAX)");
     default:
-        return QStringLiteral("VARCHAR(%1)").arg(textSize);
+        return pg ? postgresTextDomain(textSize) : QStringLiteral("VARCHAR(%1)").arg(textSize);
     }
 }
 
@@ -1071,7 +1283,7 @@ bool OdbcDatabase::createTable(const QString &table, const QList<ColumnDef> &col
         names.append(c.name);
         declared.append(columnDeclaration(c));
     }
-    if (!plainNames(names))
+    if (!plainNames(names) || !ensureColumnTypes(columns))
         return false;
     return schemaChange(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, declared.join(QStringLiteral(", "))));
 }
@@ -1087,7 +1299,7 @@ bool OdbcDatabase::alterColumn(const QString &table, const QString &column, cons
                         kSource);
         return false;
     }
-    if (!plainNames({definition.name}))
+    if (!plainNames({definition.name}) || !ensureColumnTypes({definition}))
         return false;
     const QString t = m_conn->quoteName(ref.name);
     const QString c = m_conn->quoteName(stored);
@@ -1165,13 +1377,16 @@ std::unique_ptr<Recordset> OdbcDatabase::openRecordset(const QString &source, in
         errorList().set(err::InvalidOperation, QStringLiteral("Invalid operation."), kSource);
         return nullptr;
     }
-    const QString sql = named ? QStringLiteral("SELECT * FROM ") + m_conn->quoteName(base.name) : src;
+    const QString sql = named ? QStringLiteral("SELECT * FROM ") + m_conn->quoteName(base.name) : serverStatement(src);
+    if (sql.isNull())
+        return nullptr;
 
     auto stmt = std::make_unique<StatementHandle>();
     if (!m_conn->newStatement(*stmt))
         return nullptr;
-    if (!succeeded(SQLPrepareW(stmt->get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS)) ||
-        !succeeded(SQLExecute(stmt->get()))) {
+    const StatementGuard guard(*m_conn);
+    if (!guard.done(succeeded(SQLPrepareW(stmt->get(), const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS)) &&
+                    succeeded(SQLExecute(stmt->get())))) {
         m_conn->fail(SQL_HANDLE_STMT, stmt->get());
         return nullptr;
     }
@@ -1214,7 +1429,9 @@ std::unique_ptr<Recordset> OdbcDatabase::openRecordset(const QString &source, in
     const bool wantUpdatable = (type == dbOpenDynaset || type == dbOpenTable) && !(options & dbReadOnly) &&
                                !(options & dbSQLPassThrough) && !m_conn->readOnly;
     bool updatable = false;
-    if (wantUpdatable && !haveBase && baseTableOf(src, &table)) {
+    // PostgreSQL does not tell the length of a case-insensitive text: it
+    // comes from the table's definition.
+    if ((wantUpdatable || m_conn->isPostgres()) && !haveBase && baseTableOf(src, &table)) {
         haveBase = m_conn->resolveTable(table, &base);
         errorList().clear();
     }
@@ -1231,6 +1448,11 @@ std::unique_ptr<Recordset> OdbcDatabase::openRecordset(const QString &source, in
                     f.sourceTable = base.name;
                     f.sourceField = c.name;
                     f.autoIncrement = f.autoIncrement || c.autoIncrement;
+                    if (m_conn->isPostgres() && (c.type == dbText || c.type == dbMemo) &&
+                        (f.type == dbText || f.type == dbMemo)) {
+                        f.type = c.type;
+                        f.size = c.size;
+                    }
                     break;
                 }
             }
@@ -1278,6 +1500,12 @@ public:
 std::shared_ptr<Backend> createOdbcBackend()
 {
     return std::make_shared<OdbcBackend>();
+}
+
+bool makeTextCaseInsensitive(Database &database, const QStringList &tables)
+{
+    auto *odbc = dynamic_cast<OdbcDatabase *>(&database);
+    return !odbc || odbc->makeTextCaseInsensitive(tables);
 }
 
 

@@ -5,13 +5,18 @@
 // for databases and for the direct connections of an ODBC workspace.
 //
 // Statements go to the server as they stand (the program writes the server's
-// dialect itself). Every diagnostic record of a failed call becomes an entry
+// dialect itself), except on PostgreSQL, which stands in for SQL Server: there
+// each statement of SQL Server's dialect is rewritten to mean the same
+// (PostgresRewriter.h), dates are read day first, text columns compare
+// without regard to case, and a failed statement inside a transaction undoes
+// only itself, as on SQL Server. Every diagnostic record of a failed call becomes an entry
 // of the error list, followed by the entry "ODBC--call failed." (3146) that
 // the call raises. Password values of connect strings ("PWD=", "Password=")
 // never reach an error text or the connect() of a database: they are shown
 // as "*****".
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/db/Backend.h"
@@ -19,6 +24,13 @@
 namespace db {
 
 std::shared_ptr<Backend> createOdbcBackend();
+
+// Makes the text columns of these tables compare without regard to case, as
+// the database file and SQL Server compare them: on a PostgreSQL server the
+// case-insensitive text types are made where missing and the plain text
+// columns of the tables changed to them, all in one transaction. Any other
+// database is left as it is. False with the error in the database's list.
+bool makeTextCaseInsensitive(Database &database, const QStringList &tables);
 
 // The connect string with every password value replaced by "*****".
 QString maskConnectSecrets(const QString &text);

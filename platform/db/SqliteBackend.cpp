@@ -1085,6 +1085,13 @@ int quickCheck(sqlite3 *h)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Files checked in full in this run, by their canonical path.
+QSet<QString> &checkedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
 std::shared_ptr<Connection> openConnection(const OpenRequest &request)
 {
     const QString path = request.name;
@@ -1104,6 +1111,11 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     }
     if (!request.create && !info.exists()) {
         errors.set(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
+        return nullptr;
+    }
+    // An empty file is no database: opening it would make it one.
+    if (!request.create && info.size() == 0) {
+        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path), kSource);
         return nullptr;
     }
     const bool exclusive = request.options != 0;
@@ -1144,14 +1156,20 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && exclusive && !request.readOnly)
         rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && !request.readOnly && !inWalMode(h)) {
-        // Switching to WAL writes the file header: check the file first.
-        rc = quickCheck(h);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    }
+    // The check reads the whole file (over the network where workstations
+    // share it), so it runs once per file and run; it always runs before
+    // switching to WAL, which writes the file header.
+    // The check compares index entries with their collation: register it first.
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(h);
+    const QString checkKey = QFileInfo(path).canonicalFilePath();
+    const bool toWal = rc == SQLITE_OK && !request.readOnly && !inWalMode(h);
+    if (rc == SQLITE_OK && (toWal || !checkedFiles().contains(checkKey)))
+        rc = quickCheck(h);
+    if (rc == SQLITE_OK && toWal)
+        rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        checkedFiles().insert(checkKey);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(h,
                           "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
@@ -1177,6 +1195,11 @@ public:
 };
 
 }  // namespace
+
+void forgetCheckedDatabaseFiles()
+{
+    checkedFiles().clear();
+}
 
 void setStatementRewriter(StatementRewriter rewriter)
 {

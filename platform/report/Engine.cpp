@@ -314,10 +314,7 @@ qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32
         exportFile = true;
     }
     const bool preview = (mode & ModePreview) != 0;
-    if (!preview && !exportFile && OutputService::instance().printers().isEmpty()) {
-        m_exprError = QStringLiteral("Kein Drucker vorhanden.");
-        return ErrNoPrinter;
-    }
+    Q_UNUSED(exportFile);
     m_kind = kind;
     m_mode = mode;
     m_layoutPath = layout;
@@ -417,6 +414,18 @@ QString Engine::exportParameter(qint32 job, const QString &module, const QString
     if (!validJob(job))
         return QString();
     return m_exportParams.value(module.trimmed().toLower()).value(key.trimmed().toLower());
+}
+
+qint32 Engine::printCheckTarget(qint32 job)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    const QString target = m_printOptionStrings.value(2).trimmed().toUpper();
+    if ((target == QLatin1String("PRN") || target.isEmpty()) && OutputService::instance().printers().isEmpty()) {
+        m_exprError = QStringLiteral("Kein Drucker vorhanden.");
+        return ErrNoPrinter;
+    }
+    return Ok;
 }
 
 QString Engine::expressionError(qint32)

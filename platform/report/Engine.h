@@ -63,6 +63,7 @@ public:
     qint32 setExportParameter(qint32 job, const QString &module, const QString &key, const QString &value) override;
     QString exportParameter(qint32 job, const QString &module, const QString &key) override;
     QString expressionError(qint32 job) override;
+    qint32 printCheckTarget(qint32 job) override;
 
     qint32 print(qint32 job) override;
     qint32 printFields(qint32 job) override;

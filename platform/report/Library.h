@@ -46,6 +46,9 @@ public:
     virtual qint32 setExportParameter(qint32 job, const QString &module, const QString &key, const QString &value) = 0;
     virtual QString exportParameter(qint32 job, const QString &module, const QString &key) = 0;
     virtual QString expressionError(qint32 job) = 0;
+    // Whether the chosen target can take the output: ErrNoPrinter when it is
+    // the printer and there is none.
+    virtual qint32 printCheckTarget(qint32 job) = 0;
 
     // The print loop.
     virtual qint32 print(qint32 job) = 0;

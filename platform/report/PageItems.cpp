@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QHash>
 
 namespace report {
 
@@ -23,8 +24,6 @@ namespace {
 // Rich texts are laid out in document pixels of a tenth of a point.
 constexpr double RichPixelsPerPoint = 10.0;
 constexpr double UnitsPerRichPixel = UnitsPerPoint / RichPixelsPerPoint;
-// What the rich-text reader's pixels are worth in document pixels (it works at 96 dpi).
-constexpr double ReaderPixelScale = RichPixelsPerPoint * 72.0 / 96.0;
 
 QString familyOf(const QString &face)
 {
@@ -52,47 +51,44 @@ QFont pixelFont(const QString &face, double pixels, bool bold, bool italic, bool
     return font;
 }
 
+// The device rich texts are laid out for: a tenth of a point per pixel, so
+// point sizes need no conversion and no screen resolution plays a part.
+QPaintDevice *richDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(RichPixelsPerPoint * 72.0 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
 void prepareRichDocument(QTextDocument &doc, const FontSpec &base)
 {
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(pixelFont(base.face, base.size * RichPixelsPerPoint, base.bold, base.italic, false, false));
-    // Point sizes become pixel sizes, so the device resolution plays no part.
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        QTextCursor c(b);
-        QTextBlockFormat bf = b.blockFormat();
-        bf.setLeftMargin(bf.leftMargin() * ReaderPixelScale);
-        bf.setRightMargin(bf.rightMargin() * ReaderPixelScale);
-        bf.setTextIndent(bf.textIndent() * ReaderPixelScale);
-        bf.setTopMargin(bf.topMargin() * ReaderPixelScale);
-        bf.setBottomMargin(bf.bottomMargin() * ReaderPixelScale);
-        c.setBlockFormat(bf);
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            QTextCharFormat cf = frag.charFormat();
-            double pt = cf.fontPointSize();
-            if (pt <= 0)
-                pt = base.size;
-            QFont f = cf.font();
-            f.setFamily(familyOf(f.family()));
-            f.setPixelSize(qMax(1, qRound(pt * RichPixelsPerPoint)));
-            f.setHintingPreference(QFont::PreferNoHinting);
-            QTextCharFormat nf;
-            nf.setFont(f, QTextCharFormat::FontPropertiesAll);
-            QTextCursor fc(&doc);
-            fc.setPosition(frag.position());
-            fc.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-            fc.mergeCharFormat(nf);
-        }
-    }
+    QFont font(familyOf(base.face));
+    font.setPointSizeF(base.size);
+    font.setBold(base.bold);
+    font.setItalic(base.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    doc.setDefaultFont(font);
+    doc.documentLayout()->setPaintDevice(richDevice());
 }
 
 }  // namespace
 
 QFont unitFont(const FontSpec &spec)
 {
-    return pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
+    static QHash<QString, QFont> cache;
+    const QString key = spec.toString() + QString::number(spec.size);
+    auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const QFont font = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
+    cache.insert(key, font);
+    return font;
 }
 
 double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
@@ -181,6 +177,7 @@ void paintPage(QPainter &painter, const Page &page)
                 doc = std::make_shared<QTextDocument>();
                 doc->setDocumentMargin(0);
                 doc->setHtml(item.html);
+            doc->documentLayout()->setPaintDevice(richDevice());
                 doc->setTextWidth(item.rect.width() / UnitsPerRichPixel);
             }
             painter.translate(item.rect.topLeft());

@@ -177,8 +177,11 @@ TEST_F(PlanGrid, PlanGridColumns)
     grid.setWidth(3000);
     MeravoBAS::InitPlanungsTab(&grid, QStringLiteral("Objekt"));
     EXPECT_EQ(grid.ColWidth(1), 0);
-    EXPECT_NEAR(grid::SpreadGrid::ColWidthToTwips(grid.ColWidth(2)), 900, 20);
-    EXPECT_NEAR(grid::SpreadGrid::ColWidthToTwips(grid.ColWidth(3)), 2100, 20);
+    const double code = grid::SpreadGrid::ColWidthToTwips(grid.ColWidth(2));
+    const double designation = grid::SpreadGrid::ColWidthToTwips(grid.ColWidth(3));
+    EXPECT_NEAR(code / (code + designation), 0.3, 0.01);
+    EXPECT_LT(code + designation, 3000) << "room is left for row headers and the scroll bar";
+    EXPECT_GT(code + designation, 2000);
     EXPECT_EQ(grid.cellText(2, 0), QStringLiteral("Code"));
     EXPECT_EQ(grid.cellText(3, 0), QStringLiteral("Objekt"));
 }

@@ -1,48 +1,16 @@
 // A new database made from the schema description on the PostgreSQL test
 // server, through ODBC with the profile of a SQL Server: every table and
 // column of the description, and the clinic record at the current version.
-// PostgreSQL does not read the SQL Server table statements (a counter is
-// "INT IDENTITY" there), so the tables are made by the engine's table
-// definitions; the rows go in by statements of the SQL Server dialect.
+// The tables are made by the engine's table definitions and by the SQL
+// Server table statements (which the backend rewrites for PostgreSQL); the
+// rows go in by statements of the SQL Server dialect.
 
 #include "data/DataSchema.h"
-#include "tests/data/SchemaFixture.h"
-#include "tests/odbc/OdbcFixture.h"
+#include "tests/odbc/ServerSchemaFixture.h"
 
 namespace {
 
-class NewDatabaseOdbc : public SchemaFixture {
-protected:
-    void SetUp() override
-    {
-        if (!OdbcTestDatabase::available())
-            GTEST_SKIP() << OdbcTestDatabase::kSkipReason;
-        SchemaFixture::SetUp();
-        std::string error;
-        ASSERT_TRUE(server.create(&error)) << error;
-        scopedEngine = std::make_unique<db::ScopedEngine>(db::createDefaultEngine());
-        writeIni(QStringLiteral("[SQL Server]\nServertype=MSSERVER\nDSNName=%1\nUID=%2\nDataBaseName=%3\n"
-                                "ServerPassword=%4\n")
-                     .arg(OdbcTestDatabase::item(QStringLiteral("DSN")), OdbcTestDatabase::item(QStringLiteral("UID")),
-                          server.name(), DBTOOLS::EncodeText(OdbcTestDatabase::item(QStringLiteral("PWD"))))
-                     .toUtf8());
-        DBTOOLS::ResetServerDefinition();
-        ASSERT_TRUE(DBTOOLS::OpenDB(QString(), QString(), 0, true, false))
-            << DBTOOLS::GetLastErrorText().toStdString() << errorText(db::engine().errors());
-        ASSERT_EQ(DBTOOLS::GetServerType(), ServerType::MSSQL);
-    }
-
-    void TearDown() override
-    {
-        if (!OdbcTestDatabase::available())
-            return;
-        resetRuntime();
-        server.drop();
-        SchemaFixture::TearDown();
-    }
-
-    OdbcTestDatabase server;
-};
+class NewDatabaseOdbc : public ServerSchemaFixture {};
 
 TEST_F(NewDatabaseOdbc, ServerDatabaseGetsEveryTableAndColumnWithItsTypeAndTheClinicRecord)
 {
@@ -66,6 +34,19 @@ TEST_F(NewDatabaseOdbc, ServerDatabaseGetsEveryTableAndColumnWithItsTypeAndTheCl
 
     // Run again, as after an interruption: the tables stay, nothing doubles.
     EXPECT_TRUE(DataSchema::CreateSchema(d, options, true)) << DataSchema::LastError().toStdString();
+    EXPECT_EQ(firstValue("SELECT COUNT(*) FROM MV_KLINIKDATEN").toLong(), 1);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(NewDatabaseOdbc, TheSqlServerTableStatementsMakeTheSameTables)
+{
+    const DataSchema::Description d = description();
+    ASSERT_TRUE(DataSchema::CreateSchema(d, DataSchema::NewDatabase{}, true)) << DataSchema::LastError().toStdString();
+    db::Database *database = DBTOOLS::CurrentDB();
+    database->refreshDefinitions();
+    expectTablesAsDescribed(*database, d);
+    EXPECT_EQ(vb::Val(firstValue("SELECT KL_DBVERSION FROM MV_KLINIKDATEN").toString()), DataSchema::CurrentVersion);
+    EXPECT_TRUE(DataSchema::CreateSchema(d, DataSchema::NewDatabase{}, true)) << DataSchema::LastError().toStdString();
     EXPECT_EQ(firstValue("SELECT COUNT(*) FROM MV_KLINIKDATEN").toLong(), 1);
     EXPECT_TRUE(boxes().isEmpty());
 }

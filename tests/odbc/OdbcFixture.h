@@ -63,8 +63,11 @@ public:
             return false;
         }
         // Dates in the day-month order of the program's server dialects, as
-        // a German server is set up.
-        if (!m_admin->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_name)) ||
+        // a German server is set up; a UTF-8 character type whatever locale
+        // the cluster got, so that case-insensitive text folds umlauts.
+        if (!m_admin->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                             "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                                  .arg(m_name)) ||
             !m_admin->execute(QStringLiteral("ALTER DATABASE %1 SET DateStyle TO 'ISO, DMY'").arg(m_name))) {
             *error = "cannot create the test database: " + errorText(m_adminEngine->errors());
             return false;

@@ -29,6 +29,7 @@ protected:
                                          path("layouts/"));
         win::PrivateProfile::writeString(path("config/Meravo.INI"), QStringLiteral("Directory"), QStringLiteral("Temp"),
                                          path("temp/"));
+        addPrintTexts();
         GLOBAL::ProjektDefaults().ProgrammName = QStringLiteral("meravo");
         GLOBAL::ProjektDefaults().UseNewCopyright = true;
         output.setPrinters({});
@@ -60,6 +61,25 @@ protected:
         list.append({20005, 0, "[Object]\nKind=Text\nName=Impressum\nRect=KLBASE\nFont={(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}\nText=\"Erstellt mit Meravo\""});
         list.append({23000, 0, "[Object]\nKind=Text\nLayer=1\nName=Impressum\nRect=KLBASE\nFont={(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}\nText=\"Erstellt mit Meravo\""});
         return list;
+    }
+
+    // The print texts that form names of the schema.
+    void addPrintTexts()
+    {
+        const QList<QPair<int, const char *>> texts = {{52, "Name"},    {54, "Strasse"}, {55, "PLZOrt"},  {56, "Telefon"},
+                                                       {57, "Fax"},     {73, "Leerfeld"}, {81, "Datum"},  {88, "Anzahl"},
+                                                       {91, "Formular"}, {97, "Uhrzeit"}, {140, "Druckbereich"},
+                                                       {144, "Alle Einträge"}};
+        testsupport::withLanguageDb(path("prog/language.mdb"), [&](QSqlQuery &q) {
+            for (const auto &t : texts) {
+                q.prepare(QStringLiteral("INSERT INTO Language VALUES (?, ?, ?, '', '')"));
+                q.addBindValue(t.first);
+                q.addBindValue(QString::fromUtf8(t.second));
+                q.addBindValue(QString::fromUtf8(t.second));
+                q.exec();
+            }
+        });
+        LanguageBas::InitLanguage(6000, QString(), QString(), path("prog/"), true);
     }
 
     // Sends the next print to a PDF file in the sandbox.

@@ -1,5 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -67,17 +68,22 @@ TEST_F(LoginTest, NamesAreTypedInCapitalsAndHashBecomesTheMaintenanceUser)
     login.show();
     login.BenutzerName->clear();
     login.BenutzerName->setFocus();
-    QTest::keyClicks(login.BenutzerName, QString::fromUtf8("müller-ß"));
+    for (const QChar c : QString::fromUtf8("müller-ß"))
+        QTest::sendKeyEvent(QTest::Click, login.BenutzerName, Qt::Key_unknown, QString(c), Qt::NoModifier);
     EXPECT_EQ(login.BenutzerName->text(), QString::fromUtf8("MÜLLER-ß"));
+    // Focus changes as the window sees them when the user moves on.
+    auto moveToPassword = [&login] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(login.BenutzerName, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(login.Password, &in);
+    };
     login.BenutzerName->setText(QStringLiteral("#"));
-    login.Password->setFocus();
-    QApplication::processEvents();
+    moveToPassword();
     EXPECT_EQ(login.BenutzerName->text(), QStringLiteral("HYGIENEWARTUNG"));
     EXPECT_TRUE(login.BMOK->isEnabled());
     login.BenutzerName->setText(QStringLiteral("  "));
-    login.BenutzerName->setFocus();
-    login.Password->setFocus();
-    QApplication::processEvents();
+    moveToPassword();
     EXPECT_FALSE(login.BMOK->isEnabled());
     login.close();
 }

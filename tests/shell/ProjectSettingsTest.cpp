@@ -1,6 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "data/DataSchema.h"
+#include "data/SQLDefinition.h"
 #include "util/ProjektDefaultsCLS.h"
 
 namespace {
@@ -20,8 +21,11 @@ protected:
     }
     void load(const QString &setting)
     {
-        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_SETTING = %1 WHERE KL_RECID > 0")
-                                         .arg(DBTOOLS::SQLString(setting, false, false, true))));
+        SQLDefinition q;
+        q.SQLUpdate(vb::Variant(qint16(1)));
+        q.SQLSet(QStringLiteral("SETTING"), vb::Variant(setting));
+        q.SQLWhere(QStringLiteral("KL_RECID > 0"));
+        ASSERT_TRUE(DBTOOLS::ExecSQL(q.SQL()));
         VBTools::InitGlobalValues(400);
         GLOBAL::ReleaseAll();
         MeravoBAS::LoadProjektSettings();
@@ -84,7 +88,8 @@ TEST_F(ProjectSettingsTest, KeysBecomeCellsAndDefaults)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        load(QString::fromUtf8(c.setting));
+        // Profile texts end their lines with CR LF.
+        load(QString::fromUtf8(c.setting).replace(QLatin1String("\n"), QLatin1String("\r\n")));
         c.check();
     }
 }

@@ -83,6 +83,8 @@ protected:
     void resetProgramState()
     {
         DBTOOLS::CloseDB();
+        DBTOOLS::SetServerDefinition(ServerDefinition());
+        DBTOOLS::ResetServerDefinition();
         LanguageBas::CloseLanguageDB();
         MeravoBAS::ReleaseInstanceLock();
         shell::ResetShellState();

@@ -23,8 +23,10 @@ protected:
     int rowsIn(const QString &file)
     {
         auto d = ws()->openDatabase(file);
-        if (!d)
+        if (!d) {
+            ADD_FAILURE() << lastError();
             return -1;
+        }
         auto rs = d->openRecordset(QStringLiteral("SELECT count(*) FROM ADR"), db::dbOpenSnapshot);
         return rs ? rs->value(0).toLong() : -1;
     }

@@ -1,0 +1,45 @@
+#pragma once
+
+// The HTML export behind the print dialog's HTML modes, and what it reads of
+// the dialog. The print dialog implements PrintDialogChoices; the HTML folder
+// installs the export. Until then the export shows that it is not yet
+// available.
+
+#include <QString>
+
+class QWidget;
+
+namespace framework {
+
+class PrintDialogChoices {
+public:
+    virtual ~PrintDialogChoices() = default;
+    // A check box or option button of the dialog by its name ("LinkChk",
+    // "StationSW", ...).
+    virtual bool option(const QString &controlName) const = 0;
+    // The record numbers selected in a list ("BereichList", "Gruplist",
+    // "HTMLAnwTab", "PflegestdLst", "AufbereitungLst") as "000000|" each;
+    // all entries when none is selected.
+    virtual QString listSelection(const QString &listName) const = 0;
+    // Template chosen for plan kind 0 ... 6 (file name, "" when none).
+    virtual QString templateName(int kind) const = 0;
+    // PDF layout of plan kind 0 ... 6 ("" when none).
+    virtual QString pdfLayout(int kind) const = 0;
+    virtual QString startPage() const = 0;
+    virtual QString targetFolder() const = 0;
+    virtual qint32 firstPage() const = 0;
+    virtual qint32 fontZoomSize() const = 0;
+    // The window that owns the export's gauge and messages.
+    virtual QWidget *gaugeOwner() const = 0;
+};
+
+class HtmlExport {
+public:
+    virtual ~HtmlExport() = default;
+    virtual void PrintHTML(PrintDialogChoices &dialog) = 0;
+
+    static HtmlExport &instance();
+    static void install(HtmlExport *exporter);  // not owned; nullptr restores the stand-in
+};
+
+}  // namespace framework

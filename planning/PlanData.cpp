@@ -1,0 +1,236 @@
+#include "planning/PlanData.h"
+
+#include "data/DBTOOLS.h"
+#include "data/DBTOOLSTrans.h"
+#include "data/SQLDefinition.h"
+#include "platform/db/Engine.h"
+#include "framework/PlanListFields.h"
+
+namespace PlanData {
+
+namespace {
+
+// Runs a built statement silently: the caller reports after rolling back.
+bool run(SQLDefinition &statement, qint16 table)
+{
+    const QString sql = statement.SQLExt(table);
+    if (sql.trimmed().isEmpty())
+        return false;
+    return DBTOOLS::ExecSQL(sql, int(statement.SQLRecordMode()), false, true);
+}
+
+SQLDefinition passThrough()
+{
+    SQLDefinition statement;
+    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
+    return statement;
+}
+
+QString eq(const char *column, qint64 value)
+{
+    return QLatin1String(column) + QStringLiteral(" = ") + QString::number(value);
+}
+
+// Runs `work` in one transaction; a failure rolls it back.
+template <typename Work>
+Failure inTransaction(Work &&work)
+{
+    const int options = DBTOOLS::PassThroughMode();
+    if (!DBTOOLS::DBBeginTrans(options, true))
+        return Failure::Transaction;
+    const Failure failure = work();
+    if (failure != Failure::None) {
+        DBTOOLS::DBRollback(options, true);
+        return failure;
+    }
+    if (!DBTOOLS::DBCommitTrans(options, true)) {
+        DBTOOLS::DBRollback(options, true);
+        return Failure::Transaction;
+    }
+    return Failure::None;
+}
+
+}  // namespace
+
+Kind KindFromFlags(bool istHygieneplan, bool istPflegeStandard)
+{
+    if (istPflegeStandard)
+        return {3, 2};
+    if (istHygieneplan)
+        return {0, 1};
+    return {1, 0};
+}
+
+QString FailureText(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return QString();
+    case Failure::NewLine:
+        return QStringLiteral("Fehler bei Neuanlage Planungssatz");
+    case Failure::PlanData:
+    case Failure::Transaction:
+        return QStringLiteral("Fehler beim Speichern der Plandaten");
+    case Failure::RelationSave:
+        return QStringLiteral("Fehler beim Speichern der PlanRela Daten");
+    case Failure::RelationDelete:
+        return QStringLiteral("Fehler beim Löschen der PlanRela Daten");
+    case Failure::LineDelete:
+        return QStringLiteral("Fehler beim Löschen der Plandaten");
+    }
+    return QString();
+}
+
+ObjectPlace PlaceOfObject(qint32 objectId)
+{
+    ObjectPlace place;
+    SQLDefinition statement = passThrough();
+    statement.SQLSelect(QStringLiteral("CHE_GRUPPE, CHE_POSITION"));
+    statement.SQLFrom(vb::Variant(int(ObjectTable)));
+    statement.SQLWhere(eq("CHE_RECID", objectId));
+    DBTOOLS::RecordsetPtr rs;
+    if (DBTOOLS::OpenRS(rs, statement.SQLExt(ObjectTable), db::dbOpenSnapshot, statement.SQLRecordMode(), true) &&
+        rs && !rs->eof()) {
+        place.group = rs->value(0).toLong();
+        place.position = rs->value(1).toLong();
+        rs->close();
+    }
+    return place;
+}
+
+qint32 InsertNewLine(int ablauf)
+{
+    SQLDefinition statement = passThrough();
+    statement.SQLInsert(vb::Variant(int(PlanTable)));
+    statement.SQLSet(QStringLiteral("PLA_HYGGUELTIGKEIT"), vb::Variant(NewLineMarker));
+    statement.SQLSet(QStringLiteral("PLA_ABLAUF"), vb::Variant(ablauf));
+    if (!run(statement, PlanTable))
+        return 0;
+    // The key the connection that ran the insert gave the row; asked of the
+    // connection itself, so that no dialect's identity query can break the
+    // transaction it runs in.
+    db::Database *database = DBTOOLS::GetLastChannel() == 1 && DBTOOLS::ODBCConnection() ? DBTOOLS::ODBCConnection()
+                                                                                         : DBTOOLS::CurrentDB();
+    return database ? qint32(database->lastInsertId()) : 0;
+}
+
+Failure WriteLine(qint32 recid, const LineValues &v)
+{
+    SQLDefinition reset = passThrough();
+    reset.SQLUpdate(vb::Variant(int(PlanTable)));
+    reset.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+    reset.SQLWhere(eq("PLA_ALTERPLAN", recid));
+    if (!run(reset, PlanTable))
+        return Failure::PlanData;
+
+    SQLDefinition update = passThrough();
+    update.SQLUpdate(vb::Variant(int(PlanTable)));
+    update.SQLSet(QStringLiteral("PLA_HYGGUELTIGKEIT"), vb::Variant(v.hyg));
+    update.SQLSet(QStringLiteral("PLA_PROGUELTIGKEIT"), vb::Variant(v.pro));
+    update.SQLSet(QStringLiteral("PLA_DESGUELTIGKEIT"), vb::Variant(v.des));
+    update.SQLSet(QStringLiteral("PLA_AUSGUELTIGKEIT"), vb::Variant(v.aus));
+    update.SQLSet(QStringLiteral("PLA_ZEILENTYP"), vb::Variant(v.zeilentyp));
+    update.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+    update.SQLSet(QStringLiteral("PLA_BEMERKUNG"), v.bemerkung);
+    update.SQLSet(QStringLiteral("PLA_ABLAUF"), vb::Variant(v.ablauf));
+    update.SQLSet(QStringLiteral("PLA_WARUM"), vb::Variant(v.warum));
+    update.SQLSet(QStringLiteral("PLA_RTFWARUM"), vb::Variant(v.rtfWarum));
+    update.SQLSet(QStringLiteral("PLA_WIE"), vb::Variant(v.wie));
+    update.SQLSet(QStringLiteral("PLA_RTFWIE"), vb::Variant(v.rtfWie));
+    update.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(v.station));
+    update.SQLSet(QStringLiteral("PLA_OBJEKT"), vb::Variant(v.objekt));
+    update.SQLSet(QStringLiteral("PLA_OBJEKTEXT"), v.objektExt);
+    update.SQLSet(QStringLiteral("PLA_HAEUFIGKEIT"), v.haeufigkeit);
+    update.SQLSet(QStringLiteral("PLA_PERSONAL"), v.personal);
+    update.SQLSet(QStringLiteral("PLA_DESINFEKTION"), v.desinfektion);
+    if (v.handDes) {
+        update.SQLSet(QStringLiteral("PLA_HANDDES0"), v.handDes0);
+        update.SQLSet(QStringLiteral("PLA_HANDDES1"), v.handDes1);
+        update.SQLSet(QStringLiteral("PLA_HANDDES2"), v.handDes2);
+    }
+    update.SQLWhere(eq("PLA_RECID", recid));
+    if (!run(update, PlanTable))
+        return Failure::PlanData;
+    // A line deleted on another workstation meanwhile has no row to write.
+    if (DBTOOLS::GetRecordsAffected() < 1)
+        return Failure::PlanData;
+    return Failure::None;
+}
+
+Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas)
+{
+    const ObjectPlace place = PlaceOfObject(firstObject);
+    QList<qint32> loaded = IdListField::Ids(loadedAreas);
+    for (qint32 area : areas) {
+        loaded.removeOne(area);
+        const QString where = eq("PR_PLAN", recid) + QStringLiteral(" AND ") + eq("PR_STATION", area);
+        // An area keeps its row (and its position); a row is never doubled.
+        const bool exists = DBTOOLS::CountRecords(RelationTable, vb::Variant(where), true) > 0;
+        SQLDefinition statement = passThrough();
+        if (exists) {
+            statement.SQLUpdate(vb::Variant(int(RelationTable)));
+            statement.SQLSet(QStringLiteral("PR_PLAN"), vb::Variant(recid));
+            statement.SQLSet(QStringLiteral("PR_STATION"), vb::Variant(area));
+            statement.SQLSet(QStringLiteral("PR_GRUPPE"), vb::Variant(place.group));
+            statement.SQLWhere(where);
+        } else {
+            statement.SQLInsert(vb::Variant(int(RelationTable)));
+            statement.SQLSet(QStringLiteral("PR_POSITION"), vb::Variant(place.position));
+            statement.SQLSet(QStringLiteral("PR_PLAN"), vb::Variant(recid));
+            statement.SQLSet(QStringLiteral("PR_STATION"), vb::Variant(area));
+            statement.SQLSet(QStringLiteral("PR_GRUPPE"), vb::Variant(place.group));
+        }
+        if (!run(statement, RelationTable))
+            return Failure::RelationSave;
+    }
+    for (qint32 area : loaded) {
+        if (areas.contains(area))
+            continue;
+        SQLDefinition statement = passThrough();
+        statement.SQLDelete(vb::Variant(int(RelationTable)));
+        statement.SQLWhere(eq("PR_PLAN", recid) + QStringLiteral(" AND ") + eq("PR_STATION", area));
+        if (!run(statement, RelationTable))
+            return Failure::RelationDelete;
+    }
+    loadedAreas.clear();
+    return Failure::None;
+}
+
+SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas)
+{
+    SaveResult result;
+    result.recid = recid;
+    QString loaded = loadedAreas;
+    result.failure = inTransaction([&]() {
+        if (result.recid == 0) {
+            result.recid = InsertNewLine(values.ablauf);
+            if (result.recid == 0)
+                return Failure::NewLine;
+        }
+        const Failure written = WriteLine(result.recid, values);
+        if (written != Failure::None)
+            return written;
+        return SavePlanRela(result.recid, values.objekt, IdListField::Ids(values.station), loaded);
+    });
+    if (result.failure == Failure::None)
+        loadedAreas.clear();
+    else
+        result.recid = recid;
+    return result;
+}
+
+Failure DeleteLine(qint32 recid)
+{
+    return inTransaction([&]() {
+        if (!DBTOOLS::DeleteRecord(PlanTable, vb::Variant(recid), true))
+            return Failure::LineDelete;
+        SQLDefinition relations = passThrough();
+        relations.SQLDelete(vb::Variant(int(RelationTable)));
+        relations.SQLWhere(eq("PR_PLAN", recid));
+        if (!run(relations, RelationTable))
+            return Failure::RelationDelete;
+        return Failure::None;
+    });
+}
+
+}  // namespace PlanData

@@ -1,0 +1,124 @@
+#include "planning/PlanForms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "framework/HandOver.h"
+#include "framework/Targets.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/ui/MessageService.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsFiles.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+
+namespace PlanForms {
+
+namespace {
+constexpr int LayoutFolder = 13;
+}
+
+int twips(int value)
+{
+    return (value + 7) / 15;
+}
+
+void place(QWidget *control, int left, int top, int width, int height)
+{
+    if (control)
+        control->setGeometry(twips(left), twips(top), twips(width), twips(height));
+}
+
+grid::SpreadGrid *makeGrid(QWidget *parent, const QString &name)
+{
+    auto *g = new grid::SpreadGrid(parent);
+    g->setObjectName(name);
+    return g;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+double usableTwips(grid::SpreadGrid *grid)
+{
+    double width = grid->Width() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * grid->twipsPerPixelX();
+    if (grid->DisplayRowHeaders())
+        width -= grid::SpreadGrid::ColWidthToTwips(grid->ColWidth(0));
+    return std::max(0.0, width - 30);
+}
+
+void applyDefaultFont(RichTextBox *box)
+{
+    const ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
+    if (!defaults.EditorDefaultFont.isEmpty())
+        box->setFontName(defaults.EditorDefaultFont);
+    if (defaults.EditorDefaultFontSize > 0)
+        box->setFontSize(defaults.EditorDefaultFontSize);
+}
+
+int message(const QString &text, int style)
+{
+    return ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+bool canEdit()
+{
+    if (VBTools::GetGlobalValue(VBTools::GVBearbeiten).toBool())
+        return true;
+    message(QStringLiteral("Sie haben keine Berechtigung Daten zu ändern."), ui::OkOnly | ui::Critical);
+    return false;
+}
+
+void openPrint(QWidget *owner, int formMode, int caller, int firstTopic)
+{
+    framework::HandOverValues &h = framework::HandOver();
+    const bool hygieneplan = h.IstHygieneplan;
+    framework::Targets &targets = framework::Targets::instance();
+    if (formMode == 0 && VBTools::IsShiftPressed()) {
+        if (targets.hasRoutine(QStringLiteral("HygienePrinting.DesignLayouts")))
+            targets.call(QStringLiteral("HygienePrinting.DesignLayouts"));
+        else
+            targets.open(QStringLiteral("HygienePrinting.DesignLayouts"), owner, framework::ShowAs::Modal);
+        return;
+    }
+    const QString folder = util::ShellServices::instance().folder(LayoutFolder);
+    if (!folder.isEmpty())
+        VBTools::ChangeDirectory(folder);
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(formMode));
+    h.DruckVorauswahl = firstTopic;
+    VBTools::SetGlobalValue(VBTools::GVDruckAufrufer, vb::Variant(caller));
+    if (formMode == 3) {
+        targets.open(QStringLiteral("StammDru"), owner, framework::ShowAs::Modeless);
+        if (QWidget *main = util::ShellServices::instance().mainWindow())
+            main->setEnabled(false);
+    } else {
+        targets.open(QStringLiteral("StammDru"), owner, framework::ShowAs::Modal);
+    }
+    h.IstHygieneplan = hygieneplan;
+}
+
+}  // namespace PlanForms

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small pieces that the plan editors share: control making and placing in
+// twips, the editor default font, message boxes with the program title, the
+// refusal without the edit right, and the print hand-over.
+
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+namespace richtext {
+class RichTextBox;
+}
+using richtext::RichTextBox;
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace PlanForms {
+
+// Twips at the screen's 15 twips per pixel.
+int twips(int value);
+void place(QWidget *control, int left, int top, int width, int height);
+
+grid::SpreadGrid *makeGrid(QWidget *parent, const QString &name);
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption);
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption);
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &caption);
+
+// Twips of a grid's width that its columns can use (row headers and the
+// vertical scroll bar taken off).
+double usableTwips(grid::SpreadGrid *grid);
+
+// The editor default font and size of the project defaults.
+void applyDefaultFont(RichTextBox *box);
+
+int message(const QString &text, int style);
+// False, after "Sie haben keine Berechtigung Daten zu ändern." (error icon),
+// without settings cell 11.
+bool canEdit();
+
+// Opens the print dialog (with Shift the layout designer) for a plan editor:
+// cells 38 and 109, the first topic and the folder of the layouts. Modal for
+// printing; modeless for HTML (mode 3), with the main window disabled. The
+// flag IstHygieneplan is restored afterwards.
+void openPrint(QWidget *owner, int formMode, int caller, int firstTopic);
+
+}  // namespace PlanForms

@@ -1,0 +1,698 @@
+// Planung: states, loading, saving, deleting and the commands of the window.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/EditConversions.h"
+#include "framework/EditEditor.h"
+#include "framework/HandOver.h"
+#include "framework/MeravoBAS.h"
+#include "framework/OCXTools.h"
+#include "framework/PlanListFields.h"
+#include "framework/SeekCls.h"
+#include "framework/TabTools.h"
+#include "framework/Targets.h"
+#include "planning/PlanForms.h"
+#include "planning/PlanTrees.h"
+#include "planning/Planung.h"
+#include "platform/grid/KeyCodes.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/grid/SpreadTypes.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "util/LanguageBas.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsText.h"
+
+using namespace PlanForms;
+
+namespace {
+
+constexpr qint32 White = 16777215, MarkColour = 15394814;
+
+QString fieldText(db::Recordset &rs, const char *column)
+{
+    const vb::Variant v = DBTOOLS::NoNull(rs.value(QString::fromLatin1(column)));
+    return v.toString();
+}
+
+qint32 fieldNumber(db::Recordset &rs, const char *column)
+{
+    const vb::Variant v = rs.value(QString::fromLatin1(column));
+    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
+}
+
+}  // namespace
+
+// ---- States ----
+
+void Planung::SetFormMode()
+{
+    if (FormShowMode->Value() != 2)
+        FormShowMode->setValue(1);
+}
+
+void Planung::formShowModeChanged(int state)
+{
+    VBTools::SetEditModeButtons(this, state);
+    if (state == 1) {
+        SetEditButtons();
+        TabTools::TabLock(SeekTab, true);
+        m_seek->SeekTabDisable();
+        TreeTab->setEnabled(false);
+    } else if (state == 0) {
+        SetViewButtons();
+        m_seek->SeekTabEnable();
+        TabTools::TabUnlock(SeekTab, true);
+        TreeTab->setEnabled(true);
+    }
+}
+
+void Planung::SetViewButtons()
+{
+    BMDel->setEnabled(m_recid > 0);
+    ToolbarButton[1]->setEnabled(true);
+    ToolbarButton[3]->setEnabled(true);
+}
+
+void Planung::SetEditButtons()
+{
+    BMDel->setEnabled(false);
+    ToolbarButton[1]->setEnabled(false);
+    ToolbarButton[3]->setEnabled(false);
+}
+
+void Planung::LockScreen()
+{
+    setScreenEnabled(false);
+}
+
+void Planung::UnlockScreen()
+{
+    setScreenEnabled(true);
+}
+
+void Planung::setScreenEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{Zeilentyp, RTFWARUM, RTFWie, BMAlle, BMKeinen, HYGCHK, DesInfCHK,
+                                                       ProtoCHK, AushangCHK, Text1, BMStandardtext, BMTEXTUP,
+                                                       BMTEXTDOWN})
+        w->setEnabled(on);
+    for (grid::SpreadGrid *g : grids()) {
+        if (on)
+            TabTools::TabUnlock(g, true);
+        else
+            TabTools::TabLock(g, true);
+        g->setEnabled(on);
+    }
+}
+
+void Planung::ClearScreen()
+{
+    const int previous = FormShowMode->Value();
+    FormShowMode->setValue(2);
+    m_recid = 0;
+    RTFWARUM->clear();
+    RTFWie->clear();
+    applyDefaultFont(RTFWARUM);
+    applyDefaultFont(RTFWie);
+    Text1->clear();
+    for (QCheckBox *box : {HYGCHK, DesInfCHK, ProtoCHK, AushangCHK})
+        box->setChecked(false);
+    TabTools::TabClearAll({Objekttab, HaeufTab, PersoTab, DesTab, Listtab});
+    markDesButtons();
+    Zeilentyp->setCurrentIndex(0);
+    Zeilentyp->setProperty("Tag", 0);
+    AnzahlStat->setText(QStringLiteral("0"));
+    setGridHeader(DesTab, QStringLiteral("Desinfektionsmittel"));
+    setGridHeader(HaeufTab, QStringLiteral("Wann ?"));
+    setGridHeader(Objekttab, QStringLiteral("Objekt"));
+    setGridHeader(PersoTab, QStringLiteral("Personal"));
+    FormShowMode->setValue(previous);
+}
+
+void Planung::setGridHeader(grid::SpreadGrid *g, const QString &text)
+{
+    g->setCellText(3, 0, text);
+}
+
+void Planung::markDesButtons()
+{
+    for (int row = 1; row <= DesTab->MaxRows(); ++row) {
+        const bool filled = !DesTab->cellText(1, row).trimmed().isEmpty();
+        TabTools::SetCellType(DesTab, 4, row, filled ? grid::CellTypeButton : grid::CellTypeEdit, false, 20);
+    }
+}
+
+void Planung::updateCounts()
+{
+    auto count = [](grid::SpreadGrid *g) { return QString::number(MeravoBAS::ZaehleGefuellteZeilen(g)); };
+    setGridHeader(Objekttab, QStringLiteral("Was ?     [") + count(Objekttab) + QLatin1Char(']'));
+    setGridHeader(HaeufTab, QStringLiteral("Wann ?    [") + count(HaeufTab) + QLatin1Char(']'));
+    setGridHeader(PersoTab, QStringLiteral("Wer ?    [") + count(PersoTab) + QLatin1Char(']'));
+    setGridHeader(DesTab, QStringLiteral("Womit ?    [") + count(DesTab) + QLatin1Char(']'));
+    AnzahlStat->setText(count(Listtab));
+}
+
+void Planung::MarkCurrentArea()
+{
+    const int rows = Listtab->MaxRows();
+    TabTools::SetBlockBackColor(Listtab, 1, 1, 3, rows, White);
+    if (m_currentArea.isEmpty())
+        return;
+    for (int row = 1; row <= rows; ++row) {
+        if (Listtab->cellText(3, row) == m_currentArea) {
+            TabTools::SetBlockBackColor(Listtab, 1, row, 3, row, MarkColour);
+            return;
+        }
+    }
+}
+
+// ---- Loading ----
+
+void Planung::BufToScr(qint32 recordNumber)
+{
+    if (recordNumber == 0) {
+        ClearScreen();
+        LockScreen();
+        m_recid = 0;
+        return;
+    }
+    UnlockScreen();
+    SQLDefinition statement;
+    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
+    statement.SQLSelect(QStringLiteral("*"));
+    statement.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    statement.SQLWhere(QStringLiteral("PLA_RECID = ") + QString::number(recordNumber));
+    statement.SQLWhere(QStringLiteral("PLA_Ablauf = ") + QString::number(m_kind.ablauf));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::PlanTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
+        !rs)
+        return;
+    if (rs->eof()) {
+        message(QStringLiteral("Zu dieser Planungsnummer existiert kein Planungssatz."), ui::OkOnly | ui::Information);
+        return;
+    }
+    FormShowMode->setValue(2);
+    int type = fieldNumber(*rs, "PLA_ZEILENTYP") - 1;
+    if (type < 0 || type >= Zeilentyp->count())
+        type = 0;
+    Zeilentyp->setCurrentIndex(type);
+    Zeilentyp->setProperty("Tag", type);
+
+    TabTools::FillTabByRecIDList(Listtab, vb::Variant(fieldText(*rs, "PLA_STATION")), PlanData::AreaTable, 1, false, 1,
+                                 QStringLiteral("\\"));
+    TabTools::TabSort(Listtab, 3, 1, 0);
+    m_loadedAreas = fieldText(*rs, "PLA_STATION");
+
+    AushangCHK->setChecked(fieldNumber(*rs, "PLA_AUSGUELTIGKEIT") == 1);
+    ProtoCHK->setChecked(fieldNumber(*rs, "PLA_PROGUELTIGKEIT") == 1);
+    DesInfCHK->setChecked(fieldNumber(*rs, "PLA_DESGUELTIGKEIT") == 1);
+    HYGCHK->setChecked(fieldNumber(*rs, "PLA_HYGGUELTIGKEIT") == 1);
+
+    TabTools::FillTabByRecIDList(Objekttab, vb::Variant(fieldText(*rs, "PLA_OBJEKTEXT")), PlanData::ObjectTable, 1,
+                                 false, 2, QStringLiteral("\\"));
+    MeravoBAS::FillTabFromRecid(Objekttab, fieldNumber(*rs, "PLA_OBJEKT"), PlanData::ObjectTable);
+    TabTools::FillTabByRecIDList(HaeufTab, vb::Variant(fieldText(*rs, "PLA_HAEUFIGKEIT")), PlanData::FrequencyTable, 1,
+                                 false, 1, QStringLiteral("\\"));
+    TabTools::FillTabByRecIDList(PersoTab, vb::Variant(fieldText(*rs, "PLA_PERSONAL")), PlanData::StaffTable, 1, false,
+                                 1, QStringLiteral("\\"));
+    MeravoBAS::FillDesTabFromList(DesTab, vb::Variant(fieldText(*rs, "PLA_DESINFEKTION")));
+    markDesButtons();
+
+    Text1->setPlainText(fieldText(*rs, "PLA_BEMERKUNG"));
+    RTFWARUM->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWARUM")));
+    RTFWie->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWIE")));
+    m_firstObject = fieldNumber(*rs, "PLA_OBJEKT");
+    m_recid = recordNumber;
+    FormShowMode->setValue(0);
+    UnlockScreen();
+    SetViewButtons();
+    ObjFrame->setTitle(QStringLiteral("Objekt und Anweisungen    [") + QString::number(recordNumber) + QLatin1Char(']'));
+    updateCounts();
+    MarkCurrentArea();
+}
+
+void Planung::FillTrees(const QString &condition)
+{
+    m_trees->FillTrees(condition);
+    for (int i = 0; i < 3; ++i)
+        OCXTools::TreeExpandAll(Tree[i], m_expanded[i]);
+}
+
+// ---- Saving ----
+
+bool Planung::UserInputOK()
+{
+    if (IdListField::Ids(MeravoBAS::GetTabIDListe(Objekttab, 1000).toString()).isEmpty() &&
+        MeravoBAS::GetTabIDListe(Objekttab, 1000).toLong() <= 0) {
+        message(QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"), ui::OkOnly);
+        return false;
+    }
+    bool anyArea = false;
+    for (int row = 1; row <= Listtab->MaxRows() && !anyArea; ++row)
+        anyArea = vb::Val(Listtab->cellText(1, row)) > 0;
+    if (!anyArea) {
+        message(QStringLiteral(" Sie müssen mindestens eine Station auswählen"), ui::OkOnly);
+        return false;
+    }
+    if (m_istHygieneplan && !m_istPflegeStandard && !HYGCHK->isChecked() && !DesInfCHK->isChecked() &&
+        !ProtoCHK->isChecked() && !AushangCHK->isChecked()) {
+        message(QStringLiteral(" Sie müssen mindestens eine Planart auswählen"), ui::OkOnly);
+        return false;
+    }
+    return true;
+}
+
+QList<QPair<qint32, QString>> Planung::listedAreas() const
+{
+    QList<QPair<qint32, QString>> areas;
+    for (int row = 1; row <= Listtab->MaxRows(); ++row) {
+        const qint32 id = qint32(vb::Val(Listtab->cellText(1, row)));
+        if (id > 0)
+            areas.append({id, Listtab->cellText(3, row)});
+    }
+    return areas;
+}
+
+PlanData::LineValues Planung::screenValues(bool *)
+{
+    const bool duplicates = VBTools::GetGlobalValue(VBTools::GVDoppelt).toBool();
+    PlanData::LineValues v;
+    v.hyg = HYGCHK->isChecked() ? 1 : 0;
+    v.pro = ProtoCHK->isChecked() ? 1 : 0;
+    v.des = DesInfCHK->isChecked() ? 1 : 0;
+    v.aus = AushangCHK->isChecked() ? 1 : 0;
+    v.zeilentyp = Zeilentyp->currentIndex() + 1;
+    v.bemerkung = VBTools::TrimOrNull(vb::Variant(Text1->toPlainText()));
+    v.ablauf = m_kind.ablauf;
+    v.warum = RTFWARUM->text();
+    v.rtfWarum = ApostropheEscape::Encode(RTFWARUM->textRtf());
+    v.wie = RTFWie->text();
+    v.rtfWie = ApostropheEscape::Encode(RTFWie->textRtf());
+
+    // Areas: each once, at most 100.
+    QList<qint32> areas;
+    for (const auto &area : listedAreas()) {
+        if (areas.contains(area.first))
+            continue;
+        if (areas.size() == PlanData::MaxAreas) {
+            LanguageBas::ShowMsgVar(22002, QString::number(PlanData::MaxAreas));
+            break;
+        }
+        areas << area.first;
+    }
+    v.station = IdListField::Join(areas);
+
+    auto list = [&](grid::SpreadGrid *g) {
+        const vb::Variant value = MeravoBAS::GetTabIDListe(g, PlanData::MaxListEntries, 1, duplicates);
+        // A one-row grid gives the number itself.
+        if (!value.isString())
+            return value.toLong() > 0 ? IdListField::Item(value.toLong(), IdListField::InMemory) : QString();
+        return value.toString();
+    };
+    const IdListField::ObjectColumns objects = IdListField::SplitObjects(list(Objekttab));
+    v.objekt = objects.first;
+    v.objektExt = objects.further;
+    v.haeufigkeit = IdListField::StoredOrNull(list(HaeufTab));
+    v.personal = IdListField::StoredOrNull(list(PersoTab));
+    const vb::Variant products = MeravoBAS::GetDesTabProductList(DesTab, PlanData::MaxListEntries, true);
+    v.desinfektion = products.toString().trimmed().isEmpty() || !products.isString() ? vb::Variant::null()
+                                                                                     : products;
+    return v;
+}
+
+bool Planung::scrtobuf(qint32 recordNumber)
+{
+    const PlanData::LineValues values = screenValues(nullptr);
+    QString loaded = m_loadedAreas;
+    const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, values, loaded);
+    if (result.failure != PlanData::Failure::None) {
+        message(PlanData::FailureText(result.failure), ui::OkOnly);
+        return false;
+    }
+    m_loadedAreas.clear();
+    m_firstObject = values.objekt;
+    BufToScr(result.recid);
+    return true;
+}
+
+bool Planung::SavePlanRela(qint32 recordNumber)
+{
+    QList<qint32> areas;
+    for (const auto &area : listedAreas())
+        if (!areas.contains(area.first))
+            areas << area.first;
+    const PlanData::Failure failure = PlanData::SavePlanRela(recordNumber, m_firstObject, areas, m_loadedAreas);
+    if (failure != PlanData::Failure::None) {
+        message(PlanData::FailureText(failure), ui::OkOnly);
+        return false;
+    }
+    return true;
+}
+
+QString Planung::objectDisplayText(QString *extra) const
+{
+    QStringList further;
+    for (int row = 2; row <= Objekttab->MaxRows(); ++row) {
+        const QString text = Objekttab->cellText(3, row).trimmed();
+        if (!text.isEmpty() && !Objekttab->cellText(1, row).trimmed().isEmpty())
+            further << text;
+    }
+    *extra = further.isEmpty() ? QString() : QStringLiteral(" (") + further.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return Objekttab->cellText(3, 1);
+}
+
+void Planung::BMAcceptClick()
+{
+    if (!canEdit())
+        return;
+    if (FormShowMode->Value() == 0) {
+        FormShowMode->setValue(1);
+        SetEditButtons();
+        if (!VBTools::IsCtrlPressed()) {
+            ClearScreen();
+            InitScreen();
+        }
+        m_loadedAreas.clear();
+        UnlockScreen();
+        m_newLine = true;
+        BMAccept->setDefault(true);
+        ObjFrame->setTitle(QStringLiteral("Objekt und Anweisungen"));
+        TabTools::SetActiveCellVisible(Objekttab, 2, 1);
+        return;
+    }
+    VBTools::WaitCursorOn();
+    if (!UserInputOK()) {
+        VBTools::WaitCursorOff();
+        return;
+    }
+    // A new line's row is made inside the save, which rolls it back on failure.
+    const qint32 before = m_newLine ? 0 : m_recid;
+    if (!scrtobuf(before)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
+    FormShowMode->setValue(0);
+    QString extra;
+    const QString designation = objectDisplayText(&extra);
+    PlanTrees::SavedPlan saved;
+    saved.plan = m_recid;
+    saved.objectId = m_firstObject;
+    saved.designation = designation;
+    saved.extraText = extra;
+    saved.areas = listedAreas();
+    m_trees->InsertSaved(saved);
+    const QString fill = Objekttab->cellText(1, 1) + QLatin1Char('\t') + Objekttab->cellText(2, 1) + QLatin1Char('\t') +
+                         designation + extra;
+    if (m_newLine)
+        m_seek->SeekTabAdd(m_recid, fill);
+    else
+        m_seek->SeekTabModify(m_recid, fill);
+    m_newLine = false;
+    SetViewButtons();
+    VBTools::WaitCursorOff();
+}
+
+void Planung::BMDelClick()
+{
+    if (m_recid <= 0 || FormShowMode->Value() != 0)
+        return;
+    if (!canEdit())
+        return;
+    if (!VBTools::CheckUserCanDelete(this, true))
+        return;
+    const qint32 recid = m_recid;
+    const PlanData::Failure failure = PlanData::DeleteLine(recid);
+    if (failure != PlanData::Failure::None) {
+        message(PlanData::FailureText(failure), ui::OkOnly);
+        return;
+    }
+    m_seek->SeekTabDel(recid);
+    m_trees->RemovePlan(recid);
+    if (!m_seek->SeekTabLoaded())
+        BufToScr(0);
+    FormShowMode->setValue(0);
+    SetViewButtons();
+}
+
+void Planung::BMEndClick()
+{
+    if (FormShowMode->Value() != 1) {
+        m_seek->SeekUnload(false);
+        m_trees->ClearCache();
+        close();
+        return;
+    }
+    BufToScr(m_newLine ? 0 : m_recid);
+    VBTools::SafeSetFocus(BMEnd);
+    FormShowMode->setValue(0);
+    m_newLine = false;
+    SetViewButtons();
+}
+
+void Planung::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloading) {
+        m_unloading = true;
+        FormShowMode->setValue(2);
+        m_seek->SeekUnload(false);
+        m_lookup->SeekUnload(false);
+        VBTools::SaveFormPosition(this);
+        framework::Targets &targets = framework::Targets::instance();
+        for (const char *name : {"Bereiche", "Checkpoints", "StammTSL", "Desinfekt", "EditRTF"})
+            if (QWidget *form = targets.find(QString::fromLatin1(name)))
+                form->close();
+        if (QWidget *main = util::ShellServices::instance().mainWindow()) {
+            main->setEnabled(true);
+            main->raise();
+        }
+    }
+    event->accept();
+}
+
+// ---- Area buttons and texts ----
+
+void Planung::BMAlleClick()
+{
+    SQLDefinition statement;
+    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
+    statement.SQLSelect(QStringLiteral("BA_CODE, BA_Bezeich, BA_RECID"));
+    statement.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+    statement.SQLWhere(QStringLiteral("BA_TYP = ") + QString::number(areaType()));
+    statement.SQLOrder(QStringLiteral("BA_Bezeich"));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::AreaTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
+        !rs)
+        return;
+    QString text;
+    int count = 0;
+    for (; !rs->eof() && count < PlanData::MaxAreas; rs->moveNext(), ++count)
+        text += DBTOOLS::NoNull(rs->value(2)).toString() + QLatin1Char('\t') + DBTOOLS::NoNull(rs->value(0)).toString() +
+                QLatin1Char('\t') + vb::Trim(DBTOOLS::NoNull(rs->value(1)).toString()) + QStringLiteral("\r\n");
+    TabTools::TabClearAll({Listtab});
+    if (count > 0)
+        TabTools::SetBlockClip(Listtab, 1, 1, 3, count, text);
+    SetFormMode();
+    AnzahlStat->setText(QString::number(MeravoBAS::ZaehleGefuellteZeilen(Listtab)));
+}
+
+void Planung::BMKeinenClick()
+{
+    TabTools::TabClearAll({Listtab});
+    SetFormMode();
+    AnzahlStat->setText(QString::number(MeravoBAS::ZaehleGefuellteZeilen(Listtab)));
+}
+
+void Planung::RichTextClick(RichTextBox *box)
+{
+    if (!box->isEnabled())
+        return;
+    SetFormMode();
+    box->setEnabled(false);
+    const int maximum = box == RTFWARUM ? 4000 : 15000;
+    const QString result = Edit::ShowEditor(this, box->textRtf(), maximum, false, true, true);
+    box->setTextRtf(result);
+    box->setEnabled(true);
+}
+
+void Planung::BMTextCopy(bool up)
+{
+    RichTextBox *from = up ? RTFWie : RTFWARUM;
+    RichTextBox *to = up ? RTFWARUM : RTFWie;
+    if (from->text().trimmed().isEmpty())
+        return;
+    if (!to->text().trimmed().isEmpty() &&
+        message(QStringLiteral("Wollen Sie den vorhandenen Text wirklich überschreiben."), ui::YesNo | ui::Question) !=
+            ui::AnswerYes)
+        return;
+    to->setTextRtf(from->textRtf());
+}
+
+void Planung::BMStandardtextClick()
+{
+    framework::HandOverValues &h = framework::HandOver();
+    h.StdTextVorgabe = VBTools::IsCtrlPressed() ? RTFWie->textRtf() : RTFWARUM->textRtf();
+    h.TabCallBackCode = 99;
+    framework::Targets::instance().open(QStringLiteral("STDText"), this, framework::ShowAs::Modeless);
+}
+
+void Planung::ToolbarButtonClick(int index)
+{
+    if (index == 1)
+        openPrint(this, 0, 1, m_istHygieneplan ? 4 : 0);
+    else if (index == 3)
+        openPrint(this, 3, 1, m_istHygieneplan ? 4 : 0);
+}
+
+// ---- Trees ----
+
+void Planung::TreeNodeClick(int index, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const QString key = node->data(0, OCXTools::TreeKeyRole).toString();
+    if (!PlanTreeKeys::IsPlanKey(key))
+        return;
+    const QStringList parts = key.split(QLatin1Char('^'));
+    m_currentArea = parts.size() == 6 ? parts.at(5).mid(1) : QString();
+    BufToScr(PlanTreeKeys::PlanNumber(key));
+    Tree[index]->setFocus();
+}
+
+void Planung::TreeRightClickOnEmpty(int index)
+{
+    m_expanded[index] = !m_expanded[index];
+    QTreeWidget *tree = Tree[index];
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->data(0, PlanTrees::ExpandedImageRole).toInt() == PlanTrees::Open)
+            item->setExpanded(m_expanded[index]);
+    }
+}
+
+bool Planung::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        for (int i = 0; i < 3; ++i) {
+            if (watched == Tree[i]->viewport() && mouse->button() == Qt::RightButton &&
+                !Tree[i]->itemAt(mouse->position().toPoint())) {
+                TreeRightClickOnEmpty(i);
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == RTFWARUM->viewport()) {
+            RichTextClick(RTFWARUM);
+            return true;
+        }
+        if (watched == RTFWie->viewport()) {
+            RichTextClick(RTFWie);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && watched == Text1)
+        Text1->selectAll();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Filter row ----
+
+void Planung::CheckSeekTab()
+{
+    QString where;
+    auto ticked = [this](int col) { return SeekTab->cellText(col, 1) == QLatin1String("1"); };
+    if (ticked(5) || ticked(6) || ticked(7) || ticked(8)) {
+        where = QStringLiteral("(");
+        if (ticked(5))
+            where += QStringLiteral("PLA_HYGGUELTIGKEIT = 1 OR ");
+        if (ticked(7))
+            where += QStringLiteral("PLA_PROGUELTIGKEIT = 1 OR ");
+        if (ticked(8))
+            where += QStringLiteral("PLA_AUSGUELTIGKEIT = 1 OR ");
+        if (ticked(6))
+            where += QStringLiteral("PLA_DESGUELTIGKEIT = 1 OR ");
+        where = where.left(where.size() - 3).trimmed() + QLatin1Char(')');
+        if (!SeekTab->cellText(2, 1).trimmed().isEmpty())
+            where += QStringLiteral(" AND ");
+    }
+    const QString filter = SeekTab->cellText(2, 1).trimmed();
+    if (!filter.isEmpty())
+        where += QStringLiteral("CHE_BEZEICH LIKE ") + DBTOOLS::SQLString(filter, true);
+    FillTrees(where);
+}
+
+void Planung::SeekTabCheckClicked(int column, int)
+{
+    if (column < 5 || column > 8)
+        return;
+    if (VBTools::GetGlobalValue(VBTools::GVBereichFilter).toBool() || FormShowMode->Value() == 2)
+        return;
+    CheckSeekTab();
+}
+
+void Planung::SeekTabEditEnd(int column, int, bool changed)
+{
+    m_filterChanged = true;
+    if (column == 9 && changed) {
+        const qint32 wanted = qint32(vb::Val(SeekTab->cellText(9, 1)));
+        if (wanted > 0) {
+            for (QTreeWidget *tree : Tree) {
+                const QList<QTreeWidgetItem *> all = tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+                for (QTreeWidgetItem *item : all) {
+                    const QString key = item->data(0, OCXTools::TreeKeyRole).toString();
+                    if (PlanTreeKeys::IsPlanKey(key) && PlanTreeKeys::PlanNumber(key) == wanted) {
+                        tree->setCurrentItem(item);
+                        break;
+                    }
+                }
+            }
+            BufToScr(wanted);
+        }
+        SeekTab->setCellText(9, 1, QString());
+    } else if (column == 2 && changed) {
+        CheckSeekTab();
+    }
+}
+
+void Planung::keyPressEvent(QKeyEvent *event)
+{
+    const int shift = grid::shiftState(event->modifiers());
+    if (shift == grid::AltMask) {
+        grid::SpreadGrid *target = nullptr;
+        switch (event->key()) {
+        case Qt::Key_O: target = Objekttab; break;
+        case Qt::Key_W: target = HaeufTab; break;
+        case Qt::Key_P: target = PersoTab; break;
+        case Qt::Key_D: target = DesTab; break;
+        default: break;
+        }
+        if (target) {
+            TabTools::SetActiveCellVisible(target, 2, 1);
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_F5 && shift == 0) {
+        TabTools::SetActiveCellVisible(SeekTab, 9, 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

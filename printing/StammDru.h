@@ -1,0 +1,170 @@
+#pragma once
+
+// The print dialog: plans, skin-protection plans, planning-data lists,
+// catalogue lists, the disinfectant export file and the HTML site, one form
+// in six modes.
+
+#include "framework/HtmlExport.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+namespace grid {
+class SpreadGrid;
+}
+namespace ui {
+class IntegerEntry;
+}
+namespace richtext {
+class RichTextBox;
+}
+
+class StammDru : public QDialog, public framework::PrintDialogChoices {
+    Q_OBJECT
+public:
+    // The mode is settings cell 38 (GVFormModus): 0 plans, 4 skin-protection
+    // plans, 2 and 6 planning data, -1 catalogue lists, 3 and 5 HTML export.
+    explicit StammDru(QWidget *owner = nullptr);
+    ~StammDru() override;
+
+    struct ModeSpec {
+        int mode;
+        const char *caption;
+        const char *tag;
+        QList<int> topicPositions;
+        int heightTwips;
+        int widthTwips;  // 0: the default width
+    };
+    static const QList<ModeSpec> &Modes();
+    static const ModeSpec &ModeOf(int mode);
+
+    void InitModus();
+    void InitPlanDruck();
+    void InitPlanDatenDruck();
+    void InitPlanDatenHaut();
+    void InitKatalogDruck();
+    void InitHTMLAusgabe();
+    void InitBereichTab();
+    void InitGruppenTab();
+    void InitHTMLAnwTab();
+    void InitPflStdTab();
+    void InitAufbereitungTab();
+    void EnablePrintControls();
+    void DisablePrintControls();
+    void LoadHTMLVorlagen();
+    void DefineBereichVariablen(bool noPrint = false);
+
+    void TopicChosen();
+    void LayoutChosen();
+    void RangeBoxLeft(QLineEdit *box);
+    void PrintClicked(int index);
+
+    // The print dispatcher behind the print buttons.
+    void Printstamm(qint16 dbid);
+    // Catalogue texts: a leading "ZZ" removed; designations of a list of ids.
+    static QString ElimZZ(const QString &text);
+    static QString GetMultiListWannText(const QString &idList, qint16 table, const QString &field);
+
+    int mode() const { return m_mode; }
+    qint16 topic() const { return m_topic; }
+
+    // What the HTML export reads.
+    bool option(const QString &controlName) const override;
+    QString listSelection(const QString &listName) const override;
+    QString templateName(int kind) const override;
+    QString pdfLayout(int kind) const override;
+    QString startPage() const override;
+    QString targetFolder() const override;
+    qint32 firstPage() const override;
+    qint32 fontZoomSize() const override;
+    QWidget *gaugeOwner() const override { return const_cast<StammDru *>(this); }
+
+    QLabel *StammListLab = nullptr;
+    QListWidget *StammList = nullptr;
+    QLabel *FormularListLab = nullptr;
+    QListWidget *FormularList = nullptr;
+    QLabel *VorschauLab = nullptr;
+    QLabel *Vorschau = nullptr;
+    QFrame *Figur1 = nullptr;
+    QLabel *FormularLab = nullptr;
+    QLabel *BereicheLab = nullptr, *ObjektgruppenLab = nullptr, *HTMLANWLab = nullptr, *PflegeStdLab = nullptr,
+           *AufbereitungLab = nullptr;
+    QListWidget *BereichList = nullptr, *Gruplist = nullptr, *HTMLAnwTab = nullptr, *PflegestdLst = nullptr,
+                *AufbereitungLst = nullptr;
+    QLabel *AnzahlBereiche = nullptr, *AnzahlGruppen = nullptr, *HTMLAnzAnw = nullptr, *AnzahlPflStd = nullptr,
+           *AnzahlAufbereitung = nullptr;
+    QGroupBox *BereichFrame = nullptr;
+    QLabel *DruckbereichLab = nullptr;
+    QRadioButton *All = nullptr, *Bezeich = nullptr;
+    QLabel *VonLab = nullptr;
+    QList<QLabel *> BisLab;
+    QLineEdit *Von = nullptr, *Bis = nullptr;
+    QCheckBox *InDatei = nullptr;
+    QLabel *SortOrderLab = nullptr;
+    QComboBox *SortOrderList = nullptr;
+    QGroupBox *PLANFr = nullptr;
+    QCheckBox *HYGchk = nullptr, *PROchk = nullptr, *AUSchk = nullptr, *DESchk = nullptr, *Ablaufplanung = nullptr,
+              *Pflegestandard = nullptr, *AufbereitungChk = nullptr;
+    QGroupBox *TextFr = nullptr;
+    QRadioButton *AllesText = nullptr, *nurText = nullptr, *Referenz = nullptr, *Entfernen = nullptr;
+    QCheckBox *Fontzoom = nullptr;
+    QGroupBox *SeitenWFR = nullptr;
+    QLabel *SeitenWLab = nullptr;
+    QRadioButton *NoSW = nullptr, *StationSW = nullptr, *GruppenSW = nullptr;
+    QCheckBox *StationNewSZ = nullptr, *GruppeNewSZ = nullptr, *StationNewDatei = nullptr, *GruppeNewDatei = nullptr;
+    QLabel *SeiteFPLab = nullptr;
+    ui::IntegerEntry *SeiteFP = nullptr;
+    QCheckBox *ExportPDF = nullptr, *NoZTCHK = nullptr, *MakeContentDirChk = nullptr, *GrpHygOnlyChk = nullptr;
+    QGroupBox *FormularFrm = nullptr;
+    QList<QComboBox *> FormularCMB;
+    QList<QToolButton *> BMFormular;
+    QGroupBox *OptionFrame = nullptr;
+    QCheckBox *LinkChk = nullptr, *RTFchk = nullptr, *PDFChk = nullptr, *LongName = nullptr, *ClkNurText = nullptr,
+              *AnwOnlyGenChk = nullptr, *DELVChk = nullptr, *PlanAnzeigecHK = nullptr, *FontZoomHTML = nullptr;
+    ui::IntegerEntry *FontZoomSize = nullptr;
+    QLabel *StartseiteLab = nullptr;
+    QLineEdit *Startseite = nullptr;
+    QPushButton *BMStartseite = nullptr;
+    QLabel *verzLabel = nullptr;
+    QLineEdit *VerzTXT = nullptr;
+    QPushButton *VerzCMD = nullptr;
+    QList<QPushButton *> BMDrucken;
+    QPushButton *BMEnd = nullptr;
+    grid::SpreadGrid *InhaltTab = nullptr;
+    richtext::RichTextBox *textrtf = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+
+private:
+    void buildControls();
+    void showFor(const QList<QWidget *> &widgets, bool visible);
+    void fillList(QListWidget *list, QLabel *count, const QString &where, const QString &order, qint16 table = 15);
+    void chooseFolder();
+    void chooseStartPage();
+    void choosePdfLayout(int kind);
+    void unload();
+    void setCount(QListWidget *list, QLabel *label);
+
+    int m_mode = 0;
+    qint16 m_topic = 0;
+    QString m_pdfLayouts[7];
+    bool m_unloaded = false;
+    // Shared values the dialog changes, given back when it closes.
+    int m_savedPlanungsArt = 0;
+    bool m_savedIstHygieneplan = false;
+    bool m_savedIstPflegeStandard = false;
+    int m_savedFormModus = 0;
+};

@@ -1,0 +1,317 @@
+// The print dispatcher of the print dialog and the catalogue lists.
+
+#include "printing/StammDru.h"
+
+#include "data/DBTOOLSExec.h"
+#include "data/DBTOOLSMarkers.h"
+#include "data/DBTOOLSRecords.h"
+#include "data/DBTOOLSRegistry.h"
+#include "data/SQLDefinition.h"
+#include "framework/EditConversions.h"
+#include "framework/HandOver.h"
+#include "framework/MeravoBAS.h"
+#include "framework/PlanListFields.h"
+#include "framework/PlanPrinter.h"
+#include "platform/ui/EntryControls.h"
+#include "platform/ui/MessageService.h"
+#include "printing/DesExport.h"
+#include "printing/HygienePrinting.h"
+#include "printing/PRNTOOLS.h"
+#include "util/LanguageBas.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace {
+
+void info(const char *text)
+{
+    ui::MessageService::instance().show(QString::fromUtf8(text), LanguageBas::ProgramTitle(), ui::Information);
+}
+
+const char *const NoEntries = "Es existieren keine Einträge, die zu Ihren Einschränkungen passen.";
+
+QString textOf(const db::Recordset &rs, const QString &column, bool lineMarker = true)
+{
+    const vb::Variant &v = rs.value(column);
+    QString t = v.isNull() || v.isEmpty() ? QString() : v.toString();
+    if (lineMarker)
+        t.replace(QLatin1Char('~'), QLatin1Char('\r'));
+    return t;
+}
+
+// The fields of one catalogue record.
+void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running)
+{
+    using PRNTOOLS::DefineField;
+    const QString p = DBTOOLS::GetTabPrefix(dbid);
+    if (dbid != 19 && dbid != 200) {
+        DefineField(QStringLiteral("Code"), textOf(rs, p + QStringLiteral("CODE")));
+        DefineField(QStringLiteral("Bezeichnung"), textOf(rs, p + QStringLiteral("BEZEICH")));
+    }
+    switch (dbid) {
+    case 15: {
+        DefineField(QStringLiteral("Bezeichnung"), StammDru::ElimZZ(textOf(rs, QStringLiteral("BA_BEZEICH"))));
+        DefineField(QStringLiteral("StationsPersonal"), textOf(rs, QStringLiteral("BA_PERSONAL")));
+        DefineField(QStringLiteral("StationsPersonal2"), textOf(rs, QStringLiteral("BA_PERSONAL2")));
+        const char *names[4] = {"Hautschutz", "Hautreinigung", "Hautpflege", "Desinfektionsmittel"};
+        for (int i = 0; i < 4; ++i)
+            DefineField(QLatin1String(names[i]),
+                        StammDru::GetMultiListWannText(textOf(rs, QStringLiteral("BA_HAEUFIGKEIT%1").arg(i), false), 14,
+                                                       QStringLiteral("BEZEICH"))
+                            .replace(QLatin1Char('~'), QLatin1Char('\r')));
+        DefineField(QStringLiteral("Typ"), rs.value(QStringLiteral("BA_TYP")), PRNTOOLS::PrintTypeNumber);
+        break;
+    }
+    case 19:
+        DefineField(QStringLiteral("Code"), textOf(rs, QStringLiteral("STD_CODE")));
+        DefineField(QStringLiteral("Bezeichnung"), textOf(rs, QStringLiteral("STD_BEZEICH")));
+        DefineField(QStringLiteral("StandardText"), textOf(rs, QStringLiteral("STD_TEXT")));
+        DefineField(QStringLiteral("StandardTextRTF"),
+                    Edit::TextToRTF(textOf(rs, QStringLiteral("STD_RTFTEXT"), false).replace(QStringLiteral("~~~"), QStringLiteral("'"))),
+                    PRNTOOLS::PrintTypeRTF);
+        break;
+    case 200:
+        DefineField(QStringLiteral("Code"), textOf(rs, QStringLiteral("SYM_CODE"), false));
+        DefineField(QStringLiteral("Bezeichnung"), textOf(rs, QStringLiteral("SYM_BEZEICH")));
+        DefineField(QStringLiteral("Symbol"), MeravoBAS::GetSymbolDateiname(textOf(rs, QStringLiteral("SYM_CODE"), false)),
+                    PRNTOOLS::PrintTypeDrawing);
+        DefineField(QStringLiteral("Zähler"), running, PRNTOOLS::PrintTypeNumber);
+        break;
+    case 201: {
+        const QString symbol = DBTOOLS::GetCode(200, rs.value(QStringLiteral("CHE_SYMBOL")).toLong(), QString(), true).toString();
+        DefineField(QStringLiteral("SymbolCode"), symbol);
+        DefineField(QStringLiteral("Symbol"), symbol.isEmpty() ? QString() : MeravoBAS::GetSymbolDateiname(symbol),
+                    PRNTOOLS::PrintTypeDrawing);
+        QString groupCode, groupName;
+        const qint32 group = rs.value(QStringLiteral("CHE_GRUPPE")).toLong();
+        if (group != 0) {
+            SQLDefinition sql;
+            sql.SQLSelect(QStringLiteral("GRP_CODE, GRP_BEZEICH"));
+            sql.SQLFrom(10);
+            sql.SQLWhere(QStringLiteral("GRP_RECID = %1 AND GRP_GRUPPE = 201").arg(group));
+            DBTOOLS::RecordsetPtr g;
+            if (DBTOOLS::OpenRS(g, sql.SQL(), db::dbOpenSnapshot, 0, true) && g && !g->eof()) {
+                groupCode = textOf(*g, QStringLiteral("GRP_CODE"), false);
+                groupName = textOf(*g, QStringLiteral("GRP_BEZEICH"));
+            }
+        }
+        DefineField(QStringLiteral("GruppenBezeichnung"), groupName);
+        DefineField(QStringLiteral("GruppenCode"), groupCode);
+        break;
+    }
+    case 202: {
+        DefineField(QStringLiteral("Wirkstoff"), textOf(rs, QStringLiteral("DES_WIRKSTOFF")));
+        const vb::Variant einwirk = rs.value(QStringLiteral("DES_EINWIRK"));
+        const QString code = einwirk.isNull() ? QString() : einwirk.toString();
+        // Both names carry the concentration's record number.
+        DefineField(QStringLiteral("KonzEinwCode"), code);
+        DefineField(QStringLiteral("KonzEinwirkCode"), code);
+        QString konz;
+        if (einwirk.toLong() != 0) {
+            const vb::Variant v = DBTOOLS::GetCodeBezeich(16, einwirk.toLong(), QString(), QStringLiteral("\t"));
+            konz = v.toString().section(QLatin1Char('\t'), 1);
+            konz.replace(QLatin1Char('~'), QLatin1Char('\r'));
+        }
+        DefineField(QStringLiteral("KonzEinwBezeichnung"), konz);
+        DefineField(QStringLiteral("Kurzprofil"), textOf(rs, QStringLiteral("DES_KURZPROFIL")));
+        const char *names[14] = {"Hersteller", "Anwendungsgebiet", "PraeperateKurzProfil", "Zusammensetzung",
+                                 "Anwendungsmethode", "MikrobiologischesWirkspektrum", "Listung",
+                                 "Dosiergeraetetauglichkeit", "Materialvertraeglichkeit", "Toxikologie", "Gebindegroesse",
+                                 "HerstellerHinweise", "BesondereHinweise", "Erfahrungen"};
+        for (int i = 0; i < 14; ++i)
+            DefineField(QLatin1String(names[i]), textOf(rs, QStringLiteral("DES_TEXT%1").arg(i + 1)));
+        DefineField(QStringLiteral("Info"), QString());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+QString StammDru::ElimZZ(const QString &text)
+{
+    return text.left(2).compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0 ? text.mid(2) : text;
+}
+
+QString StammDru::GetMultiListWannText(const QString &idList, qint16 table, const QString &field)
+{
+    const QList<qint32> ids = IdListField::Ids(idList);
+    if (ids.isEmpty())
+        return QString();
+    const QString separator = VBTools::GetGlobalValue(VBTools::GVTrennerWann).toString();
+    QStringList parts;
+    for (qint32 id : ids) {
+        const vb::Variant v = DBTOOLS::GetCodeBezeich(table, id, QString(), QStringLiteral("\t"), QStringLiteral("CODE"));
+        QString text = v.toString();
+        if (field.compare(QLatin1String("BEZEICH"), Qt::CaseInsensitive) == 0)
+            text = text.section(QLatin1Char('\t'), 1);
+        else
+            text = text.section(QLatin1Char('\t'), 0, 0);
+        if (!text.isEmpty())
+            parts << separator + text;
+    }
+    return parts.join(QLatin1Char('\r'));
+}
+
+void StammDru::Printstamm(qint16 dbid)
+{
+    struct CursorOff {
+        ~CursorOff() { VBTools::WaitCursorOff(); }
+    } cursorOff;
+    if (SeiteFP->text().toInt() == 0)
+        SeiteFP->setText(QStringLiteral("1"));
+    qint32 page = SeiteFP->text().toInt();
+    if (dbid <= 0)
+        return;
+    PRNTOOLS::SetDBID(dbid);
+    PRNTOOLS::DefineVariableStart();
+    HygienePrinting::DefineCommonValues(false, 0);
+    HygienePrinting::DefineCommonValues(true, 1);
+    const QString layout = FormularList->currentRow() >= 0 && FormularList->currentItem() ? FormularList->currentItem()->text() : QString();
+    PRNTOOLS::SetFormularName(layout);
+    if (m_mode == 2 || m_mode == 6) {
+        framework::PlanPrinter::instance().PrintPlanDat(this, layout, page);
+        return;
+    }
+    if (m_mode == 0) {
+        QString areas = VBTools::GetSelectedItemData(BereichList, 1000);
+        const QString groups = VBTools::GetSelectedItemData(Gruplist, 1000);
+        if (areas.isEmpty())
+            areas = MeravoBAS::GetListeItemDataAlle(BereichList, 1000);
+        if (areas.isEmpty()) {
+            info(NoEntries);
+            return;
+        }
+        framework::PlanPrinter::instance().PrintPlan(this, layout, page, areas, groups, StationSW->isChecked(),
+                                                     GruppenSW->isChecked(), NoZTCHK->isChecked(),
+                                                     StationNewSZ->isChecked(), GruppeNewSZ->isChecked(),
+                                                     framework::HandOver().IstPflegeStandard, QString(), QString(), false,
+                                                     QString(), MakeContentDirChk->isChecked(), MakeContentDirChk->isChecked());
+        return;
+    }
+
+    // Catalogue list.
+    HygienePrinting::DefineSchemaForDBID(dbid);
+    const QString prefix = DBTOOLS::GetTabPrefix(dbid);
+    SQLDefinition sql;
+    sql.SQLSelect(QStringLiteral("*"));
+    sql.SQLFrom(dbid);
+    const QString sortCaption = Bezeich->text();
+    const QString sortOrder = SortOrderList->currentText();
+    QString column = prefix + QStringLiteral("BEZEICH");
+    if (sortOrder == QLatin1String("Code"))
+        column = prefix + QStringLiteral("CODE");
+    else if (sortOrder == QLatin1String("Gruppe"))
+        column = prefix + QStringLiteral("GRUPPE");
+    QString range;
+    if (All->isChecked()) {
+        range = QStringLiteral("Komplett");
+    } else if (!Von->text().isEmpty() || !Bis->text().isEmpty()) {
+        const bool numeric = sortCaption == QLatin1String("Gruppe");
+        range = QStringLiteral("von ");
+        if (!Von->text().isEmpty())
+            range += Von->text() + QStringLiteral(" bis ");
+        else {
+            range += QStringLiteral("Anfang bis ");
+            if (numeric)
+                Von->setText(QStringLiteral("0"));
+        }
+        if (!Bis->text().isEmpty())
+            range += Bis->text();
+        else {
+            range += QStringLiteral("Ende");
+            if (numeric)
+                Bis->setText(QStringLiteral("99999"));
+        }
+        // The boxes' texts are values, never statement text; an open end is
+        // a one-sided condition.
+        if (numeric) {
+            sql.SQLWhere(QStringLiteral("%1 >= %2 AND %1 <= %3").arg(column).arg(qint64(vb::Variant(Von->text()).toDouble())).arg(qint64(vb::Variant(Bis->text()).toDouble())));
+        } else {
+            if (!Von->text().isEmpty())
+                sql.SQLWhere(column + QStringLiteral(" >= ") + DBTOOLS::SQLString(Von->text(), false, false, true));
+            if (!Bis->text().isEmpty())
+                sql.SQLWhere(column + QStringLiteral(" <= ") + DBTOOLS::SQLString(Bis->text(), false, false, true));
+        }
+    } else {
+        range = QStringLiteral("von ") + Von->text() + QStringLiteral(" bis ") + Bis->text();
+    }
+    QString sortVariable, sortField;
+    if (!sortOrder.isEmpty()) {
+        if (sortOrder == QLatin1String("Code")) {
+            sortVariable = QStringLiteral("Code");
+            sortField = QStringLiteral("CODE");
+        } else if (sortOrder == QLatin1String("Gruppe")) {
+            sortVariable = QStringLiteral("Gruppen");
+            sortField = QStringLiteral("GRUPPE");
+        } else {
+            sortVariable = QStringLiteral("Bezeichnung");
+            sortField = QStringLiteral("BEZEICH");
+        }
+        sql.SQLOrder(prefix + sortField);
+    }
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot) || !rs)
+        return;
+    if (rs->eof()) {
+        info(NoEntries);
+        return;
+    }
+    if (dbid == 202 && InDatei->isChecked()) {
+        if (!DesExport::Write(*rs, this))
+            info("Es traten Fehler auf.");
+        return;
+    }
+    bool withBox = true, quiet = false;
+    qint16 config = 0;
+    if (!PRNTOOLS::PrintStart(this, withBox, true, quiet, config)) {
+        info("Es traten Fehler auf.");
+        return;
+    }
+    PRNTOOLS::CheckCopies();
+    auto pageVariables = [&] {
+        if (dbid == 15)
+            PRNTOOLS::DefineVariable(QStringLiteral("Stationsart"),
+                                     framework::HandOver().IstHygieneplan ? QStringLiteral("Bereich") : QStringLiteral("Merkblatt"));
+        PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QString::number(page));
+        PRNTOOLS::DefineVariable(QStringLiteral("Sortierung"), sortVariable);
+        PRNTOOLS::DefineVariable(140, range);
+    };
+    pageVariables();
+    PRNTOOLS::Print();
+    rs->moveLast();
+    const qint32 count = rs->recordCount();
+    rs->moveFirst();
+    HygienePrinting::DefineCommonValues(true, count);
+    int counter = 1;
+    for (int n = 1; !rs->eof(); ++n) {
+        defineCatalogueFields(dbid, *rs, n);
+        PRNTOOLS::DefineField(QStringLiteral("Sortierung"), sortField);
+        PRNTOOLS::DefineField(QStringLiteral("Seite"), QString::number(page));
+        qint32 r = PRNTOOLS::PrintFields();
+        while (r == PRNTOOLS::PrintResultPageFull) {
+            ++page;
+            pageVariables();
+            PRNTOOLS::Print();
+            r = PRNTOOLS::PrintFields();
+        }
+        // A cancel or an engine error ends the list; the print is still ended.
+        if (PRNTOOLS::GetLastPrintResult() == PRNTOOLS::PrintResultUserAbort || r < 0 || PRNTOOLS::GetLastPrintResult() > 0)
+            break;
+        qint16 boxPage = qint16(page);
+        bool printerOnly = false;
+        double share = double(counter) / qMax(1, count);
+        PRNTOOLS::SetBoxText(PRNTOOLS::GetPrinterBoxText(boxPage, printerOnly), share);
+        ++counter;
+        rs->moveNext();
+    }
+    PRNTOOLS::PrintEnd(this);
+}

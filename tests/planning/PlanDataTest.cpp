@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "framework/PlanListFields.h"
+#include "planning/PlanData.h"
+#include "tests/planning/PlanningFixture.h"
+
+namespace {
+
+class PlanSave : public PlanningFixture {
+protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        group(3, 30, QStringLiteral("Flächen"));
+        object(7, QStringLiteral("O7"), QStringLiteral("Waschbecken"), 3, 40);
+        for (int a : {12, 15, 20, 10015})
+            area(a, QStringLiteral("A%1").arg(a), QStringLiteral("Station %1").arg(a));
+    }
+
+    PlanData::LineValues values(const QList<qint32> &areas, qint32 objectId = 7)
+    {
+        PlanData::LineValues v;
+        v.hyg = 1;
+        v.zeilentyp = 3;
+        v.objekt = objectId;
+        v.station = IdListField::Join(areas);
+        v.rtfWarum = ApostropheEscape::Encode(QStringLiteral("{\\rtf1 It's}"));
+        v.warum = QStringLiteral("It's");
+        return v;
+    }
+
+    QStringList relations(int plan)
+    {
+        return rows(QStringLiteral("SELECT PR_STATION, PR_POSITION, PR_GRUPPE FROM MV_PLANRELA WHERE PR_PLAN = %1 "
+                                   "ORDER BY PR_STATION")
+                        .arg(plan));
+    }
+};
+
+TEST_F(PlanSave, RelationRowsFollowTheAreaList)
+{
+    struct Case {
+        const char *name;
+        QList<int> stored;      // areas of the existing line and its relation rows
+        QList<int> rowsMissing; // relation rows removed before the save
+        QList<qint32> saved;
+        QStringList expected;   // station|position|group
+    };
+    const Case cases[] = {
+        {"12,15 to 15,20", {12, 15}, {}, {15, 20}, {"15|5|3", "20|40|3"}},
+        {"missing row is inserted", {15}, {15}, {15}, {"15|40|3"}},
+        {"large area number", {12}, {}, {10015}, {"10015|40|3"}},
+        {"all areas removed but one", {12, 15, 20}, {}, {20}, {"20|5|3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM MV_PLANUNG"));
+        exec(QStringLiteral("DELETE FROM MV_PLANRELA"));
+        line(1, 7, c.stored, QString(), 0, 5);
+        for (int a : c.rowsMissing)
+            exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = %1").arg(a));
+        QString loaded = value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 1")).toString();
+        const PlanData::SaveResult result = PlanData::SaveLine(1, values(c.saved), loaded);
+        ASSERT_EQ(result.failure, PlanData::Failure::None);
+        EXPECT_EQ(result.recid, 1);
+        EXPECT_EQ(relations(1), c.expected);
+        EXPECT_TRUE(loaded.isEmpty()) << "the loaded list is consumed";
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 1")).toString(),
+                  IdListField::Join(c.saved));
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanSave, NewLineGetsItsKeyFromTheInsert)
+{
+    line(4, 7, {12});
+    // A stale marker row must not be mistaken for the new line.
+    exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_HYGGUELTIGKEIT) VALUES (50, 999999)"));
+    QString loaded;
+    const PlanData::SaveResult result = PlanData::SaveLine(0, values({12, 20}), loaded);
+    ASSERT_EQ(result.failure, PlanData::Failure::None);
+    EXPECT_GT(result.recid, 50);
+    EXPECT_EQ(relations(result.recid), (QStringList{"12|40|3", "20|40|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_HYGGUELTIGKEIT, PLA_ZEILENTYP, PLA_ABLAUF, PLA_OBJEKT, PLA_OBJEKTEXT, "
+                                  "PLA_RTFWARUM, PLA_WARUM FROM MV_PLANUNG WHERE PLA_RECID = %1")
+                       .arg(result.recid)),
+              QStringList{"1|3|0|7|NULL|{\\rtf1 It~~~s}|It's"});
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_HYGGUELTIGKEIT FROM MV_PLANUNG WHERE PLA_RECID = 50")).toLong(), 999999);
+    EXPECT_EQ(relations(4), QStringList{"12|0|0"}) << "other lines keep their rows";
+}
+
+TEST_F(PlanSave, SavingResetsTheLinksOfCopies)
+{
+    line(1, 7, {12});
+    line(2, 7, {15});
+    line(3, 7, {20});
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 1 WHERE PLA_RECID IN (2, 3)"));
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 3 WHERE PLA_RECID = 1"));
+    QString loaded = QStringLiteral("0012\\");
+    ASSERT_EQ(PlanData::SaveLine(1, values({12}), loaded).failure, PlanData::Failure::None);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ALTERPLAN FROM MV_PLANUNG ORDER BY PLA_RECID")),
+              (QStringList{"1|0", "2|0", "3|0"}));
+}
+
+TEST_F(PlanSave, AFailureRollsBackTheWholeAccept)
+{
+    line(1, 7, {12, 15});
+    line(2, 7, {15});
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 1 WHERE PLA_RECID = 2"));
+    // Relation rows cannot be written: the insert for area 20 fails.
+    exec(QStringLiteral("CREATE TRIGGER no_area_20 BEFORE INSERT ON MV_PLANRELA WHEN NEW.PR_STATION = 20 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = rows(QStringLiteral("SELECT * FROM MV_PLANUNG ORDER BY PLA_RECID"));
+    const QStringList relationsBefore = rows(QStringLiteral("SELECT * FROM MV_PLANRELA ORDER BY PR_RECID"));
+
+    QString loaded = QStringLiteral("0012\\0015\\");
+    const PlanData::SaveResult existing = PlanData::SaveLine(1, values({15, 20}), loaded);
+    EXPECT_EQ(existing.failure, PlanData::Failure::RelationSave);
+    EXPECT_EQ(loaded, QStringLiteral("0012\\0015\\")) << "the loaded list stays for the next try";
+
+    QString none;
+    const PlanData::SaveResult fresh = PlanData::SaveLine(0, values({20}), none);
+    EXPECT_EQ(fresh.failure, PlanData::Failure::RelationSave);
+    EXPECT_EQ(fresh.recid, 0);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM MV_PLANUNG ORDER BY PLA_RECID")), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM MV_PLANRELA ORDER BY PR_RECID")), relationsBefore);
+    EXPECT_EQ(PlanData::FailureText(existing.failure), QStringLiteral("Fehler beim Speichern der PlanRela Daten"));
+}
+
+TEST_F(PlanSave, ALineDeletedElsewhereIsNotWritten)
+{
+    QString loaded = QStringLiteral("0012\\");
+    const PlanData::SaveResult result = PlanData::SaveLine(99, values({12}), loaded);
+    EXPECT_EQ(result.failure, PlanData::Failure::PlanData);
+    EXPECT_EQ(PlanData::FailureText(result.failure), QStringLiteral("Fehler beim Speichern der Plandaten"));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM MV_PLANRELA")).isEmpty());
+}
+
+TEST_F(PlanSave, MissingObjectGivesGroupZeroAndPosition9999)
+{
+    QString loaded;
+    const PlanData::SaveResult result = PlanData::SaveLine(0, values({12}, 4711), loaded);
+    ASSERT_EQ(result.failure, PlanData::Failure::None);
+    EXPECT_EQ(relations(result.recid), QStringList{"12|9999|0"});
+}
+
+TEST_F(PlanSave, DeleteTakesTheRelationRowsAlong)
+{
+    line(1, 7, {12, 15});
+    line(2, 7, {15});
+    EXPECT_EQ(PlanData::DeleteLine(1), PlanData::Failure::None);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID FROM MV_PLANUNG")), QStringList{"2"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN FROM MV_PLANRELA")), QStringList{"2"});
+
+    exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    EXPECT_EQ(PlanData::DeleteLine(2), PlanData::Failure::RelationDelete);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID FROM MV_PLANUNG")), QStringList{"2"}) << "rolled back";
+}
+
+TEST(PlanKind, FromTheFlags)
+{
+    EXPECT_EQ(PlanData::KindFromFlags(true, false).ablauf, 0);
+    EXPECT_EQ(PlanData::KindFromFlags(true, false).areaType, 1);
+    EXPECT_EQ(PlanData::KindFromFlags(true, true).ablauf, 3);
+    EXPECT_EQ(PlanData::KindFromFlags(false, true).areaType, 2);
+    EXPECT_EQ(PlanData::KindFromFlags(false, false).ablauf, 1);
+    EXPECT_EQ(PlanData::KindFromFlags(false, false).areaType, 0);
+}
+
+}  // namespace

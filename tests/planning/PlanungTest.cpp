@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "framework/DesInfoService.h"
+#include "framework/OCXTools.h"
+#include "framework/PlanListFields.h"
+#include "framework/TabTools.h"
+#include "planning/PlanTrees.h"
+#include "planning/Planung.h"
+#include "platform/grid/KeyCodes.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/ui/KeyState.h"
+#include "tests/planning/PlanningFixture.h"
+#include "util/Global.h"
+#include "util/ProjektDefaultsCLS.h"
+
+namespace {
+
+class FakeDesInfo : public framework::DesInfoService {
+public:
+    void ShowDesInfo(QWidget *, const QStringList &texts) override { shown << texts; }
+    QList<QStringList> shown;
+};
+
+class PlanungForm : public PlanningFixture {
+protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        ui::KeyState::install(&keys);
+        framework::DesInfoService::install(&desInfo);
+        GLOBAL::ProjektDefaults().UserCanDel = true;
+        framework::HandOverValues &h = framework::HandOver();
+        h.PlanungsArt = 1;
+        h.IstHygieneplan = true;
+        group(1, 10, QStringLiteral("Böden"));
+        object(7, QStringLiteral("O7"), QStringLiteral("Waschbecken"), 1, 40);
+        object(8, QStringLiteral("O8"), QStringLiteral("Abfluss"), 1, 10);
+        area(12, QStringLiteral("C"), QStringLiteral("Station C"));
+        area(15, QStringLiteral("A"), QStringLiteral("Station A"));
+        area(20, QStringLiteral("B"), QStringLiteral("Station B"));
+        area(30, QStringLiteral("L"), QStringLiteral("Merkblattbereich"), 0);
+        exec(QStringLiteral("INSERT INTO MV_HAEUFIGKEIT (HAE_RECID, HAE_CODE, HAE_BEZEICH) VALUES (3, 'T', 'täglich')"));
+        exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_RECID, DES_CODE, DES_BEZEICH, DES_EINWIRK, DES_TEXT1) "
+                            "VALUES (12, 'D1', 'Alkohol', 0, 'brennbar')"));
+        line(5, 7, {12, 15, 20}, QStringLiteral("0008\\"));
+        exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ZEILENTYP = 11, PLA_RTFWARUM = '{\\rtf1 It~~~s}', "
+                            "PLA_BEMERKUNG = 'Notiz', PLA_HAEUFIGKEIT = '0003\\', PLA_DESINFEKTION = '0012~0000\\' "
+                            "WHERE PLA_RECID = 5"));
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        framework::DesInfoService::install(nullptr);
+        ui::KeyState::install(nullptr);
+        PlanningFixture::TearDown();
+    }
+
+    Planung *open()
+    {
+        form = new Planung;
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        return form;
+    }
+
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *c = form->findChild<T *>(QString::fromUtf8(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    ui::FakeKeyState keys;
+    FakeDesInfo desInfo;
+    QPointer<Planung> form;
+};
+
+TEST_F(PlanungForm, OpensWithTreesAndALockedScreen)
+{
+    open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Planung Bereiche"));
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_EQ(form->Tree[2]->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Tree[2]->topLevelItem(0)->text(0), QStringLiteral("Waschbecken (Abfluss)"));
+    EXPECT_EQ(form->Tree[1]->topLevelItemCount(), 3);
+    EXPECT_FALSE(form->Objekttab->isEnabled());
+    EXPECT_FALSE(form->BMDel->isEnabled());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanungForm, ALeafOfTheAreaTreeLoadsTheLineAndMarksItsArea)
+{
+    open();
+    QTreeWidgetItem *areaB = form->Tree[1]->topLevelItem(1);
+    ASSERT_EQ(areaB->text(0), QStringLiteral("Station B"));
+    form->TreeNodeClick(1, areaB);
+    EXPECT_EQ(form->CurrentRecord(), 0) << "an area node loads nothing";
+    form->TreeNodeClick(1, areaB->child(0));
+    EXPECT_EQ(form->CurrentRecord(), 5);
+    EXPECT_EQ(form->CurrentAreaName(), QStringLiteral("Station B"));
+    EXPECT_EQ(form->Listtab->cellText(3, 1), QStringLiteral("Station A")) << "areas sorted by designation";
+    EXPECT_EQ(form->Listtab->cellText(3, 3), QStringLiteral("Station C"));
+    EXPECT_EQ(form->AnzahlStat->text(), QStringLiteral("3"));
+    EXPECT_EQ(TabTools::GetCellBackColor(form->Listtab, 1, 2), 15394814);
+    EXPECT_EQ(TabTools::GetCellBackColor(form->Listtab, 1, 1), 16777215);
+    EXPECT_EQ(form->Zeilentyp->currentText(), QStringLiteral("F Fußzeile"));
+    EXPECT_EQ(form->Objekttab->cellText(3, 1), QStringLiteral("Waschbecken"));
+    EXPECT_EQ(form->Objekttab->cellText(3, 2), QStringLiteral("Abfluss"));
+    EXPECT_EQ(form->Objekttab->cellText(3, 0), QStringLiteral("Was ?     [2]"));
+    EXPECT_EQ(form->HaeufTab->cellText(3, 0), QStringLiteral("Wann ?    [1]"));
+    EXPECT_EQ(form->DesTab->cellText(3, 1), QStringLiteral("Alkohol"));
+    EXPECT_TRUE(form->RTFWARUM->text().contains(QStringLiteral("It's")));
+    EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Notiz"));
+    EXPECT_TRUE(form->HYGCHK->isChecked());
+    EXPECT_EQ(form->ObjFrame->title(), QStringLiteral("Objekt und Anweisungen    [5]"));
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_TRUE(form->BMDel->isEnabled());
+
+    form->TreeNodeClick(2, form->Tree[2]->topLevelItem(0));
+    EXPECT_TRUE(form->CurrentAreaName().isEmpty());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanungForm, AnUnknownRecordNumberShowsItsMessageAndKeepsTheScreen)
+{
+    open();
+    form->BufToScr(5);
+    form->SeekTab->setCellText(9, 1, QStringLiteral("4711"));
+    form->SeekTabEditEnd(9, 1, true);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("Zu dieser Planungsnummer existiert kein Planungssatz."));
+    EXPECT_EQ(boxes().first().style, ui::OkOnly | ui::Information);
+    EXPECT_EQ(form->CurrentRecord(), 5);
+    EXPECT_TRUE(form->SeekTab->cellText(9, 1).isEmpty());
+}
+
+TEST_F(PlanungForm, WithoutTheEditRightNothingChanges)
+{
+    open();
+    VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(false));
+    form->BufToScr(5);
+    form->BMAcceptClick();
+    form->BMDelClick();
+    ASSERT_EQ(boxes().size(), 2);
+    for (const auto &box : boxes()) {
+        EXPECT_EQ(box.text, QStringLiteral("Sie haben keine Berechtigung Daten zu ändern."));
+        EXPECT_EQ(box.style, ui::OkOnly | ui::Critical);
+    }
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG")).toLong(), 1);
+}
+
+TEST_F(PlanungForm, NewLineIsSavedAndPutIntoTheTrees)
+{
+    VBTools::SetGlobalValue(VBTools::GVHygieneplan, vb::Variant(true));
+    open();
+    form->BMAcceptClick();
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    EXPECT_TRUE(form->IsNewLine());
+    EXPECT_TRUE(form->HYGCHK->isChecked()) << "preset from settings cell 115";
+    EXPECT_FALSE(form->TreeTab->isEnabled());
+
+    // Incomplete input: the three checks.
+    form->BMAcceptClick();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"));
+
+    form->Objekttab->setCellText(2, 1, QStringLiteral("O8"));
+    form->GridEditEnd(form->Objekttab, 2, 1, 0, true);
+    EXPECT_EQ(form->Objekttab->cellText(3, 1), QStringLiteral("Abfluss"));
+    form->BMAcceptClick();
+    EXPECT_EQ(boxes().last().text, QStringLiteral(" Sie müssen mindestens eine Station auswählen"));
+
+    form->Listtab->setCellText(3, 1, QStringLiteral("Station A"));
+    form->GridEditEnd(form->Listtab, 3, 1, 0, true);
+    EXPECT_EQ(form->Listtab->cellText(1, 1), QStringLiteral("15"));
+    form->HYGCHK->setChecked(false);
+    form->BMAcceptClick();
+    EXPECT_EQ(boxes().last().text, QStringLiteral(" Sie müssen mindestens eine Planart auswählen"));
+    ASSERT_EQ(boxes().size(), 3);
+
+    form->ProtoCHK->setChecked(true);
+    form->BMAcceptClick();
+    EXPECT_EQ(boxes().size(), 3);
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_FALSE(form->IsNewLine());
+    const qint32 recid = form->CurrentRecord();
+    EXPECT_GT(recid, 5);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_OBJEKT, PLA_STATION, PLA_HYGGUELTIGKEIT, PLA_PROGUELTIGKEIT, PLA_ABLAUF "
+                                  "FROM MV_PLANUNG WHERE PLA_RECID = %1")
+                       .arg(recid)),
+              QStringList{"8|0015\\|0|1|0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_STATION, PR_POSITION, PR_GRUPPE FROM MV_PLANRELA WHERE PR_PLAN = %1")
+                       .arg(recid)),
+              QStringList{"15|10|1"});
+    // Alphabetical: "Abfluss" before "Waschbecken".
+    EXPECT_EQ(form->Tree[2]->topLevelItem(0)->text(0), QStringLiteral("Abfluss"));
+    EXPECT_TRUE(form->TreeTab->isEnabled());
+}
+
+TEST_F(PlanungForm, CtrlOnNewKeepsTheShownLineAsTemplate)
+{
+    open();
+    form->BufToScr(5);
+    keys.held.insert(Qt::Key_Control);
+    form->BMAcceptClick();
+    keys.held.clear();
+    EXPECT_EQ(form->Objekttab->cellText(3, 1), QStringLiteral("Waschbecken"));
+    EXPECT_TRUE(form->LoadedAreas().isEmpty());
+    form->BMAcceptClick();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG")).toLong(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 5")).toLong(), 3)
+        << "the template keeps its rows";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA")).toLong(), 6);
+}
+
+TEST_F(PlanungForm, EndDiscardsChangesOrClearsANewLine)
+{
+    open();
+    form->BufToScr(5);
+    form->Text1->setPlainText(QStringLiteral("geändert"));
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    form->BMEndClick();
+    EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Notiz"));
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+
+    form->BMAcceptClick();
+    form->BMEndClick();
+    EXPECT_EQ(form->CurrentRecord(), 0);
+    EXPECT_FALSE(form->Objekttab->isEnabled());
+    EXPECT_FALSE(form->IsNewLine());
+}
+
+TEST_F(PlanungForm, DeleteAsksAndRemovesOnlyThatLine)
+{
+    line(2, 8, {15});
+    exec(QStringLiteral("UPDATE MV_GRUPPEN SET GRP_POSITION = 2"));
+    VBTools::SetGlobalValue(VBTools::GVLoeschAbfrage, vb::Variant(1));
+    open();
+    form->BufToScr(2);
+    testsupport::messages().answerNext(ui::AnswerNo);
+    form->BMDelClick();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG")).toLong(), 2);
+    testsupport::messages().answerNext(ui::AnswerYes);
+    form->BMDelClick();
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID FROM MV_PLANUNG")), QStringList{"5"});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 2")).toLong(), 0);
+    EXPECT_EQ(form->CurrentRecord(), 0);
+    // The group node "2^Böden" reads as 2 too but stays.
+    ASSERT_EQ(form->Tree[0]->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Tree[0]->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(form->Tree[2]->topLevelItemCount(), 1);
+}
+
+TEST_F(PlanungForm, HandBackFillsTheFirstFreeRowOfTheCallersGrid)
+{
+    open();
+    form->BufToScr(5);
+    framework::HandOverValues &h = framework::HandOver();
+    h.TabCallBackCode = 3;
+    h.TabCallBackText = QStringLiteral("T");
+    form->HaeufTab->setCellText(2, 2, QString());
+    form->TabCallBack->pulse();
+    EXPECT_EQ(form->HaeufTab->cellText(3, 2), QStringLiteral("täglich"));
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+
+    h.TabCallBackCode = 0;
+    form->TabCallBack->pulse();
+    EXPECT_TRUE(form->HaeufTab->cellText(3, 3).isEmpty());
+}
+
+TEST_F(PlanungForm, InfoButtonHandsTheTextsToTheInfoWindow)
+{
+    open();
+    form->BufToScr(5);
+    EXPECT_EQ(form->DesTab->cellType(4, 1), grid::CellTypeButton);
+    EXPECT_NE(form->DesTab->cellType(4, 2), grid::CellTypeButton);
+    form->DesTabButtonClicked(4, 1);
+    ASSERT_EQ(desInfo.shown.size(), 1);
+    EXPECT_EQ(desInfo.shown.first().size(), 14);
+    EXPECT_EQ(desInfo.shown.first().first(), QStringLiteral("brennbar"));
+}
+
+TEST_F(PlanungForm, PrintHandsOverAndKeepsTheKind)
+{
+    QList<PrintCall> calls;
+    fakePrintDialog(&calls);
+    open();
+    form->BufToScr(5);
+    form->ToolbarButtonClick(1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().formMode, 0);
+    EXPECT_EQ(calls.first().caller, 1);
+    EXPECT_EQ(calls.first().topic, 4);
+    EXPECT_TRUE(framework::HandOver().IstHygieneplan);
+    // A print dialog that changes the flags does not change what the editor writes.
+    framework::HandOver().IstHygieneplan = false;
+    form->Text1->setPlainText(QStringLiteral("x"));
+    form->BMAcceptClick();
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_ABLAUF FROM MV_PLANUNG WHERE PLA_RECID = 5")).toLong(), 0);
+}
+
+TEST_F(PlanungForm, FilterRowRestrictsTheTrees)
+{
+    line(2, 8, {15});
+    open();
+    EXPECT_EQ(form->Tree[2]->topLevelItemCount(), 2);
+    form->SeekTab->setCellText(2, 1, QStringLiteral("Wasch"));
+    form->SeekTabEditEnd(2, 1, true);
+    ASSERT_EQ(form->Tree[2]->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Tree[2]->topLevelItem(0)->text(0), QStringLiteral("Waschbecken (Abfluss)"));
+    form->SeekTab->setCellText(2, 1, QStringLiteral("x' OR '1'='1"));
+    form->SeekTabEditEnd(2, 1, true);
+    EXPECT_EQ(form->Tree[2]->topLevelItemCount(), 0);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanungForm, AllAreasOfTheKindAndNone)
+{
+    open();
+    form->BufToScr(5);
+    form->BMKeinenClick();
+    EXPECT_EQ(form->AnzahlStat->text(), QStringLiteral("0"));
+    form->BMAlleClick();
+    EXPECT_EQ(form->AnzahlStat->text(), QStringLiteral("3")) << "leaflet areas are not listed";
+    EXPECT_EQ(form->Listtab->cellText(3, 1), QStringLiteral("Station A"));
+}
+
+TEST_F(PlanungForm, NeverSmallerThanItsMinimum)
+{
+    open();
+    form->resize(200, 200);
+    EXPECT_GE(form->width(), 14025 / 15);
+    EXPECT_GE(form->height(), 10600 / 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanungForm, StandardTextGetsTheWarumTextAndCode99)
+{
+    QStringList opened;
+    framework::Targets::instance().registerForm(QStringLiteral("STDText"), [&opened](QWidget *owner) {
+        opened << owner->objectName();
+        return new QWidget;
+    });
+    open();
+    form->BufToScr(5);
+    form->BMStandardtextClick();
+    EXPECT_EQ(opened, QStringList{"Planung"});
+    EXPECT_EQ(framework::HandOver().TabCallBackCode, 99);
+    EXPECT_TRUE(framework::HandOver().StdTextVorgabe.contains(QStringLiteral("It")));
+    delete framework::Targets::instance().find(QStringLiteral("STDText"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanungForm, InsertOpensTheCatalogueFormOfTheGrid)
+{
+    struct Opened {
+        QString form;
+        int code;
+        int table;
+    };
+    QList<Opened> opened;
+    for (const char *name : {"Checkpoints", "StammTSL", "Desinfekt", "Bereiche"}) {
+        const QString form = QString::fromLatin1(name);
+        framework::Targets::instance().registerForm(form, [&opened, form](QWidget *) {
+            opened.append({form, framework::HandOver().TabCallBackCode, DBTOOLS::GetAktTabNr()});
+            return new QWidget;
+        });
+    }
+    open();
+    form->BufToScr(5);
+    struct Case {
+        grid::SpreadGrid *grid;
+        int column;
+        const char *form;
+        int code, table;
+    };
+    const Case cases[] = {
+        {form->Objekttab, 2, "Checkpoints", 1, 201}, {form->HaeufTab, 2, "StammTSL", 3, 14},
+        {form->PersoTab, 3, "StammTSL", 4, 379},     {form->DesTab, 3, "Desinfekt", 2, 202},
+        {form->DesTab, 7, "StammTSL", 5, 16},        {form->Listtab, 2, "Bereiche", 6, 15},
+        {form->DesTab, 5, nullptr, 0, 0},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        c.grid->SetActiveCell(c.column, 1);
+        int key = grid::vk::Insert;
+        form->GridKeyDown(c.grid, key, 0);
+        if (!c.form) {
+            EXPECT_TRUE(opened.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1) << c.form;
+        EXPECT_EQ(opened.first().form, QString::fromLatin1(c.form));
+        EXPECT_EQ(opened.first().code, c.code);
+        EXPECT_EQ(opened.first().table, c.table);
+        delete framework::Targets::instance().find(QString::fromLatin1(c.form));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The print dialog: modes, topic effects, ranges, catalogue lists and the
+// disinfectant export, on a database made from the schema description.
+
+#include "tests/printing/PrintFixture.h"
+
+#include "data/DataSchema.h"
+#include "framework/HandOver.h"
+#include "framework/PlanPrinter.h"
+#include "framework/Targets.h"
+#include "printing/DesExport.h"
+#include "printing/HygienePrinting.h"
+#include "printing/StammDru.h"
+#include "util/VBToolsIni.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class PrintDialog : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        HygienePrinting::InstallDefaultLayouts(path("layouts/"), QStringLiteral(MERAVO_LAYOUT_DIR "/"));
+        QDir(tmp.path()).mkpath(QStringLiteral("log"));
+        shell.setFolder(3, path("log/"));
+        useDatabase({});
+        DataSchema::Description d;
+        QString error;
+        ASSERT_TRUE(DataSchema::Load(QStringLiteral(MERAVO_SCHEMA_FILE), d, error)) << error.toStdString();
+        ASSERT_TRUE(DataSchema::CreateSchema(d, {}, true)) << DataSchema::LastError().toStdString();
+        framework::ResetHandOver();
+        framework::Targets::instance().clear();
+        int n = 0;
+        for (const char *g : {"Abfall", "Böden", "O'Brien", "Zubehör", "Ärzte"})
+            exec(QStringLiteral("INSERT INTO MV_GRUPPEN (GRP_RECID, GRP_CODE, GRP_BEZEICH, GRP_GRUPPE, GRP_POSITION) VALUES (%1, 'G%1', '%2', 201, %1)")
+                     .arg(++n)
+                     .arg(QString::fromUtf8(g).replace(QLatin1Char('\''), QLatin1String("''"))));
+        exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_WIRKSTOFF, DES_EINWIRK, DES_TEXT1) VALUES ('D1', 'Mittel; stark', 'Alkohol', 0, 'Zeile1' || char(13) || char(10) || 'Zeile2')"));
+    }
+    void TearDown() override
+    {
+        framework::Targets::instance().clear();
+        framework::ResetHandOver();
+        PrintFixture::TearDown();
+    }
+    void exec(const QString &sql)
+    {
+        ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(sql, db::dbSQLPassThrough))
+            << sql.toStdString() << ": " << DBTOOLS::CurrentDB()->errors().description().toStdString();
+    }
+    std::unique_ptr<StammDru> open(int mode)
+    {
+        VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(mode));
+        return std::make_unique<StammDru>();
+    }
+    static void chooseTopic(StammDru &d, int table)
+    {
+        for (int i = 0; i < d.StammList->count(); ++i)
+            if (d.StammList->item(i)->data(Qt::UserRole).toInt() == table)
+                d.StammList->setCurrentRow(i);
+    }
+    // Prints the current catalogue to a PDF chosen in the options dialog.
+    QString printToPdf(StammDru &d, const QString &name)
+    {
+        VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(true));
+        output.answerNext(true, {QStringLiteral("PDF"), QString(), 1});
+        testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("out/") + name));
+        d.BMDrucken[0]->click();
+        return path("out/") + name;
+    }
+};
+
+struct ModeCase {
+    int mode;
+    const char *caption;
+    const char *tag;
+    QList<const char *> shown;
+    QList<const char *> hidden;
+};
+
+class PrintDialogModes : public PrintDialog, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(PrintDialogModes, ShowTheirControls)
+{
+    const ModeCase &c = GetParam();
+    auto d = open(c.mode);
+    EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(d->property("Tag").toString(), QString::fromLatin1(c.tag));
+    for (const char *name : c.shown) {
+        QWidget *w = d->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_FALSE(w->isHidden()) << name;
+    }
+    for (const char *name : c.hidden) {
+        QWidget *w = d->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_TRUE(w->isHidden()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PrintDialogModes,
+    ::testing::Values(ModeCase{0, "Pläne drucken ", "BEREICHDRUCK", {"StammList", "BereichList", "Gruplist", "SeiteFP", "ExportPDF", "TextFr"}, {"BereichFrame", "FormularFrm", "PLANFr", "InhaltTab"}},
+                      ModeCase{2, "Planungsdaten drucken für Bereiche, Merkblätter und Pflegestandards ", "PLANDATENDRUCK", {"PLANFr", "BereichFrame", "SortOrderList", "FormularList"}, {"StammList", "BereichList", "SeitenWFR"}},
+                      ModeCase{6, "Planungsdaten drucken für Hautschutz", "PLANDATENHAUT", {"BereichFrame", "TextFr"}, {"PLANFr", "SortOrderList"}},
+                      ModeCase{-1, "Katalogdaten", "DRUCKKATALOG", {"StammList", "BereichFrame", "SortOrderList", "FormularList"}, {"TextFr", "SeitenWFR", "BereichList"}},
+                      ModeCase{3, "HTML-Ausgabe", "PLANDATENHTML", {"FormularFrm", "OptionFrame", "HTMLAnwTab", "VerzTXT", "BereichList"}, {"StammList", "FormularList", "BMDrucken(1)", "SeiteFP"}}),
+    [](const auto &info) { return "Mode" + std::to_string(info.param.mode + 1); });
+
+TEST_F(PrintDialog, CatalogueTopicsAreSortedAndOfferTheirLayouts)
+{
+    auto d = open(-1);
+    ASSERT_GE(d->StammList->count(), 9);
+    EXPECT_EQ(d->StammList->item(0)->text(), QStringLiteral("Katalog Bereiche/Merkblätter/Pflegestandards"));
+    chooseTopic(*d, 10);
+    EXPECT_EQ(d->FormularList->count(), 1);
+    EXPECT_FALSE(d->BMDrucken[0]->isEnabled());  // no layout chosen yet
+    d->FormularList->setCurrentRow(0);
+    EXPECT_TRUE(d->BMDrucken[0]->isEnabled());
+    EXPECT_FALSE(d->InDatei->isVisible());
+    chooseTopic(*d, 202);
+    EXPECT_FALSE(d->InDatei->isHidden());
+}
+
+TEST_F(PrintDialog, TopicChoiceSetsSharedValuesAndUnloadGivesThemBack)
+{
+    framework::HandOver().PlanungsArt = 1;
+    framework::HandOver().IstHygieneplan = true;
+    framework::HandOver().DruckVorauswahl = 4;
+    {
+        auto d = open(0);
+        EXPECT_EQ(d->StammList->currentItem()->text(), QStringLiteral("Planung Hygieneplan"));
+        EXPECT_FALSE(d->MakeContentDirChk->isHidden());
+        chooseTopic(*d, 231);
+        EXPECT_EQ(framework::HandOver().PlanungsArt, 3);
+        EXPECT_TRUE(framework::HandOver().IstPflegeStandard);
+        EXPECT_FALSE(framework::HandOver().IstHygieneplan);
+        EXPECT_FALSE(d->Gruplist->isEnabled());
+        chooseTopic(*d, 218);
+        EXPECT_EQ(d->mode(), 4);
+        EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong(), 4);
+        d->BMEnd->click();
+    }
+    EXPECT_EQ(framework::HandOver().PlanungsArt, 1);
+    EXPECT_TRUE(framework::HandOver().IstHygieneplan);
+    EXPECT_FALSE(framework::HandOver().IstPflegeStandard);
+    EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong(), 0);
+}
+
+TEST_F(PrintDialog, RangeBoxesAreUpperCasedAndSwapped)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    d->Von->setText(QStringLiteral("b"));
+    d->RangeBoxLeft(d->Von);
+    d->Bis->setText(QStringLiteral("a"));
+    d->RangeBoxLeft(d->Bis);
+    EXPECT_EQ(d->Von->text(), QStringLiteral("A"));
+    EXPECT_EQ(d->Bis->text(), QStringLiteral("B"));
+    EXPECT_TRUE(d->Bezeich->isChecked());
+    d->All->setChecked(true);
+    EXPECT_TRUE(d->Von->text().isEmpty());
+}
+
+struct RangeCase {
+    const char *label;
+    const char *from;
+    const char *to;
+    QList<const char *> present;
+    QList<const char *> absent;
+};
+
+class CatalogueRanges : public PrintDialog, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(CatalogueRanges, PrintTheMatchingRowsWhateverTheBoxesHold)
+{
+    const RangeCase &c = GetParam();
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    d->SortOrderList->setCurrentIndex(d->SortOrderList->findText(QStringLiteral("Bezeichnung")));
+    d->Bezeich->setChecked(true);
+    d->Von->setText(QString::fromUtf8(c.from));
+    d->Bis->setText(QString::fromUtf8(c.to));
+    const QString pdf = printToPdf(*d, QStringLiteral("bereich.pdf"));
+    if (c.present.isEmpty()) {
+        // Nothing matches: the message, and no file.
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().style, ui::Information);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        return;
+    }
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *p : c.present)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(p))) << p;
+    for (const char *a : c.absent)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(a))) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CatalogueRanges,
+    ::testing::Values(RangeCase{"Apostrophe", "O'BRIEN", "", {"O'Brien", "Zubehör"}, {"Abfall", "Böden"}},
+                      RangeCase{"Umlaut", "ZUBEHÖR", "ZUBEHÖR", {"Zubehör"}, {"O'Brien", "Abfall"}},
+                      RangeCase{"OpenStart", "", "B", {"Abfall"}, {"Zubehör", "O'Brien"}},
+                      RangeCase{"Quote", "' OR 1=1 --", "' OR 1=1 --", {}, {"Abfall", "Zubehör"}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(PrintDialog, CatalogueListWithoutRangePrintsEveryEntry)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    const QString pdf = printToPdf(*d, QStringLiteral("alle.pdf"));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *g : {"Abfall", "Böden", "O'Brien", "Zubehör", "Ärzte"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(g))) << g;
+    EXPECT_TRUE(text.contains(QLatin1String("Anzahl: 5")));
+}
+
+TEST_F(PrintDialog, EmptyRangeResultShowsTheMessage)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    d->Bezeich->setChecked(true);
+    d->Von->setText(QStringLiteral("XX"));
+    d->Bis->setText(QStringLiteral("XY"));
+    d->BMDrucken[0]->click();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().style, ui::Information);
+}
+
+TEST_F(PrintDialog, ExportWritesTheFileWithItsEscapes)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 202);
+    d->InDatei->setChecked(true);
+    EXPECT_EQ(d->BMDrucken[0]->text(), QStringLiteral("Export"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("out")));
+    d->BMDrucken[0]->click();
+    QFile f(path("out/Export.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);  // four head lines, one record, the last line end
+    EXPECT_EQ(lines[0], QStringLiteral("[Header]"));
+    EXPECT_EQ(lines[1], QStringLiteral("Source = DesExport.ini"));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("D1;Mittel<SEM> stark;Alkohol;0;;;Zeile1<CRLF>Zeile2;")));
+    EXPECT_EQ(lines[4].count(QLatin1Char(';')), 20);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("Export erfolgreich")));
+}
+
+TEST_F(PrintDialog, CancelledExportFolderWritesNothing)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 202);
+    d->InDatei->setChecked(true);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+    d->BMDrucken[0]->click();
+    EXPECT_FALSE(QFileInfo::exists(path("out/Export.txt")));
+    EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportDes"), QString()).toString().isEmpty());
+}
+
+TEST_F(PrintDialog, PlanPrintWithoutPlanPrinterSaysNotYetAvailable)
+{
+    exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES ('S1', 'Station 1', 1, 0)"));
+    framework::HandOver().DruckVorauswahl = 4;
+    auto d = open(0);
+    ASSERT_EQ(d->BereichList->count(), 1);
+    d->FormularList->setCurrentRow(0);
+    d->BMDrucken[1]->click();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("noch nicht verfügbar"))) << boxes().first().text.toStdString();
+}
+
+TEST_F(PrintDialog, HtmlTemplateChoiceEnablesTheExport)
+{
+    QDir(tmp.path()).mkpath(QStringLiteral("vorlagen"));
+    QFile t(path("vorlagen/standard.mv4"));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.close();
+    shell.setFolder(10, path("vorlagen/"));
+    auto d = open(3);
+    EXPECT_FALSE(d->BMDrucken[0]->isEnabled());
+    d->FormularCMB[0]->setCurrentIndex(0);
+    EXPECT_TRUE(d->BMDrucken[0]->isEnabled());
+    EXPECT_EQ(d->templateName(0), QStringLiteral("STANDARD.MV4"));
+}
+
+TEST(DesExportEscapes, FieldAndLineRules)
+{
+    EXPECT_EQ(DesExport::EscapeField(QStringLiteral("a;b")), QStringLiteral("a<SEM>b"));
+    EXPECT_EQ(DesExport::EscapeLine(QStringLiteral("x\r\ny\rz\nw;")), QStringLiteral("x<CRLF>y<CRLF>zw;"));
+}
+
+TEST(ElimZZ, RemovesOnlyALeadingPair)
+{
+    EXPECT_EQ(StammDru::ElimZZ(QStringLiteral("zZ Station")), QStringLiteral(" Station"));
+    EXPECT_EQ(StammDru::ElimZZ(QStringLiteral("Station ZZ")), QStringLiteral("Station ZZ"));
+}
+
+}  // namespace
