@@ -223,6 +223,19 @@ bool runInOwnTransaction(const QString &sql, int mode)
     return false;
 }
 
+// The first free code followed by "IMP". A code of an earlier import counts
+// as used, so no two imported entries share a code.
+QString freeImportCode()
+{
+    qint32 n = MeravoBAS::GetFreienCode(202).trimmed().toLong();
+    QString code;
+    do {
+        code = QString::number(n++) + QStringLiteral("IMP");
+    } while (DBTOOLS::CountRecords(202, vb::Variant(QStringLiteral("DES_CODE = ") + DBTOOLS::detail::quotedLiteral(code)),
+                                   true) > 0);
+    return code;
+}
+
 bool insertLine(const ReadStream &line, bool noCode)
 {
     const QList<std::pair<QString, QString>> values = mappedValues(line);
@@ -234,8 +247,7 @@ bool insertLine(const ReadStream &line, bool noCode)
     for (const auto &[column, value] : values)
         def.SQLSet(column, vb::Variant(value));
     if (noCode)
-        def.SQLSet(QStringLiteral("CODE"),
-                   vb::Variant(MeravoBAS::GetFreienCode(202).trimmed() + QStringLiteral("IMP")));
+        def.SQLSet(QStringLiteral("CODE"), vb::Variant(freeImportCode()));
     return runInOwnTransaction(def.SQL(), def.SQLRecordMode());
 }
 

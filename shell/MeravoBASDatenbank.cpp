@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -216,8 +217,12 @@ void UeberarbeiteDatenbank()
         for (; !rs->eof() && !insertFailed; rs->moveNext()) {
             const qint32 plan = rs->value(0).toLong();
             const qint32 object = rs->value(2).isNull() ? 0 : rs->value(2).toLong();
-            for (qint32 area : IdListField::Ids(rs->value(1))) {
-                if (area <= 0)
+            const QString list = rs->value(1).isNull() ? QString() : rs->value(1).toString();
+            for (const QString &item : list.split(IdListField::Stored, Qt::SkipEmptyParts)) {
+                // Whole numbers only; anything else in the list is passed over.
+                bool whole = false;
+                const qint32 area = item.trimmed().toInt(&whole);
+                if (!whole || area <= 0)
                     continue;
                 const QString condition = QStringLiteral("PR_PLAN =%1 AND PR_STATION = %2").arg(plan).arg(area);
                 const qint32 count = DBTOOLS::CountRecords(210, vb::Variant(condition));

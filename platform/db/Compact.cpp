@@ -71,6 +71,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         rc = registerJetExtensions(h);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, sqliteBusyTimeout());
+        // The schema names the program's collation; the copy needs it too.
+        registerJetExtensions(h);
         sqlite3_stmt *stmt = nullptr;
         rc = sqlite3_prepare_v2(h, "VACUUM INTO ?1", -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +24,7 @@ protected:
         makeVersion40Database(dbFile());
         ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 44, KL_TYP = 1 WHERE KL_RECID > 0"));
         shell::AktuelleDatenbank() = QStringLiteral("Daten.mdb");
+        VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Daten.mdb")));
     }
 
     // Another database file of the folder, made from the fixture.
@@ -198,7 +201,9 @@ TEST_F(DatabaseToolsTest, ManufacturerDatabaseIsCopiedOnlyWhenItIsOurs)
     EXPECT_EQ(readFile("db/MERAVO_TREMMEL_SAUER.mdb"), QByteArray("bisher"));
 
     // One of ours, chosen in the dialog under a name of another case.
+    DBTOOLS::CloseDB();
     ASSERT_TRUE(QFile::copy(dbFile(), path("medium/meravo_tremmel_sauer.mdb")));
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
     testsupport::resetServices();
     testsupport::messages().answerNext(ui::AnswerYes);
     testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("medium/meravo_tremmel_sauer.mdb")));

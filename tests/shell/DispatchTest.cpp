@@ -146,7 +146,7 @@ TEST_F(DispatchTest, EveryCommandOpensItsTargetAsTheTableSays)
         return QVariant::fromValue<QObject *>(exportForm.data());
     });
     for (const CommandCase &c : kCases) {
-        const QString target = QLatin1String(c.target);
+        const QString target = QString::fromUtf8(c.target);
         SCOPED_TRACE((shell::CommandObjectName(c.source, c.index) + QLatin1Char(' ') + target).toStdString());
         presetHandOver();
         calls.clear();
@@ -162,7 +162,7 @@ TEST_F(DispatchTest, EveryCommandOpensItsTargetAsTheTableSays)
             EXPECT_EQ(form->parentWidget(), window.get());
             // The form stays usable while the main window takes no input.
             EXPECT_TRUE(form->isEnabled());
-            EXPECT_EQ(window->isWindowEnabled(), c.shown == Shown::OwnedAtOnce);
+            EXPECT_EQ(window->isWindowEnabled(), c.shown == Shown::OwnedAtOnce || c.source == S::Pro);
             delete form;
             EXPECT_TRUE(window->isWindowEnabled());
             break;

@@ -2,6 +2,7 @@
 // value of a cell, the structure and its dump.
 
 #include <QFile>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>

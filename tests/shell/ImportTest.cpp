@@ -2,6 +2,7 @@
 // answers, codes of new entries, the error log.
 
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/win/Processes.h"
@@ -99,7 +100,7 @@ TEST_F(ImportTest, StructureFaultsImportNothing)
     };
     const QByteArray okDescription = "[Desinfektion]\nBezeichnung=1\n";
     const Case cases[] = {
-        {"not text", QByteArray("[Header]\nSource=Desc.ini\n[DATA]\nA\0B\n", 31), okDescription,
+        {"not text", QByteArray("[Header]\nSource=Desc.ini\n[DATA]\nA\0B\n", 36), okDescription,
          msg(9410, QStringLiteral("4"), QStringLiteral("Die Datei ist keine Textdatei."))},
         {"no source", "[Header]\n[DATA]\nNeu\n", okDescription,
          QStringLiteral("Sie haben keine Import-Beschreibung angegeben.")},
@@ -199,7 +200,7 @@ TEST_F(ImportTest, ExistingDesignationsFollowTheAnswers)
         EXPECT_EQ(Import::LastImport().counted, 2 - c.logged);
         EXPECT_EQ(count(QStringLiteral("DES_WIRKSTOFF LIKE 'Neu*'")), c.updated);
         if (c.reason)
-            EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("db/error.txt"))).contains(QLatin1String(c.reason)));
+            EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral("db/error.txt"))).contains(QString::fromUtf8(c.reason)));
     }
 }
 

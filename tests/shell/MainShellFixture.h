@@ -8,20 +8,34 @@
 
 #include "tests/data/SchemaFixture.h"
 #include "tests/support/LanguageDb.h"
+#include "util/VBTools.h"
+#include "shell/MeravoBASUpgrade.h"
+#include "framework/MeravoBAS.h"
+#include "framework/GAUGE.h"
 
 class MainShellFixture : public SchemaFixture {
 protected:
     void SetUp() override
     {
         SchemaFixture::SetUp();
+        // Waits of the database runtime (a second after adding a column) pass at once.
+        win::Clock::install(&movingClock);
         LanguageBas::CloseLanguageDB();
         QList<testsupport::LanguageMessage> shellMessages;
-        for (int n : {9401, 9402, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 10000, 9050, 1506, 1508, 1509, 1510})
+        for (int n : {9401, 9402, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 9411, 9412, 10000, 9050, 1506, 1508, 1509, 1510})
             shellMessages.append({n, 4});
         testsupport::addLanguageMessages(path("prog/language.mdb"), shellMessages);
         LanguageBas::InitLanguage(600, QString(), QString(), path("prog/"), true);
         testsupport::resetServices();
     }
+
+    // A clock whose time moves on a second every time it is read.
+    class MovingClock : public SteppingClock {
+    public:
+        QDateTime now() const override { return current.addSecs(++reads); }
+        mutable qint64 reads = 0;
+    };
+    MovingClock movingClock;
 
     QString dbFile() const { return path("db/Daten.mdb"); }
 

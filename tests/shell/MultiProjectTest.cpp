@@ -67,7 +67,7 @@ TEST_F(MultiProjectTest, CentralTablesAreLinkedReadOnlyAndRemoved)
     makeVersion40Database(path("zentral/Meravo40.mdb"));
     ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_STDTEXT (STD_CODE, STD_BEZEICH) VALUES ('Z1', 'Zentral')"));
     for (const char *table : {"MV_KLINIKEN", "MV_PROJEKT"})
-        ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(QLatin1String(table)),
+        ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (X INTEGER)").arg(QLatin1String(table)),
                                                   db::dbSQLPassThrough));
     DBTOOLS::CloseDB();
     makeVersion40Database(dbFile());

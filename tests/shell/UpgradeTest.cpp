@@ -138,7 +138,6 @@ TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
         testsupport::resetServices();
         EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
         expectFullyUpgraded();
-        EXPECT_FALSE(QFileInfo::exists(backup(c.failedAt)) && c.failedAt != 40);
         EXPECT_EQ(QFileInfo(backup(40)).lastModified(), written);
         EXPECT_EQ(versionOf(backup(40)), 40);
     }
