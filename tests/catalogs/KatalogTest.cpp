@@ -82,7 +82,9 @@ TEST_F(KatalogTest, DuplicateCheckListsOtherRowsWithSameCodeOrMatchingDesignatio
         {"X", "täglich", 0, true, "T - Täglich"},
         {"W", "Neu", 0, true, "W - Wöchentlich"},
         {"T", "Täglich", 1, false, ""},
-        {"X", "T?glich", 0, true, "T - Täglich"},
+        // Wildcard characters typed in a designation stand for themselves.
+        {"X", "T?glich", 0, false, ""},
+        {"X", "*", 0, false, ""},
         {"X", "Monatlich", 0, true, " - Monatlich"},
         {"Y", "Jährlich", 0, false, ""},
     };
