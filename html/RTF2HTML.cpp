@@ -1,0 +1,961 @@
+#include "html/RTF2HTML.h"
+#include "html/HtmlEntities.h"
+
+#include <QList>
+#include <QPair>
+
+#include "platform/vb/Variant.h"
+#include "util/VBToolsGlobals.h"
+
+namespace RTF2HTML {
+
+namespace {
+
+const QString kTable = QStringLiteral("</td></tr></table>");
+const QString kItem = QStringLiteral("</li>");
+const QString kFont = QStringLiteral("</font>");
+
+// Entities that the converter writes itself travel through the token buffer
+// between these two private-use characters, so that the escaping of text read
+// from the rich text leaves them alone.
+const QChar kRawOpen(0xE000);
+const QChar kRawClose(0xE001);
+
+QString raw(const QString &html)
+{
+    return kRawOpen + html + kRawClose;
+}
+
+// Windows-1252 characters of the bytes 0x80 to 0x9f (0 where the code page has none).
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+struct Entry {
+    QString code;    // closing tag
+    QString beg;     // opening tag
+    QString status;  // P, PG, A, G, K
+};
+using Pair = QPair<QString, QString>;  // closing tag, opening tag
+
+struct State {
+    QList<Entry> stack;  // stack[0] is the innermost entry
+    QList<Pair> pend;    // pend[0] comes first
+    QStringList colours{QString()};  // index 0, the automatic colour, stays empty
+    QStringList faces;
+    QString colour, face, sizeText, fontTag, alignTag;
+    int sizeNumber = 0;
+    QString output, closing, opening, before;
+    QString line;
+    bool atLineStart = true;
+    bool newParagraph = false;
+    bool hasListTable = false;
+    int skipDepth = 0;
+    int skipNext = 0;
+    int unicodeSkip = 1;
+    QString lineBreak;
+    int fixedSize = -1;
+    bool useFaces = true;
+};
+
+State &S()
+{
+    static State state;
+    return state;
+}
+
+// --- code operations ------------------------------------------------------
+
+bool InStack(const QString &tag, bool openedOnly)
+{
+    for (const Entry &e : S().stack)
+        if (e.code == tag && (!openedOnly || e.status == QLatin1String("A") || e.status == QLatin1String("G")))
+            return true;
+    return false;
+}
+
+bool InPending(const QString &tag)
+{
+    for (const Pair &p : S().pend)
+        if (p.first == tag)
+            return true;
+    return false;
+}
+
+int PendSetBeg(const QString &tag, const QString &opening)
+{
+    int n = 0;
+    for (Pair &p : S().pend)
+        if (p.first == tag) {
+            p.second = opening;
+            ++n;
+        }
+    return n;
+}
+
+void Queue(const QString &closing, const QString &opening)
+{
+    S().pend.append({closing, opening});
+}
+
+// tag "" means every entry; spared "" spares none.
+void MarkKill(const QString &tag, const QString &spared = QString())
+{
+    for (Entry &e : S().stack)
+        if ((tag.isEmpty() || e.code == tag) && (spared.isEmpty() || e.status != spared))
+            e.status = QStringLiteral("K");
+}
+
+void RependInner(const QString &tag)
+{
+    State &s = S();
+    for (const Entry &e : std::as_const(s.stack)) {
+        if (e.code == tag)
+            break;
+        if (e.status != QLatin1String("K") && !InPending(e.code))
+            s.pend.prepend({e.code, e.beg});
+    }
+}
+
+void PendDropBefore(const QString &tag)
+{
+    State &s = S();
+    if (!InPending(tag)) {
+        s.pend.clear();
+        return;
+    }
+    while (!s.pend.isEmpty() && s.pend.first().first != tag)
+        s.pend.removeFirst();
+}
+
+void PendRemove(const QString &tag)
+{
+    State &s = S();
+    const qsizetype m = s.pend.size();
+    if (m == 0)
+        return;
+    for (qsizetype i = 0; i < m - 1; ++i)
+        if (s.pend.at(i).first == tag) {
+            s.pend.removeAt(i);
+            return;
+        }
+    s.pend.removeLast();
+}
+
+void MarkActive(const QString &tag)
+{
+    for (Entry &e : S().stack)
+        if (e.code == tag)
+            e.status = QStringLiteral("A");
+}
+
+QString StackFontTag()
+{
+    const QList<Entry> &st = S().stack;
+    for (qsizetype i = st.size() - 1; i >= 0; --i)
+        if (st.at(i).code == kFont)
+            return st.at(i).beg;
+    return {};
+}
+
+QString FlushClosings()
+{
+    State &s = S();
+    if (StackFontTag() != s.fontTag) {
+        MarkKill(kFont);
+        if (!s.fontTag.isEmpty() && PendSetBeg(kFont, s.fontTag) == 0)
+            Queue(kFont, s.fontTag);
+    } else if (!InPending(kItem)) {
+        MarkActive(kFont);
+    }
+    qsizetype k = -1;
+    for (qsizetype i = s.stack.size() - 1; i >= 0; --i)
+        if (s.stack.at(i).status == QLatin1String("K")) {
+            k = i;
+            break;
+        }
+    if (k < 0)
+        return {};
+    QString result;
+    for (qsizetype i = 0; i <= k; ++i) {
+        result += s.stack.at(i).code;
+        if (s.stack.at(i).code == kItem)
+            result += s.lineBreak;
+    }
+    for (qsizetype i = k; i >= 0; --i) {
+        Entry &e = s.stack[i];
+        if (e.status != QLatin1String("K")) {
+            if (!InPending(e.code))
+                Queue(e.code, e.beg);
+            e.status = QStringLiteral("K");
+        }
+    }
+    return result;
+}
+
+void ActivatePending()
+{
+    State &s = S();
+    if (InPending(kItem)) {
+        for (qsizetype j = s.pend.size() - 1; j >= 1; --j)
+            if (s.pend.at(j).first == kItem) {
+                s.pend[j] = s.pend.at(j - 1);
+                s.pend[j - 1] = {kItem, QStringLiteral("<li>")};
+            }
+    }
+    for (const Pair &p : std::as_const(s.pend)) {
+        const bool group = p.first == kTable || p.first == kItem;
+        s.stack.prepend({p.first, p.second, group ? QStringLiteral("PG") : QStringLiteral("P")});
+    }
+    s.pend.clear();
+}
+
+bool Open(Entry &e, QString &out)
+{
+    if (e.status == QLatin1String("P"))
+        e.status = QStringLiteral("A");
+    else if (e.status == QLatin1String("PG"))
+        e.status = QStringLiteral("G");
+    else
+        return false;
+    out += e.beg;
+    return true;
+}
+
+QString OpeningsAll()
+{
+    QString out;
+    QList<Entry> &st = S().stack;
+    for (qsizetype i = st.size() - 1; i >= 0; --i)
+        Open(st[i], out);
+    return out;
+}
+
+QString OpeningsUpToTable(const QString &tag)
+{
+    QString out;
+    for (Entry &e : S().stack) {
+        if (e.code == tag)
+            break;
+        Open(e, out);
+    }
+    return out;
+}
+
+void DropKilled()
+{
+    QList<Entry> &st = S().stack;
+    st.removeIf([](const Entry &e) { return e.status.isEmpty() || e.status == QLatin1String("K"); });
+}
+
+QString ClosingsAll()
+{
+    QString out;
+    for (const Entry &e : S().stack)
+        out += e.code;
+    return out;
+}
+
+void ResetStacks()
+{
+    S().stack.clear();
+    S().pend.clear();
+}
+
+void ResetCharFormat()
+{
+    State &s = S();
+    s.colour.clear();
+    s.face.clear();
+    s.sizeText.clear();
+    s.alignTag.clear();
+    s.fontTag.clear();
+    s.sizeNumber = 0;
+}
+
+QString attribute(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return v;
+}
+
+QString MakeFontTag()
+{
+    State &s = S();
+    if (s.colour.isEmpty() && s.sizeText.isEmpty() && s.face.isEmpty())
+        return {};
+    QString tag = QStringLiteral("<font");
+    if (!s.face.isEmpty())
+        tag += QStringLiteral(" face=\"%1\"").arg(attribute(s.face));
+    if (!s.colour.isEmpty())
+        tag += QStringLiteral(" color=\"%1\"").arg(attribute(s.colour));
+    if (s.fixedSize > 0)
+        tag += QStringLiteral(" size=") + QString::number(s.fixedSize);
+    else if (!s.sizeText.isEmpty() && s.sizeText.toInt() != s.fixedSize)
+        tag += QStringLiteral(" size=") + s.sizeText;
+    return tag + QLatin1Char('>');
+}
+
+// --- tables ---------------------------------------------------------------
+
+int colourValue(const QString &text, qsizetype at)
+{
+    QString digits = text.mid(at, 1);
+    for (qsizetype k = at + 1; k < at + 3 && k < text.size() && text.at(k).isDigit(); ++k)
+        digits += text.at(k);
+    return digits.toInt();
+}
+
+QString hexByte(int v)
+{
+    return QString::number(v, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+void ReadColourTable(const QString &group)
+{
+    QStringList &colours = S().colours;
+    colours = QStringList{QString()};
+    const qsizetype table = group.indexOf(QLatin1String("\\colortbl"));
+    const qsizetype first = table < 0 ? -1 : group.indexOf(QLatin1Char(';'), table);
+    const qsizetype end = first < 0 ? -1 : group.indexOf(QLatin1String(";}"), first);
+    if (end < 0)
+        return;
+    qsizetype from = first;
+    for (;;) {
+        const qsizetype r = group.indexOf(QLatin1String("\\red"), from);
+        if (r < 0 || r > end)
+            break;
+        const qsizetype g = group.indexOf(QLatin1String("\\green"), r);
+        const qsizetype b = g < 0 ? -1 : group.indexOf(QLatin1String("\\blue"), g);
+        if (b < 0)
+            break;
+        colours << hexByte(colourValue(group, r + 4)) + hexByte(colourValue(group, g + 6)) +
+                       hexByte(colourValue(group, b + 5));
+        from = b;
+    }
+}
+
+void ReadFaceTable(const QString &group)
+{
+    QStringList &faces = S().faces;
+    faces.clear();
+    const qsizetype table = group.indexOf(QLatin1String("\\fonttbl"));
+    const qsizetype end = table < 0 ? -1 : group.indexOf(QLatin1String(";}}"), table);
+    if (end < 0)
+        return;
+    qsizetype from = table;
+    for (int j = 0;; ++j) {
+        const qsizetype f = group.indexOf(QLatin1String("\\f") + QString::number(j), from);
+        if (f < 0 || f > end)
+            break;
+        qsizetype k = f;
+        int depth = 0;
+        for (; k < group.size(); ++k) {
+            const QChar c = group.at(k);
+            if (c == QLatin1Char('{')) {
+                ++depth;
+            } else if (c == QLatin1Char('}')) {
+                if (depth > 0 && --depth == 0)
+                    break;
+            } else if (c == QLatin1Char(' ') && depth == 0) {
+                break;
+            }
+        }
+        const qsizetype semi = group.indexOf(QLatin1Char(';'), k + 1);
+        faces << (semi < 0 ? group.mid(k + 1) : group.mid(k + 1, semi - k - 1));
+        from = k + 1;
+    }
+}
+
+// --- tokens ---------------------------------------------------------------
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// Any line end (CR LF, LF or CR) ends a source line; it is never text.
+QString CutNextLine(QString &text)
+{
+    qsizetype k = 0;
+    while (k < text.size() && !isLineEnd(text.at(k)))
+        ++k;
+    const QString line = TrimCrLf(text.left(k));
+    text = TrimCrLf(text.mid(k));
+    return line;
+}
+
+QString CutNextWord(QString &line)
+{
+    const QChar c0 = line.at(0);
+    QString token;
+    if (c0 == QLatin1Char('{') || c0 == QLatin1Char('}')) {
+        token = c0;
+        line.remove(0, 1);
+    } else if (line.startsWith(QLatin1String("\\'"))) {
+        token = line.left(4);
+        line.remove(0, 4);
+    } else if (c0 == QLatin1Char('\\')) {
+        qsizetype k = 1;
+        if (k < line.size() && !line.at(k).isLetter()) {
+            token = line.left(2);  // control symbol such as \* or \{
+            line.remove(0, token.size());
+            return token;
+        }
+        while (k < line.size() && line.at(k).isLetter() && line.at(k).unicode() < 128)
+            ++k;
+        if (k < line.size() && line.at(k) == QLatin1Char('-') && k + 1 < line.size() && line.at(k + 1).isDigit())
+            ++k;
+        while (k < line.size() && line.at(k).isDigit())
+            ++k;
+        token = line.left(k);
+        line.remove(0, k);
+        if (line.startsWith(QLatin1Char(' ')))
+            line.remove(0, 1);
+    } else {
+        qsizetype k = 1;
+        while (k < line.size() && line.at(k) != QLatin1Char('\\') && line.at(k) != QLatin1Char('{') &&
+               line.at(k) != QLatin1Char('}'))
+            ++k;
+        token = line.left(k);
+        line.remove(0, k);
+    }
+    return token;
+}
+
+// The number after a control word's letters, or false when something else follows.
+bool numberAfter(const QString &token, const QString &word, int &n)
+{
+    if (!token.startsWith(word) || token.size() == word.size())
+        return false;
+    bool ok = false;
+    n = token.mid(word.size()).toInt(&ok);
+    return ok;
+}
+
+QString escapeText(const QString &token)
+{
+    QString out;
+    out.reserve(token.size());
+    bool rawMode = false;
+    for (const QChar c : token) {
+        if (c == kRawOpen) {
+            rawMode = true;
+        } else if (c == kRawClose) {
+            rawMode = false;
+        } else if (rawMode) {
+            out += c;
+        } else if (c == QLatin1Char('&')) {
+            out += QLatin1String("&amp;");
+        } else if (c == QLatin1Char('<')) {
+            out += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+        } else if (c == QLatin1Char('"')) {
+            out += QLatin1String("&quot;");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void toggleOn(const QString &closing, const QString &opening)
+{
+    if (!InStack(closing, true))
+        Queue(closing, opening);
+}
+
+void toggleOff(const QString &closing)
+{
+    if (InStack(closing, false)) {
+        RependInner(closing);
+        MarkKill(closing);
+    }
+    if (InPending(closing))
+        PendRemove(closing);
+}
+
+void queueUnlessOutermost(const QString &closing, const QString &opening)
+{
+    const QList<Entry> &st = S().stack;
+    if (!st.isEmpty() && st.last().code == closing && !st.last().beg.isEmpty())
+        return;
+    Queue(closing, opening);
+}
+
+void fontChanged()
+{
+    S().fontTag = MakeFontTag();
+}
+
+// Drops the fallback of a \u character: `count` characters, an escaped byte
+// counting as one.
+void skipUnicodeFallback(QString &line, int count)
+{
+    while (count-- > 0 && !line.isEmpty()) {
+        if (line.startsWith(QLatin1String("\\'")))
+            line.remove(0, 4);
+        else if (line.at(0) == QLatin1Char('\\') || line.at(0) == QLatin1Char('{') || line.at(0) == QLatin1Char('}'))
+            return;
+        else
+            line.remove(0, 1);
+    }
+}
+
+void HandleText(const QString &token)
+{
+    State &s = S();
+    if (token.count(QLatin1Char(' ')) == token.size()) {
+        s.output += s.atLineStart ? QString(QLatin1String("&nbsp;")).repeated(token.size()) : token;
+        return;
+    }
+    s.closing += FlushClosings();
+    ActivatePending();
+    if (s.newParagraph) {
+        s.opening = OpeningsAll();
+        s.newParagraph = false;
+    } else {
+        s.opening = OpeningsUpToTable(kTable);
+    }
+    DropKilled();
+    s.output += s.closing + s.before + s.opening + escapeText(token);
+    s.closing.clear();
+    s.before.clear();
+    s.opening.clear();
+    s.atLineStart = false;
+}
+
+void HandleControl(const QString &token)
+{
+    State &s = S();
+    int n = 0;
+    if (token == QLatin1String("{"))
+        return;
+    if (token == QLatin1String("}")) {
+        MarkKill(QString(), QStringLiteral("G"));
+        PendDropBefore(kItem);
+        ResetCharFormat();
+    } else if (token.startsWith(QLatin1String("\\'"))) {
+        const QString r = HexCharToHtml(token.mid(2, 2));
+        if (r.startsWith(QLatin1String("<rtf>:")))
+            s.line.prepend(r.mid(6) + QLatin1Char(' '));
+        else if (!r.isEmpty())
+            s.line.prepend(raw(r));
+    } else if (token == QLatin1String("\\\\") || token == QLatin1String("\\{") || token == QLatin1String("\\}")) {
+        s.line.prepend(raw(QStringLiteral("&#%1;").arg(token.at(1).unicode())));
+    } else if (token == QLatin1String("\\~")) {
+        s.line.prepend(raw(QStringLiteral("&nbsp;")));
+    } else if (token == QLatin1String("\\_")) {
+        s.line.prepend(QStringLiteral("-"));
+    } else if (token == QLatin1String("\\b")) {
+        toggleOn(QStringLiteral("</b>"), QStringLiteral("<b>"));
+    } else if (token == QLatin1String("\\bullet")) {
+        Queue(kItem, QStringLiteral("<li>"));
+    } else if (token == QLatin1String("\\b0")) {
+        toggleOff(QStringLiteral("</b>"));
+    } else if (token == QLatin1String("\\cf0")) {
+        s.colour.clear();
+        fontChanged();
+    } else if (numberAfter(token, QStringLiteral("\\cf"), n)) {
+        if (n >= 1 && n < s.colours.size())
+            s.colour = QLatin1Char('#') + s.colours.at(n);
+        if (s.colour != QLatin1String("#")) {
+            fontChanged();
+            if (InPending(kFont)) {
+                PendSetBeg(kFont, s.fontTag);
+            } else if (InStack(kFont, false)) {
+                Queue(kFont, s.fontTag);
+                RependInner(kFont);
+                MarkKill(kFont);
+            } else if (!s.fontTag.isEmpty()) {
+                // An empty font tag would leave a closing tag without its opening.
+                Queue(kFont, s.fontTag);
+            }
+        }
+    } else if (numberAfter(token, QStringLiteral("\\fs"), n)) {
+        s.sizeNumber = std::clamp(n / 7, 1, 8);
+        s.sizeText = QString::number(s.sizeNumber);
+        fontChanged();
+    } else if (numberAfter(token, QStringLiteral("\\f"), n)) {
+        if (s.useFaces) {
+            s.face = s.faces.value(n);
+            fontChanged();
+        }
+    } else if (token == QLatin1String("\\i")) {
+        toggleOn(QStringLiteral("</i>"), QStringLiteral("<i>"));
+    } else if (token == QLatin1String("\\i0")) {
+        toggleOff(QStringLiteral("</i>"));
+    } else if (token == QLatin1String("\\nosupersub")) {
+        for (const QString tag : {QStringLiteral("</sub>"), QStringLiteral("</sup>")}) {
+            if (InStack(tag, true)) {
+                RependInner(tag);
+                MarkKill(tag);
+            }
+            if (InPending(tag))
+                PendRemove(tag);
+        }
+    } else if (token == QLatin1String("\\par")) {
+        if (InStack(QStringLiteral("</ul>"), false) || InStack(kItem, false)) {
+            MarkKill(kItem);
+            PendRemove(kItem);
+        } else {
+            s.before += QLatin1String("<br>") + s.lineBreak;
+        }
+        s.atLineStart = true;
+        s.newParagraph = true;
+    } else if (token == QLatin1String("\\line")) {
+        s.before += QLatin1String("<br>") + s.lineBreak;
+        s.atLineStart = true;
+    } else if (token == QLatin1String("\\pard")) {
+        for (Entry &e : s.stack)
+            if (e.status == QLatin1String("G") || e.status == QLatin1String("PG"))
+                e.status = QStringLiteral("K");
+        if (!s.hasListTable && InStack(kItem, false)) {
+            MarkKill(kItem);
+            PendRemove(kItem);
+        }
+        s.newParagraph = true;
+    } else if (token == QLatin1String("\\plain")) {
+        MarkKill(QString(), QStringLiteral("G"));
+        ResetCharFormat();
+    } else if (token == QLatin1String("\\pnlvlblt")) {
+        if (!InPending(kItem))
+            Queue(kItem, QStringLiteral("<li>"));
+    } else if (token == QLatin1String("\\pntxta") || token == QLatin1String("\\pntxtb")) {
+        s.skipNext = 1;
+    } else if (token == QLatin1String("\\pntext")) {
+        if (!InPending(kItem)) {
+            Queue(kItem, QStringLiteral("<li>"));
+            RependInner(QStringLiteral("</table>"));
+            MarkKill(QString());
+        }
+    } else if (token == QLatin1String("\\qc") || token == QLatin1String("\\qr")) {
+        const QString word = token == QLatin1String("\\qc") ? QStringLiteral("center") : QStringLiteral("right");
+        if (!InPending(kTable))
+            s.alignTag = QStringLiteral("<table width=100%><tr><td align=\"%1\">").arg(word);
+        if (InPending(kTable)) {
+            PendSetBeg(kTable, s.alignTag);
+        } else if (InStack(kTable, false)) {
+            Queue(kTable, s.alignTag);
+            RependInner(kTable);
+        } else {
+            Queue(kTable, s.alignTag);
+        }
+    } else if (token == QLatin1String("\\strike")) {
+        queueUnlessOutermost(QStringLiteral("</s>"), QStringLiteral("<s>"));
+    } else if (token == QLatin1String("\\super")) {
+        queueUnlessOutermost(QStringLiteral("</sup>"), QStringLiteral("<sup>"));
+    } else if (token == QLatin1String("\\sub")) {
+        queueUnlessOutermost(QStringLiteral("</sub>"), QStringLiteral("<sub>"));
+    } else if (token == QLatin1String("\\strike0")) {
+        toggleOff(QStringLiteral("</s>"));
+    } else if (token == QLatin1String("\\tab")) {
+        s.line.prepend(QLatin1Char('\t'));
+    } else if (token == QLatin1String("\\ul")) {
+        toggleOn(QStringLiteral("</u>"), QStringLiteral("<u>"));
+    } else if (token == QLatin1String("\\ulnone")) {
+        toggleOff(QStringLiteral("</u>"));
+    } else if (numberAfter(token, QStringLiteral("\\uc"), n)) {
+        s.unicodeSkip = std::max(0, n);
+    } else if (numberAfter(token, QStringLiteral("\\u"), n)) {
+        skipUnicodeFallback(s.line, s.unicodeSkip);
+        s.line.prepend(QChar(char16_t(n < 0 ? n + 65536 : n)));
+    }
+}
+
+void HandleRtfWord(const QString &token)
+{
+    State &s = S();
+    if (s.skipNext > 0) {
+        --s.skipNext;
+        return;
+    }
+    const QChar c0 = token.at(0);
+    if (c0 == QLatin1Char('\\') || c0 == QLatin1Char('{') || c0 == QLatin1Char('}'))
+        HandleControl(token.trimmed());
+    else
+        HandleText(token);
+}
+
+QString PrefixForProduct(const QString &html)
+{
+    if (VBTools::GetGlobalValue(VBTools::GVProduktID).toLong() == 30)
+        return html;
+    return QStringLiteral("<pre class=\"pre\">") + html;
+}
+
+}  // namespace
+
+// --- public ---------------------------------------------------------------
+
+bool IsDigitChar(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+QString TrimCrLf(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    auto trimmable = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    while (from < to && trimmable(text.at(from)))
+        ++from;
+    while (to > from && trimmable(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QString ReplaceEvery(const QString &text, const QString &find, const QString &replacement)
+{
+    if (find.isEmpty())
+        return text;
+    QString out = text;
+    return out.replace(find, replacement);
+}
+
+QString ExtractGroup(QString &text, qsizetype keywordPos)
+{
+    if (text.isEmpty() || keywordPos < 0 || keywordPos >= text.size())
+        return {};
+    qsizetype start = -1;
+    int depth = 1;
+    for (qsizetype k = keywordPos - 1; k >= 0; --k) {
+        if (text.at(k) == QLatin1Char('}'))
+            ++depth;
+        else if (text.at(k) == QLatin1Char('{') && --depth == 0) {
+            start = k;
+            break;
+        }
+    }
+    start = std::max<qsizetype>(start, 1);
+    qsizetype end = text.size() - 1;
+    depth = 1;
+    for (qsizetype k = keywordPos + 1; k < text.size() - 1; ++k) {
+        if (text.at(k) == QLatin1Char('{'))
+            ++depth;
+        else if (text.at(k) == QLatin1Char('}') && --depth == 0) {
+            end = k;
+            break;
+        }
+    }
+    if (start > end)
+        return {};
+    const QString group = text.mid(start, end - start + 1);
+    text.remove(start, end - start + 1);
+    text = ReplaceEvery(text, QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+    return group;
+}
+
+QString HexCharToHtml(const QString &hexDigits)
+{
+    if (hexDigits == QLatin1String("00"))
+        return QStringLiteral("&nbsp;");
+    if (hexDigits == QLatin1String("85"))
+        return QStringLiteral("...");
+    if (hexDigits == QLatin1String("99"))
+        return QStringLiteral("<rtf>:\\super TM\\nosupersub");
+    if (hexDigits == QLatin1String("9a"))
+        return QString(QChar(0x0161));
+    if (hexDigits == QLatin1String("9e"))
+        return QString(QChar(0x017E));
+    static const QString lowerHex = QStringLiteral("0123456789abcdef");
+    if (hexDigits.size() != 2 || !lowerHex.contains(hexDigits.at(0)) || !lowerHex.contains(hexDigits.at(1)))
+        return {};
+    const int code = hexDigits.toInt(nullptr, 16);
+    if (code >= 0x80 && code <= 0x9f) {
+        const char16_t c = kCp1252High[code - 0x80];
+        return c ? QString(QChar(c)) : QString();
+    }
+    if (code >= 0xa0)
+        return QLatin1Char('&') + QLatin1String(Latin1EntityName(code)) + QLatin1Char(';');
+    return {};
+}
+
+QString RTFToHTML(const QString &rtfText, const QString &options)
+{
+    State &s = S();
+    ResetStacks();
+    s.output.clear();
+    s.atLineStart = true;
+    s.newParagraph = false;
+
+    s.lineBreak = options.contains(QLatin1String("+CR")) ? QStringLiteral("\r\n") : QString();
+    const qsizetype f = options.indexOf(QLatin1String("+F="));
+    if (f < 0) {
+        s.fixedSize = -1;
+    } else {
+        s.fixedSize = 0;
+        for (qsizetype k = f + 3; k < options.size() && IsDigitChar(options.at(k)) && s.fixedSize < 100000; ++k)
+            s.fixedSize = s.fixedSize * 10 + options.at(k).digitValue();
+    }
+    s.useFaces = !options.contains(QLatin1String("-FF"));
+
+    QString text = TrimCrLf(rtfText);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
+        text = text.mid(1, text.size() - 2);
+    s.hasListTable = text.contains(QLatin1String("\\list\\"));
+
+    qsizetype at = text.indexOf(QLatin1String("\\colortbl"));
+    if (at >= 0)
+        ReadColourTable(ExtractGroup(text, at));
+    at = text.indexOf(QLatin1String("\\fonttbl"));
+    if (at >= 0)
+        ReadFaceTable(ExtractGroup(text, at));
+    for (const char *word : {"\\stylesheet", "\\info", "\\listtable", "\\listoverridetable"}) {
+        at = text.indexOf(QLatin1String(word));
+        if (at >= 0)
+            ExtractGroup(text, at);
+    }
+
+    s.skipDepth = 0;
+    while (!text.isEmpty()) {
+        s.line = CutNextLine(text);
+        while (!s.line.isEmpty()) {
+            QString token = CutNextWord(s.line);
+            if (s.skipDepth <= 0) {
+                if (token == QLatin1String("\\*") || token == QLatin1String("\\pict")) {
+                    s.skipDepth = 1;
+                    continue;
+                }
+                if (token == QLatin1String("\\pntext"))
+                    s.skipDepth = 1;
+            } else {
+                if (token == QLatin1String("{"))
+                    ++s.skipDepth;
+                else if (token == QLatin1String("}"))
+                    --s.skipDepth;
+                continue;
+            }
+            if (!token.isEmpty())
+                HandleRtfWord(token);
+        }
+    }
+
+    QString trailing = s.before;
+    trailing.remove(QLatin1String("<br>")).remove(QLatin1String("\r\n"));
+    QString result = s.output + s.closing + trailing + ClosingsAll();
+    s.output.clear();
+    s.before.clear();
+    s.closing.clear();
+    s.opening.clear();
+    ResetCharFormat();
+    return PrefixForProduct(result);
+}
+
+// --- operations that the conversion does not use --------------------------
+
+bool InStackBeg(const QString &openingTag)
+{
+    for (const Entry &e : S().stack)
+        if (e.beg == openingTag)
+            return true;
+    return false;
+}
+
+void StackToPending()
+{
+    State &s = S();
+    for (const Entry &e : std::as_const(s.stack))
+        s.pend.append({e.code, e.beg});
+    s.stack.clear();
+}
+
+QString StackPop()
+{
+    QList<Entry> &st = S().stack;
+    if (st.isEmpty())
+        return {};
+    return st.takeLast().code;
+}
+
+void MarkAllOpened()
+{
+    QString ignored;
+    for (Entry &e : S().stack)
+        Open(e, ignored);
+}
+
+QString KillDownTo(const QString &tag)
+{
+    State &s = S();
+    QString out;
+    for (qsizetype i = s.stack.size() - 1; i >= 0; --i) {
+        Entry &e = s.stack[i];
+        if (e.code == tag)
+            break;
+        bool pending = false;
+        for (const Pair &p : std::as_const(s.pend))
+            pending = pending || p.second == e.beg;
+        if (!pending) {
+            out += e.code;
+            e.status = QStringLiteral("K");
+        }
+    }
+    return out;
+}
+
+void StackSetBeg(const QString &tag, const QString &opening)
+{
+    for (Entry &e : S().stack)
+        if (e.code == tag) {
+            e.beg = opening;
+            e.status = QStringLiteral("P");
+            return;
+        }
+}
+
+QString TrimWord(const QString &word)
+{
+    qsizetype k = 0;
+    while (k < word.size() && word.at(k) == QLatin1Char(' '))
+        ++k;
+    if (k < word.size() && (word.at(k) == QLatin1Char('{') || word.at(k) == QLatin1Char('\\')))
+        return word.trimmed();
+    QString out = word;
+    if (out.startsWith(QLatin1Char(' ')))
+        out.remove(0, 1);
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
+QString DumpStacks(const QString &word)
+{
+    const State &s = S();
+    const QString crlf = QStringLiteral("\r\n");
+    QString out = QStringLiteral("CurWord: ") + (word.size() > 20 ? word.left(20) + QLatin1String("...") : word);
+    out += crlf + crlf + QStringLiteral("BegCodes: ");
+    for (const Entry &e : s.stack)
+        out += e.beg + QLatin1Char('(') + e.status + QLatin1String("), ");
+    out += crlf + QStringLiteral("Codes: ");
+    for (const Entry &e : s.stack)
+        out += e.code + QLatin1Char('(') + e.status + QLatin1String("), ");
+    out += crlf + crlf + QStringLiteral("NextBegCodes: ");
+    for (const Pair &p : s.pend)
+        out += p.second + QLatin1String(", ");
+    out += crlf + QStringLiteral("NextCodes: ");
+    for (const Pair &p : s.pend)
+        out += p.first + QLatin1String(", ");
+    out += crlf + crlf + QStringLiteral("Font String: ") + s.fontTag;
+    out += crlf + crlf + QStringLiteral("Before Text: ") + s.before;
+    return out;
+}
+
+}  // namespace RTF2HTML
+
+namespace MeravoBAS {
+
+QString RTFToHTMLText(QString &rtf, bool flag, const QString &options)
+{
+    Q_UNUSED(flag);
+    rtf.replace(QLatin1String("~~~"), QLatin1String("'"));
+    return RTF2HTML::RTFToHTML(rtf, options);
+}
+
+}  // namespace MeravoBAS
