@@ -376,4 +376,16 @@ qint32 GetNextSequenceValue(qint16 tabNr, bool silent)
     return value;
 }
 
+bool CreateAllSequences(bool silent)
+{
+    if (GetServerType() != ServerType::Oracle)
+        return true;
+    bool result = false;
+    for (qint16 nr = 1; nr <= 400; ++nr) {
+        if (IsSQLTable(nr) && HasAutoRecid(nr))
+            result = CreateSequence(vb::Variant(nr), 0, silent);
+    }
+    return result;
+}
+
 }  // namespace DBTOOLS

@@ -32,6 +32,10 @@ bool GrantSelect(const QString &account, qint16 tabNr, bool silent = false);
 // Oracle: (re)creates the table's sequence starting at start, or at MAX of
 // the record numbers + 1 when start is 0. True on other servers.
 bool CreateSequence(const vb::Variant &table, qint32 start = 0, bool silent = false);
+// On Oracle the sequence of every SQL table whose RECID comes from one (start
+// value 0); the result of the last, False when none qualifies. True at once
+// on every other server.
+bool CreateAllSequences(bool silent = false);
 bool CreateInsertTrigger(const vb::Variant &table);
 bool DropInsertTrigger(const vb::Variant &table);
 // Oracle: the sequence's next value; 0 elsewhere or when it cannot be read.

@@ -160,7 +160,19 @@ void processEvents()
 }
 
 // Copies through a temporary file, so a failed copy leaves the target as it was.
+bool copySteps(const QString &source, const QString &target);
+
+// The error text of the last copy; "" after a success.
+QString g_lastCopyError;
+
 bool copyFile(const QString &source, const QString &target)
+{
+    const bool ok = copySteps(source, target);
+    g_lastCopyError = ok ? QString() : g_errorText;
+    return ok;
+}
+
+bool copySteps(const QString &source, const QString &target)
 {
     const QString src = win::findPathNoCase(vb::Trim(source));
     const QString dst = win::findPathNoCase(vb::Trim(target));
@@ -334,6 +346,11 @@ QString CleanFileName(const QString &text, const QString &replacement)
 }
 
 // ---- Copying, moving, renaming ----
+
+QString GetLastCopyError()
+{
+    return g_lastCopyError;
+}
 
 bool CopyFileFailed(const QString &source, const QString &target)
 {

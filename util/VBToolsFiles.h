@@ -86,6 +86,8 @@ QString CleanFileName(const QString &text, const QString &replacement);
 // ---- Copying, moving, renaming ----
 
 // True when the copy FAILED. An existing target is overwritten unless it is read-only.
+// The error text that the last file copy left; "" after a successful copy.
+QString GetLastCopyError();
 bool CopyFileFailed(const QString &source, const QString &target);
 bool CopyFileSucceeded(const QString &source, const QString &target);
 bool CopyFileWithApi(const QString &source, const QString &target);

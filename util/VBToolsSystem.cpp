@@ -29,6 +29,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Processes.h"
+#include "platform/win/Registry.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 
@@ -536,6 +537,79 @@ bool IsFileLocked(const QString &path)
     }
     ::close(fd);
     return locked;
+}
+
+// ---- System information that has no counterpart here ----
+
+namespace {
+qint32 g_lastApiResult = 0;
+
+bool apiResult(bool ok)
+{
+    g_lastApiResult = ok ? 0 : 1;
+    return ok;
+}
+
+QString classDefault(const QString &key)
+{
+    QString value;
+    RegReadValue(win::RegistryHive::ClassesRoot, key, QString(), value);
+    return value;
+}
+}  // namespace
+
+qint32 LastApiResult()
+{
+    return g_lastApiResult;
+}
+
+bool TestOS(qint32)
+{
+    return false;
+}
+
+bool HasNamedIsOS()
+{
+    return false;
+}
+
+bool HasDotNetRuntime()
+{
+    return false;
+}
+
+bool IsDotNetInstalled(QString &version)
+{
+    if (vb::Trim(version).isEmpty())
+        version = QStringLiteral("v4");
+    QString path = QStringLiteral("SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\");
+    QString subKey;
+    if (version == QLatin1String("v4"))
+        path += QStringLiteral("v4\\Client\\");
+    else
+        subKey = version;
+    return apiResult(!vb::Trim(GetAppRegistryValue(subKey, QStringLiteral("Version"), vb::Variant(), &path)).isEmpty());
+}
+
+void RegisterRunOnce(qint16 mode)
+{
+    if (mode != 2)
+        return;
+    const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    apiResult(win::Registry::writeValue(win::RegistryHive::CurrentUser,
+                                        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+                                        LanguageBas::ProgramTitle(), win::RegistryValue::string(program)));
+}
+
+bool RegisterComponent(const QString &progId, const QString &dllPath)
+{
+    if (!RegKeyExists(win::RegistryHive::ClassesRoot, progId))
+        return apiResult(false);
+    if (dllPath.isEmpty())
+        return apiResult(true);
+    const QString classId = classDefault(progId + QStringLiteral("\\CLSID"));
+    const QString server = classDefault(QStringLiteral("CLSID\\") + classId + QStringLiteral("\\InprocServer32"));
+    return apiResult(!classId.isEmpty() && server == dllPath);
 }
 
 }  // namespace VBTools

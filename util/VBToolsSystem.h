@@ -113,4 +113,24 @@ bool RegGetValue(win::RegistryHive hive, const QString &key, const QString &valu
 // lock on it.
 bool IsFileLocked(const QString &path);
 
+// ---- System information that has no counterpart here ----
+
+// The result code of the last registry call of the routines below: 0 after
+// a success, 1 after a failure.
+qint32 LastApiResult();
+// The shell's operating-system test: there is no such test on this system.
+bool TestOS(qint32 code);
+bool HasNamedIsOS();
+// Whether the framework's runtime can be loaded: never on this system.
+bool HasDotNetRuntime();
+// Whether the framework version is recorded in our registry store: a blank
+// version becomes "v4" (in the caller's variable too).
+bool IsDotNetInstalled(QString &version);
+// Mode 2: the program is entered in the current user's run-once list of our
+// registry store, named after the program's title; any other mode does nothing.
+void RegisterRunOnce(qint16 mode);
+// Whether the component is registered in our registry store with this
+// library; nothing is ever run to register one.
+bool RegisterComponent(const QString &progId, const QString &dllPath);
+
 }  // namespace VBTools

@@ -153,6 +153,24 @@ TEST_F(TablesOnServerTest, SequencesStartAfterTheHighestRecid)
     EXPECT_FALSE(boxes().isEmpty());
 }
 
+TEST_F(TablesOnServerTest, AllSequencesOnlyOnOracleAndOnlyForServerKeys)
+{
+    open(Mssql);
+    EXPECT_TRUE(DBTOOLS::CreateAllSequences());
+    EXPECT_TRUE(executed().isEmpty());
+
+    open(Oracle);
+    EXPECT_FALSE(DBTOOLS::CreateAllSequences()) << "no table takes its key from a sequence";
+    EXPECT_TRUE(executed().isEmpty());
+
+    TabellenDef def = DBTOOLS::GetTabDefinition(15);
+    def.AutoRecid = true;
+    DBTOOLS::SetTabDefinition(15, def);
+    tableExists(15);
+    EXPECT_TRUE(DBTOOLS::CreateAllSequences());
+    EXPECT_EQ(executed(), QStringList{" CREATE SEQUENCE seq_MV_BEREICH START WITH 1"});
+}
+
 TEST_F(TablesOnServerTest, InsertTriggers)
 {
     open(Oracle);

@@ -119,9 +119,13 @@ TEST_F(FilesTest, CopyReportsFailureAndOverwritesOnlyWritableTargets)
     EXPECT_TRUE(VBTools::CopyFileFailed(path("src.txt"), path("ro.txt")));
     EXPECT_EQ(read("ro.txt"), "keep");
 
+    EXPECT_FALSE(VBTools::GetLastCopyError().isEmpty()) << "the read-only target";
+
     EXPECT_TRUE(VBTools::CopyFileFailed(path("missing.txt"), path("x.txt")));
+    EXPECT_FALSE(VBTools::GetLastCopyError().isEmpty());
     EXPECT_TRUE(VBTools::CopyFileWithApi(path("missing.txt"), path("x.txt")));
     EXPECT_TRUE(VBTools::CopyFileSucceeded(path("src.txt"), path("y.txt")));
+    EXPECT_EQ(VBTools::GetLastCopyError(), QString()) << "a success clears the text";
     EXPECT_TRUE(VBTools::CopyFileFailed(path("src.txt"), path("plain-missing-dir/x.txt")));
 }
 

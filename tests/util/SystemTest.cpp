@@ -344,6 +344,40 @@ TEST_F(SystemServices, AppRegistryValueFallsBackToTheTrimmedDefault)
     EXPECT_EQ(path, QStringLiteral("SOFTWARE\\Norvex AG\\Meravo6\\"));
 }
 
+TEST_F(SystemServices, SystemTestsOfAnotherPlatformAnswerFromOurRegistryStore)
+{
+    EXPECT_FALSE(VBTools::TestOS(14));
+    EXPECT_FALSE(VBTools::HasNamedIsOS());
+    EXPECT_FALSE(VBTools::HasDotNetRuntime());
+
+    QString version;
+    EXPECT_FALSE(VBTools::IsDotNetInstalled(version));
+    EXPECT_EQ(version, "v4");
+    EXPECT_EQ(VBTools::LastApiResult(), 1);
+    ASSERT_TRUE(win::Registry::writeValue(win::RegistryHive::LocalMachine,
+                                          QStringLiteral("SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Client"),
+                                          QStringLiteral("Version"), win::RegistryValue::string("4.8")));
+    EXPECT_TRUE(VBTools::IsDotNetInstalled(version));
+    EXPECT_EQ(VBTools::LastApiResult(), 0);
+
+    const QString runOnce = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+    win::RegistryValue entry;
+    VBTools::RegisterRunOnce(1);
+    EXPECT_FALSE(win::Registry::readValue(win::RegistryHive::CurrentUser, runOnce, LanguageBas::ProgramTitle(), &entry));
+    VBTools::RegisterRunOnce(2);
+    ASSERT_TRUE(win::Registry::readValue(win::RegistryHive::CurrentUser, runOnce, LanguageBas::ProgramTitle(), &entry));
+    EXPECT_FALSE(entry.text.isEmpty());
+
+    EXPECT_FALSE(VBTools::RegisterComponent("Meravo.Teil", "/opt/teil.so"));
+    ASSERT_TRUE(win::Registry::writeValue(win::RegistryHive::ClassesRoot, "Meravo.Teil\\CLSID", QString(),
+                                          win::RegistryValue::string("{1}")));
+    ASSERT_TRUE(win::Registry::writeValue(win::RegistryHive::ClassesRoot, "CLSID\\{1}\\InprocServer32", QString(),
+                                          win::RegistryValue::string("/opt/teil.so")));
+    EXPECT_TRUE(VBTools::RegisterComponent("Meravo.Teil", "/opt/teil.so"));
+    EXPECT_TRUE(VBTools::RegisterComponent("Meravo.Teil", ""));
+    EXPECT_FALSE(VBTools::RegisterComponent("Meravo.Teil", "/opt/anderes.so"));
+}
+
 TEST_F(SystemServices, AppRegistryValueRoundTrip)
 {
     vb::Variant value(QStringLiteral("  C:\\Daten\\ "));
