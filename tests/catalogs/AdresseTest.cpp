@@ -1,0 +1,105 @@
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "catalogs/Adresse.h"
+#include "framework/StartDatabase.h"
+#include "tests/catalogs/CatalogFixture.h"
+
+namespace {
+
+// The start database of the test is the one open database.
+class FakeStart : public framework::StartDatabase {
+public:
+    QHash<QString, QString> clinic;
+    int kind = 1;
+    bool startOpens = true;
+    QStringList calls;
+
+    QHash<QString, QString> KlinikDaten() const override { return clinic; }
+    int KlinikTyp() const override { return kind; }
+    void SetKlinikTyp(int k) override { kind = k; }
+    QString AktuelleDatenbank() const override { return QStringLiteral("Meravo.mdb"); }
+    bool OpenStartDatabaseExclusive() override
+    {
+        calls << "open start";
+        return startOpens;
+    }
+    bool ReopenDataDatabase() override
+    {
+        calls << "reopen data";
+        return true;
+    }
+    bool CheckStartDB(bool) override
+    {
+        load();
+        return true;
+    }
+    void load()
+    {
+        DBTOOLS::RecordsetPtr rs;
+        ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT * FROM MV_KLINIKDATEN", db::dbOpenSnapshot, 0, true) && rs);
+        clinic.clear();
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            clinic.insert(rs->field(i).name.mid(3).toUpper(), DBTOOLS::NoNull(rs->value(i)).toString());
+    }
+};
+
+}  // namespace
+
+class AdresseTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        CatalogFixture::SetUp();
+        exec("UPDATE MV_KLINIKDATEN SET KL_CODE = 'K1', KL_BEZEICH = 'Klinik', KL_SETTING = '[A]\nX=1\n'");
+        start.load();
+        framework::StartDatabase::install(&start);
+    }
+    void TearDown() override
+    {
+        framework::StartDatabase::install(nullptr);
+        CatalogFixture::TearDown();
+    }
+    FakeStart start;
+};
+
+TEST_F(AdresseTest, SaveStoresTrimmedValuesAndReturnsToTheDataDatabase)
+{
+    Adresse *form = CatalogueForm::make<Adresse>(nullptr);
+    EXPECT_EQ(form->Bezeich->text(), "Klinik");
+    EXPECT_TRUE(form->Setting->isHidden());
+    type(form->Code, "k2");
+    type(form->Ort, "  Hamburg ");
+    ASSERT_EQ(form->state(), 1);
+    form->BMAccept->click();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(value("SELECT KL_CODE || '/' || KL_ORT FROM MV_KLINIKDATEN"), "K2/Hamburg");
+    EXPECT_EQ(start.clinic.value("ORT"), "Hamburg");
+    EXPECT_EQ(value("SELECT KL_SETTING FROM MV_KLINIKDATEN"), "[A]\nX=1\n");
+    EXPECT_EQ(start.calls, (QStringList{"open start", "reopen data"}));
+    EXPECT_EQ(form->state(), 0);
+}
+
+TEST_F(AdresseTest, HeldStartDatabaseKeepsTheTypedValuesAndDoesNotEnd)
+{
+    start.startOpens = false;
+    Adresse *form = CatalogueForm::make<Adresse>(nullptr);
+    type(form->Ort, "Kiel");
+    form->BMAccept->click();
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(form->Ort->text(), "Kiel");
+    EXPECT_EQ(start.calls, (QStringList{"open start", "reopen data"}));
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+}
+
+TEST_F(AdresseTest, MaintenanceModeSavesTheSettingsText)
+{
+    shell.supervisor = true;
+    Adresse *form = CatalogueForm::make<Adresse>(nullptr);
+    EXPECT_FALSE(form->Setting->isHidden());
+    form->Setting->setPlainText("[B]\nY=2\n");
+    form->BMAccept->click();
+    EXPECT_EQ(value("SELECT KL_SETTING FROM MV_KLINIKDATEN"), "[B]\nY=2");
+    shell.supervisor = false;
+}
