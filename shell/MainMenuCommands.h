@@ -39,7 +39,7 @@ struct MainCommand {
     int index = 0;
     QString caption;
     QString tooltip;  // toolbar buttons
-    QString target;   // the spec name of the form or routine; empty for built-ins
+    QString target;   // registered name of the form or routine; empty for built-ins
     ShowKind how = ShowKind::Modeless;
     Right right = Right::None;
     bool hidden = false;  // in the design, but nothing shows it
