@@ -8,6 +8,8 @@ namespace app {
 void RegisterAllTargets();
 
 void RegisterShellTargets();
+// The main window's own tools (RegisterShellMain.cpp).
+void RegisterShellMainTargets();
 void RegisterCatalogTargets();
 void RegisterPlanningTargets();
 void RegisterPrintingTargets();

@@ -4,6 +4,7 @@
 
 #ifdef MERAVO_HAS_PLANNING
 #include "planning/Planung.h"
+#include "planning/StatWechselCheck.h"
 #endif
 
 namespace app {
@@ -14,6 +15,11 @@ void RegisterPlanningTargets()
 #ifdef MERAVO_HAS_PLANNING
     framework::Targets &targets = framework::Targets::instance();
     targets.registerForm(QStringLiteral("Planung"), [](QWidget *owner) { return new Planung(owner); });
+    // Arguments: the area's record number and the plan kind its lines must have (-1: any).
+    targets.registerRoutine(QStringLiteral("StatWechsel.TestAendernPlan"), [](const QVariantList &args) {
+        StatWechsel::TestAendernPlan(args.value(0).toInt(), args.value(1, -1).toInt());
+        return QVariant();
+    });
 #endif
 }
 

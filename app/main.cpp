@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/MainMenu.h"
 #include "app/Register.h"
-#include "util/CmdLineParameterCls.h"
-#include "util/Global.h"
-#include "util/ShellServices.h"
+#include "framework/MainWindowService.h"
+#include "platform/ui/ProgramLook.h"
+#include "shell/MainMenu.h"
+#include "shell/MeravoBASStart.h"
 
 namespace {
 
@@ -19,20 +19,6 @@ QString commandLineOf(int argc, char **argv)
     return args.join(QLatin1Char(' '));
 }
 
-// ".INI=<file>" names the program INI file; ".VB=1" switches developer mode on.
-void readCommandLine(const QString &commandLine)
-{
-    CmdLineParameterCls &cmd = GLOBAL::CmdLineParameter();
-    cmd.setCommandLine(commandLine);
-    cmd.SetCmdLineParameter({QStringLiteral("INI"), QStringLiteral("VB")});
-    util::ShellServices &shell = util::ShellServices::instance();
-    const QString ini = cmd.Item(QStringLiteral("INI"));
-    if (!ini.isEmpty())
-        shell.iniFile = ini;
-    if (cmd.Item(QStringLiteral("VB")) == QLatin1String("1"))
-        shell.developer = true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -40,10 +26,12 @@ int main(int argc, char **argv)
     const QString commandLine = commandLineOf(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
-    readCommandLine(commandLine);
+    ui::ApplyProgramLook(app);
     app::RegisterAllTargets();
 
     MainMenu mainMenu;
-    mainMenu.show();
+    framework::MainWindowService::install(&mainMenu);
+    if (!MeravoBAS::Main(commandLine))
+        return 1;
     return app.exec();
 }

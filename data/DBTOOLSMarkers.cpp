@@ -19,9 +19,10 @@ QString SQLString(const QString &text, bool like, bool /*reserved*/, bool noWild
     t.replace(QLatin1Char('_'), Marker::Underscore);
     t.replace(QLatin1Char('['), Marker::Bracket);
     t.replace(QLatin1Char('#'), Marker::Hash);
-    if (!noWildcard)
-        t.replace(QLatin1Char('*'), Marker::AnyChars);
-    t.replace(QLatin1Char('?'), Marker::OneChar);
+    // Without wildcards "*" and "?" stand for themselves also where the
+    // file engine would read them as a pattern.
+    t.replace(QLatin1Char('*'), noWildcard ? Marker::Star : Marker::AnyChars);
+    t.replace(QLatin1Char('?'), noWildcard ? Marker::Question : Marker::OneChar);
 
     QString r;
     r.reserve(t.size() + 8);

@@ -23,6 +23,9 @@ inline const QString Percent = QStringLiteral("µ%µ%µ");
 inline const QString Underscore = QStringLiteral("µ_µ_µ");
 inline const QString Bracket = QStringLiteral("µ[µ[µ");
 inline const QString Hash = QStringLiteral("µ#µ#µ");
+// A "*" or "?" of a text quoted without wildcards: it matches only itself.
+inline const QString Star = QStringLiteral("µ*µ*µ");
+inline const QString Question = QStringLiteral("µ?µ?µ");
 // Around a date text: becomes the dialect's date literal.
 inline const QString DateStart = QStringLiteral("\\§\\#\\§\\#\\§\\#\\$");
 inline const QString DateEnd = QStringLiteral("\\$\\%\\§\\%\\§\\%\\§");
@@ -36,7 +39,8 @@ inline const QString BitEnd = QStringLiteral("&\\#####\\end;-)");
 }  // namespace Marker
 
 // The text as a quoted SQL string: apostrophes doubled, "|" protected, "*"
-// (unless noWildcard) and "?" as wildcard markers; with like a trailing
+// and "?" as wildcard markers unless noWildcard (then both stay plain
+// characters that match only themselves); with like a trailing
 // any-characters wildcard, with contains also a leading one. On Oracle the
 // result is upper-cased. `reserved` has no effect.
 //

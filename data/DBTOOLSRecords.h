@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <QtGlobal>
 
 #include "data/DBTOOLSExec.h"
@@ -76,6 +78,68 @@ vb::Variant UpdateRecord(qint16 tabNr, const vb::Variant &recidOrCondition, cons
 // else the key of the new row.
 qint32 ExecDefinition(SQLDefinition &definition, qint32 recid, SilentFlag silent = false);
 
+// ---- Further record helpers ----
+
+// As GetFieldValueList, each value formatted "000000|" without separator (a
+// RecIdList); Default when the result is empty and a default was given.
+vb::Variant GetFieldRecIdList(const vb::Variant &table, const QString &field, const QString &recidList,
+                              const vb::Variant &defaultValue = vb::Variant());
+// INSERT of the pairs; -1 when it fails, else the key of the new row.
+qint32 InsertRecord(qint16 tabNr, const QList<vb::Variant> &fieldValues);
+// DELETE of the rows whose field (the prefix put in front unless it begins
+// with it; the caller's name is changed) is in the "|" list.
+bool DeleteWhereIn(qint16 tabNr, QString &field, const QString &list, SilentFlag silent = false);
+// On Oracle the table's sequence is made first; then the definition runs.
+bool ExecWithSequence(qint16 tabNr, qint32 start, SQLDefinition &definition, SilentFlag silent = false);
+// Adds delta to the numeric field of the row; True at once for recid <= 0.
+bool IncrementField(qint16 tabNr, const QString &field, qint32 recid, double delta);
+// RECID of the one row whose CODE (or field) equals the trimmed value; 0 when
+// not exactly one row. The value is quoted so that every character stands
+// for itself.
+qint32 GetRecidByCode(qint16 tabNr, const vb::Variant &code);
+qint32 GetRecidByField(qint16 tabNr, const vb::Variant &value, const QString &field = QStringLiteral("BEZEICH"));
+// The field of the one row whose keyField equals the trimmed code, with an
+// extra condition joined by AND; 0 when not exactly one row or the code is
+// Null; Empty when an argument is missing or the read fails.
+vb::Variant GetFieldByCode(qint16 tabNr, const vb::Variant &code, const QString &field,
+                           const QString &keyField = QStringLiteral("CODE"), const vb::Variant &unused = vb::Variant(),
+                           const QString &extraCondition = QString());
+// The select field of the one row whose key field matches the value (numbers
+// and dates equal, texts LIKE the trimmed text, every character for itself);
+// 0 without exactly one row or for Null; Empty for other kinds of value.
+vb::Variant GetFieldByValue(qint16 tabNr, const QString &selectField, const QString &keyField,
+                            const vb::Variant &value, const vb::Variant &unused = vb::Variant(),
+                            const QString &extraCondition = QString());
+
+struct RecordSelection {
+    bool Found = false;
+    RecordsetPtr Records;
+    qint32 Count = -1;  // -1: nothing opened
+};
+// "SELECT *" of the rows whose RECID is in the "|" list (a text) or equals
+// the number; the recordset stays open on its first row.
+RecordSelection OpenRecordsByIds(qint16 tabNr, const vb::Variant &ids);
+// The fields of the row (the prefix put into the caller's names where
+// missing): empty texts for recid <= 0, Empty elements without a row.
+QList<vb::Variant> GetFieldValues(qint16 tabNr, qint32 recid, SilentFlag silent, QStringList &fields);
+// -1 (True) when the table's RECID does not come from the server; else the
+// highest RECID, 0 without rows or on failure.
+qint32 GetMaxRecid(qint16 tabNr);
+// Tables 5 and 7: the highest SORTORDER plus 1 (1 for an empty table); 0 otherwise.
+qint32 GetNextSortOrder(qint16 tabNr);
+// The value in the format "0.00" with the locale's decimal sign; "0,00" for Null.
+QString FormatAmount(const vb::Variant &value);
+// Item n of group groupNr of the entry's language columns: the table whose
+// logical name stands before its "."; 0 otherwise.
+qint16 FindTabByLanguageColumn(qint16 tabNr, int groupNr, int n);
+// Group groupNr of the entry's language columns with full column names.
+QString GetLanguageColumns(qint16 tabNr, int groupNr, std::optional<qint16> otherTabNr = std::nullopt);
+// A copy of the row as a new row; its RECID, 0 when the row is missing or a step fails.
+qint32 CopyRecord(qint16 tabNr, qint32 recid);
+// Sets the pairs in the one row through an updatable recordset; Empty when
+// nothing was done.
+vb::Variant UpdateFieldsByRecid(qint16 tabNr, qint32 recid, const QList<vb::Variant> &fieldValues);
+
 // ---- Dates ----
 
 // The server's date and time (SQL Anywhere), else the local one; whole seconds.
@@ -93,5 +157,9 @@ namespace VBTools {
 // list is read as "|". "" for a blank list or a failed read.
 QString GetTextsByRecIDs(qint16 tabNr, const vb::Variant &recidList, const QString &fieldName,
                          const QString &separator = QString());
+// The same, one statement per record in the order of the list; a missing
+// record or a Null value adds nothing.
+QString GetFieldTextsByRecIDs(qint16 tabNr, const vb::Variant &recidList, const QString &fieldName,
+                              const QString &separator = QString());
 
 }  // namespace VBTools

@@ -66,6 +66,8 @@ QString SQLDefinition::assemble(bool countForm)
         s.replace(Marker::Underscore, QLatin1String("_"));
         s.replace(Marker::Bracket, QLatin1String("["));
         s.replace(Marker::Hash, QLatin1String("#"));
+        s.replace(Marker::Star, QLatin1String("*"));
+        s.replace(Marker::Question, QLatin1String("?"));
     }
     return s;
 }

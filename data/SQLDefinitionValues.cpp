@@ -36,6 +36,8 @@ QString resolveLiteral(QString lit, qint32 dialect, bool like, bool *escapeClaus
         {Marker::Underscore, QStringLiteral("_"), QStringLiteral("_"), QStringLiteral("[_]"), QStringLiteral("\\_")},
         {Marker::Bracket, QStringLiteral("["), QStringLiteral("[[]"), QStringLiteral("[[]"), QStringLiteral("[")},
         {Marker::Hash, QStringLiteral("#"), QStringLiteral("[#]"), QStringLiteral("#"), QStringLiteral("#")},
+        {Marker::Star, QStringLiteral("*"), QStringLiteral("[*]"), QStringLiteral("*"), QStringLiteral("*")},
+        {Marker::Question, QStringLiteral("?"), QStringLiteral("[?]"), QStringLiteral("?"), QStringLiteral("?")},
     };
     if (like && dialect == ServerType::Oracle &&
         (lit.contains(Marker::Percent) || lit.contains(Marker::Underscore))) {

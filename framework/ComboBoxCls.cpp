@@ -61,6 +61,7 @@ void ComboBoxCls::defineCell(bool styled)
     TabTools::SetColumn(m_grid, 1, SpreadGrid::TwipsToColWidth(m_grid->Width()), QString(), grid::CellTypeComboBox,
                         false, 0);
     m_grid->setRowHeightUnits(1, SpreadGrid::TwipsToRowHeight(m_grid->Height()));
+    followGridSize();
     SetRowCol();
     m_grid->setTypeComboBoxMaxDrop(10);
     m_grid->setTypeComboBoxAutoSearch(1);
@@ -70,8 +71,20 @@ void ComboBoxCls::defineCell(bool styled)
 
 void ComboBoxCls::ResizeWith()
 {
-    if (m_grid)
-        m_grid->setColWidth(1, SpreadGrid::TwipsToColWidth(m_grid->Width()));
+    if (!m_grid)
+        return;
+    m_grid->setColWidth(1, SpreadGrid::TwipsToColWidth(m_grid->Width()));
+    followGridSize();
+}
+
+void ComboBoxCls::followGridSize()
+{
+    // The cell fills the grid also once the form's layout has sized it.
+    SpreadGrid *table = m_grid;
+    table->setSizeRule(QStringLiteral("ComboBoxCls"), {1}, [table] {
+        table->setColWidth(1, SpreadGrid::TwipsToColWidth(table->Width()));
+        table->setRowHeightUnits(1, SpreadGrid::TwipsToRowHeight(table->Height()));
+    });
 }
 
 void ComboBoxCls::InitExt(QWidget *Card, SpreadGrid *ComboBoxTable, int Col, int Row)

@@ -136,6 +136,8 @@ private:
     // without an event.
     void selectFirst(const std::function<bool(const QString &text, int index)> &matches);
     void defineCell(bool styled);
+    // Keeps the cell as wide and high as the grid whenever the grid changes its size.
+    void followGridSize();
     // The combo cell's style; nullptr without a grid.
     const grid::CellStyle *cellStyle() const;
     // Addresses the combo cell and writes to it; nothing without a grid.

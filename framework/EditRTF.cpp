@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -62,44 +64,54 @@ const QStringList &sizeList()
 struct ButtonDef {
     const char *key;
     char style;
-    const char *caption;
+    const char *caption;  // the button's name; its tool tip where the button has none of its own
     int tipText;
     const char *tip;
+    const char *image;  // the picture in resources/icons/editor
 };
 
 const ButtonDef kButtons[] = {
-    {"", 'p', "", 0, ""},
-    {"exit", 'b', "Ende", 0, ""},
-    {"", 's', "", 0, ""},
-    {"Cut", 'b', "Aus", 1646, "Ausschneiden"},
-    {"Copy", 'b', "Kop", 1647, "Kopieren"},
-    {"paste", 'b', "Einf", 1648, "Einfügen"},
-    {"del", 'b', "Entf", 1649, "Löschen"},
-    {"", 's', "", 0, ""},
-    {"bold", 'c', "F", 1650, "Text fett"},
-    {"italic", 'c', "K", 1651, "Text kursiv"},
-    {"under", 'c', "U", 1652, "Text unterstreichen"},
-    {"strike", 'c', "S", 1653, "Text durchstreichen"},
-    {"UCase", 'c', "GR", 1654, "Alles in Grossschrift"},
-    {"Table", 'b', "Tab", 0, "Tabelle einfügen"},
-    {"", 's', "", 0, ""},
-    {"left", 'c', "Li", 0, ""},
-    {"centr", 'c', "Mi", 0, ""},
-    {"right", 'c', "Re", 0, ""},
-    {"", 'p', "", 0, ""},
-    {"hoch", 'c', "Hoch", 0, ""},
-    {"tief", 'c', "Tief", 0, ""},
-    {"", 'p', "", 0, ""},
-    {"color", 'b', "Farbe", 0, ""},
-    {"", 'p', "", 0, ""},
-    {"einz", 'b', "Ein", 0, ""},
-    {"aus", 'b', "Aus", 0, ""},
-    {"", 'p', "", 0, ""},
-    {"aufz", 'c', "Aufz", 0, ""},
-    {"", 'p', "", 0, ""},
-    {"link", 'b', "Link", 0, "Link einfügen"},
-    {"BewertCond", 'b', "Bed", 0, "Bedingung für Bewertungstext einfügen ..."},
+    {"", 'p', "", 0, "", ""},
+    {"exit", 'b', "Beenden und übernehmen", 0, "", "exit"},
+    {"", 's', "", 0, "", ""},
+    {"Cut", 'b', "Ausschneiden", 1646, "Ausschneiden", "cut"},
+    {"Copy", 'b', "Kopieren", 1647, "Kopieren", "copy"},
+    {"paste", 'b', "Einfügen", 1648, "Einfügen", "paste"},
+    {"del", 'b', "Löschen", 1649, "Löschen", "delete"},
+    {"", 's', "", 0, "", ""},
+    {"bold", 'c', "Fett", 1650, "Text fett", "bold"},
+    {"italic", 'c', "Kursiv", 1651, "Text kursiv", "italic"},
+    {"under", 'c', "Unterstrichen", 1652, "Text unterstreichen", "underline"},
+    {"strike", 'c', "Durchgestrichen", 1653, "Text durchstreichen", "cross"},
+    {"UCase", 'c', "Großschrift", 1654, "Alles in Grossschrift", "dummy"},
+    {"Table", 'b', "Tabelle", 0, "Tabelle einfügen", "table"},
+    {"", 's', "", 0, "", ""},
+    {"left", 'c', "Linksbündig", 0, "", "left"},
+    {"centr", 'c', "Zentriert", 0, "", "center"},
+    {"right", 'c', "Rechtsbündig", 0, "", "right"},
+    {"", 'p', "", 0, "", ""},
+    {"hoch", 'c', "Hochgestellt", 0, "", "high"},
+    {"tief", 'c', "Tiefgestellt", 0, "", "down"},
+    {"", 'p', "", 0, "", ""},
+    {"color", 'b', "Textfarbe", 0, "", "color"},
+    {"", 'p', "", 0, "", ""},
+    {"einz", 'b', "Einzug vergrößern", 0, "", "engage_left"},
+    {"aus", 'b', "Einzug verkleinern", 0, "", "engage_right"},
+    {"", 'p', "", 0, "", ""},
+    {"aufz", 'c', "Aufzählung", 0, "", "enumeration"},
+    {"", 'p', "", 0, "", ""},
+    {"link", 'b', "Link", 0, "Link einfügen", "earth"},
+    {"BewertCond", 'b', "Bedingung", 0, "Bedingung für Bewertungstext einfügen ...", "BewertCond"},
 };
+
+// A toolbar picture at both of its sizes.
+QIcon toolbarIcon(const char *image)
+{
+    QIcon icon;
+    for (int size : {16, 32})
+        icon.addFile(QStringLiteral(":/editor/%1-%2.png").arg(QLatin1String(image)).arg(size), QSize(size, size));
+    return icon;
+}
 
 void setMixed(QAction *action, bool mixed)
 {
@@ -159,14 +171,19 @@ EditRTF::EditRTF(QWidget *parent) : QDialog(parent)
     layout->setMenuBar(menuBar);
     tb = new QToolBar(this);
     tb->setObjectName(QStringLiteral("tb"));
+    tb->setIconSize(QSize(16, 16));
     layout->addWidget(tb);
     Text = new richtext::RichTextBox(this);
     Text->setObjectName(QStringLiteral("Text"));
     layout->addWidget(Text, 1);
+    auto *searchRow = new QHBoxLayout;
+    SuchtabLab = new QLabel(QStringLiteral("Textbaustein suchen (Code oder Bezeichnung):"), this);
+    SuchtabLab->setObjectName(QStringLiteral("SuchtabLab"));
     Suchtab = new grid::SpreadGrid(this);
     Suchtab->setObjectName(QStringLiteral("Suchtab"));
-    Suchtab->setFixedHeight(24);
-    layout->addWidget(Suchtab);
+    searchRow->addWidget(SuchtabLab);
+    searchRow->addWidget(Suchtab, 1);
+    layout->addLayout(searchRow);
 
     Link = new QLineEdit(this);
     Link->setObjectName(QStringLiteral("Link"));
@@ -188,6 +205,9 @@ EditRTF::EditRTF(QWidget *parent) : QDialog(parent)
     // Loading the form.
     ZoomTop->menuAction()->setVisible(util::ShellServices::instance().developerMode());
     setProperty("Tag", QStringLiteral("EDITORRTF"));
+    // Opened the first time, the editor shows its whole toolbar and a page of
+    // text; it fits a 1024 x 768 screen. A stored position wins.
+    resize(std::min(1000, std::max(760, tb->sizeHint().width() + 16)), 540);
     VBTools::RestoreFormPosition(this, false);
     const QString folder = VBTools::GetIniDirectory(QStringLiteral("EDITOR"), QStringLiteral("DefaultDir"),
                                                     vb::Variant(util::ShellServices::instance().folder(1)),
@@ -243,9 +263,11 @@ void EditRTF::buildToolbar()
             tb->addSeparator()->setVisible(false);
         } else {
             const QString key = QString::fromLatin1(def.key);
-            action = tb->addAction(QString::fromUtf8(def.caption));
+            const QString caption = QString::fromUtf8(def.caption);
+            const QString tip = QString::fromUtf8(def.tip);
+            action = tb->addAction(toolbarIcon(def.image), caption);
             action->setObjectName(key);
-            action->setToolTip(QString::fromUtf8(def.tip));
+            action->setToolTip(tip.isEmpty() ? caption : tip);
             action->setCheckable(def.style == 'c');
             connect(action, &QAction::triggered, this, [this, key] { toolbarClick(key); });
             m_buttons.insert(key, action);
@@ -349,7 +371,9 @@ void EditRTF::setUpSearchGrid()
     Suchtab->setDisplayRowHeaders(false);
     for (int col = 1; col <= 3; ++col)
         TabTools::SetColumn(Suchtab, col, 1, vb::Variant(QString()), grid::CellTypeEdit, false, 20);
+    Suchtab->setFixedHeight(Suchtab->heightForRows(1));
     measureSearchGrid();
+    Suchtab->setSizeRule(QStringLiteral("measureSearchGrid"), {}, [this] { measureSearchGrid(); });
     if (Edit::GetEditorFlag())
         TabTools::SetBlockBackColor(Suchtab, 1, 1, 3, 1, 0xC0FFFF);
     else
@@ -413,8 +437,10 @@ void EditRTF::showEvent(QShowEvent *event)
 void EditRTF::firstActivation()
 {
     m_indentStep = 750;
-    if (NoSuchtab->Value() == 1 || isReadOnly())
+    if (NoSuchtab->Value() == 1 || isReadOnly()) {
         Suchtab->hide();
+        SuchtabLab->hide();
+    }
     if (isReadOnly()) {
         Text->setLocked(true);
         FontCMB->setEnabled(false);

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -42,6 +43,8 @@ public:
     QComboBox *FontCMB = nullptr;
     QComboBox *SizeCMB = nullptr;
     grid::SpreadGrid *Suchtab = nullptr;
+    // Names the search grid's row, which is otherwise a bare strip.
+    QLabel *SuchtabLab = nullptr;
     QLineEdit *Link = nullptr;
     ui::CommonDialog CmD1;
     ui::HiddenOptionButton *SeekTabCallBack = nullptr;

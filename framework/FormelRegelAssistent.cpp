@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 #include "data/DBTOOLS.h"
@@ -103,34 +105,37 @@ FormelRegelAssistent::FormelRegelAssistent(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    layout->addLayout(top);
 
     MaterialFrame = new QGroupBox(
         QStringLiteral("1.     Nur auf folgende Materialien anwenden, ansonsten alle Materialien"), this);
     MaterialFrame->setObjectName(QStringLiteral("MaterialFrame"));
     auto *materialLayout = new QVBoxLayout(MaterialFrame);
+    // The check box sits in the frame's title, in the gap after "1.".
     MatCheck = new QCheckBox(MaterialFrame);
     MatCheck->setObjectName(QStringLiteral("MatCheck"));
+    MaterialFrame->installEventFilter(this);
     MaterialTab = codeGrid(MaterialFrame, "MaterialTab", 10, White, QStringLiteral("Code"), QStringLiteral("Material"));
-    materialLayout->addWidget(MatCheck);
     materialLayout->addWidget(MaterialTab);
-    layout->addWidget(MaterialFrame);
+    top->addWidget(MaterialFrame, 1);
 
     FormelFrame = new QGroupBox(QStringLiteral("2. Ausdruck für die Übeprüfung (wahr oder falsch)"), this);
     FormelFrame->setObjectName(QStringLiteral("FormelFrame"));
     auto *formulaLayout = new QGridLayout(FormelFrame);
     Formel = new QPlainTextEdit(FormelFrame);
     Formel->setObjectName(QStringLiteral("Formel"));
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setPointSizeF(8.25);
-    Formel->setFont(courier);
-    Formel->setFixedHeight(60);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSizeF(9);
+    Formel->setFont(mono);
     ParaTabLab = new QLabel(QStringLiteral("Parameter-Code einfügen"), FormelFrame);
     ParaTabLab->setObjectName(QStringLiteral("ParaTabLab"));
     ParaTab = codeGrid(FormelFrame, "ParaTab", 1, VBTools::GetSysColorSafe(InfoBackgroundIndex), QString(),
                        QString());
     ParaTab->setDisplayColHeaders(false);
     ParaTab->setDisplayRowHeaders(false);
-    ParaTab->setFixedHeight(24);
+    ParaTab->setFixedHeight(ParaTab->heightForRows(1));
     // The label shows "&&" as one ampersand.
     AusdruckHinweisLab = new QLabel(
         QStringLiteral("Operatoren: && = UND; # = ODER; + ; - ; * ; / , < , > , = , ( , ) ").replace(
@@ -138,6 +143,7 @@ FormelRegelAssistent::FormelRegelAssistent(QWidget *parent) : QDialog(parent)
         FormelFrame);
     AusdruckHinweisLab->setObjectName(QStringLiteral("AusdruckHinweisLab"));
     AusdruckHinweisLab->setTextFormat(Qt::PlainText);
+    AusdruckHinweisLab->setWordWrap(true);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSize(9);
     AusdruckHinweisLab->setFont(arial);
@@ -145,25 +151,34 @@ FormelRegelAssistent::FormelRegelAssistent(QWidget *parent) : QDialog(parent)
     formulaLayout->addWidget(ParaTabLab, 1, 0);
     formulaLayout->addWidget(ParaTab, 1, 1);
     formulaLayout->addWidget(AusdruckHinweisLab, 2, 0, 1, 2);
-    layout->addWidget(FormelFrame);
+    formulaLayout->setRowStretch(0, 1);
+    formulaLayout->setColumnStretch(1, 1);
+    top->addWidget(FormelFrame, 1);
 
+    // The two sides of section 3 stand next to each other.
     StdTextErgebnisFrame = new QGroupBox(QStringLiteral("3. Definition Bewertungstexte"), this);
     StdTextErgebnisFrame->setObjectName(QStringLiteral("StdTextErgebnisFrame"));
-    auto *resultLayout = new QVBoxLayout(StdTextErgebnisFrame);
+    auto *resultLayout = new QGridLayout(StdTextErgebnisFrame);
+    resultLayout->setHorizontalSpacing(16);
+    int sideColumn = 0;
     auto side = [&](const char *lab, const QString &caption, const char *stdCheck, const char *tab, const char *check,
                     const char *text, QLabel *&label, QCheckBox *&stdBox, grid::SpreadGrid *&grid, QCheckBox *&box,
                     QLineEdit *&edit) {
         label = new QLabel(caption, StdTextErgebnisFrame);
         label->setObjectName(QLatin1String(lab));
+        label->setWordWrap(true);
         stdBox = new QCheckBox(QStringLiteral("... folgende Textbausteine gezogen werden:"), StdTextErgebnisFrame);
         stdBox->setObjectName(QLatin1String(stdCheck));
         grid = codeGrid(StdTextErgebnisFrame, tab, 5, White, QStringLiteral("Code"), QStringLiteral("Textbaustein"));
+        grid->setMinimumHeight(grid->heightForRows(5));
         box = new QCheckBox(QStringLiteral("... folgender Text eingefügt werden:"), StdTextErgebnisFrame);
         box->setObjectName(QLatin1String(check));
         edit = new QLineEdit(StdTextErgebnisFrame);
         edit->setObjectName(QLatin1String(text));
+        int row = 0;
         for (QWidget *w : std::initializer_list<QWidget *>{label, stdBox, grid, box, edit})
-            resultLayout->addWidget(w);
+            resultLayout->addWidget(w, row++, sideColumn);
+        ++sideColumn;
     };
     side("TextTrueLab", QStringLiteral("Wenn der in Punkt 2. definierte Ausdruck wahr (true) ist, sollen ..."),
          "StdTextTrueCheck", "TextTrueTab", "TextTrueCheck", "TextTrue", TextTrueLab, StdTextTrueCheck, TextTrueTab,
@@ -180,15 +195,17 @@ FormelRegelAssistent::FormelRegelAssistent(QWidget *parent) : QDialog(parent)
     buttons->addWidget(BMAccept);
     layout->addLayout(buttons);
 
-    for (QGroupBox *frame : {MaterialFrame, FormelFrame, StdTextErgebnisFrame})
-        frame->setFont(boldFont(frame->font()));
-    // Only the titles are bold; the frames' contents keep the dialog's font.
+    // Only the frames' titles are bold: every control inside gets a plain
+    // font of its own, so that none inherits the bold of its frame.
     for (QGroupBox *frame : {MaterialFrame, FormelFrame, StdTextErgebnisFrame}) {
+        frame->setFont(boldFont(frame->font()));
         for (QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (child != AusdruckHinweisLab && child != Formel)
-                child->setFont(font());
+            QFont plain = child->font();
+            plain.setBold(false);
+            child->setFont(plain);
         }
     }
+    MaterialTab->setMinimumHeight(MaterialTab->heightForRows(10));
 
     connect(MatCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -229,6 +246,39 @@ FormelRegelAssistent::FormelRegelAssistent(QWidget *parent) : QDialog(parent)
 }
 
 FormelRegelAssistent::~FormelRegelAssistent() = default;
+
+bool FormelRegelAssistent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == MaterialFrame
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::FontChange))
+        placeMaterialCheck();
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormelRegelAssistent::placeMaterialCheck()
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(MaterialFrame);
+    option.text = MaterialFrame->title();
+    option.textAlignment = MaterialFrame->alignment();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    const QRect label =
+        MaterialFrame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, MaterialFrame);
+    // The indicator alone, centred in the blanks between "1." and the text.
+    const QFontMetrics metrics(MaterialFrame->font());
+    const QString title = MaterialFrame->title();
+    const int number = metrics.horizontalAdvance(title.left(2));
+    int blanks = 2;
+    while (blanks < title.size() && title.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    const int gap = metrics.horizontalAdvance(title.left(blanks)) - number;
+    const QSize box(MatCheck->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, MatCheck),
+                    MatCheck->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, MatCheck));
+    MatCheck->setFixedSize(box);
+    MatCheck->move(label.left() + number + std::max(0, (gap - box.width()) / 2), label.center().y() - box.height() / 2 + 1);
+    MatCheck->raise();
+}
 
 void FormelRegelAssistent::InitDialog()
 {

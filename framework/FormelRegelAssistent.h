@@ -81,6 +81,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InitDialog();
@@ -89,6 +90,8 @@ private:
     void searchParameter(int col, int row);
     void insertIntoFormula(const QString &text);
     void limitFormula();
+    // Puts MatCheck into the material frame's title, behind "1.".
+    void placeMaterialCheck();
 
     std::unique_ptr<SeekCls> m_seek;
     bool m_unloaded = false;

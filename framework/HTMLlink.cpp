@@ -48,6 +48,8 @@ void setUpCodeGrid(grid::SpreadGrid *grid)
     TabTools::InitCodeTab(grid, -1, false, 1, QString(), QString(), -1, false, true);
     grid->setDisplayColHeaders(false);
     grid->setDisplayRowHeaders(false);
+    // One row, shown whole and nothing below it.
+    grid->setFixedHeight(grid->heightForRows(1));
 }
 
 // Browsers drop blanks, tabs and line breaks before and inside a scheme.

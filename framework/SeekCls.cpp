@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -756,25 +757,29 @@ void SeekCls::SeekTabResize()
     const QFontMetrics metrics(table->font());
     const double pixelsPerUnit = grid::SpreadGrid::TwipsPerColUnit / twipsPerPixelX();
     const qint32 rows = table->DataRowCnt();
+    // The room a cell keeps around its text, so that the widest text shows whole.
+    const int textMargin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2;
     for (int c = 1; c <= lastVisible; ++c) {
         if (table->ColWidth(c) == 0)
             continue;
         int widest = 0;
         for (qint32 r = 1; r <= rows; ++r)
             widest = std::max(widest, metrics.horizontalAdvance(table->cellText(c, r)));
-        table->setColWidth(c, widest / pixelsPerUnit + 0.8);
+        table->setColWidth(c, (widest + textMargin) / pixelsPerUnit + 0.8);
     }
     if (twipsY(w->height()) < 2350 || twipsX(w->width()) < 2500)
         w->resize(std::max(w->width(), pixelsX(2500)), std::max(w->height(), pixelsY(2350)));
-    const double width = twipsX(w->width()), height = twipsY(w->height());
-    table->setGeometry(0, 0, pixelsX(width - 250), pixelsY(height - 520));
-    table->setWidth(width - 250);
-    table->setHeight(height - 520);
+    // The window's size counts without its frame and caption here, so the
+    // list fills the whole window, and the last column the room the others
+    // leave inside the list's frame and scroll bar.
+    table->setGeometry(0, 0, w->width(), w->height());
+    table->setWidth(twipsX(w->width()));
+    table->setHeight(twipsY(w->height()));
     if (lastVisible > 0) {
         double before = 0;
         for (int c = 1; c < lastVisible; ++c)
             before += grid::SpreadGrid::ColWidthToTwips(table->ColWidth(c));
-        table->setColWidth(lastVisible, std::max(3.0, grid::SpreadGrid::TwipsToColWidth(width - before - 370)));
+        table->setColWidth(lastVisible, std::max(3.0, grid::SpreadGrid::TwipsToColWidth(table->InnerWidth() - before)));
     }
     if (GLOBAL::ProjektDefaults().SCAutoRowHeight) {
         for (int r = 1; r <= table->MaxRows(); ++r)

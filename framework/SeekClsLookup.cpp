@@ -7,6 +7,7 @@
 #include "framework/SeekCls.h"
 #include "framework/TabTools.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "util/CollectionCLS.h"
 #include "util/LanguageBas.h"
@@ -146,6 +147,14 @@ void SeekCls::SeekTabItem(QWidget *Card, grid::SpreadGrid *Tabelle, int Col, qin
             if (!ExtField.isEmpty()) {
                 ok = isPlainName(ExtField);
                 select += QStringLiteral(", ") + p + ExtField;
+                // A name that is no plain column name never reaches the
+                // statement; the caller learns why the look-up found nothing.
+                if (!ok)
+                    ui::MessageService::instance().show(
+                        QStringLiteral("Das Zusatzfeld \"%1\" ist kein gültiger Feldname; die Suche wurde nicht "
+                                       "ausgeführt.")
+                            .arg(ExtField),
+                        LanguageBas::ProgramTitle(), ui::Critical | ui::OkOnly);
             }
             built.SQLSelect(select);
             built.SQLFrom(vb::Variant(table));

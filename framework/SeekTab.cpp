@@ -2,30 +2,29 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QFont>
 #include <QLabel>
 
 #include "framework/SeekCls.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/ui/SystemColors.h"
+
+namespace {
+constexpr quint32 WindowColorIndex = 5;
+}  // namespace
 
 SeekTab::SeekTab(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("SeekTab"));
     setWindowTitle(QStringLiteral("SUCHEN"));
     setProperty("Tag", QStringLiteral("AUSWAHL"));
-    QFont captionFont(QStringLiteral("MS Sans Serif"));
-    captionFont.setPointSizeF(8.25);
-    captionFont.setBold(true);
-    setFont(captionFont);
-
+    // The caption is the window system's; the list reads in the program's font.
     Table = new grid::SpreadGrid(this);
     Table->setObjectName(QStringLiteral("Table"));
-    QFont tableFont(QStringLiteral("MS Sans Serif"));
-    tableFont.setPointSizeF(8.25);
-    Table->setFont(tableFont);
-    // Rows are picked by their texts; row numbers would only take room.
+    // Rows are picked by their texts; row numbers would only take room, and
+    // the chosen row shows in the selection colours from edge to edge.
     Table->setDisplayRowHeaders(false);
+    Table->setRowSelection(true);
     NoOfItems = new QLabel(this);
     NoOfItems->setObjectName(QStringLiteral("NoOfItems"));
     NoOfItems->hide();
@@ -92,6 +91,8 @@ void SeekTab::tableKeyDown(int &keyCode, int shift)
 void SeekTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Below the last row the list looks empty, not grey.
+    Table->setGrayAreaBackColor(ui::SystemColorFlag | WindowColorIndex);
     if (m_seek && !m_unloaded)
         m_seek->SeekTabResize();
 }

@@ -77,6 +77,9 @@ int decimalCharCode()
 }
 
 // Shares of the usable width for code and designation.
+// Gives one or two columns the width the others leave free (FitColumnsToWidth without its rule).
+void fitColumns(Grid *grid, int column, int column2, double minimum, double minimum2);
+
 void codeTabWidths(Grid *grid, double usable, double *code, double *designation)
 {
     const double codeShare = grid->Width() < 2000 ? 0.35 : 0.30;
@@ -311,22 +314,29 @@ void InitCodeTab(Grid *grid, qint32 backColor, bool lockAll, int rowCount, const
     grid->setMaxRows(rowCount);
     SetColumn(grid, 1, 0, QString(), CellTypeInteger, false, 0, std::nullopt, std::nullopt, 0, 0, 0, std::nullopt,
               QStringLiteral("RECID"));
-    const double usable = grid->Width() - rowHeaderTwips(grid);
-    double code = 0, designation = 0;
-    if (hideCode)
-        designation = Grid::TwipsToColWidth(vb::RoundHalfEven(usable));
-    else
-        codeTabWidths(grid, usable, &code, &designation);
-    SetColumn(grid, 2, code, codeHeader, CellTypeEdit, false, 20, std::nullopt, std::nullopt, 0, 0, 0, std::nullopt,
+    SetColumn(grid, 2, 0, codeHeader, CellTypeEdit, false, 20, std::nullopt, std::nullopt, 0, 0, 0, std::nullopt,
               QStringLiteral("CODE"));
-    SetColumn(grid, 3, designation, designationHeader, CellTypeEdit, false, 255, std::nullopt, std::nullopt, 0, 0, 0,
+    SetColumn(grid, 3, 0, designationHeader, CellTypeEdit, false, 255, std::nullopt, std::nullopt, 0, 0, 0,
               std::nullopt, QStringLiteral("BEZEICH"));
     setLockTextColor(grid, lockTextColor);
-    const int bez = grid->GetColFromID(QStringLiteral("BEZEICH"));
-    if (fitDesignation && bez > 0) {
-        FitColumnsToWidth(grid, bez, -1, 0, 0);
-        grid->setColWidth(bez, grid->ColWidth(bez) + 0.1);
-    }
+    // The shares of the width, worked out again whenever the grid's size changes.
+    auto widths = [grid, hideCode, fitDesignation] {
+        const double usable = grid->Width() - rowHeaderTwips(grid);
+        double code = 0, designation = 0;
+        if (hideCode)
+            designation = Grid::TwipsToColWidth(vb::RoundHalfEven(usable));
+        else
+            codeTabWidths(grid, usable, &code, &designation);
+        grid->setColWidth(2, code);
+        grid->setColWidth(3, designation);
+        const int bez = grid->GetColFromID(QStringLiteral("BEZEICH"));
+        if (fitDesignation && bez > 0) {
+            fitColumns(grid, bez, -1, 0, 0);
+            grid->setColWidth(bez, grid->ColWidth(bez) + 0.1);
+        }
+    };
+    widths();
+    grid->setSizeRule(QStringLiteral("InitCodeTab"), {2, 3}, widths);
 }
 
 void InitCodeTabStatic(Grid *grid, qint32 backColor, bool lockAll, int rowCount, const vb::Variant &codeHeader,
@@ -336,11 +346,17 @@ void InitCodeTabStatic(Grid *grid, qint32 backColor, bool lockAll, int rowCount,
     grid->setMaxCols(3);
     grid->setMaxRows(rowCount);
     SetColumn(grid, 1, 0, QString(), CellTypeInteger, false, 0);
-    double code = 0, designation = 0;
-    codeTabWidths(grid, grid->Width() - rowHeaderTwips(grid), &code, &designation);
-    SetColumn(grid, 2, code, codeHeader, CellTypeStaticText, false, 20);
-    SetColumn(grid, 3, designation, designationHeader, CellTypeStaticText, false, 255);
+    SetColumn(grid, 2, 0, codeHeader, CellTypeStaticText, false, 20);
+    SetColumn(grid, 3, 0, designationHeader, CellTypeStaticText, false, 255);
     setLockTextColor(grid, lockTextColor);
+    auto widths = [grid] {
+        double code = 0, designation = 0;
+        codeTabWidths(grid, grid->Width() - rowHeaderTwips(grid), &code, &designation);
+        grid->setColWidth(2, code);
+        grid->setColWidth(3, designation);
+    };
+    widths();
+    grid->setSizeRule(QStringLiteral("InitCodeTab"), {2, 3}, widths);
 }
 
 void InitTabFromLists(Grid *grid, int columnCount, int rowCount, const QString &headers, const QString &widths,
@@ -363,6 +379,8 @@ void InitTabFromLists(Grid *grid, int columnCount, int rowCount, const QString &
     lengthList.read(maxLengths, QStringLiteral("|"));
     typeList.read(cellTypes, QStringLiteral("|"));
     const double usable = grid->Width() - rowHeaderTwips(grid);
+    QList<double> tenthsOf;
+    QList<int> columns;
     for (int i = 1; i <= columnCount; ++i) {
         const Default &d = defaults[std::min(i, 5) - 1];
         auto item = [i](const ReadStream &list, double fallback) {
@@ -374,10 +392,29 @@ void InitTabFromLists(Grid *grid, int columnCount, int rowCount, const QString &
         const int maxLength = int(item(lengthList, d.maxLength));
         const double width = Grid::TwipsToColWidth(vb::RoundHalfEven(usable * tenths / 10));
         SetColumn(grid, i == 1 ? 1 : -1, width, headerList.itemText(i), type, false, maxLength);
+        tenthsOf.append(tenths);
+        columns.append(i);
     }
+    grid->setSizeRule(QStringLiteral("InitTabFromLists"), columns, [grid, tenthsOf] {
+        const double usable = grid->Width() - rowHeaderTwips(grid);
+        for (int i = 1; i <= int(tenthsOf.size()); ++i)
+            grid->setColWidth(i, Grid::TwipsToColWidth(vb::RoundHalfEven(usable * tenthsOf[i - 1] / 10)));
+    });
 }
 
 void FitColumnsToWidth(Grid *grid, int column, int column2, double minimum, double minimum2)
+{
+    fitColumns(grid, column, column2, minimum, minimum2);
+    QList<int> columns = {column};
+    if (column2 >= 0)
+        columns.append(column2);
+    grid->setSizeRule(QStringLiteral("FitColumnsToWidth %1 %2").arg(column).arg(column2), columns,
+                      [=] { fitColumns(grid, column, column2, minimum, minimum2); });
+}
+
+namespace {
+
+void fitColumns(Grid *grid, int column, int column2, double minimum, double minimum2)
 {
     double used = 0;
     for (int c = 0; c <= grid->MaxCols(); ++c) {
@@ -395,6 +432,8 @@ void FitColumnsToWidth(Grid *grid, int column, int column2, double minimum, doub
     grid->setColWidth(column, std::max(minimum, half));
     grid->setColWidth(column2, std::max(minimum2, half));
 }
+
+}  // namespace
 
 // ---- Cell access ----
 

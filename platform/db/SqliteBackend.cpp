@@ -191,6 +191,20 @@ char *utf8Into(QStringView text, char *out)
 
 class SqliteRecordset;
 
+// Files this program holds open, by absolute path, with their connection count.
+QHash<QString, int> &openFiles()
+{
+    static QHash<QString, int> files;
+    return files;
+}
+
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 // One open SQLite connection, shared by its database object and recordsets.
 class Connection {
 public:
@@ -648,6 +662,9 @@ void Connection::close()
     m_rewrittenShapes.clear();
     sqlite3_close_v2(handle);
     handle = nullptr;
+    const QString key = fileKey(path);
+    if (--openFiles()[key] <= 0)
+        openFiles().remove(key);
 }
 
 void Connection::beforeWrite()
@@ -1068,6 +1085,13 @@ int quickCheck(sqlite3 *h)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// Files checked in full in this run, by their canonical path.
+QSet<QString> &checkedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
 std::shared_ptr<Connection> openConnection(const OpenRequest &request)
 {
     const QString path = request.name;
@@ -1089,6 +1113,11 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         errors.set(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
         return nullptr;
     }
+    // An empty file is no database: opening it would make it one.
+    if (!request.create && info.size() == 0) {
+        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path), kSource);
+        return nullptr;
+    }
     const bool exclusive = request.options != 0;
     auto conn = std::make_shared<Connection>(request.errors, path, exclusive, request.readOnly);
     // Without the create flag a missing file is never made.
@@ -1107,6 +1136,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         return nullptr;
     }
     conn->handle = opened;
+    ++openFiles()[fileKey(path)];
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, g_busyTimeout.load());
@@ -1126,14 +1156,20 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && exclusive && !request.readOnly)
         rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && !request.readOnly && !inWalMode(h)) {
-        // Switching to WAL writes the file header: check the file first.
-        rc = quickCheck(h);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    }
+    // The check reads the whole file (over the network where workstations
+    // share it), so it runs once per file and run; it always runs before
+    // switching to WAL, which writes the file header.
+    // The check compares index entries with their collation: register it first.
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(h);
+    const QString checkKey = QFileInfo(path).canonicalFilePath();
+    const bool toWal = rc == SQLITE_OK && !request.readOnly && !inWalMode(h);
+    if (rc == SQLITE_OK && (toWal || !checkedFiles().contains(checkKey)))
+        rc = quickCheck(h);
+    if (rc == SQLITE_OK && toWal)
+        rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        checkedFiles().insert(checkKey);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(h,
                           "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
@@ -1160,6 +1196,11 @@ public:
 
 }  // namespace
 
+void forgetCheckedDatabaseFiles()
+{
+    checkedFiles().clear();
+}
+
 void setStatementRewriter(StatementRewriter rewriter)
 {
     rewriterSlot() = std::move(rewriter);
@@ -1168,6 +1209,11 @@ void setStatementRewriter(StatementRewriter rewriter)
 const StatementRewriter &statementRewriter()
 {
     return rewriterSlot();
+}
+
+bool isFileOpenHere(const QString &path)
+{
+    return openFiles().value(fileKey(path)) > 0;
 }
 
 void setSqliteBusyTimeout(int milliseconds)

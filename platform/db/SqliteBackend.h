@@ -27,10 +27,17 @@ const StatementRewriter &statementRewriter();
 constexpr int kSqliteBusyTimeoutMs = 5000;
 void setSqliteBusyTimeout(int milliseconds);
 int sqliteBusyTimeout();
+// A file is checked in full at its first open in a run; later opens rely on
+// the engine's own damage reports. Tests forget the files checked so far, as
+// a new run would.
+void forgetCheckedDatabaseFiles();
 // Name of the text collation that every connection registers.
 inline constexpr char kNoCaseCollation[] = "JETNOCASE";
 
 std::shared_ptr<Backend> createSqliteBackend();
+
+// Whether a connection of this program has the database file open.
+bool isFileOpenHere(const QString &path);
 
 // Registers the functions, LIKE and the collation on a raw connection (the
 // backend does this on each of its own; benchmarks and tools may too).

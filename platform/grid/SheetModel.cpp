@@ -516,10 +516,12 @@ void SheetModel::fillText(const CellRange &range, const QString &text)
     resolveRange(range, &c1, &r1, &c2, &r2);
     for (int r = r1; r <= r2; ++r) {
         for (int c = std::max(c1, 0); c <= c2; ++c) {
-            if (!inSheet(c, r) || (text.isEmpty() && !cellPtr(c, r)))
+            const bool header = isHeaderAddress(r) || c == 0;
+            // An empty header text is a text too: it hides the default letters.
+            if (!inSheet(c, r) || (text.isEmpty() && !header && !cellPtr(c, r)))
                 continue;
             Cell &cell = cellRef(c, r);
-            if (isHeaderAddress(r) || c == 0)
+            if (header)
                 cell.text = text.isNull() ? emptyText() : text;
             else
                 storeText(cell, c, r, text);

@@ -1,5 +1,7 @@
 #include "platform/grid/SpreadDelegate.h"
 
+#include <QPalette>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -78,6 +80,13 @@ void SpreadDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelI
         option->features |= QStyleOptionViewItem::WrapText;
     else
         option->features &= ~QStyleOptionViewItem::WrapText;
+    // A disabled grid reads as disabled: grey text on the window colour.
+    if (!m_grid->isEnabled()) {
+        const QPalette &app = QApplication::palette();
+        option->backgroundBrush = app.brush(QPalette::Disabled, QPalette::Window);
+        option->palette.setColor(QPalette::Text, app.color(QPalette::Disabled, QPalette::Text));
+        option->palette.setColor(QPalette::WindowText, app.color(QPalette::Disabled, QPalette::WindowText));
+    }
 }
 
 void SpreadDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -182,6 +191,19 @@ QWidget *SpreadDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         line->setFont(m_grid->sheet()->fontFor(m_grid->sheet()->styleId(col, row)));
         editor = line;
     }
+    // The editor shows the cell's own colours, never the grey that the grid
+    // paints beyond its cells.
+    QPalette colours = editor->palette();
+    const QVariant back = index.data(Qt::BackgroundRole);
+    const QVariant fore = index.data(Qt::ForegroundRole);
+    colours.setColor(QPalette::Base, back.canConvert<QBrush>() && back.value<QBrush>().style() != Qt::NoBrush
+                                         ? back.value<QBrush>().color()
+                                         : QApplication::palette().color(QPalette::Base));
+    colours.setColor(QPalette::Text, fore.canConvert<QBrush>() && fore.value<QBrush>().style() != Qt::NoBrush
+                                         ? fore.value<QBrush>().color()
+                                         : QApplication::palette().color(QPalette::Text));
+    editor->setPalette(colours);
+    editor->setAutoFillBackground(true);
     m_grid->editorOpened(editor);
     return editor;
 }

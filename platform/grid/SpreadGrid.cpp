@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -88,7 +89,15 @@ SpreadGrid::SpreadGrid(QWidget *parent) : QTableView(parent)
         if (!m_applyingSizes && size > 0)
             m_sheet->setRowHeight(s + 1, double(size) * twipsPerPixelY() / TwipsPerRowUnit);
     });
+    connect(m_sheet, &SheetModel::colWidthChanged, this, &SpreadGrid::sizeChangedFrom);
     connect(m_sheet, &SheetModel::colWidthChanged, this, &SpreadGrid::applyColWidth);
+    // A new header text may need a wider column to be read.
+    connect(m_sheet, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o != Qt::Horizontal)
+            return;
+        for (int c = first + 1; c <= last + 1 && c <= MaxCols(); ++c)
+            applyColWidth(c);
+    });
     connect(m_sheet, &SheetModel::rowHeightChanged, this, &SpreadGrid::applyRowHeight);
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::focusMoved);
 
@@ -292,9 +301,11 @@ double SpreadGrid::Width() const
 
 void SpreadGrid::setWidth(double twips)
 {
-    resize(int(std::lround(twips / twipsPerPixelX())), height());
+    const int pixels = int(std::lround(twips / twipsPerPixelX()));
+    resize(pixels, height());
+    // A size that the widget's limits refused is no size to read back.
     m_widthTwips = twips;
-    m_widthPixels = width();
+    m_widthPixels = width() == pixels ? width() : -1;
 }
 
 double SpreadGrid::Height() const
@@ -304,9 +315,10 @@ double SpreadGrid::Height() const
 
 void SpreadGrid::setHeight(double twips)
 {
-    resize(width(), int(std::lround(twips / twipsPerPixelY())));
+    const int pixels = int(std::lround(twips / twipsPerPixelY()));
+    resize(width(), pixels);
     m_heightTwips = twips;
-    m_heightPixels = height();
+    m_heightPixels = height() == pixels ? height() : -1;
 }
 
 void SpreadGrid::applyColWidth(int col)
@@ -331,8 +343,127 @@ void SpreadGrid::applyColWidth(int col)
         setColumnHidden(col - 1, true);
     } else {
         setColumnHidden(col - 1, false);
-        setColumnWidth(col - 1, std::max(1, colPixels(w)));
+        setColumnWidth(col - 1, std::max(minimumColumnPixels(col), colPixels(w)));
     }
+}
+
+int SpreadGrid::minimumColumnPixels(int col) const
+{
+    const QFontMetrics cells(font());
+    int pixels = cells.horizontalAdvance(QStringLiteral("000")) + 6;
+    if (m_colHeaders && col >= 1) {
+        QFont headerFont = horizontalHeader()->font();
+        const QString header = m_sheet->headerDisplayText(col, 0);
+        if (!header.isEmpty())
+            pixels = std::max(pixels, QFontMetrics(headerFont).horizontalAdvance(header) + 10);
+    }
+    return pixels;
+}
+
+double SpreadGrid::InnerWidth() const
+{
+    int pixels = width() - 2 * frameWidth();
+    if (verticalHeader()->isVisible())
+        pixels -= verticalHeader()->width();
+    const int rowsHeight = verticalHeader()->length() + (horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0);
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+        && (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn || rowsHeight > height() - 2 * frameWidth()))
+        pixels -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::max(0, pixels) * twipsPerPixelX();
+}
+
+int SpreadGrid::heightForRows(int n) const
+{
+    int pixels = 2 * frameWidth();
+    if (m_colHeaders)
+        pixels += horizontalHeader()->height();
+    for (int r = 1; r <= n; ++r)
+        pixels += r <= MaxRows() ? (isRowHidden(r - 1) ? 0 : rowHeight(r - 1)) : verticalHeader()->defaultSectionSize();
+    return pixels;
+}
+
+int SpreadGrid::columnPixels(int col) const
+{
+    if (col < 1 || col > MaxCols() || isColumnHidden(col - 1))
+        return 0;
+    return columnWidth(col - 1);
+}
+
+void SpreadGrid::setSizeRule(const QString &key, const QList<int> &columns, std::function<void()> rule)
+{
+    m_sizeRules.removeIf([&](const SizeRule &r) { return r.key == key; });
+    if (rule)
+        m_sizeRules.append({key, columns, std::move(rule)});
+}
+
+bool SpreadGrid::hasSizeRule(const QString &key) const
+{
+    return std::any_of(m_sizeRules.cbegin(), m_sizeRules.cend(), [&](const SizeRule &r) { return r.key == key; });
+}
+
+void SpreadGrid::sizeChangedFrom(int col)
+{
+    if (m_inSizeRule || col < 1)
+        return;
+    m_sizeRules.removeIf([col](const SizeRule &r) { return r.columns.contains(col); });
+}
+
+void SpreadGrid::runSizeRules()
+{
+    if (m_inSizeRule || m_sizeRules.isEmpty())
+        return;
+    const QScopedValueRollback<bool> guard(m_inSizeRule, true);
+    // A rule may register rules again; run the ones that stood at the start.
+    const QList<SizeRule> rules = m_sizeRules;
+    for (const SizeRule &r : rules)
+        r.rule();
+}
+
+void SpreadGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    fillLastColumn();
+}
+
+void SpreadGrid::fillLastColumn()
+{
+    if (m_fillingGap)
+        return;
+    const QScopedValueRollback<bool> guard(m_fillingGap, true);
+    int last = MaxCols();
+    while (last >= 1 && isColumnHidden(last - 1))
+        --last;
+    if (last < 1)
+        return;
+    const int natural = m_sheet->hasColWidth(last)
+                            ? std::max(minimumColumnPixels(last), colPixels(ColWidth(last)))
+                            : horizontalHeader()->defaultSectionSize();
+    const int others = horizontalHeader()->length() - columnWidth(last - 1);
+    const int gap = viewport()->width() - others - natural;
+    // Widths worked out for a scroll bar or a frame that is not there leave
+    // a strip of the grey area; the last column takes it.
+    const int strip = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2 * frameWidth() + 6;
+    const int wanted = natural + (gap > 0 && gap <= strip ? gap : 0);
+    if (columnWidth(last - 1) != wanted) {
+        const QScopedValueRollback<bool> applying(m_applyingSizes, true);
+        setColumnWidth(last - 1, wanted);
+    }
+}
+
+void SpreadGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (event->size() != event->oldSize())
+        runSizeRules();
+}
+
+void SpreadGrid::setRowSelection(bool on)
+{
+    m_rowSelection = on;
+    setSelectionBehavior(on ? SelectRows : SelectItems);
+    if (on && currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    viewport()->update();
 }
 
 void SpreadGrid::applyRowHeight(int row)
@@ -506,6 +637,7 @@ void SpreadGrid::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange) {
         m_sheet->setBaseFont(font());
+        applyColWidth(-1);
         viewport()->update();
     }
     QTableView::changeEvent(event);
@@ -535,6 +667,9 @@ void SpreadGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
     if (current.isValid()) {
         m_activeCol = current.column() + 1;
         m_activeRow = current.row() + 1;
+        // A pick list shows its current row in the selection colours.
+        if (m_rowSelection)
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     if (previous.isValid() && (oldCol != m_activeCol || oldRow != m_activeRow))
         emit leaveCell(oldCol, oldRow, m_activeCol, m_activeRow);

@@ -181,6 +181,33 @@ public:
     double twipsPerPixelX() const;
     double twipsPerPixelY() const;
 
+    // ---- Sizes that follow the grid's real size ----
+    // Column widths and row heights that a form works out from Width and
+    // Height hold for the size the grid had at that moment, but forms are laid
+    // out after they are set up and resized by the user. A rule registered
+    // here runs again after every change of the grid's size, so that the
+    // sizes follow the real one. The same key replaces a rule, an empty rule
+    // removes it. A rule names the columns it sizes: a width that anything
+    // else gives one of them later (a form's own width, the user's drag) ends
+    // the rule.
+    void setSizeRule(const QString &key, const QList<int> &columns, std::function<void()> rule);
+    bool hasSizeRule(const QString &key) const;
+    // The narrowest a shown column is drawn, whatever its width says: its
+    // header text, or three characters of the grid's font.
+    int minimumColumnPixels(int col) const;
+    // The width in twips that the columns can fill: inside the grid's frame,
+    // less the row headers and the vertical scroll bar when the rows need one.
+    double InnerWidth() const;
+    // The height in pixels that shows the column headers and n rows whole.
+    int heightForRows(int n) const;
+    // The drawn width of a column in pixels (0 when hidden).
+    int columnPixels(int col) const;
+
+    // One whole row is selected and drawn in the selection colours (a list
+    // to pick rows from) instead of single cells.
+    bool RowSelection() const { return m_rowSelection; }
+    void setRowSelection(bool on);
+
     // ---- Active cell and editing ----
     int ActiveCol() const { return m_activeCol; }
     int ActiveRow() const { return m_activeRow; }
@@ -315,6 +342,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     friend class SpreadDelegate;
@@ -327,6 +356,10 @@ private:
     void applyRowHeight(int row);
     void applyHeaderSizes();
     void applyPalette();
+    void runSizeRules();
+    // Widens the last shown column over a narrow strip left beside it (display only).
+    void fillLastColumn();
+    void sizeChangedFrom(int col);
     void setDisplayColor(quint32 *member, quint32 color);
     int colPixels(double units) const;
     int rowPixels(double units) const;
@@ -379,6 +412,15 @@ private:
     quint32 m_selFore = 0x80000000u | 14;
     int m_borderStyle = 1;
     int m_appearance = 1;
+    struct SizeRule {
+        QString key;
+        QList<int> columns;
+        std::function<void()> rule;
+    };
+    QList<SizeRule> m_sizeRules;
+    bool m_inSizeRule = false;
+    bool m_fillingGap = false;
+    bool m_rowSelection = false;
     double m_widthTwips = -1, m_heightTwips = -1;
     int m_widthPixels = -1, m_heightPixels = -1;
 

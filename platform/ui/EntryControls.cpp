@@ -54,7 +54,49 @@ DecimalEntry::DecimalEntry(QWidget *parent) : QLineEdit(parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-DateTimeEntry::DateTimeEntry(QWidget *parent) : QLineEdit(parent) {}
+DateTimeEntry::DateTimeEntry(QWidget *parent) : QLineEdit(parent)
+{
+    showHint();
+}
+
+void DateTimeEntry::setDateTimeFormat(int format)
+{
+    m_format = format;
+    showHint();
+}
+
+void DateTimeEntry::setUserDefinedFormat(const QString &pattern)
+{
+    m_pattern = pattern;
+    showHint();
+}
+
+void DateTimeEntry::showHint()
+{
+    setPlaceholderText(FormatHint(m_format, m_pattern));
+}
+
+QString DateTimeEntry::FormatHint(int format, const QString &pattern)
+{
+    QString source;
+    if (format == UserDefined && !pattern.trimmed().isEmpty())
+        source = pattern.trimmed().toUpper();
+    else if (format == DefaultDate || format == UserDefined)
+        source = vb::currentLocale().shortDate.toUpper().replace(QLatin1Char('/'), vb::currentLocale().dateSeparator);
+    else
+        return QString();
+    // Day, year and minute letters as a German user reads them.
+    QString hint;
+    for (const QChar c : source) {
+        switch (c.unicode()) {
+        case 'D': hint += QLatin1Char('T'); break;
+        case 'Y': hint += QLatin1Char('J'); break;
+        case 'N': hint += QLatin1Char('M'); break;
+        default: hint += c; break;
+        }
+    }
+    return hint;
+}
 
 BooleanEntry::BooleanEntry(QWidget *parent) : QCheckBox(parent) {}
 

@@ -37,11 +37,17 @@ public:
     explicit DateTimeEntry(QWidget *parent = nullptr);
 
     int dateTimeFormat() const { return m_format; }
-    void setDateTimeFormat(int format) { m_format = format; }
+    void setDateTimeFormat(int format);
     QString userDefinedFormat() const { return m_pattern; }
-    void setUserDefinedFormat(const QString &pattern) { m_pattern = pattern; }
+    void setUserDefinedFormat(const QString &pattern);
+
+    // What an empty box shows of the expected input, in German letters:
+    // "TT.MM.JJJJ", "HH:MM", "HH:MM:SS".
+    static QString FormatHint(int format, const QString &pattern);
 
 private:
+    void showHint();
+
     int m_format = DefaultDate;
     QString m_pattern;
 };

@@ -3,6 +3,8 @@
 // records by a RECID list.
 
 #include "data/DBTOOLSRecords.h"
+#include "data/DBTOOLSRegistry.h"
+#include "data/SQLDefinition.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Locale.h"
 #include "tests/data/SqliteFileFixture.h"
@@ -308,6 +310,106 @@ TEST_F(ServerDateTest, TheServerDateComesFromSqlAnywhere)
     EXPECT_EQ(DBTOOLS::GetServerDatum(), Variant::date(serverTime));
     ASSERT_EQ(fake.callsOf("openRecordset").size(), 1);
     EXPECT_EQ(fake.callsOf("openRecordset").first().options, db::dbSQLPassThrough);
+}
+
+// The further helpers: codes holding "?" and "*" beside plain ones.
+class RecordHelpersMoreTest : public RecordHelpersTest {
+protected:
+    void SetUp() override
+    {
+        RecordHelpersTest::SetUp();
+        exec("UPDATE MV_BEREICH SET BA_CODE = 'B?' WHERE BA_RECID = 13");
+        exec("INSERT INTO MV_BEREICH VALUES (14, 'B*', 'Stern', 3)");
+        exec("INSERT INTO MV_BEREICH VALUES (15, 'BX', 'Stern', 4)");
+    }
+};
+
+TEST_F(RecordHelpersMoreTest, LookUpsFindExactlyOneRow)
+{
+    struct Case {
+        const char *name;
+        std::function<Variant()> read;
+        Variant expected;
+    };
+    const std::vector<Case> cases = {
+        {"code", [] { return Variant(DBTOOLS::GetRecidByCode(15, " A1 ")); }, 12},
+        {"code holding ?", [] { return Variant(DBTOOLS::GetRecidByCode(15, "B?")); }, 13},
+        {"code holding *", [] { return Variant(DBTOOLS::GetRecidByCode(15, "B*")); }, 14},
+        {"code with quote trick", [] { return Variant(DBTOOLS::GetRecidByCode(15, "x' OR '1'='1")); }, 0},
+        {"empty code", [] { return Variant(DBTOOLS::GetRecidByCode(15, "")); }, 0},
+        {"table 0", [] { return Variant(DBTOOLS::GetRecidByCode(0, "A1")); }, 0},
+        {"two rows by designation", [] { return Variant(DBTOOLS::GetRecidByField(15, "Stern")); }, 0},
+        {"designation with apostrophe", [] { return Variant(DBTOOLS::GetRecidByField(15, "O'Neil")); }, 13},
+        {"field by code", [] { return DBTOOLS::GetFieldByCode(15, "B*", "BEZEICH"); }, "Stern"},
+        {"field by code, no row", [] { return DBTOOLS::GetFieldByCode(15, "ZZ", "BEZEICH"); }, 0},
+        {"field by code, Null code", [] { return DBTOOLS::GetFieldByCode(15, Variant::null(), "BEZEICH"); }, 0},
+        {"field by code, no field", [] { return DBTOOLS::GetFieldByCode(15, "A1", ""); }, Variant()},
+        {"field by code, extra condition",
+         [] { return DBTOOLS::GetFieldByCode(15, "A1", "BEZEICH", "CODE", Variant(), "BA_TYP = 2"); }, 0},
+        {"field by number", [] { return DBTOOLS::GetFieldByValue(15, "CODE", "TYP", 4); }, "BX"},
+        {"field by text is no pattern", [] { return DBTOOLS::GetFieldByValue(15, "BA_TYP", "CODE", "b*"); }, 3},
+        {"field by text, two rows", [] { return DBTOOLS::GetFieldByValue(15, "CODE", "BEZEICH", "stern"); }, 0},
+        {"field by Null", [] { return DBTOOLS::GetFieldByValue(15, "CODE", "TYP", Variant::null()); }, 0},
+        {"field by Boolean", [] { return DBTOOLS::GetFieldByValue(15, "CODE", "TYP", true); }, Variant()},
+        {"RecIdList", [] { return DBTOOLS::GetFieldRecIdList(15, "TYP", "12|14|"); }, "000001|000003|"},
+        {"RecIdList, empty list", [] { return DBTOOLS::GetFieldRecIdList(15, "TYP", "", "def"); }, "def"},
+        {"amount", [] { return Variant(DBTOOLS::FormatAmount(Variant::null())); }, "0,00"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.read(), c.expected) << c.name;
+        EXPECT_TRUE(boxes().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(RecordHelpersMoreTest, ChangesByHelper)
+{
+    const qint32 id = DBTOOLS::InsertRecord(15, {"CODE", "N1", "BEZEICH", "Neu", "TYP", 7});
+    EXPECT_GT(id, 15);
+    EXPECT_EQ(field(QStringLiteral("SELECT BA_CODE FROM MV_BEREICH WHERE BA_RECID = %1").arg(id)), Variant("N1"));
+
+    EXPECT_TRUE(DBTOOLS::IncrementField(15, "TYP", id, 3));
+    EXPECT_EQ(field(QStringLiteral("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = %1").arg(id)).toLong(), 10);
+    EXPECT_TRUE(DBTOOLS::IncrementField(15, "TYP", 0, 3)) << "no row: nothing to do";
+
+    EXPECT_EQ(DBTOOLS::UpdateFieldsByRecid(15, id, {"BEZEICH", "Geändert", "BA_TYP", 1}), Variant(true));
+    EXPECT_EQ(field(QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_RECID = %1").arg(id)),
+              Variant("Geändert"));
+    EXPECT_TRUE(DBTOOLS::UpdateFieldsByRecid(15, 999, {"BEZEICH", "x"}).isEmpty());
+
+    const qint32 copy = DBTOOLS::CopyRecord(15, 12);
+    EXPECT_GT(copy, id);
+    EXPECT_EQ(field(QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_RECID = %1").arg(copy)),
+              Variant("Alpha"));
+    EXPECT_EQ(DBTOOLS::CopyRecord(15, 999), 0);
+
+    QString name = "CODE";
+    EXPECT_TRUE(DBTOOLS::DeleteWhereIn(15, name, "B?|B*|"));
+    EXPECT_EQ(name, "BA_CODE");
+    EXPECT_EQ(field("SELECT COUNT(*) FROM MV_BEREICH WHERE BA_RECID IN (13, 14)").toLong(), 0)
+        << "a text list matches the codes";
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RecordHelpersMoreTest, ReadsOfSeveralFieldsAndRows)
+{
+    QStringList fields{"CODE", "BA_BEZEICH"};
+    EXPECT_EQ(DBTOOLS::GetFieldValues(15, 12, false, fields), (QList<Variant>{"A1", "Alpha"}));
+    EXPECT_EQ(fields, (QStringList{"BA_CODE", "BA_BEZEICH"}));
+    EXPECT_EQ(DBTOOLS::GetFieldValues(15, 0, false, fields), (QList<Variant>{QString(), QString()}));
+    EXPECT_EQ(DBTOOLS::GetFieldValues(15, 99, false, fields), (QList<Variant>{Variant(), Variant()}));
+
+    DBTOOLS::RecordSelection sel = DBTOOLS::OpenRecordsByIds(15, "12|15");
+    EXPECT_TRUE(sel.Found);
+    EXPECT_EQ(sel.Count, 2);
+    ASSERT_TRUE(sel.Records);
+    EXPECT_FALSE(sel.Records->eof());
+    EXPECT_EQ(DBTOOLS::OpenRecordsByIds(15, qint32(13)).Count, 1);
+    EXPECT_EQ(DBTOOLS::OpenRecordsByIds(15, 2.5).Count, -1);
+    EXPECT_EQ(DBTOOLS::OpenRecordsByIds(0, "12").Count, -1);
+
+    EXPECT_EQ(DBTOOLS::GetMaxRecid(15), -1) << "the key does not come from the server";
+    EXPECT_EQ(DBTOOLS::GetNextSortOrder(15), 0);
+    EXPECT_EQ(VBTools::GetFieldTextsByRecIDs(15, "0015\\0012\\x\\99\\", "BEZEICH", "\\"), "Stern\rAlpha");
 }
 
 }  // namespace

@@ -106,6 +106,39 @@ protected:
     const double newYearsEve = vb::DateSerial(2020, 12, 31) + vb::TimeSerial(14, 5, 0);
 };
 
+// Quoted without wildcards, "*" and "?" match only themselves, in a pattern
+// as in an equality; with wildcards they stay the file engine's wildcards.
+TEST_F(SQLDefinitionOnSqlite, StarAndQuestionMarkWithoutWildcardsAreCharacters)
+{
+    const Area extra[] = {{"D1", "Stern *", 1}, {"D2", "Stern x", 1}, {"D3", "Frage ?", 1}, {"D4", "Frage !", 1}};
+    for (const Area &a : extra) {
+        SQLDefinition q;
+        q.SQLInsert(15);
+        q.SQLSet("CODE", a.code);
+        q.SQLSet("BEZEICH", QString::fromUtf8(a.name));
+        run(q.SQL());
+    }
+    struct Case {
+        const char *text;
+        bool like;
+        bool noWildcard;
+        const char *codes;
+    };
+    const Case cases[] = {
+        {"Stern *", false, true, "D1"}, {"Stern *", true, true, "D1"},     {"*", true, true, ""},
+        {"Frage ?", false, true, "D3"}, {"Frage ?", true, true, "D3"},     {"Stern *", true, false, "D1|D2"},
+        {"Frage ?", true, false, "D3|D4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.like ? " like" : " equal") + (c.noWildcard ? " plain" : " wild"));
+        const QString quoted = DBTOOLS::SQLString(QString::fromUtf8(c.text), c.like, false, c.noWildcard);
+        EXPECT_EQ(codesWhere([&](SQLDefinition &q) {
+                      q.SQLWhere(QStringLiteral("BA_BEZEICH ") + (c.like ? "LIKE " : "= ") + quoted);
+                  }),
+                  c.codes);
+    }
+}
+
 TEST_F(SQLDefinitionOnSqlite, HostileValuesMatchOnlyTheirOwnRow)
 {
     for (const Area &a : areas) {

@@ -23,7 +23,7 @@ TEST_F(SQLDefinitionValues, QuotedSearchTexts)
     EXPECT_EQ(S("O'Neil|A*"), QString::fromUtf8("'O''Neilµ°µ°µA§§§'"));
     EXPECT_EQ(S("ab", true, true), QString::fromUtf8("'§§§ab§§§'"));
     EXPECT_EQ(S("ab", true), QString::fromUtf8("'ab§§§'"));
-    EXPECT_EQ(DBTOOLS::SQLString("a*?", false, false, true), QString::fromUtf8("'a*°°°'"));
+    EXPECT_EQ(DBTOOLS::SQLString("a*?", false, false, true), QString::fromUtf8("'aµ*µ*µµ?µ?µ'"));
     EXPECT_FALSE(DBTOOLS::HasApostrophe("ab"));
     EXPECT_TRUE(DBTOOLS::HasApostrophe("a'b"));
     useServer(Oracle);
@@ -51,6 +51,15 @@ TEST_F(SQLDefinitionValues, QuotedSearchTexts)
          {"A LIKE 'x like y' AND B LIKE 'z*' OR C LIKE 'w'", "A LIKE 'x like y' AND B LIKE 'z%' OR C LIKE 'w'",
           "A LIKE 'x like y' AND B LIKE 'z%' OR C LIKE 'w'",
           " UPPER(A) LIKE 'X LIKE Y' AND  UPPER(B) LIKE 'Z%' OR  UPPER(C) LIKE 'W'"}},
+        {"no wildcards: star and question mark match themselves",
+         [](SQLDefinition &q) {
+             return where(q, [](SQLDefinition &c) {
+                 c.SQLWhere("X LIKE " + DBTOOLS::SQLString("a*?", true, false, true) +
+                            " AND Y = " + DBTOOLS::SQLString("b*?", false, false, true));
+             });
+         },
+         {"X LIKE 'a[*][?]*' AND Y = 'b*?'", "X LIKE 'a*?%' AND Y = 'b*?'", "X LIKE 'a*?%' AND Y = 'b*?'",
+          " UPPER(X) LIKE 'A*?%' AND Y = 'B*?'"}},
         {"a marked field expression as condition",
          [](SQLDefinition &q) { return where(q, [](SQLDefinition &c) { c.SQLWhere(DBTOOLS::FeldMarker("A = B")); }); },
          {"A = B", "A = B", "A = B", "A = B"}},

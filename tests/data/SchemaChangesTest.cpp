@@ -348,8 +348,8 @@ TEST_F(SchemaChangesTest, RenameColumnOnOracleCopiesThroughANewColumn)
     const QStringList sql = executed();
     ASSERT_EQ(sql.size(), 3);
     EXPECT_EQ(sql.at(0), QStringLiteral("ALTER TABLE MV_PLANUNG ADD (PLA_STATIONEN VARCHAR2(40) DEFAULT NULL)"));
-    EXPECT_TRUE(sql.at(1).startsWith(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATIONEN")));
-    EXPECT_TRUE(sql.at(1).contains(QStringLiteral("PLA_STATION")));
+    // The new column takes the values of the old one.
+    EXPECT_EQ(sql.at(1), QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATIONEN = PLA_STATION"));
     EXPECT_EQ(sql.at(2), QStringLiteral("ALTER TABLE MV_PLANUNG DROP COLUMN PLA_STATION CASCADE CONSTRAINTS"));
 }
 

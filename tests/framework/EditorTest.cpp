@@ -1,9 +1,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
 
 #include "platform/grid/SpreadGrid.h"
 #include "tests/framework/EditorFixture.h"
@@ -570,3 +572,45 @@ TEST_F(EditorFileTest, NewEmptiesTheTextAfterTheQuestion)
 }
 
 }  // namespace
+
+// ---- What the user sees ----
+
+TEST_F(EditorTest, ToolbarShowsPicturesWithTheirToolTips)
+{
+    whenShown([](EditRTF &form) {
+        // The language texts stand where the buttons have them; other buttons
+        // name themselves.
+        auto text = [](int number, const char *fallback) {
+            const QString t = LanguageBas::GetText(number);
+            return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+        };
+        const QList<std::pair<const char *, QString>> tips = {
+            {"Cut", text(1646, "Ausschneiden")},    {"bold", text(1650, "Text fett")},
+            {"Table", QStringLiteral("Tabelle einfügen")}, {"link", QStringLiteral("Link einfügen")},
+            {"exit", QStringLiteral("Beenden und übernehmen")}, {"einz", QStringLiteral("Einzug vergrößern")},
+            {"aus", QStringLiteral("Einzug verkleinern")}};
+        for (const auto &[key, tip] : tips) {
+            QAction *action = form.button(QLatin1String(key));
+            ASSERT_TRUE(action) << key;
+            EXPECT_EQ(action->toolTip(), tip) << key;
+        }
+        for (int n = 1; n <= 31; ++n) {
+            if (QAction *action = form.buttonAt(n)) {
+                EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+                EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->objectName().toStdString();
+            }
+        }
+        // Every shown button is on the toolbar, none in its overflow menu.
+        for (int n = 1; n <= 31; ++n) {
+            QAction *action = form.buttonAt(n);
+            if (!action || !action->isVisible())
+                continue;
+            QWidget *button = form.tb->widgetForAction(action);
+            ASSERT_TRUE(button) << action->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
+        }
+        EXPECT_TRUE(form.SuchtabLab->isVisible());
+        form.closeAccepting();
+    });
+    Edit::ShowEditor(nullptr, kHanded, 4000, false, true, true);
+}

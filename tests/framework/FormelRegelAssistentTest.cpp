@@ -2,7 +2,10 @@
 // their order, the condition block line by line, the catalogue look-ups of the
 // grids, the parameter pick into the expression, and the modal paths.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -415,3 +418,39 @@ TEST_F(FormelRegelAssistentTest, EditorInsertsTheBlockAtTheCursor)
 }
 
 }  // namespace
+
+// ---- What the user sees ----
+
+TEST_F(FormelRegelAssistentTest, OnlyTheFrameTitlesAreBold)
+{
+    FormelRegelAssistent &d = open();
+    for (QGroupBox *frame : {d.MaterialFrame, d.FormelFrame, d.StdTextErgebnisFrame})
+        EXPECT_TRUE(frame->font().bold()) << frame->objectName().toStdString();
+    const QList<QWidget *> inside = {d.MatCheck,   d.MaterialTab,      d.Formel,        d.ParaTabLab,
+                                     d.ParaTab,    d.AusdruckHinweisLab, d.TextTrueLab, d.StdTextTrueCheck,
+                                     d.TextTrueTab, d.TextTrueCheck,   d.TextTrue,      d.TextFalse};
+    for (QWidget *w : inside)
+        EXPECT_FALSE(w->font().bold()) << w->objectName().toStdString();
+    // The grids' cells and headers follow their grid.
+    EXPECT_FALSE(d.MaterialTab->viewport()->font().bold());
+    EXPECT_FALSE(d.MaterialTab->horizontalHeader()->font().bold());
+}
+
+TEST_F(FormelRegelAssistentTest, GridsShowTheirRowsAndReadableColumnsAndTheDialogFitsTheScreen)
+{
+    FormelRegelAssistent &d = open();
+    QApplication::processEvents();
+    EXPECT_LE(d.MaterialTab->heightForRows(10), d.MaterialTab->height());
+    EXPECT_LE(d.TextTrueTab->heightForRows(5), d.TextTrueTab->height());
+    for (grid::SpreadGrid *grid : {d.MaterialTab, d.TextTrueTab, d.TextFalseTab, d.ParaTab}) {
+        // Code and designation share the grid's width.
+        EXPECT_GT(grid->columnPixels(2), 40) << grid->objectName().toStdString();
+        EXPECT_GT(grid->columnPixels(3), grid->columnPixels(2)) << grid->objectName().toStdString();
+    }
+    const QSize size = d.frameGeometry().size();
+    EXPECT_LE(size.width(), 1024);
+    EXPECT_LE(size.height(), 740);
+    // The material check box sits in its frame's title line.
+    EXPECT_EQ(d.MatCheck->parentWidget(), d.MaterialFrame);
+    EXPECT_LT(d.MatCheck->geometry().bottom(), d.MaterialTab->geometry().top());
+}

@@ -410,6 +410,22 @@ TEST_F(SeekFixture, LookUpExtMarksTheRowsItChanged)
     EXPECT_EQ(callerGrid->cellText(5, 1), "");
 }
 
+TEST_F(SeekFixture, AFurtherFieldThatIsNoColumnNameIsReported)
+{
+    catalog(FiveRows);
+    for (const char *field : {"FARBE; DROP TABLE MV_BEREICH", "A B", "1X"}) {
+        SCOPED_TRACE(field);
+        testsupport::messages().clear();
+        SeekCls lookup;
+        callerGrid->setCellText(3, 3, "Dor");
+        lookup.SeekTabItem(form, callerGrid, 3, 3, CatalogTable, false, false, std::nullopt, QString(), field);
+        EXPECT_EQ(row(3), "||");
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().first().text.contains(QString::fromUtf8(field)));
+        EXPECT_EQ(lookup.window(), nullptr);
+    }
+}
+
 // ---- Keys ----
 
 TEST_F(SeekFixture, UpAndDownFollowTheCursorWithinTheFilledRows)

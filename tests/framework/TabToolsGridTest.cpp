@@ -648,7 +648,7 @@ TEST_F(Toolkit, ClearAllKeepsFormatsAndStartsAtTheFirstVisibleColumn)
 
 TEST_F(Toolkit, NewRowMarkGoesIntoTheFirstFreeRow)
 {
-    fill("a\r\b");
+    fill("a\rb");
     EXPECT_TRUE(TabTools::SetNewRowMark(grid, 1, 0, 1, 0, false));
     EXPECT_EQ(grid->cellText(1, 3), "*");
     grid->setRowHeightUnits(4, 0);

@@ -222,10 +222,17 @@ TEST(RtfReader, RandomBytesNeverFail)
         // Give the reader RTF-looking data, not only noise.
         if (round % 2)
             bytes.prepend("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\pard ");
+        // Each read replaces what the document held, and a text never grows
+        // beyond its input.
         QTextDocument doc;
+        doc.setPlainText(QStringLiteral("vorher"));
         RtfReader::readBytes(bytes, &doc);
+        EXPECT_FALSE(doc.toPlainText().contains(QLatin1String("vorher"))) << "round " << round;
+        EXPECT_LE(doc.toPlainText().size(), bytes.size()) << "round " << round;
+        doc.setPlainText(QStringLiteral("vorher"));
         RtfReader::read(QString::fromLatin1(bytes), &doc);
-        EXPECT_GE(doc.blockCount(), 1);
+        EXPECT_FALSE(doc.toPlainText().contains(QLatin1String("vorher"))) << "round " << round;
+        EXPECT_LE(doc.toPlainText().size(), bytes.size()) << "round " << round;
     }
 }
 

@@ -1,0 +1,161 @@
+// The objects catalogue of 10,000 rows printed to PDF through the print
+// dialog's dispatcher (StammDru::Printstamm, with its statement, field
+// look-ups and the shipped layout), against the engine printing the same rows
+// read by one raw sqlite3 query. ratio = ours / baseline.
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "bench/BenchTiming.h"
+#include "data/DBTOOLS.h"
+#include "data/DataInitialize.h"
+#include "platform/db/Engine.h"
+#include "platform/db/JetRewriter.h"
+#include "platform/db/SqliteBackend.h"
+#include "platform/report/OutputService.h"
+#include "platform/ui/MessageService.h"
+#include "platform/win/Environment.h"
+#include "printing/HygienePrinting.h"
+#include "printing/PRNTOOLS.h"
+#include "printing/StammDru.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsGlobals.h"
+
+namespace {
+
+constexpr int Objects = 10000;
+
+struct Catalogue {
+    QTemporaryDir dir;
+    QString file;
+    win::FakeEnvironment env;
+    util::ShellServices shell;
+    ui::ScriptedMessageService messages;
+    report::ScriptedOutputService output;
+
+    Catalogue()
+    {
+        env.windowsDir = dir.path() + QStringLiteral("/");
+        env.programDir = dir.path() + QStringLiteral("/");
+        win::Environment::install(&env);
+        util::ShellServices::install(&shell);
+        ui::MessageService::install(&messages);
+        report::OutputService::install(&output);
+        file = dir.path() + QStringLiteral("/kat.db");
+        sqlite3 *h = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &h);
+        sqlite3_exec(h,
+                     "CREATE TABLE MV_GRUPPEN (GRP_TYP INTEGER PRIMARY KEY, GRP_RECID INTEGER, GRP_CODE TEXT, "
+                     "GRP_BEZEICH TEXT, GRP_GRUPPE INTEGER, GRP_POSITION INTEGER);"
+                     "CREATE TABLE MV_CHECKPOINT (CHE_RECID INTEGER PRIMARY KEY, CHE_CODE TEXT, CHE_BEZEICH TEXT, "
+                     "CHE_GRUPPE INTEGER, CHE_SYMBOL INTEGER, CHE_POSITION INTEGER);"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr);
+        auto exec = [h](const QString &sql) { sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr); };
+        for (int g = 1; g <= 20; ++g)
+            exec(QStringLiteral("INSERT INTO MV_GRUPPEN VALUES (%1, %1, 'G%1', 'Gruppe %1', 201, %1)").arg(g));
+        for (int o = 1; o <= Objects; ++o)
+            exec(QStringLiteral("INSERT INTO MV_CHECKPOINT VALUES (%1, 'O%1', 'Objekt %2', %3, 0, 0)")
+                     .arg(o)
+                     .arg((o * 7919) % Objects)
+                     .arg(o % 20 + 1));
+        exec(QStringLiteral("COMMIT"));
+        sqlite3_close(h);
+        LanguageBas::InitLanguage(6000, QString(), QString(), QStringLiteral(MERAVO_LANGUAGE_FOLDER), true);
+        VBTools::InitGlobalValues(400);
+        DBTOOLS::InitTabRegistry(400);
+        DataInitialize::InitTabellen();
+        db::setStatementRewriter(db::rewriteJetStatement);
+        DBTOOLS::SetServerDefinition(ServerDefinition());
+        DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
+        GLOBAL::ProjektDefaults().ProgrammName = QStringLiteral("bench");
+        QString section;
+        PRNTOOLS::InitPrinting(section);
+        QDir(dir.path()).mkpath(QStringLiteral("layouts"));
+        PRNTOOLS::SetLayoutFolder(0, dir.path() + QStringLiteral("/layouts/"));
+        HygienePrinting::InstallDefaultLayouts(dir.path() + QStringLiteral("/layouts/"),
+                                               QStringLiteral(MERAVO_SOURCE_DIR "/resources/layouts/"));
+    }
+
+    void toPdf(const QString &name) const
+    {
+        QString format = QStringLiteral("PDF");
+        PRNTOOLS::SetExportTarget(dir.path() + QLatin1Char('/') + name, QString(), true, true, format);
+    }
+};
+
+void ours(const Catalogue &c)
+{
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(-1));
+    StammDru dialog;
+    for (int i = 0; i < dialog.StammList->count(); ++i)
+        if (dialog.StammList->item(i)->data(Qt::UserRole).toInt() == 201)
+            dialog.StammList->setCurrentRow(i);
+    dialog.FormularList->setCurrentRow(0);
+    c.toPdf(QStringLiteral("ours.pdf"));
+    dialog.Printstamm(201);
+}
+
+void baseline(const Catalogue &c)
+{
+    c.toPdf(QStringLiteral("base.pdf"));
+    PRNTOOLS::SetFormularName(QStringLiteral("OBJE0000.lst"));
+    HygienePrinting::DefineSchemaForDBID(201);
+    bool box = true, quiet = true;
+    qint16 config = 0;
+    if (!PRNTOOLS::PrintStart(nullptr, box, true, quiet, config))
+        return;
+    PRNTOOLS::Print();
+    sqlite3 *h = nullptr;
+    sqlite3_open(c.file.toUtf8().constData(), &h);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT CHE_CODE, CHE_BEZEICH, GRP_BEZEICH, GRP_CODE FROM MV_CHECKPOINT LEFT JOIN MV_GRUPPEN "
+                       "ON GRP_RECID = CHE_GRUPPE ORDER BY CHE_BEZEICH",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
+        PRNTOOLS::DefineField(QStringLiteral("Code"), text(0));
+        PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), text(1));
+        PRNTOOLS::DefineField(QStringLiteral("GruppenBezeichnung"), text(2));
+        PRNTOOLS::DefineField(QStringLiteral("GruppenCode"), text(3));
+        while (PRNTOOLS::PrintFields() == PRNTOOLS::PrintResultPageFull)
+            PRNTOOLS::Print();
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    PRNTOOLS::PrintEnd(nullptr);
+}
+
+void CatalogueList10000Objects(benchmark::State &state)
+{
+    static Catalogue catalogue;
+    OursAgainstBaseline timing;
+    for (auto _ : state)
+        timing.run([&] { ours(catalogue); }, [&] { baseline(catalogue); });
+    timing.report(state);
+    for (const auto &m : catalogue.messages.shown())
+        fprintf(stderr, "box: %s\n", qPrintable(m.text.left(200)));
+}
+BENCHMARK(CatalogueList10000Objects)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,127 @@
+// The schema upgrade of a version-40 database with 50,000 plan lines and
+// 5,000 objects, backup included, each iteration on a fresh copy with no
+// backup beside it; against raw sqlite3 making the same backup and the same
+// schema changes (the disinfectant links, the plan table rebuilt with its
+// areas as memo, the three new columns, the object marks) step by step in
+// transactions of their own.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchTiming.h"
+#include "bench/ShellBench.h"
+#include "shell/MeravoBASUpgrade.h"
+
+namespace {
+
+constexpr int PlanLines = 50000;
+constexpr int Objects = 5000;
+
+// A version-40 database: the current schema taken back to version 40, with rows.
+bool makeVersion40(ShellBenchSandbox &box, const QString &file)
+{
+    if (!box.makeDatabase(file))
+        return false;
+    db::Database *database = DBTOOLS::CurrentDB();
+    db::ColumnDef station;
+    station.name = QStringLiteral("PLA_STATION");
+    station.type = db::dbText;
+    station.size = 255;
+    bool ok = database->dropColumn(QStringLiteral("MV_CHECKPOINT"), QStringLiteral("CHE_OBJEKT")) &&
+              database->dropColumn(QStringLiteral("MV_CHECKPOINT"), QStringLiteral("CHE_CHECKPOINT")) &&
+              database->dropColumn(QStringLiteral("MV_BEREICH"), QStringLiteral("BA_NOPRINT")) &&
+              database->alterColumn(QStringLiteral("MV_PLANUNG"), QStringLiteral("PLA_STATION"), station);
+    DBTOOLS::CloseDB();
+    sqlite3 *h = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &h);
+    ok = ok && rawExec(h, "BEGIN");
+    ok = ok && rawExec(h, "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 40");
+    for (int i = 1; ok && i <= Objects; ++i)
+        ok = rawExec(h, "INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES ('" + QByteArray::number(i) +
+                            "', 'Objekt " + QByteArray::number(i) + "', 1)");
+    for (int i = 1; ok && i <= 200; ++i)
+        ok = rawExec(h, "INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_TEXT1, DES_TEXT2) VALUES ('D" +
+                            QByteArray::number(i) + "', 'Mittel " + QByteArray::number(i) + "', 'a', 'b')");
+    for (int i = 1; ok && i <= PlanLines; ++i)
+        ok = rawExec(h, "INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION, PLA_WARUM, PLA_WIE) VALUES (0, " +
+                            QByteArray::number(i % Objects + 1) + ", '0001\\0002\\', 'Warum " + QByteArray::number(i) +
+                            "', 'Wie')");
+    ok = ok && rawExec(h, "COMMIT");
+    sqlite3_close(h);
+    return ok;
+}
+
+bool upgradeRaw(const QString &file)
+{
+    sqlite3 *h = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &h) != SQLITE_OK)
+        return false;
+    bool ok = rawExec(h, "PRAGMA journal_mode=WAL");
+    ok = ok && rawExec(h, "VACUUM INTO '" + QFile::encodeName(file) + ".raw.bak'");
+    ok = ok && rawExec(h, "BEGIN; UPDATE MV_DESINFEKT SET DES_LINK = 'INFO' WHERE DES_LINK IS NULL AND NOT DES_TEXT1 IS "
+                          "NULL AND NOT DES_TEXT2 IS NULL; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 41; COMMIT");
+    // The plan table rebuilt with its areas as memo, keeping every row.
+    QByteArray columns;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE name = 'MV_PLANUNG'", -1, &stmt, nullptr);
+    QByteArray create = stmt && sqlite3_step(stmt) == SQLITE_ROW
+                            ? QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                            : QByteArray();
+    sqlite3_finalize(stmt);
+    create.replace("MV_PLANUNG", "MV_PLANUNG_NEU");
+    ok = ok && rawExec(h, "BEGIN");
+    ok = ok && rawExec(h, create);
+    ok = ok && rawExec(h, "INSERT INTO MV_PLANUNG_NEU SELECT * FROM MV_PLANUNG");
+    ok = ok && rawExec(h, "DROP TABLE MV_PLANUNG");
+    ok = ok && rawExec(h, "ALTER TABLE MV_PLANUNG_NEU RENAME TO MV_PLANUNG");
+    ok = ok && rawExec(h, "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 42; COMMIT");
+    ok = ok && rawExec(h, "BEGIN; ALTER TABLE MV_CHECKPOINT ADD CHE_OBJEKT INTEGER DEFAULT 0; "
+                          "UPDATE MV_CHECKPOINT SET CHE_OBJEKT = 0; ALTER TABLE MV_CHECKPOINT ADD CHE_CHECKPOINT INTEGER "
+                          "DEFAULT 0; UPDATE MV_CHECKPOINT SET CHE_CHECKPOINT = 0; UPDATE MV_CHECKPOINT SET CHE_OBJEKT = "
+                          "1 WHERE CHE_RECID > 0; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 43; COMMIT");
+    ok = ok && rawExec(h, "BEGIN; ALTER TABLE MV_BEREICH ADD BA_NOPRINT INTEGER DEFAULT 0; UPDATE MV_BEREICH SET "
+                          "BA_NOPRINT = 0; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 44; COMMIT");
+    ok = ok && rawCount(h, "SELECT KL_DBVERSION FROM MV_KLINIKDATEN") == 44;
+    sqlite3_close(h);
+    return ok;
+}
+
+bool upgradeOurs(const QString &file)
+{
+    DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
+    const bool ok = DBTOOLS::CurrentDB() && MeravoBAS::UpdateDBVersion() && MeravoBAS::ReadDBVersion() == 44;
+    DBTOOLS::CloseDB();
+    return ok;
+}
+
+}  // namespace
+
+void upgradeVersion40(benchmark::State &state)
+{
+    ShellBenchSandbox box;
+    const QString master = box.path("db/master.mdb");
+    if (!makeVersion40(box, master)) {
+        state.SkipWithError("the version-40 database could not be made");
+        return;
+    }
+    OursAgainstBaseline timing;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString ours = box.path(QStringLiteral("db/ours%1.mdb").arg(n));
+        const QString raw = box.path(QStringLiteral("db/raw%1.mdb").arg(n++));
+        QFile::copy(master, ours);
+        QFile::copy(master, raw);
+        state.ResumeTiming();
+        bool oursOk = false, rawOk = false;
+        timing.run([&] { oursOk = upgradeOurs(ours); }, [&] { rawOk = upgradeRaw(raw); });
+        if (!oursOk || !rawOk) {
+            state.SkipWithError("an upgrade failed");
+            break;
+        }
+    }
+    timing.report(state);
+}
+
+BENCHMARK(upgradeVersion40)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+SHELL_BENCH_MAIN()

@@ -1,0 +1,173 @@
+// Start-up from the INI file to the open data database on a copy of the demo
+// installation whose SUPERVISOR is the standard user (no login dialog, a fake
+// main window), each iteration a first start of the program state, against
+// raw sqlite3 doing the same opens, the integrity check and the reads: the
+// start database exclusively with its check, the clinic record, the standard
+// user and the project settings, the screen texts of the language database,
+// then the data database with its table list and clinic record.
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "bench/BenchTiming.h"
+#include "data/DBTOOLS.h"
+#include "framework/MainWindowService.h"
+#include "framework/PrintStartService.h"
+#include "platform/db/Engine.h"
+#include "platform/ui/ExitService.h"
+#include "platform/ui/MessageService.h"
+#include "platform/win/Environment.h"
+#include "platform/win/PrivateProfile.h"
+#include "shell/ArbeitsPlatzCls.h"
+#include "shell/Install.h"
+#include "shell/MeravoBASStart.h"
+#include "shell/ShellState.h"
+#include "shell/User.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/VBToolsForms.h"
+
+namespace {
+
+class SilentMessages : public ui::MessageService {
+public:
+    int show(const QString &, const QString &, int) override { return ui::AnswerOk; }
+};
+
+struct Installation {
+    QTemporaryDir dir;
+    QString folder;
+    QString program;
+    bool ok = false;
+
+    Installation()
+    {
+        folder = dir.path() + QStringLiteral("/demo");
+        program = win::Environment::instance().programFolder();
+        shell::InstallOptions o;
+        o.folder = folder;
+        o.programFolder = program;
+        o.demoFolder = program + QStringLiteral("demo/");
+        o.demo = true;
+        o.supervisorPassword = QStringLiteral("QUORTA");
+        QString error;
+        ok = shell::Install(o, &error) == shell::InstallResult::Made;
+        if (!ok) {
+            fprintf(stderr, "install failed: %s\n", qPrintable(error));
+            return;
+        }
+        auto d = db::engine().workspace(0)->openDatabase(folder + QStringLiteral("/db/Meravo.mdb"));
+        ok = d && d->execute(QStringLiteral("UPDATE MV_USER SET USR_MENU = '1'"));
+    }
+    QByteArray file(const char *name) const { return (folder + QStringLiteral("/db/") + QLatin1String(name)).toUtf8(); }
+};
+
+Installation &installation()
+{
+    static Installation i;
+    return i;
+}
+
+void resetProgram()
+{
+    DBTOOLS::CloseDB();
+    LanguageBas::CloseLanguageDB();
+    MeravoBAS::ReleaseInstanceLock();
+    shell::ResetShellState();
+    User::ResetUser();
+    UserCls::reset();
+    ArbeitsPlatzCls::reset();
+    GLOBAL::ReleaseAll();
+    win::PrivateProfile::clearCache();
+    while (VBTools::WaitCursorLevel() > 0)
+        VBTools::WaitCursorOff();
+}
+
+void step(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+    }
+    sqlite3_finalize(s);
+}
+
+void rawStart(const Installation &inst)
+{
+    sqlite3 *start = nullptr;
+    sqlite3_open_v2(inst.file("Meravo.mdb").constData(), &start, SQLITE_OPEN_READWRITE, nullptr);
+    step(start, "PRAGMA locking_mode=EXCLUSIVE");
+    step(start, "SELECT count(*) FROM sqlite_master");
+    step(start, "PRAGMA quick_check(1)");
+    step(start, "SELECT * FROM MV_KLINIKDATEN");
+    step(start, "SELECT USR_RECID, USR_PASSWORD FROM MV_USER");
+    step(start, "SELECT count(*) FROM MV_USER WHERE USR_MENU = '1'");
+    step(start, "SELECT * FROM MV_USER WHERE USR_MENU = '1'");
+    step(start, "SELECT KL_SETTING FROM MV_KLINIKDATEN");
+    sqlite3 *language = nullptr;
+    const QByteArray lang = (inst.program + QStringLiteral("language.mdb")).toUtf8();
+    sqlite3_open_v2(lang.constData(), &language, SQLITE_OPEN_READONLY, nullptr);
+    step(language, "SELECT RECID, GermanSCR, GermanPRN FROM Language WHERE RECID < 6000 ORDER BY RECID");
+    sqlite3_close_v2(start);
+    sqlite3 *data = nullptr;
+    sqlite3_open_v2(inst.file("Meravo50.mdb").constData(), &data, SQLITE_OPEN_READWRITE, nullptr);
+    step(data, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    step(data, "SELECT KL_CODE, KL_DBVERSION, KL_TYP FROM MV_KLINIKDATEN");
+    sqlite3_close_v2(data);
+    sqlite3_close_v2(language);
+}
+
+void BM_StartToDataDatabase(benchmark::State &state)
+{
+    Installation &inst = installation();
+    if (!inst.ok) {
+        state.SkipWithError("the demo installation could not be made");
+        return;
+    }
+    framework::FakeMainWindow window;
+    framework::PrintStartStandIn print;
+    ui::RecordingExitService exits;
+    SilentMessages messages;
+    framework::MainWindowService::install(&window);
+    framework::PrintStartService::install(&print);
+    ui::ExitService::install(&exits);
+    ui::MessageService::install(&messages);
+    const QString commandLine = QStringLiteral(".INI=") + inst.folder + QStringLiteral("/Meravo.INI");
+    OursAgainstBaseline timing;
+    for (auto _ : state) {
+        resetProgram();
+        timing.run(
+            [&] {
+                if (!MeravoBAS::Main(commandLine))
+                    state.SkipWithError("start-up failed");
+            },
+            [&] { rawStart(inst); });
+    }
+    timing.report(state);
+    resetProgram();
+    ui::MessageService::install(nullptr);
+    ui::ExitService::install(nullptr);
+    framework::PrintStartService::install(nullptr);
+    framework::MainWindowService::install(nullptr);
+}
+BENCHMARK(BM_StartToDataDatabase)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,239 @@
+#pragma once
+
+// The one catalogue form: a card with the fields of one record, a search
+// area with the criteria grid SuchTab and the embedded result grid
+// SuchErgTab, the buttons BMAccept (new / save), BMDel and BMEnd (cancel /
+// close) and the hidden state box FormShowMode (0 clean, 1 changed,
+// 2 loading). Every catalogue form is this class with its settings and the
+// steps it changes overridden; none repeats the save, delete, state or
+// hand-back logic.
+//
+// A form opened by a plan editor as a look-up keeps the caller code it was
+// opened with and, on closing with BMEnd, hands its code back to that editor
+// by pulsing the editor's hidden TabCallBack button.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+#include "data/DBTOOLSExec.h"
+
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class SQLDefinition;
+class SeekCls;
+
+namespace grid {
+class SpreadGrid;
+}
+namespace ui {
+class HiddenCheckBox;
+class HiddenOptionButton;
+}
+
+class CatalogueForm : public QWidget {
+    Q_OBJECT
+public:
+    // What a form sets instead of overriding.
+    struct Settings {
+        QString formName;            // the registry name ("StammTSL")
+        qint16 tableNr = 0;
+        qint32 cardHeight = 2535;    // twips, without the embedded result grid
+        qint32 cardWidth = 6480;     // twips
+        QList<int> lookupCodes;      // TabCallBackCode values the form answers
+        bool checksEditRight = true; // settings cell 11 before saving and deleting
+        bool noGroups = false;       // search without the group join
+        bool sizable = false;
+        QString tag;                 // window-position key; "" = physical table name
+        qint16 seekLayoutTable = 0;  // table the search grids are laid out for; 0 = tableNr
+        bool noImportCodes = false;
+        bool closeListAfterDelete = false;  // else the row above the deleted one is shown
+    };
+
+    ~CatalogueForm() override;
+
+    // Makes a form of the kind and runs its load sequence (not shown yet).
+    template <typename Form, typename... Args>
+    static Form *make(QWidget *owner, Args &&...args)
+    {
+        auto *form = new Form(owner, std::forward<Args>(args)...);
+        form->Load();
+        return form;
+    }
+    // The open form of that name and table, brought to the front; else null.
+    static CatalogueForm *findOpen(const QString &formName, qint16 tableNr);
+
+    // ---- Controls ----
+    QGroupBox *StammFrame = nullptr;
+    QLabel *KeyLab = nullptr;
+    QLabel *BezeichLab = nullptr;
+    QLineEdit *Code = nullptr;
+    QLineEdit *Bezeich = nullptr;
+    ui::HiddenOptionButton *SeekTabCallBack = nullptr;
+    QGroupBox *SuchFrame = nullptr;
+    grid::SpreadGrid *SuchTab = nullptr;
+    grid::SpreadGrid *SuchErgTab = nullptr;
+    QPushButton *BMSeekEntkoppeln = nullptr;
+    QPushButton *BMAccept = nullptr;
+    QPushButton *BMDel = nullptr;
+    QPushButton *BMEnd = nullptr;
+    ui::HiddenCheckBox *FormShowMode = nullptr;
+
+    // ---- Public operations ----
+    void DisplayStammData(qint32 recid);
+    virtual void NoDisplay();
+    void SetFormMode();
+
+    // ---- State ----
+    const Settings &settings() const { return m_settings; }
+    qint16 tableNr() const { return m_settings.tableNr; }
+    const QString &prefix() const { return m_prefix; }
+    qint32 currentRecid() const { return m_recid; }
+    bool isNewRecord() const { return m_newRecord; }
+    bool recordShown() const { return m_recordShown; }
+    qint32 entryCount() const { return m_count; }
+    int callerCode() const { return m_callerCode; }
+    int state() const;
+    SeekCls *seek() const { return m_seek.get(); }
+    DBTOOLS::RecordsetPtr &record() { return m_rs; }
+    // Twips of the card as laid out (at least the card height of the settings).
+    qint32 effectiveCardHeight() const;
+
+    // Runs the load sequence; make() calls it.
+    void Load();
+
+    // The editor form that answers a caller code ("Planung", "PLANHand",
+    // "PlanungAW"); "" for codes without one.
+    static QString EditorForCode(int code);
+
+protected:
+    CatalogueForm(QWidget *owner, Settings settings);
+
+    // ---- Hooks ----
+    virtual void InitStammForm();
+    virtual void ClearStammCard();
+    virtual void DisableStammFields();
+    virtual void EnableStammFields();
+    virtual void LockSeekAndDelete();
+    virtual void UnlockSeekAndDelete();
+    virtual void ShowStammRecord();
+    // False (after its message) when the input cannot be saved.
+    virtual bool CheckInput();
+    virtual QString SetSaveFields(qint32 recid, SQLDefinition &statement);
+    // The caption of the table that uses the shown record; "" when unused.
+    // Shows nothing: the caller shows message 2100.
+    virtual QString UsedIn();
+    bool CheckInUse();
+    // False (after its message) when the shown record may not be deleted.
+    virtual bool CanDelete();
+    virtual bool DeleteStammRecord(qint32 recid);
+    virtual void StartNewRecord();
+    virtual void CancelEdit();
+    virtual void Unloading();
+    virtual void ResizeForm();
+    // True when the key was handled (and is swallowed).
+    virtual bool FormKeyDown(int keyCode, int shift);
+    virtual void SuchTabAdvance(bool forward);
+    virtual void SuchTabFocus(bool gotFocus);
+    virtual QString CaptionText();
+    virtual qint32 CountEntries();
+    virtual QString KeyColumn() const { return QStringLiteral("RECID"); }
+    // Runs the search of the edited criteria column.
+    virtual void RunSearch(int column);
+    // The extra condition of the catalogue search.
+    virtual QString SearchCondition() const { return QString(); }
+    // The result-list row of the shown record (without the key).
+    virtual QString ListRowText();
+    // Runs inside the save's transaction after the UPDATE succeeded and
+    // before the record is read back; a text other than "" is the message
+    // shown (error icon) after the roll-back.
+    virtual QString AfterUpdate(qint32 recid)
+    {
+        Q_UNUSED(recid);
+        return QString();
+    }
+    // The buttons of a state (0 clean, 1 changed).
+    virtual void EditModeButtons(int state);
+    // BMAccept in state 1.
+    virtual void Save();
+    // The last step of loading.
+    virtual void AfterLoad() {}
+    // Called after a save or delete committed.
+    virtual void AfterSave(bool wasNew) { Q_UNUSED(wasNew); }
+    // The search's plan kind for areas; -1: the current one.
+    virtual int SearchPlanungsArt() const { return -1; }
+
+    void UpdateCaption();
+    bool EditRightGranted() const;
+    void setState(int state);
+    QGridLayout *cardLayout() const { return m_cardLayout; }
+    // Where forms put controls beside the card (below the code and designation rows).
+    QVBoxLayout *topLayout() const { return m_topLayout; }
+    QWidget *topArea() const { return m_top; }
+    void setCardHeight(qint32 twips) { m_settings.cardHeight = twips; }
+    void setCardWidth(qint32 twips) { m_settings.cardWidth = twips; }
+    void setTag(const QString &tag);
+    // Hands the shown code back to the editor of the caller code.
+    void HandBack();
+
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // The designation columns of the search grids fill their width; forms
+    // fit their own grids too.
+    virtual void fitGrids();
+    // A one-row code grid (record number, code, designation): the last
+    // column fills the width and the grid is as high as its row.
+    static void fitCodeGrid(grid::SpreadGrid *grid);
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Settings m_settings;
+    QString m_prefix;
+    qint32 m_recid = 0;
+    bool m_newRecord = false;
+    bool m_recordShown = false;
+    qint32 m_count = 0;
+    bool m_searchDone = false;
+    int m_callerCode = 0;
+    QPointer<QWidget> m_editor;
+    DBTOOLS::RecordsetPtr m_rs;
+    std::unique_ptr<SeekCls> m_seek;
+    bool m_showWindow = false;
+    // Unloading leaves the main window disabled (a form opened from a plan editor).
+    bool m_keepMainDisabled = false;
+
+private:
+    struct CardValue {
+        QPointer<QObject> control;
+        QVariant value;
+    };
+    void buildControls();
+    void connectChangeEvents();
+    void onStateChanged(int state);
+    void acceptClicked();
+    void endClicked();
+    void delClicked();
+    // Values of the card's controls; `boundOnly` takes only the Tag-bound text
+    // and check boxes, whose stored values must equal the typed ones.
+    QList<CardValue> cardValues(bool boundOnly) const;
+    void restoreCard(const QList<CardValue> &values);
+    // Rolls back, puts the typed values back in state 1 and shows 8001.
+    void failSave(const QList<CardValue> &typed, const QString &message = QString());
+    bool reread(qint32 recid, const QList<CardValue> &expected);
+    void unload();
+
+    QWidget *m_top = nullptr;
+    QVBoxLayout *m_topLayout = nullptr;
+    QGridLayout *m_cardLayout = nullptr;
+    bool m_unloaded = false;
+    bool m_handingBack = false;
+};

@@ -1,0 +1,258 @@
+#include "catalogs/Symbol.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+
+#include "catalogs/SymbolFiles.h"
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/SeekCls.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "util/LanguageBas.h"
+#include "util/VBToolsForms.h"
+
+namespace {
+
+constexpr qint16 Symbols = 200;
+
+CatalogueForm::Settings symbolSettings()
+{
+    CatalogueForm::Settings s;
+    s.formName = QStringLiteral("Symbol");
+    s.tableNr = Symbols;
+    s.cardHeight = 4080;
+    s.cardWidth = 7290;
+    return s;
+}
+
+}  // namespace
+
+Symbol::Symbol(QWidget *owner, qint16) : CatalogueForm(owner, symbolSettings())
+{
+    QGridLayout *card = cardLayout();
+    SearchImage = new QPushButton(QStringLiteral("..."), StammFrame);
+    SearchImage->setObjectName(QStringLiteral("SearchImage"));
+    SearchImage->setFixedWidth(28);
+    card->addWidget(SearchImage, 0, 2);
+    card->addWidget(Bezeich, 1, 1, 1, 2);
+    auto *marks = new QHBoxLayout;
+    WMFCHK = new QLabel(QStringLiteral("WMF vorhanden"), StammFrame);
+    WMFCHK->setObjectName(QStringLiteral("WMFCHK"));
+    JPGCHK = new QLabel(QStringLiteral("JPEG vorhanden"), StammFrame);
+    JPGCHK->setObjectName(QStringLiteral("JPGCHK"));
+    marks->addWidget(WMFCHK);
+    marks->addWidget(JPGCHK);
+    marks->addStretch(1);
+    card->addLayout(marks, 2, 1, 1, 2);
+    WMFCHK->hide();
+    JPGCHK->hide();
+    Picture1 = new QLabel(StammFrame);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedSize(137, 139);  // about 2055 x 2085 twips
+    Picture1->setAlignment(Qt::AlignCenter);
+    Picture1->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0;"));
+    Picture1->installEventFilter(this);
+    card->addWidget(Picture1, 0, 3, 3, 1);
+    SymCallBack = new ui::HiddenOptionButton(this, QStringLiteral("SymCallBack"));
+    SymCallBack->hide();
+    connect(SearchImage, &QPushButton::clicked, this, [this] { ShowFreePictures(); });
+    SymCallBack->onClick(this, [this] { takeFreePicture(); });
+    // Leaving the code while editing checks its picture.
+    Code->installEventFilter(this);
+}
+
+bool Symbol::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool result = CatalogueForm::eventFilter(watched, event);
+    if (watched == Picture1 && event->type() == QEvent::MouseButtonDblClick)
+        CopyToClipboard();
+    else if (watched == Code && event->type() == QEvent::FocusOut && state() == 1)
+        CheckPicture(Code->text());
+    return result;
+}
+
+void Symbol::CheckPicture(const QString &code)
+{
+    WMFCHK->hide();
+    JPGCHK->hide();
+    const QString wmf = SymbolFiles::Find(code, QStringLiteral("wmf"));
+    const QString jpg = SymbolFiles::Find(code, QStringLiteral("jpg"));
+    QPixmap picture;
+    if (!wmf.isEmpty()) {
+        picture = SymbolFiles::PictureOfFile(wmf, Picture1->size());
+        WMFCHK->show();
+    }
+    if (!jpg.isEmpty()) {
+        JPGCHK->show();
+        if (picture.isNull())
+            picture = SymbolFiles::PictureOfFile(jpg, Picture1->size());
+    }
+    if (picture.isNull())
+        Picture1->clear();
+    else
+        Picture1->setPixmap(picture);
+}
+
+void Symbol::CopyToClipboard()
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    if (!m_rs || !m_recordShown)
+        return;
+    const QString code = DBTOOLS::NoNull(m_rs->value(QStringLiteral("SYM_CODE"))).toString();
+    const QString wmf = SymbolFiles::Find(code, QStringLiteral("wmf"));
+    const QString jpg = SymbolFiles::Find(code, QStringLiteral("jpg"));
+    const QString file = !wmf.isEmpty() ? wmf : jpg;
+    if (file.isEmpty())
+        return;
+    const QPixmap picture = SymbolFiles::PictureOfFile(file, QSize(512, 512));
+    auto *data = new QMimeData;
+    if (!picture.isNull())
+        data->setImageData(picture.toImage());
+    if (!wmf.isEmpty()) {
+        QFile f(wmf);
+        if (f.open(QIODevice::ReadOnly))
+            data->setData(QStringLiteral("image/x-wmf"), f.read(8 * 1024 * 1024));
+    }
+    if (data->formats().isEmpty()) {
+        delete data;
+        return;
+    }
+    clipboard->setMimeData(data);
+}
+
+QStringList Symbol::FreePictures(const QStringList &folderFiles, const QStringList &codes)
+{
+    QSet<QString> used;
+    for (const QString &code : codes)
+        used.insert(vb::UCase(code.trimmed()));
+    QStringList names;
+    QSet<QString> listed;
+    for (const QString &file : folderFiles) {
+        const QString upper = vb::UCase(file);
+        if (!upper.endsWith(QLatin1String(".WMF")) && !upper.endsWith(QLatin1String(".JPG")))
+            continue;
+        const QString name = upper.left(upper.size() - 4);
+        if (used.contains(name) || listed.contains(name))
+            continue;
+        listed.insert(name);
+        names << name;
+    }
+    return names;
+}
+
+void Symbol::ShowFreePictures()
+{
+    QStringList codes;
+    DBTOOLS::RecordsetPtr rs;
+    if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT SYM_CODE FROM MV_SYMBOLE"), db::dbOpenSnapshot,
+                        DBTOOLS::PassThroughMode() + 256) &&
+        rs) {
+        if (rs->recordCount() > 0) {
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                codes << DBTOOLS::NoNull(rs->value(0)).toString();
+        }
+        rs->close();
+    }
+    const QString folder = SymbolFiles::Folder();
+    const QStringList files =
+        folder.isEmpty() ? QStringList() : QDir(folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    const QStringList names = FreePictures(files, codes);
+    QString rows;
+    for (const QString &name : names)
+        rows += name + QStringLiteral("\t\t\r");
+    if (m_seek)
+        m_seek->SeekUnload(false);
+    m_seek = std::make_unique<SeekCls>();
+    m_freeTaken = false;
+    QPointer<Symbol> self(this);
+    SeekCls *list = m_seek.get();
+    list->SeekTabShow(this, SymCallBack, QStringLiteral("90|0"), true, rows, names.size(), true);
+    // A single free name comes back without a window and without the call-back.
+    if (self && !m_freeTaken && names.size() == 1)
+        takeFreePicture();
+}
+
+void Symbol::takeFreePicture()
+{
+    m_freeTaken = true;
+    if (!m_seek)
+        return;
+    const QString name = m_seek->SeekTabGetItem(1).toString();
+    if (name.isEmpty())
+        return;
+    Code->setText(name);
+    SetFormMode();
+    CheckPicture(name);
+}
+
+void Symbol::ClearStammCard()
+{
+    CatalogueForm::ClearStammCard();
+    Picture1->clear();
+    WMFCHK->hide();
+    JPGCHK->hide();
+}
+
+void Symbol::DisableStammFields()
+{
+    CatalogueForm::DisableStammFields();
+    SearchImage->setEnabled(false);
+}
+
+void Symbol::EnableStammFields()
+{
+    CatalogueForm::EnableStammFields();
+    SearchImage->setEnabled(true);
+}
+
+void Symbol::ShowStammRecord()
+{
+    CatalogueForm::ShowStammRecord();
+    CheckPicture(DBTOOLS::NoNull(m_rs->value(QStringLiteral("SYM_CODE"))).toString());
+    EnableStammFields();
+}
+
+bool Symbol::CheckInput()
+{
+    if (!CatalogueForm::CheckInput())
+        return false;
+    const QString code = Code->text();
+    if (SymbolFiles::Find(code, QStringLiteral("wmf")).isEmpty() && SymbolFiles::Find(code, QStringLiteral("jpg")).isEmpty()) {
+        ui::MessageService::instance().show(
+            QStringLiteral("Es existiert keine Grafik mit dem von Ihnen angebenen Namen im Symbolverzeichnis.\r\n"
+                           " (Datei muss die Endung .WMF oder .JPG haben.) Bitte überprüfen Sie Ihre Eingabe."),
+            LanguageBas::ProgramTitle(), ui::Information);
+        VBTools::SafeSetFocus(Code);
+        return false;
+    }
+    return true;
+}
+
+QString Symbol::UsedIn()
+{
+    SQLDefinition statement;
+    statement.SQLRecordMode(qint16(DBTOOLS::PassThroughMode() + 256));
+    statement.SQL(QStringLiteral("SELECT * FROM CHECK_ID WHERE CHE_SYMBOL= ") + QString::number(m_recid));
+    DBTOOLS::RecordsetPtr rs;
+    bool used = false;
+    if (DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenSnapshot, statement.SQLRecordMode()) && rs) {
+        used = rs->recordCount() > 0;
+        rs->close();
+    }
+    return used ? DBTOOLS::GetTabCaption(201) : QString();
+}

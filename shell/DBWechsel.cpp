@@ -1,0 +1,111 @@
+#include "shell/DBWechsel.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/DBTOOLS.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "shell/DataInitializeStart.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "shell/MeravoBASUpgrade.h"
+#include "shell/ShellState.h"
+#include "util/LanguageBas.h"
+#include "util/VBToolsForms.h"
+
+DBWechsel::DBWechsel(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DBWechsel"));
+    setProperty("Tag", QStringLiteral("DBWECHSEL"));
+    setWindowTitle(QStringLiteral("Datenbank wechseln"));
+    Frame1 = new QGroupBox(QStringLiteral("Datenbank auswählen"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    List1 = new QListWidget(Frame1);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setMinimumSize(320, 200);
+    auto *frame = new QVBoxLayout(Frame1);
+    frame->addWidget(List1);
+    BMAccept = new QPushButton(QStringLiteral("&OK"), this);
+    BMAccept->setObjectName(QStringLiteral("BMAccept"));
+    BMAccept->setDefault(true);
+    BMEnd = new QPushButton(QStringLiteral("Ab&brechen"), this);
+    BMEnd->setObjectName(QStringLiteral("BMEnd"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BMAccept);
+    buttons->addWidget(BMEnd);
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(Frame1, 1);
+    all->addLayout(buttons);
+
+    connect(BMAccept, &QPushButton::clicked, this, &DBWechsel::Accept);
+    connect(BMEnd, &QPushButton::clicked, this, &QWidget::close);
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { Accept(); });
+    fillList();
+    VBTools::RestoreFormPosition(this, true);
+}
+
+void DBWechsel::fillList()
+{
+    // Ten rows always: the first ten files in name order, then empty rows.
+    QStringList files;
+    const QDir dir(DataInitialize::GetPfad(1));
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+        if (info.fileName().endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+            files << info.fileName();
+    }
+    List1->clear();
+    for (int i = 0; i < 10; ++i)
+        List1->addItem(files.value(i));
+}
+
+bool DBWechsel::refuse(const QString &text)
+{
+    DBTOOLS::CloseDB();
+    ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), ui::Critical);
+    MeravoBAS::ReopenCurrent();
+    return false;
+}
+
+bool DBWechsel::Accept()
+{
+    QListWidgetItem *item = List1->currentItem();
+    const QString name = item ? item->text().trimmed() : QString();
+    if (name.isEmpty())
+        return false;
+    DBTOOLS::CloseDB();
+    const QString path = MeravoBAS::DatenbankPfad(name);
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("Die Datenbank ") + vb::UCase(path) + QStringLiteral(" existiert nicht"));
+    // The clinic table is looked for before anything is changed.
+    const QString notOurs = QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank");
+    if (!MeravoBAS::OpenAsCurrent(path) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
+        return refuse(notOurs);
+    if (!MeravoBAS::UpdateDBVersion())
+        return false;  // the program is ending
+    DBTOOLS::RecordsetPtr rs;
+    if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT KL_DBVERSION, KL_TYP FROM MV_KLINIKDATEN"), db::dbOpenSnapshot, 0) &&
+        rs && !rs->eof()) {
+        const qint32 version = rs->value(0).isNull() ? 0 : rs->value(0).toLong();
+        const qint16 kind = rs->value(1).isNull() ? qint16(0) : rs->value(1).toInt();
+        rs->close();
+        if (version < 40)
+            return refuse(QStringLiteral("Die von Ihnen ausgewählt Datenbank hat die falsch Version"));
+        shell::KlinikTyp() = kind;
+    }
+    MeravoBAS::SetAktuelleDatenbank(name);
+    close();
+    return true;
+}
+
+void DBWechsel::closeEvent(QCloseEvent *event)
+{
+    VBTools::SaveFormPosition(this);
+    event->accept();
+}

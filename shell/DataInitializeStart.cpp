@@ -1,0 +1,502 @@
+#include "shell/DataInitializeStart.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/MainWindowService.h"
+#include "platform/db/Compact.h"
+#include "platform/ui/ExitService.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
+#include "shell/ArbeitsPlatzCls.h"
+#include "shell/Login.h"
+#include "shell/MeravoBASStart.h"
+#include "shell/Passwords.h"
+#include "shell/ShellState.h"
+#include "shell/User.h"
+#include "util/LanguageBas.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsFiles.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsIni.h"
+
+namespace DataInitialize {
+
+namespace {
+
+const qint16 ClinicTable = 1;
+const qint16 UserTable = 54;
+const QString StartDBName = QStringLiteral("Meravo.mdb");
+
+void endProgram(int code = 1)
+{
+    ui::ExitService::instance().exitProgram(code);
+}
+
+int box(const QString &text, int style)
+{
+    return ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+QString iniText(const QString &section, const QString &key, const QString &defaultValue = QString())
+{
+    return VBTools::ReadIni(section, key, vb::Variant(defaultValue)).toString();
+}
+
+void writeIni(const QString &section, const QString &key, const QString &value)
+{
+    VBTools::WriteIni(section, key, vb::Variant(value));
+}
+
+bool folderExists(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    return QFileInfo(win::findPathNoCase(folder)).isDir();
+}
+
+QString nativeFile(const QString &path)
+{
+    return win::findPathNoCase(path);
+}
+
+bool isSqliteFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// Copies a file under a temporary name beside the target and renames it.
+bool copyAtomically(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+void fillClinic(const db::Recordset &rs)
+{
+    auto text = [&rs](const char *column) { return DBTOOLS::NoNull(rs.value(QString::fromLatin1(column))).toString(); };
+    shell::KlinikDatenRec &k = shell::KlinikDaten();
+    k.CODE = text("KL_CODE").trimmed();
+    k.RECID = qint16(rs.value(u"KL_RECID").toLong());
+    k.BEZEICH = text("KL_BEZEICH");
+    k.NAME2 = text("KL_NAME2");
+    k.STRASSE = text("KL_STRASSE");
+    k.PLZ = text("KL_PLZ");
+    k.ORT = text("KL_ORT");
+    k.TEL = text("KL_TEL");
+    k.FAX = text("KL_FAX");
+    k.ARZTLEIT = text("KL_ARZTLEIT");
+    k.LEITOARZT = text("KL_LEITOARZT");
+    k.HYGBEAUFTR = text("KL_HYGBEAUFTR");
+    k.HFK = text("KL_HFK");
+    k.DBVERSION = qint32(vb::Val(text("KL_DBVERSION")));
+    k.SETTING = text("KL_SETTING");
+    k.INFO = text("KL_INFO");
+    util::ShellServices &s = util::ShellServices::instance();
+    s.clinic.insert(QStringLiteral("BEZEICH"), k.BEZEICH);
+    s.clinic.insert(QStringLiteral("NAME2"), k.NAME2);
+    s.clinic.insert(QStringLiteral("STRASSE"), k.STRASSE);
+    s.clinic.insert(QStringLiteral("PLZ"), k.PLZ);
+    s.clinic.insert(QStringLiteral("ORT"), k.ORT);
+}
+
+// Step 1: the clinic record. False when the start database is of the wrong
+// kind and the program has been ended.
+bool readClinicRecord()
+{
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQL(QStringLiteral("SELECT * FROM KLINIK_HID"));
+    const QString sql = q.SQLExt(ClinicTable);
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, q.SQLRecordMode()) || !rs || rs->eof())
+        return true;
+    if (rs->value(u"KL_TYP").toLong() != 1) {
+        box(QStringLiteral("Die aktuelle Startdatenbank ist nicht korrekt. Ersetzen Sie diese durch die original "
+                           "Datenbank!"),
+            ui::Critical | ui::OkOnly);
+        endProgram();
+        return false;
+    }
+    fillClinic(*rs);
+    shell::KlinikTyp() = qint16(rs->value(u"KL_TYP").toLong());
+    return true;
+}
+
+void acceptUser()
+{
+    const QString name = User::UserDaten().Name;
+    if (framework::MainWindowService *w = framework::MainWindowService::instance())
+        w->setStatusPanel(3, name);
+    User::SetUserRechte();
+    writeIni(QStringLiteral("Environment"), QStringLiteral("LastUser"), name);
+    ArbeitsPlatzCls::instance().LastUser(name);
+}
+
+// The login dialog: start-up waits, with the event loop running, until a
+// login or the window's unloading clears cell 38.
+bool loginDialog()
+{
+    ArbeitsPlatzCls::instance().LastUser(iniText(QStringLiteral("Environment"), QStringLiteral("LastUser")));
+    Login *login = Login::current();
+    if (!login) {
+        endProgram();
+        return false;
+    }
+    login->FormMode->setValue(1);
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(true));
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&wait] {
+        if (!VBTools::GetGlobalValue(VBTools::GVFormModus).toBool())
+            wait.quit();
+    });
+    poll.start(10);
+    if (VBTools::GetGlobalValue(VBTools::GVFormModus).toBool())
+        wait.exec();
+    poll.stop();
+    VBTools::WaitCursorOn();
+    if (!User::LoggedIn()) {
+        // The window was closed without a login: the program ends.
+        endProgram();
+        return false;
+    }
+    return true;
+}
+
+// Step 2: the login. False when the program has been ended.
+bool loginDispatch()
+{
+    if (!shell::Entwicklermodus() && !VBTools::IsCtrlPressed()) {
+        const qint32 standard = DBTOOLS::CountRecords(UserTable, vb::Variant(QStringLiteral("USR_MENU = '1'")));
+        if (standard > 0) {
+            if (User::LadeStandardbenutzer()) {
+                acceptUser();
+                return true;
+            }
+            box(QStringLiteral("Fehler beim Login mit Standarduser"), ui::OkOnly);
+        }
+    }
+    return loginDialog();
+}
+
+// Opens folder 1 + name shared as the current database; errors shown.
+bool openDataFile(const QString &path)
+{
+    auto database = db::engine().workspace(0)->openDatabase(path, 0, false);
+    if (!database) {
+        DBTOOLS::ShowDBErrors(QString(), false);
+        return false;
+    }
+    DBTOOLS::SetCurrentDB(std::move(database));
+    return true;
+}
+
+void fallback()
+{
+    shell::AktuelleDatenbank() = StartDBName;
+    DBTOOLS::CloseDB();
+    if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true)) {
+        endProgram();
+        return;
+    }
+    writeIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), StartDBName);
+}
+
+void acceptData(const QString &name)
+{
+    shell::AktuelleDatenbank() = name;
+    writeIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), name);
+    if (framework::MainWindowService *w = framework::MainWindowService::instance())
+        w->setStatusPanel(4, name);
+}
+
+// Step 5: the current data database.
+void openCurrentData()
+{
+    const QString crit = QStringLiteral("\r\nEs wird auf die Startdatenbank gewechselt");
+    if (DBTOOLS::IsServer()) {
+        // On a server the start and data database are one database.
+        if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true)) {
+            endProgram();
+            return;
+        }
+        acceptData(DBTOOLS::GetDataBaseName());
+        return;
+    }
+    const QString name = iniText(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), StartDBName).trimmed();
+    // Only a plain file name inside folder 1 is taken; anything else falls back.
+    if (!IsPlainFileName(name))
+        return fallback();
+    const QString path = nativeFile(GetPfad(1) + name);
+    if (!QFileInfo(path).isFile())
+        return fallback();
+    if (!openDataFile(path))
+        return fallback();
+    db::Database *d = DBTOOLS::CurrentDB();
+    if (!d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"))) {
+        box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank ist keine Meravo 5.0 Datenbank") +
+                crit,
+            ui::Critical | ui::OkOnly);
+        return fallback();
+    }
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLSelect(QStringLiteral("KL_CODE, KL_DBVERSION, KL_TYP"));
+    q.SQLFrom(vb::Variant(ClinicTable));
+    DBTOOLS::RecordsetPtr rs;
+    if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode()) && rs && !rs->eof()) {
+        if (vb::Val(DBTOOLS::NoNull(rs->value(1)).toString()) < 40) {
+            rs.reset();
+            box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank hat die falsch Version") + crit,
+                ui::Critical | ui::OkOnly);
+            return fallback();
+        }
+        shell::KlinikTyp() = qint16(vb::Val(DBTOOLS::NoNull(rs->value(2)).toString()));
+    }
+    acceptData(name);
+}
+
+}  // namespace
+
+// ---- INI file and folders ----
+
+void SetIniDatei(const QString &name)
+{
+    util::ShellServices::instance().iniFile = name;
+}
+
+QString GetIniDatei()
+{
+    util::ShellServices &s = util::ShellServices::instance();
+    if (!s.iniFile.isEmpty())
+        return s.iniFile;
+    const win::Environment &env = win::Environment::instance();
+    for (const QString &name : {QStringLiteral("Meravo.INI"), QStringLiteral("Meravo6.INI")}) {
+        if (QFileInfo::exists(nativeFile(env.windowsFolder() + name))) {
+            s.iniFile = name;
+            return s.iniFile;
+        }
+        const QString inProgram = nativeFile(env.programFolder() + name);
+        if (QFileInfo::exists(inProgram)) {
+            s.iniFile = inProgram;
+            return s.iniFile;
+        }
+    }
+    s.iniFile = QStringLiteral("Meravo6.INI");
+    return s.iniFile;
+}
+
+QString GetPfad(qint16 folder)
+{
+    return util::ShellServices::instance().folder(folder);
+}
+
+void SetPfad(qint16 folder, const QString &path)
+{
+    util::ShellServices::instance().setFolder(folder, path);
+}
+
+QString GetStartDBName()
+{
+    return StartDBName;
+}
+
+QString GetProgrammKennung()
+{
+    return QStringLiteral("Meravo6");
+}
+
+QString GetDBUser()
+{
+    return DBTOOLS::GetDBUser();
+}
+
+QString GetDBPasswort()
+{
+    return DBTOOLS::GetDBPassword();
+}
+
+QString GetServerPasswort()
+{
+    return DBTOOLS::GetServerPassword();
+}
+
+QString GetDruckDBPasswort()
+{
+    return QString();
+}
+
+void InitArbeitsplatzDaten()
+{
+}
+
+void ExitArbeitsplatzDaten()
+{
+}
+
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !win::hasSeparator(name) && !win::hasDriveLetter(name) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// ---- Start-up steps ----
+
+bool ReadFolders()
+{
+    struct Folder {
+        qint16 number;
+        const char *section;
+        const char *key;
+        const char *shown;
+        const char *hint;
+    };
+    static const Folder folders[] = {
+        {9, "Directory", "HTMLSymbole", "HTMLSYMBOLE", "Der Pfad muß auf das Verzeichnis für HTML-Symbole verweisen."},
+        {1, "Directory", "Database", "Database", "Der Pfad muß auf das Verzeichnis für Meravo Datenbanken verweisen."},
+        {13, "Directory", "Formular", "Formular", "Der Pfad muß auf das Verzeichnis für Formular-Vorlagen verweisen."},
+        {17, "Directory", "SYMBOLE", "SYMBOLE", "Der Pfad muß auf das Verzeichnis für Symbole verweisen."},
+        {10, "Directory", "HTMLini", "HTMLini", "Der Pfad muß auf das Verzeichnis für HTML-Vorlagen verweisen."},
+        {16, "Directory", "system", "system",
+         "Der Pfad muß auf das Verzeichnis für die Meravo Programmdatei verweisen."},
+        {11, "Default Directory", "HTML-PLAN", nullptr, nullptr},
+        {15, "Directory", "Produkte", "Produkte", "Der Pfad muß auf das Verzeichnis für Produktbeschreibungen verweisen."},
+    };
+    for (const Folder &f : folders) {
+        SetPfad(f.number, iniText(QLatin1String(f.section), QLatin1String(f.key)));
+        const QString value = GetPfad(f.number);
+        if (!f.shown)
+            continue;
+        if (!folderExists(value)) {
+            MeravoBAS::ZeigePfadFehler(QLatin1String(f.section), QLatin1String(f.shown), QString::fromUtf8(f.hint),
+                                       f.number);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EnsureStartDatabase()
+{
+    const QString folder1 = GetPfad(1);
+    const QString start = folder1 + StartDBName;
+    if (QFileInfo::exists(nativeFile(start)))
+        return true;
+
+    const QString pfad = iniText(QStringLiteral("Options"), QStringLiteral("PFAD"), QStringLiteral("C:\\"));
+    const QString old16 = nativeFile(pfad + QStringLiteral("meravo16.mdb"));
+    const win::Environment &env = win::Environment::instance();
+    const QString meravo40ini = nativeFile(env.windowsFolder() + QStringLiteral("Meravo40.ini"));
+    if (QFileInfo::exists(old16)) {
+        // Only a database file of this program's engine is taken over.
+        if (!isSqliteFile(old16)) {
+            box(QStringLiteral("Die Datenbank der älteren Installation\r\n\r\n") + old16 +
+                    QStringLiteral("\r\n\r\nhat ein Format, das dieses Programm nicht lesen kann, und wurde nicht "
+                                   "übernommen."),
+                ui::Critical | ui::OkOnly);
+        } else {
+            db::ErrorList errors;
+            if (!db::compactDatabaseFile(old16, win::nativePath(start), errors))
+                box(errors.description(), ui::Critical | ui::OkOnly);
+        }
+    } else if (QFileInfo::exists(nativeFile(env.windowsFolder() + QStringLiteral("Meravo50.ini"))) &&
+               QFileInfo::exists(meravo40ini)) {
+        const QString oldFolder = VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("DataBase"),
+                                                   vb::Variant(QString()), meravo40ini)
+                                      .toString();
+        const QString oldNative = nativeFile(oldFolder);
+        if (QFileInfo::exists(nativeFile(win::withTrailingSeparator(oldFolder) + QStringLiteral("meravo40.mdb")))) {
+            const QDir oldDir(oldNative);
+            const QDir newDir(win::nativePath(folder1));
+            if (oldDir.canonicalPath() != newDir.canonicalPath()) {
+                const QStringList files =
+                    oldDir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::NoSort | QDir::IgnoreCase);
+                for (qsizetype i = 0; i < files.size() && i < 51; ++i) {
+                    if (!copyAtomically(oldDir.filePath(files.at(i)), newDir.filePath(files.at(i))))
+                        box(QStringLiteral("Fehler beim kopieren der Datei : ") + files.at(i),
+                            ui::Information | ui::OkOnly);
+                }
+            }
+            VBTools::RenameFile(folder1 + QStringLiteral("Meravo40.mdb"), start);
+        }
+    } else {
+        // Folder 1 is where the start database is looked for, so that is what
+        // the message names.
+        box(QStringLiteral("Es konnte keine Startdatenbank \r\n\r\n") + win::nativePath(start) +
+                QStringLiteral("\r\n gefunden werden !\r\n\r\nMeravo wird beendet"),
+            ui::Critical | ui::OkOnly);
+        endProgram();
+        return false;
+    }
+    return true;
+}
+
+bool CheckStartDB(bool reloadOnly)
+{
+    if (!readClinicRecord())
+        return false;
+    if (reloadOnly)
+        return true;
+    // No user keeps a clear password: hashed while the start database is
+    // held exclusively.
+    Passwords::HashClearPasswords();
+    if (!loginDispatch())
+        return false;
+    MeravoBAS::LoadProjektSettings();
+    DBTOOLS::CloseDB();
+    openCurrentData();
+    return DBTOOLS::IsConnected();
+}
+
+void AddLaborFilter(qint16 dbid, SQLDefinition &definition, QString &whereText)
+{
+    if (shell::KlinikDaten().Labor == 0 || !DBTOOLS::TabHasFlagOrDefault(DBTOOLS::MakeFlagString({98}), dbid))
+        return;
+    definition.SQLWhereIn(DBTOOLS::GetTabIDName(dbid) + QStringLiteral(".LABOR"),
+                          vb::Variant(UserCls::instance().Laborset));
+    whereText = definition.SQLWhere();
+}
+
+// ---- Reopening ----
+
+bool OpenStartDatabaseExclusive()
+{
+    DBTOOLS::CloseDB();
+    return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), -1, true, true);
+}
+
+bool ReopenCurrentDataDatabase()
+{
+    DBTOOLS::CloseDB();
+    if (DBTOOLS::IsServer())
+        return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
+    return openDataFile(nativeFile(GetPfad(1) + shell::AktuelleDatenbank()));
+}
+
+}  // namespace DataInitialize

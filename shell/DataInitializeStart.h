@@ -1,0 +1,74 @@
+#pragma once
+
+// The shell's part of the module DataInitialize: the program INI file, the
+// folder table, the start database and its check at start-up, the clinic
+// record, the login dispatch and the choice of the current data database.
+// The folder table and the INI file name live in util::ShellServices, so the
+// utility layer reads the same values.
+
+#include <QString>
+#include <QtGlobal>
+
+#include "data/DataInitialize.h"
+
+class SQLDefinition;
+
+namespace DataInitialize {
+
+// ---- INI file and folders ----
+
+void SetIniDatei(const QString &name);
+// The INI file name; searched once while it is empty: "Meravo.INI" in the
+// Windows folder (bare name), in the program folder (full path), then
+// "Meravo6.INI" the same way; else the bare "Meravo6.INI".
+QString GetIniDatei();
+QString GetPfad(qint16 folder);
+void SetPfad(qint16 folder, const QString &path);
+QString GetStartDBName();  // "Meravo.mdb"
+QString GetProgrammKennung();  // "Meravo6"
+
+// ---- Credentials: settings of the INI file (section "SQL Server"), never built in ----
+
+QString GetDBUser();
+QString GetDBPasswort();
+QString GetServerPasswort();
+QString GetDruckDBPasswort();  // always empty
+
+// Hooks that the workstation record calls around its loading; they do nothing.
+void InitArbeitsplatzDaten();
+void ExitArbeitsplatzDaten();
+
+// ---- Start-up steps ----
+
+// Reads the folder table from the INI file and checks folders 9, 1, 13, 17,
+// 10, 16 and 15 (11 is only read). False after the folder message, when the
+// program has been ended.
+bool ReadFolders();
+// Makes sure that the start database exists, taking over an older
+// installation's database when it is missing. False after the message, when
+// the program has been ended.
+bool EnsureStartDatabase();
+
+// Reads the clinic record; with reloadOnly False also hashes clear passwords,
+// logs the user in, loads the project settings and opens the current data
+// database. Returns False when it has ended the program.
+bool CheckStartDB(bool reloadOnly);
+
+// Adds the laboratory condition to a catalogue statement; the laboratory flag
+// of the clinic record is never set, so nothing changes.
+void AddLaborFilter(qint16 dbid, SQLDefinition &definition, QString &whereText);
+
+// ---- Reopening ----
+
+// Closes the current database and opens the start database exclusively
+// (the user forms); False after the runtime's message.
+bool OpenStartDatabaseExclusive();
+// Closes the current database and opens folder 1 + AktuelleDatenbank shared as
+// the current database; False after the runtime's message.
+bool ReopenCurrentDataDatabase();
+
+// Whether a name read from the INI file is a plain file name: no folder part,
+// not "." or "..", nothing but the name itself.
+bool IsPlainFileName(const QString &name);
+
+}  // namespace DataInitialize

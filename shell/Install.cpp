@@ -1,0 +1,447 @@
+#include "shell/Install.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include "data/DBTOOLS.h"
+#include "data/DataInitialize.h"
+#include "data/DataSchema.h"
+#include "data/SQLDefinition.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/win/Environment.h"
+#include "shell/Passwords.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsProfile.h"
+
+namespace shell {
+
+namespace {
+
+const qint16 ClinicTable = 1;
+const qint16 StdTextTable = 19;
+const qint16 SymbolTable = 200;
+const qint16 ObjectTable = 201;
+const qint16 PlanTable = 203;
+const qint16 RelationTable = 210;
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString slash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+// Folders of a new installation: INI section, key, folder inside it.
+struct FolderEntry {
+    const char *section;
+    const char *key;
+    const char *sub;
+};
+const FolderEntry kFolders[] = {
+    {"Directory", "Database", "db"},
+    {"Directory", "HTMLSymbole", "html/symbole"},
+    {"Directory", "Formular", "formulare"},
+    {"Directory", "SYMBOLE", "symbole"},
+    {"Directory", "HTMLini", "html/vorlagen"},
+    {"Directory", "Produkte", "produkte"},
+    {"Default Directory", "HTML-PLAN", "html/plan"},
+};
+
+// The project settings a new clinic record starts with.
+QString defaultSetting()
+{
+    QString s;
+    const QString E = QStringLiteral("EINSTELLUNGEN");
+    const std::pair<const char *, const char *> values[] = {
+        {"Hygieneplan", "1"},       {"Desinfektionsplan", "1"}, {"Protokolliste", "0"}, {"AUSHANG", "0"},
+        {"CopyrightX", "175"},      {"CopyrightY", "175"},      {"CopyrightFont", ""},  {"LeerZeilenWeg", "1"},
+        {"EDITFONT", "Arial"},      {"EDITFONTSIZE", "10"},     {"AlteVariablen", "0"}, {"Doppelt", "0"},
+        {"SuchtabUnsichtbar", "0"}, {"BereichFilter", "0"},     {"Druckbest", "0"},     {"GefundenMelden", "1"},
+        {"AutoCodeVerg", "1"},      {"NoLCase", "0"},           {"SetHTMLAnkermarke", "0"},
+        {"SeekTabColorStyle", "1"},
+    };
+    for (const auto &[key, value] : values)
+        VBTools::SetProfileValue(s, E, QLatin1String(key), vb::Variant(QString::fromUtf8(value)));
+    VBTools::SetProfileValue(s, QStringLiteral("FUNCTION"), QStringLiteral("Multiclient"), vb::Variant(QString()));
+    return s;
+}
+
+bool setClinicSetting(QString *error)
+{
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLUpdate(vb::Variant(ClinicTable));
+    q.SQLSet(QStringLiteral("SETTING"), vb::Variant(defaultSetting()));
+    q.SQLWhere(QStringLiteral("KL_RECID > 0"));
+    if (!DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode(), false, true))
+        return fail(error, QStringLiteral("the clinic settings were not written: ") + DBTOOLS::GetLastErrorText());
+    return true;
+}
+
+bool writeIni(const QString &file, const QString &folder, const QString &program, bool demo, const QString &secret,
+              QString *error)
+{
+    QString text;
+    QString section;
+    for (const FolderEntry &f : kFolders) {
+        if (section != QLatin1String(f.section)) {
+            section = QLatin1String(f.section);
+            text += QStringLiteral("[%1]\n").arg(section);
+            if (section == QLatin1String("Directory"))
+                text += QStringLiteral("system=%1\n").arg(program);
+        }
+        text += QStringLiteral("%1=%2\n").arg(QLatin1String(f.key), slash(folder + QLatin1String(f.sub)));
+    }
+    text += QStringLiteral("[Datenbank]\nAktuelle=%1\n")
+                .arg(demo ? QStringLiteral("Meravo50.mdb") : QStringLiteral("Meravo.mdb"));
+    text += QStringLiteral("[Environment]\nLastUser=\n");
+    text += QStringLiteral("[TRENNER]\nDesinfektKonzentration= \nDesinfektDesinfekt=, \nObjekte=, \nWann=, \nPersonal=, \n");
+    if (!secret.isEmpty()) {
+        const QString hash = Passwords::HashSecret(secret);
+        if (hash.isEmpty())
+            return fail(error, QStringLiteral("the maintenance secret could not be hashed"));
+        text += QStringLiteral("[%1]\n%2=%3\n").arg(QLatin1String(Passwords::SecretSection),
+                                                     QLatin1String(Passwords::SecretKey), hash);
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        return fail(error, QStringLiteral("%1 cannot be written").arg(file));
+    return true;
+}
+
+// Records what a run makes, and removes it again unless the run succeeds.
+class Undo {
+public:
+    ~Undo()
+    {
+        if (m_keep)
+            return;
+        DBTOOLS::CloseDB();
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(*it + QLatin1String(suffix));
+        }
+        for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it)
+            QDir().rmdir(*it);
+    }
+    bool mkpath(const QString &path)
+    {
+        QStringList missing;
+        QString level = QDir::cleanPath(QDir(path).absolutePath());
+        while (!QFileInfo::exists(level)) {
+            missing.prepend(level);
+            const QString parent = QFileInfo(level).absolutePath();
+            if (parent == level)
+                break;
+            level = parent;
+        }
+        for (const QString &m : missing) {
+            if (!QDir().mkdir(m))
+                return false;
+            m_dirs.append(m);
+        }
+        return true;
+    }
+    void file(const QString &path) { m_files.append(path); }
+    void keep() { m_keep = true; }
+
+private:
+    QStringList m_dirs;
+    QStringList m_files;
+    bool m_keep = false;
+};
+
+bool createDatabase(const QString &path, const DataSchema::Description &description, DataSchema::Kind kind,
+                    const QString &hash, QString *error)
+{
+    DataSchema::NewDatabase options;
+    options.kind = kind;
+    options.supervisorPasswordHash = hash;
+    if (!DataSchema::CreateDatabaseFile(path, description, options, true))
+        return fail(error, DataSchema::LastError());
+    const bool ok = setClinicSetting(error);
+    return ok;
+}
+
+QString escapedRtf(const QString &plain)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    doc.setPlainText(plain);
+    return richtext::RtfWriter::write(&doc).replace(QLatin1Char('\''), QLatin1String("~~~"));
+}
+
+// Pictures of the demo symbols: the code in a coloured square, as "<code>.jpg".
+void makeSymbolPictures(const QString &folder)
+{
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT SYM_CODE FROM ") + DBTOOLS::GetTabName(SymbolTable), db::dbOpenSnapshot, 0, true))
+        return;
+    const QColor colours[] = {QColor(46, 110, 158), QColor(200, 60, 50), QColor(60, 150, 80), QColor(220, 150, 30)};
+    int n = 0;
+    for (; rs && !rs->eof(); rs->moveNext(), ++n) {
+        const QString code = rs->value(0).toString().trimmed();
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(colours[n % 4]);
+        QPainter p(&image);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
+        p.drawText(image.rect(), Qt::AlignCenter, code);
+        p.end();
+        image.save(slash(folder) + code + QStringLiteral(".jpg"), "JPG");
+    }
+}
+
+struct Row {
+    QStringList values;
+};
+
+QString unescape(QString v)
+{
+    v.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+    return v;
+}
+
+bool isTextType(int type)
+{
+    return type == db::dbText || type == db::dbMemo;
+}
+
+vb::Variant typed(const QString &raw, int type)
+{
+    if (raw.isEmpty())
+        return vb::Variant::null();
+    if (isTextType(type))
+        return vb::Variant(unescape(raw));
+    bool ok = false;
+    const qint64 whole = raw.toLongLong(&ok);
+    if (ok)
+        return whole >= -2147483648LL && whole <= 2147483647LL ? vb::Variant(qint32(whole)) : vb::Variant(double(whole));
+    return vb::Variant(raw.toDouble());
+}
+
+bool exec(SQLDefinition &q, QString *error)
+{
+    if (DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode(), false, true))
+        return true;
+    return fail(error, DBTOOLS::GetLastErrorText() + QStringLiteral(": ") + q.SQL().left(200));
+}
+
+// Plan-to-area rows: one per area of each plan line, with the position and
+// group of the line's first object.
+bool writeRelations(QString *error)
+{
+    DBTOOLS::RecordsetPtr rs;
+    const QString plans = DBTOOLS::GetTabName(PlanTable);
+    const QString objects = DBTOOLS::GetTabName(ObjectTable);
+    const QString sql = QStringLiteral("SELECT PLA_RECID, PLA_STATION, CHE_POSITION, CHE_GRUPPE FROM %1 LEFT JOIN %2 ON "
+                                       "%1.PLA_OBJEKT = %2.CHE_RECID")
+                            .arg(plans, objects);
+    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, 0, true))
+        return fail(error, DBTOOLS::GetLastErrorText());
+    struct Rel {
+        qint32 plan, area, position, group;
+    };
+    QList<Rel> rels;
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QStringList areas = rs->value(1).toString().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+        for (const QString &a : areas)
+            rels.append({rs->value(0).toLong(), a.toInt(), rs->value(2).toLong(), rs->value(3).toLong()});
+    }
+    rs.reset();
+    for (const Rel &r : rels) {
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        q.SQLInsert(vb::Variant(RelationTable));
+        q.SQLSet(QStringLiteral("PLAN"), vb::Variant(r.plan));
+        q.SQLSet(QStringLiteral("STATION"), vb::Variant(r.area));
+        q.SQLSet(QStringLiteral("POSITION"), vb::Variant(r.position));
+        q.SQLSet(QStringLiteral("GRUPPE"), vb::Variant(r.group));
+        if (!exec(q, error))
+            return false;
+    }
+    return true;
+}
+
+// The rows of the file; with `only`, just those of that table.
+bool loadRows(const QString &file, const DataSchema::Description &description, QString *error, qint16 only = 0)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("%1 cannot be read").arg(file));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    qint16 table = 0;
+    QStringList columns;
+    const DataSchema::Table *schema = nullptr;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines.at(n);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.trimmed().isEmpty()) {
+            table = 0;
+            continue;
+        }
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (table == 0) {
+            if (fields.size() != 2 || fields.at(0) != QLatin1String("table"))
+                return fail(error, QStringLiteral("%1, line %2: a block starts with a table line").arg(file).arg(n + 1));
+            table = qint16(fields.at(1).toInt());
+            schema = description.table(vb::Variant(table));
+            if (!schema || DBTOOLS::GetTabName(table).isEmpty())
+                return fail(error, QStringLiteral("%1, line %2: unknown table").arg(file).arg(n + 1));
+            columns.clear();
+            continue;
+        }
+        if (columns.isEmpty()) {
+            const QString prefix = DBTOOLS::GetTabPrefix(table);
+            for (const QString &c : fields) {
+                if (!schema->column(prefix + c))
+                    return fail(error, QStringLiteral("%1, line %2: unknown column %3").arg(file).arg(n + 1).arg(c));
+                columns.append(c);
+            }
+            continue;
+        }
+        if (fields.size() != columns.size())
+            return fail(error, QStringLiteral("%1, line %2: %3 values for %4 columns")
+                                   .arg(file)
+                                   .arg(n + 1)
+                                   .arg(fields.size())
+                                   .arg(columns.size()));
+        if (only != 0 && table != only)
+            continue;
+        const QString prefix = DBTOOLS::GetTabPrefix(table);
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        if (table == ClinicTable)
+            q.SQLUpdate(vb::Variant(table));
+        else
+            q.SQLInsert(vb::Variant(table));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            q.SQLSet(columns.at(i), typed(fields.at(i), schema->column(prefix + columns.at(i))->type));
+        if (table == PlanTable) {
+            q.SQLSet(QStringLiteral("RTFWARUM"), vb::Variant(escapedRtf(unescape(fields.at(columns.indexOf(QStringLiteral("WARUM")))))));
+            q.SQLSet(QStringLiteral("RTFWIE"), vb::Variant(escapedRtf(unescape(fields.at(columns.indexOf(QStringLiteral("WIE")))))));
+        } else if (table == StdTextTable) {
+            q.SQLSet(QStringLiteral("RTFTEXT"), vb::Variant(escapedRtf(unescape(fields.at(columns.indexOf(QStringLiteral("TEXT")))))));
+        }
+        if (table == ClinicTable)
+            q.SQLWhere(QStringLiteral("KL_RECID > 0"));
+        if (!exec(q, error))
+            return false;
+    }
+    return true;
+}
+
+// Every row of the file and the area relations, in one transaction.
+bool loadDemo(const QString &file, const DataSchema::Description &description, QString *error)
+{
+    if (!DBTOOLS::DBBeginTrans(0, true))
+        return fail(error, DBTOOLS::GetLastErrorText());
+    if (!loadRows(file, description, error) || !writeRelations(error)) {
+        DBTOOLS::DBRollback(0, true);
+        return false;
+    }
+    if (!DBTOOLS::DBCommitTrans(0, true))
+        return fail(error, DBTOOLS::GetLastErrorText());
+    return true;
+}
+
+}  // namespace
+
+QString DefaultSupervisorPassword()
+{
+    const QString given = win::Environment::instance().variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
+    return given.isEmpty() ? QStringLiteral("QUORTA") : given;
+}
+
+bool LoadDemoData(const QString &file, QString *error)
+{
+    DataSchema::Description description;
+    QString why;
+    if (!DataSchema::Load(DataSchema::DefaultFile(), description, why))
+        return fail(error, why);
+    return loadDemo(file, description, error);
+}
+
+InstallResult Install(const InstallOptions &options, QString *error)
+{
+    const QString folder = slash(QDir(options.folder).absolutePath());
+    const QString iniFile = folder + QStringLiteral("Meravo.INI");
+    if (QFileInfo::exists(iniFile))
+        return InstallResult::Kept;
+    const QString program = slash(QDir(options.programFolder).absolutePath());
+    if (options.supervisorPassword.trimmed().isEmpty()) {
+        fail(error, QStringLiteral("SUPERVISOR needs a first password"));
+        return InstallResult::Failed;
+    }
+    if (!QFileInfo::exists(program + QStringLiteral("language.mdb"))) {
+        fail(error, QStringLiteral("language.mdb is missing in the program folder %1").arg(program));
+        return InstallResult::Failed;
+    }
+    DataSchema::Description description;
+    QString why;
+    if (!DataSchema::Load(program + QLatin1String(DataSchema::FileName), description, why)) {
+        fail(error, why);
+        return InstallResult::Failed;
+    }
+    const QString hash = Passwords::Hash(options.supervisorPassword);
+    if (hash.isEmpty()) {
+        fail(error, QStringLiteral("the password could not be hashed"));
+        return InstallResult::Failed;
+    }
+
+    Undo undo;
+    for (const FolderEntry &f : kFolders) {
+        if (!undo.mkpath(folder + QLatin1String(f.sub))) {
+            fail(error, QStringLiteral("%1 cannot be made").arg(folder + QLatin1String(f.sub)));
+            return InstallResult::Failed;
+        }
+    }
+    undo.file(iniFile);
+    if (!writeIni(iniFile, folder, program, options.demo, options.maintenanceSecret, error))
+        return InstallResult::Failed;
+
+    // The tables are registered as this edition names them.
+    DBTOOLS::CloseDB();
+    VBTools::InitGlobalValues(400);
+    VBTools::SetGlobalValue(VBTools::GVEdition, vb::Variant(qint32(30)));
+    VBTools::SetGlobalValue(VBTools::GVProduktID, vb::Variant(qint32(30)));
+    DBTOOLS::InitTabRegistry(400);
+    DataInitialize::InitTabellen();
+    const QString dbFolder = folder + QStringLiteral("db/");
+    const QString start = dbFolder + QStringLiteral("Meravo.mdb");
+    undo.file(start);
+    if (!createDatabase(start, description, DataSchema::Kind::Start, hash, error))
+        return InstallResult::Failed;
+    // The demo clinic's address is the start database's clinic record too.
+    const QString demoFile = slash(options.demoFolder) + QStringLiteral("Demo.tsv");
+    if (options.demo && !loadRows(demoFile, description, error, ClinicTable))
+        return InstallResult::Failed;
+    DBTOOLS::CloseDB();
+
+    if (options.demo) {
+        const QString data = dbFolder + QStringLiteral("Meravo50.mdb");
+        undo.file(data);
+        if (!createDatabase(data, description, DataSchema::Kind::Data, QString(), error) ||
+            !loadDemo(demoFile, description, error))
+            return InstallResult::Failed;
+        makeSymbolPictures(folder + QStringLiteral("symbole"));
+        DBTOOLS::CloseDB();
+    }
+    undo.keep();
+    return InstallResult::Made;
+}
+
+}  // namespace shell

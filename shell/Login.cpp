@@ -1,0 +1,304 @@
+#include "shell/Login.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "framework/MainWindowService.h"
+#include "platform/ui/ExitService.h"
+#include "platform/vb/Strings.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/win/Environment.h"
+#include "shell/ArbeitsPlatzCls.h"
+#include "shell/Passwords.h"
+#include "shell/ShellState.h"
+#include "shell/User.h"
+#include "shell/Version.h"
+#include "util/LanguageBas.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+
+namespace {
+
+QPointer<Login> g_current;
+
+// 8535 x 4545 twips at 15 twips per pixel.
+constexpr int FormWidth = 569;
+constexpr int FormHeight = 303;
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+}  // namespace
+
+Login::Login(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Login"));
+    setProperty("Tag", QStringLiteral("LOGIN"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(FormWidth, FormHeight);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral(
+        "Login { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #e8f1f8, stop:1 #b9d3e6); }"));
+
+    auto *picture = label(this, "Produktbild", QString());
+    picture->setGeometry(16, 16, 56, 56);
+    picture->setStyleSheet(QStringLiteral("background:#2e6e9e; border-radius:8px;"));
+
+    ProjektLab = label(this, "ProjektLab", QString());
+    ProjektLab->setFont(QFont(QStringLiteral("Arial"), 24, QFont::Bold));
+    ProjektLab->move(88, 14);
+    VersionLab = label(this, "VersionLab", QString());
+    VersionLab->setFont(QFont(QStringLiteral("Arial"), 15));
+    VersionLab->move(90, 58);
+    Rights = label(this, "Rights", QStringLiteral("®"));
+    Rights->setProperty("index", 0);
+
+    Mode = label(this, "Mode", QStringLiteral("System wird gestartet ....."));
+    Mode->setGeometry(90, 140, 400, 24);
+    Mode->hide();
+
+    User = label(this, "User", QStringLiteral("Benutzer"));
+    User->setGeometry(90, 120, 120, 24);
+    PasswortLab = label(this, "PasswortLab", QStringLiteral("Passwort"));
+    PasswortLab->setGeometry(90, 156, 120, 24);
+    BenutzerName = new QLineEdit(this);
+    BenutzerName->setObjectName(QStringLiteral("BenutzerName"));
+    BenutzerName->setMaxLength(20);
+    BenutzerName->setGeometry(220, 120, 250, 26);
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setMaxLength(25);
+    Password->setGeometry(220, 156, 250, 26);
+
+    BMOK = new QPushButton(QStringLiteral("&OK"), this);
+    BMOK->setObjectName(QStringLiteral("BMOK"));
+    BMOK->setDefault(true);
+    BMOK->setEnabled(false);
+    BMOK->setGeometry(250, 230, 100, 30);
+    BMAbbruch = new QPushButton(QStringLiteral("&Abbruch"), this);
+    BMAbbruch->setObjectName(QStringLiteral("BMAbbruch"));
+    BMAbbruch->setGeometry(370, 230, 100, 30);
+
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setStyleSheet(QStringLiteral("color:#c0c0c0;"));
+    // 15 twips (one pixel) above BMOK, from PasswortLab's left to Password's right.
+    Line1->setGeometry(PasswortLab->x(), BMOK->y() - 2, Password->geometry().right() - PasswortLab->x() + 1, 2);
+
+    FormMode = new ui::HiddenCheckBox(this, QStringLiteral("FormMode"));
+    FormMode->onChange(this, [this](int value) {
+        if (value)
+            switchToDialog();
+    });
+
+    for (QWidget *w : {static_cast<QWidget *>(User), static_cast<QWidget *>(PasswortLab),
+                       static_cast<QWidget *>(BenutzerName), static_cast<QWidget *>(Password),
+                       static_cast<QWidget *>(BMOK), static_cast<QWidget *>(BMAbbruch)})
+        w->hide();
+
+    // The title's two parts: before the first blank, and after the second.
+    const QString title = QString(shell::AppTitle()).replace(QLatin1Char('&'), QLatin1String("&&"));
+    const int first = title.indexOf(QLatin1Char(' '));
+    const int second = first < 0 ? -1 : title.indexOf(QLatin1Char(' '), first + 1);
+    ProjektLab->setText(first < 0 ? title : title.left(first));
+    VersionLab->setText(second < 0 ? QString() : title.mid(second + 1));
+    ProjektLab->adjustSize();
+    VersionLab->adjustSize();
+    Rights->adjustSize();
+    Rights->move(ProjektLab->geometry().right() + 1, ProjektLab->y());
+    setWindowTitle(QStringLiteral("Benutzeranmeldung [in ") + shell::AppTitle() + QStringLiteral("]"));
+
+    CapitalizeTyping(BenutzerName);
+    BenutzerName->installEventFilter(this);
+    Password->installEventFilter(this);
+    connect(BMOK, &QPushButton::clicked, this, &Login::okClicked);
+    connect(BMAbbruch, &QPushButton::clicked, this, &Login::cancelClicked);
+    g_current = this;
+}
+
+Login::~Login()
+{
+    if (!m_unloaded)
+        VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(false));
+}
+
+Login *Login::current()
+{
+    return g_current.data();
+}
+
+void Login::CapitalizeTyping(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+        QString up = text;
+        bool changed = false;
+        for (QChar &c : up) {
+            const ushort u = c.unicode();
+            if ((u >= 'a' && u <= 'z') || u == 0xE4 || u == 0xF6 || u == 0xFC) {
+                c = QChar(u - 32);
+                changed = true;
+            }
+        }
+        if (changed) {
+            const int pos = box->cursorPosition();
+            box->setText(up);
+            box->setCursorPosition(pos);
+        }
+    });
+}
+
+void Login::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    VBTools::CenterForm(this);
+    if (!BenutzerName->text().trimmed().isEmpty() && BenutzerName->isVisible())
+        Password->setFocus();
+}
+
+bool Login::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == BenutzerName)
+            BenutzerName->selectAll();
+        if (watched == Password) {
+            Password->selectAll();
+            BMOK->setEnabled(!BenutzerName->text().trimmed().isEmpty());
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == BenutzerName) {
+        if (BenutzerName->text() == QLatin1String("#"))
+            BenutzerName->setText(QStringLiteral("HYGIENEWARTUNG"));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Login::switchToDialog()
+{
+    BMOK->setText(LanguageBas::GetText(67));
+    BMAbbruch->setText(LanguageBas::GetText(6));
+    User->setText(LanguageBas::GetText(1264));
+    PasswortLab->setText(LanguageBas::GetText(156));
+    Mode->hide();
+    for (QWidget *w : {static_cast<QWidget *>(User), static_cast<QWidget *>(PasswortLab),
+                       static_cast<QWidget *>(BenutzerName), static_cast<QWidget *>(Password),
+                       static_cast<QWidget *>(BMOK), static_cast<QWidget *>(BMAbbruch)})
+        w->show();
+    BenutzerName->setText(ArbeitsPlatzCls::instance().LastUser());
+    if (BenutzerName->text().isEmpty())
+        BenutzerName->setFocus();
+    else
+        Password->setFocus();
+    BMOK->setEnabled(!BenutzerName->text().trimmed().isEmpty());
+    VBTools::WaitCursorOff();
+}
+
+QString Login::detailText() const
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QStringLiteral("Version: %1.%2.%3|Pfad: %4%5")
+        .arg(shell::VersionMajor)
+        .arg(shell::VersionMinor)
+        .arg(shell::VersionRevision)
+        .arg(win::Environment::instance().programFolder(), program);
+}
+
+void Login::okClicked()
+{
+    VBTools::WaitCursorOn();
+    UserCls &user = UserCls::instance();
+    user.NorvexAGSupervisor(false);
+    const QString name = BenutzerName->text();
+    const QString password = Password->text();
+    const QString detail = detailText();
+
+    if (m_awaitSupervisor) {
+        // The maintenance secret was right; SUPERVISOR's own password decides.
+        m_awaitSupervisor = false;
+        if (!User::VerifyPassword(QStringLiteral("SUPERVISOR"), password)) {
+            LanguageBas::ShowMsg(6030);
+            failed(name, detail);
+            VBTools::WaitCursorOff();
+            return;
+        }
+        user.NorvexAGSupervisor(true);
+    } else if (vb::UCase(name.trimmed()) == QLatin1String("SUPERVISOR")) {
+        const QString secret = Passwords::MaintenanceSecretHash();
+        if (!secret.isEmpty() && Passwords::VerifySecret(password, secret)) {
+            m_awaitSupervisor = true;
+            LanguageBas::ShowMsg(6031);
+            Password->clear();
+            Password->setFocus();
+            VBTools::WaitCursorOff();
+            return;
+        }
+    }
+
+    if (user.Login(name, password)) {
+        ArbeitsPlatzCls::instance().LastUser(name);
+        loggedIn();
+        UserLogCls &log = UserLogCls::instance();
+        log.LogText(QStringLiteral("Anmeldung vom Benutzer ") + user.Benutzer);
+        log.LogActivity(1, user.Benutzer, detail, QString(), QString(), user.Benutzer);
+        Mode->show();
+        VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(false));
+    } else {
+        failed(name, detail);
+    }
+    VBTools::WaitCursorOff();
+}
+
+void Login::loggedIn()
+{
+    for (QWidget *w : {static_cast<QWidget *>(User), static_cast<QWidget *>(PasswortLab),
+                       static_cast<QWidget *>(BenutzerName), static_cast<QWidget *>(Password),
+                       static_cast<QWidget *>(BMOK), static_cast<QWidget *>(BMAbbruch)})
+        w->hide();
+}
+
+void Login::failed(const QString &name, const QString &detail)
+{
+    UserLogCls &log = UserLogCls::instance();
+    log.LogText(QStringLiteral("Anmeldung von Benutzer ") + name + QStringLiteral(" fehlgeschlagen"));
+    log.LogActivity(7, name, detail, QString(), QString(), name);
+    ++m_tries;
+    if (m_tries < 3) {
+        Password->clear();
+        Password->setFocus();
+        return;
+    }
+    LanguageBas::ShowMsg(15);
+    VBTools::WaitCursorOff();
+    ui::ExitService::instance().exitProgram(1);
+    close();
+}
+
+void Login::cancelClicked()
+{
+    if (framework::MainWindowService *w = framework::MainWindowService::instance())
+        w->unload();
+    ui::ExitService::instance().exitProgram(0);
+    close();
+}
+
+void Login::reject()
+{
+    // Escape does not close the login window; Cancel does.
+}
+
+void Login::closeEvent(QCloseEvent *event)
+{
+    m_unloaded = true;
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(false));
+    // Not QDialog::closeEvent, which would go through reject().
+    QWidget::closeEvent(event);
+}

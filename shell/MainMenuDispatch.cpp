@@ -1,0 +1,220 @@
+#include "shell/MainMenuDispatch.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/MainWindowService.h"
+#include "framework/Targets.h"
+#include "platform/ui/MessageService.h"
+#include "platform/win/Paths.h"
+#include "util/LanguageBas.h"
+#include "util/VBTools.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int MsgNotAvailable = 9402;
+constexpr int MsgSupervisorOnly = 9403;
+
+int showBox(const QString &text, int style)
+{
+    return ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+bool cellSet(qint16 index)
+{
+    return VBTools::GetGlobalValue(index).toBool();
+}
+
+bool rightGiven(const MainCommand &c)
+{
+    switch (c.right) {
+    case Right::None:
+        return true;
+    case Right::Edit:
+        if (cellSet(VBTools::GVBearbeiten))
+            return true;
+        showBox(EditRightRefusal(), ui::Critical);
+        return false;
+    case Right::Supervisor:
+        if (cellSet(VBTools::GVSupervisor))
+            return true;
+        LanguageBas::ShowMsg(MsgSupervisorOnly);
+        return false;
+    case Right::Layout:
+        if (cellSet(VBTools::GVLayout))
+            return true;
+        if (c.source == CommandSource::Toolbar)
+            showBox(LayoutRefusalFromToolbar(), ui::OkOnly);
+        else
+            showBox(LayoutRefusalFromMenu(), ui::Information);
+        return false;
+    }
+    return true;
+}
+
+// The Datei, Bearbeiten, Kataloge and Extras items and the toolbar disable
+// the main window first; the Info and Wartung items do not.
+bool disablesFirst(const MainCommand &c)
+{
+    switch (c.source) {
+    case CommandSource::Datei:
+    case CommandSource::Bearbeiten:
+    case CommandSource::Kataloge:
+    case CommandSource::Extras:
+    case CommandSource::Toolbar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void notAvailable(const QString &target)
+{
+    LanguageBas::ShowMsgVar(MsgNotAvailable, target);
+}
+
+// The window enables the main window again when it is gone.
+void enableWhenGone(framework::MainWindowService &window, QObject *form)
+{
+    QObject::connect(form, &QObject::destroyed, [&window] { window.setWindowEnabled(true); });
+}
+
+}  // namespace
+
+QString LayoutRefusalFromMenu()
+{
+    return QStringLiteral("Der aktuelle Benutzer besitzt nicht das Recht Formulare zu bearbeiten!");
+}
+
+QString LayoutRefusalFromToolbar()
+{
+    return QStringLiteral("Der aktuelle Buntzer besitzt nicht das Recht Formulare zu bearbeiten!");
+}
+
+QString EditRightRefusal()
+{
+    return QStringLiteral("Sie haben keine Berechtigung Daten zu ändern.");
+}
+
+QString DatabaseCheckLogFile()
+{
+    return win::nativePath(QStringLiteral("c:\\Meravo-Error.log"));
+}
+
+void Datenbankpruefung(framework::MainWindowService &window)
+{
+    const QString question = QStringLiteral("Ihre Datenbank wird jetzt überprüft, mögliche Fehler finden Sie in der Datei ") +
+                             DatabaseCheckLogFile() +
+                             QStringLiteral("\r\n\r\nSoll die Überprüfung jetzt gestartet werden ?");
+    if (showBox(question, ui::Information + ui::OkCancel) == ui::AnswerOk) {
+        const QString check = QStringLiteral("StatWechsel.TestAendernPlan");
+        framework::Targets &targets = framework::Targets::instance();
+        VBTools::WaitCursorOn();
+        SQLDefinition def;
+        def.SQLRecordMode(DBTOOLS::PassThroughMode());
+        def.SQLSelect(QStringLiteral("BA_RECID"));
+        def.SQLFrom(qint16(15));
+        DBTOOLS::RecordsetPtr rs;
+        if (DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode()) && rs) {
+            if (!rs->eof() && !targets.hasRoutine(check)) {
+                VBTools::WaitCursorOff();
+                notAvailable(check);
+                VBTools::WaitCursorOn();
+            } else {
+                for (; !rs->eof(); rs->moveNext())
+                    targets.call(check, {rs->value(0).toLong(), -1});
+            }
+            rs->close();
+        }
+        VBTools::WaitCursorOff();
+        showBox(QStringLiteral("Überprüfung beendet"), ui::Information);
+    }
+    window.setWindowEnabled(true);
+}
+
+bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
+{
+    if (c.how == ShowKind::Separator)
+        return false;
+    if (c.source == CommandSource::Toolbar)
+        QCoreApplication::processEvents();
+    const bool disabled = disablesFirst(c) && c.how != ShowKind::NoOwner;
+    if (disabled)
+        window.setWindowEnabled(false);
+    auto enable = [&window] { window.setWindowEnabled(true); };
+
+    if (!rightGiven(c)) {
+        enable();
+        return false;
+    }
+    if (c.handOver)
+        c.handOver();
+
+    if (c.how == ShowKind::BuiltIn) {
+        if (c.source == CommandSource::Extras && c.index == 72) {
+            Datenbankpruefung(window);
+        } else {
+            window.unload();
+        }
+        return true;
+    }
+
+    framework::Targets &targets = framework::Targets::instance();
+    const QString target = c.chooseTarget ? c.chooseTarget() : c.target;
+    const QVariantList args = c.arguments ? c.arguments() : QVariantList();
+    QWidget *owner = window.widget();
+
+    switch (c.how) {
+    case ShowKind::Modeless:
+    case ShowKind::ModelessAtOnce:
+        if (!targets.hasForm(target))
+            break;
+        if (QWidget *form = targets.open(target, owner, framework::ShowAs::Modeless)) {
+            if (c.how == ShowKind::ModelessAtOnce)
+                enable();
+            else
+                enableWhenGone(window, form);
+        } else {
+            enable();
+        }
+        return true;
+    case ShowKind::NoOwner:
+        if (!targets.hasForm(target))
+            break;
+        targets.open(target, nullptr, framework::ShowAs::Modeless);
+        return true;
+    case ShowKind::Modal:
+    case ShowKind::InPlace:
+        if (targets.hasRoutine(target)) {
+            targets.call(target, args);
+        } else if (targets.hasForm(target)) {
+            targets.open(target, owner, framework::ShowAs::Modal);
+        } else {
+            break;
+        }
+        enable();
+        return true;
+    case ShowKind::ShowsForm: {
+        if (!targets.hasRoutine(target))
+            break;
+        const QVariant shown = targets.call(target, args);
+        if (QObject *form = shown.value<QObject *>())
+            enableWhenGone(window, form);
+        else
+            enable();
+        return true;
+    }
+    default:
+        break;
+    }
+    notAvailable(target);
+    enable();
+    return false;
+}
+
+}  // namespace shell

@@ -1,0 +1,316 @@
+#include "shell/MeravoBASDatenbank.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/MainWindowService.h"
+#include "framework/PlanListFields.h"
+#include "framework/Targets.h"
+#include "platform/db/Compact.h"
+#include "platform/db/SqliteBackend.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "shell/DataInitializeStart.h"
+#include "shell/ShellState.h"
+#include "util/LanguageBas.h"
+#include "util/VBTools.h"
+
+namespace MeravoBAS {
+
+namespace {
+
+constexpr int MsgOpenHere = 9405;
+constexpr int MsgPrintCopyFailed = 9407;
+constexpr int MsgNotOurs = 9408;
+constexpr int MsgReopenFailed = 9409;
+
+int showBox(const QString &text, int style)
+{
+    return ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+QWidget *mainWidget()
+{
+    framework::MainWindowService *w = framework::MainWindowService::instance();
+    return w ? w->widget() : nullptr;
+}
+
+void setStatusPanel(const QString &text)
+{
+    if (framework::MainWindowService *w = framework::MainWindowService::instance())
+        w->setStatusPanel(4, text);
+}
+
+// Copies a manufacturer's file into place; the existing file stays unless
+// the whole copy succeeds.
+bool placeManufacturerFile(const QString &source, const QString &target)
+{
+    if (!IsMeravoDatabase(source)) {
+        LanguageBas::ShowMsgVar(MsgNotOurs, source);
+        return false;
+    }
+    db::ErrorList errors;
+    return db::compactDatabaseFile(source, target, errors);
+}
+
+}  // namespace
+
+QString DatenbankPfad(const QString &name)
+{
+    return DataInitialize::GetPfad(1) + name;
+}
+
+QString FindInFolder(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).exists())
+        return dir.filePath(name);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return dir.filePath(name);
+}
+
+bool IsOpenHere(const QString &file)
+{
+    return db::isFileOpenHere(file);
+}
+
+bool IsMeravoDatabase(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    std::unique_ptr<db::Database> other = db::engine().openDatabase(file, 0, true);
+    if (!other)
+        return false;
+    const bool ours = other->tableExists(QStringLiteral("MV_KLINIKDATEN"));
+    other->close();
+    return ours;
+}
+
+bool OpenAsCurrent(const QString &file)
+{
+    std::unique_ptr<db::Database> opened = db::engine().openDatabase(file, 0, false);
+    if (!opened)
+        return false;
+    DBTOOLS::SetCurrentDB(std::move(opened));
+    return true;
+}
+
+bool ReopenCurrent()
+{
+    if (DataInitialize::ReopenCurrentDataDatabase())
+        return true;
+    LanguageBas::ShowMsgVar(MsgReopenFailed, DatenbankPfad(shell::AktuelleDatenbank()));
+    return false;
+}
+
+void SetAktuelleDatenbank(const QString &name)
+{
+    VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(name));
+    shell::AktuelleDatenbank() = name;
+    setStatusPanel(name);
+}
+
+QObject *ShowDBExport()
+{
+    return framework::Targets::instance().open(QStringLiteral("DBExport"), mainWidget(), framework::ShowAs::Modeless);
+}
+
+void ErstelleDruckDiskette()
+{
+    ui::DialogRequest request;
+    request.kind = ui::DialogKind::Folder;
+    request.title = QStringLiteral("Ordner der Druck-Datenbank");
+    request.owner = mainWidget();
+    const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
+    if (!answer.accepted || answer.fileNames.isEmpty())
+        return;
+    const QString folder = QDir(answer.fileNames.first()).filePath(QStringLiteral("DATEN"));
+    if (!QDir().mkpath(folder)) {
+        showBox(QStringLiteral("Fehler beim Speichern der Daten aufgetreten.\r\n\r\n"
+                               "Möglicherweise ist der gewählte Ordner schreibgeschützt."),
+                ui::Critical);
+        return;
+    }
+    const QString target = FindInFolder(folder, QStringLiteral("MERAVO.mdb"));
+    if (IsOpenHere(target)) {
+        LanguageBas::ShowMsgVar(MsgOpenHere, target);
+        return;
+    }
+    VBTools::WaitCursorOn();
+    db::ErrorList errors;
+    // A consistent copy while the database stays open; the old print
+    // database is replaced only by a whole new one.
+    const bool done = db::compactDatabaseFile(DatenbankPfad(shell::AktuelleDatenbank()), target, errors);
+    VBTools::WaitCursorOff();
+    if (!done) {
+        LanguageBas::ShowMsgVar(MsgPrintCopyFailed, errors.description());
+        return;
+    }
+    showBox(QStringLiteral("Druck-Datenbank erfolgreich erstellt."), ui::OkOnly);
+}
+
+void ImportHerstellerDB(const QString &drive)
+{
+    const QString name = QLatin1String(HerstellerDB);
+    const QString target = FindInFolder(DataInitialize::GetPfad(1), name);
+    if (IsOpenHere(target)) {
+        LanguageBas::ShowMsgVar(MsgOpenHere, target);
+        return;
+    }
+    const bool existed = QFileInfo(target).isFile();
+    if (existed &&
+        showBox(QStringLiteral("Es existiert bereits eine Datenbank von Tremmel & Sauer.\r\n"
+                               "Soll diese Datenbank überschrieben werden ?"),
+                ui::Information + ui::YesNo) != ui::AnswerYes)
+        return;
+
+    const QString source = FindInFolder(FindInFolder(drive, QStringLiteral("daten")), name);
+    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target);
+    if (!copied) {
+        showBox(QStringLiteral("Die Datenbank konnte auf dem von Ihnen angegeben Laufwerk nicht gefunden werden.\r\n"
+                               "Sie haben nun die Möglichkeit, die Datei direkt anzugeben."),
+                ui::Exclamation);
+        ui::CommonDialog dialog;
+        dialog.Owner = mainWidget();
+        dialog.Filter = QStringLiteral("Tremmel & Sauer Datenbank | MERAVO_TREMMEL_Sauer.MDB");
+        dialog.Flags = ui::OfnHideReadOnly;
+        dialog.ShowOpen();
+        const QString chosen = dialog.Cancelled() ? QString() : dialog.FileName;
+        if (chosen.toUpper().endsWith(name.toUpper()))
+            copied = placeManufacturerFile(chosen, target);
+    }
+    if (!copied) {
+        // The existing file was never touched.
+        showBox(existed ? QStringLiteral("Import fehlgeschlagen.\r\nAlte Tremmel & Sauer Datenbank wird wieder hergestellt.")
+                        : QStringLiteral("Import fehlgeschlagen."),
+                ui::Information);
+        return;
+    }
+    showBox(QStringLiteral("Die Datenbank wurde erfolgreich importiert."), ui::Information);
+}
+
+void UeberarbeiteDatenbank()
+{
+    if (showBox(QStringLiteral("Ihre Datenbank wird jetzt überarbeitet, mögliche Fehler werden behoben !\r\n\r\n"
+                               "Soll die Überarbeitung jetzt gestartet werden ?"),
+                ui::Information + ui::OkCancel) != ui::AnswerOk)
+        return;
+    VBTools::WaitCursorOn();
+    const int mode = DBTOOLS::PassThroughMode();
+    SQLDefinition read;
+    read.SQLRecordMode(qint16(mode));
+    read.SQLSelect(QStringLiteral("PLA_RECID, PLA_STATION, PLA_OBJEKT"));
+    read.SQLFrom(qint16(203));
+    DBTOOLS::RecordsetPtr rs;
+    bool insertFailed = false;
+    if (DBTOOLS::OpenRS(rs, read.SQL(), db::dbOpenSnapshot, mode) && rs && !rs->eof()) {
+        // The whole rework is one transaction; each entry is a savepoint of
+        // its own, so a failed entry leaves nothing of itself.
+        DBTOOLS::DBBeginTrans(mode);
+        for (; !rs->eof() && !insertFailed; rs->moveNext()) {
+            const qint32 plan = rs->value(0).toLong();
+            const qint32 object = rs->value(2).isNull() ? 0 : rs->value(2).toLong();
+            const QString list = rs->value(1).isNull() ? QString() : rs->value(1).toString();
+            for (const QString &item : list.split(IdListField::Stored, Qt::SkipEmptyParts)) {
+                // Whole numbers only; anything else in the list is passed over.
+                bool whole = false;
+                const qint32 area = item.trimmed().toInt(&whole);
+                if (!whole || area <= 0)
+                    continue;
+                const QString condition = QStringLiteral("PR_PLAN =%1 AND PR_STATION = %2").arg(plan).arg(area);
+                const qint32 count = DBTOOLS::CountRecords(210, vb::Variant(condition));
+                if (count == 1)
+                    continue;
+                DBTOOLS::DBBeginTrans(mode);
+                if (count > 1) {
+                    SQLDefinition del;
+                    del.SQLRecordMode(qint16(mode));
+                    del.SQLDelete(qint16(210));
+                    del.SQLWhere(condition);
+                    if (!DBTOOLS::ExecSQL(del.SQL(), mode)) {
+                        DBTOOLS::DBRollback(mode, true);
+                        continue;
+                    }
+                }
+                SQLDefinition ins;
+                ins.SQLRecordMode(qint16(mode));
+                ins.SQLInsert(qint16(210));
+                ins.SQLSet(QStringLiteral("POSITION"), vb::Variant(999999));
+                ins.SQLSet(QStringLiteral("PLAN"), vb::Variant(plan));
+                ins.SQLSet(QStringLiteral("STATION"), vb::Variant(area));
+                ins.SQLSet(QStringLiteral("GRUPPE"),
+                           DBTOOLS::GetFieldValue(vb::Variant(qint16(201)), QStringLiteral("GRUPPE"), object));
+                if (!DBTOOLS::ExecSQL(ins.SQL(), mode)) {
+                    DBTOOLS::DBRollback(mode, true);
+                    insertFailed = true;
+                    break;
+                }
+                DBTOOLS::DBCommitTrans(mode);
+            }
+        }
+        // The entries before a failed insert stay, as they always did.
+        DBTOOLS::DBCommitTrans(mode);
+        rs->close();
+    }
+    VBTools::WaitCursorOff();
+    if (insertFailed) {
+        showBox(QStringLiteral("Fehler beim Speichern von PlanRela-Daten"), ui::Critical);
+        return;
+    }
+    showBox(QStringLiteral("Überarbeitung beendet"), ui::Information);
+}
+
+void WechselHerstellerDB()
+{
+    const QString current =
+        VBTools::ReadIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Meravo.mdb")))
+            .toString();
+    const QString name = vb::UCase(current) == QLatin1String("MERAVO.MDB") ? QStringLiteral("Meravo_TS.mdb")
+                                                                           : QStringLiteral("Meravo.mdb");
+    const QString file = FindInFolder(DataInitialize::GetPfad(1), name);
+    DBTOOLS::CloseDB();
+    auto refuse = [](const QString &text) {
+        showBox(text, ui::Critical);
+        ReopenCurrent();
+    };
+    if (!QFileInfo(file).isFile()) {
+        refuse(QStringLiteral("Die Datenbank ") + vb::UCase(DataInitialize::GetPfad(1)) + name +
+               QStringLiteral(" existiert nicht"));
+        return;
+    }
+    if (!OpenAsCurrent(file) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN"))) {
+        DBTOOLS::CloseDB();
+        refuse(QStringLiteral("Die Datenbank ") + name + QStringLiteral(" ist keine Meravo 4.0 Datenbank"));
+        return;
+    }
+    DBTOOLS::RecordsetPtr rs;
+    if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT KL_DBVERSION, KL_TYP FROM MV_KLINIKDATEN"), db::dbOpenSnapshot, 0) &&
+        rs && !rs->eof()) {
+        const qint32 version = rs->value(0).isNull() ? 0 : rs->value(0).toLong();
+        const qint16 kind = rs->value(1).isNull() ? qint16(0) : rs->value(1).toInt();
+        rs->close();
+        if (version < 40) {
+            DBTOOLS::CloseDB();
+            refuse(QStringLiteral("Die Datenbank hat die falsch Version. Setzen Sie sich mit dem Lieferanten dieser "
+                                  "Datenbank in Verbindung."));
+            return;
+        }
+        shell::KlinikTyp() = kind;
+    }
+    SetAktuelleDatenbank(name);
+    if (framework::MainWindowService *w = framework::MainWindowService::instance())
+        w->setMenuItemCaption(framework::MenuArray::Extras, 70,
+                              name == QLatin1String("Meravo_TS.mdb") ? QStringLiteral("Wechseln nach Meravo 5.0 Datenbank")
+                                                                     : QStringLiteral("Wechseln nach T&&S Datenbank"));
+    showBox(QStringLiteral("Datenbank wurde gewechselt. Sie können nun mit der neuen Datenbank arbeiten."),
+            ui::Information);
+}
+
+}  // namespace MeravoBAS

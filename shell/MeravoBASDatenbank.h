@@ -1,0 +1,53 @@
+#pragma once
+
+// The main module's work on whole database files and on the plan-to-area
+// table: showing the export form, the print copy, the manufacturer's database
+// (import and switch) and the rework of the plan-to-area rows.
+//
+// A database this program has open is never renamed, replaced or copied
+// over; copies are made by compacting into a new file, which replaces its
+// target in one step.
+
+#include <QString>
+
+class QObject;
+
+namespace MeravoBAS {
+
+// Shows the export form modeless with the main window as owner; returns it.
+QObject *ShowDBExport();
+// Compacts the current data database into "DATEN/MERAVO.mdb" of a chosen folder.
+void ErstelleDruckDiskette();
+// Copies the manufacturer's database from "daten" of the given folder (or a
+// chosen file) into the database folder.
+void ImportHerstellerDB(const QString &drive);
+// Adds missing plan-to-area rows and merges duplicated ones.
+void UeberarbeiteDatenbank();
+// Switches between the standard and the manufacturer's database file.
+void WechselHerstellerDB();
+
+// The manufacturer's database file name.
+inline constexpr const char *HerstellerDB = "MERAVO_TREMMEL_SAUER.mdb";
+
+// ---- Helpers shared by the database forms ----
+
+// The database folder (folder 1) + name.
+QString DatenbankPfad(const QString &name);
+// The file of the folder whose name matches without regard to case; the
+// exact name when none does.
+QString FindInFolder(const QString &folder, const QString &name);
+// Whether the file is one this program has open.
+bool IsOpenHere(const QString &file);
+// Whether the file is a database of this program (it opens and holds the
+// clinic table). Opened read-only, never changed.
+bool IsMeravoDatabase(const QString &file);
+// Opens the file shared as the current database; False (nothing open) when
+// it does not open.
+bool OpenAsCurrent(const QString &file);
+// Reopens folder 1 + AktuelleDatenbank; says so when that fails.
+bool ReopenCurrent();
+// Writes the new current data database's name to the INI file, the shell
+// state and status-bar panel 4.
+void SetAktuelleDatenbank(const QString &name);
+
+}  // namespace MeravoBAS

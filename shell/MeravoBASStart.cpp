@@ -1,0 +1,366 @@
+#include "shell/MeravoBASStart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <memory>
+
+#include "data/DBTOOLS.h"
+#include "data/DataInitialize.h"
+#include "data/SQLDefinition.h"
+#include "framework/EditDialogs.h"
+#include "framework/EditEditor.h"
+#include "framework/MainWindowService.h"
+#include "framework/OCXTools.h"
+#include "framework/PrintStartService.h"
+#include "platform/ui/ExitService.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/Environment.h"
+#include "shell/ArbeitsPlatzCls.h"
+#include "shell/DataInitializeStart.h"
+#include "shell/Login.h"
+#include "shell/ShellState.h"
+#include "shell/StartupShellServices.h"
+#include "shell/User.h"
+#include "util/CmdLineParameterCls.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsIni.h"
+#include "util/VBToolsProfile.h"
+
+namespace MeravoBAS {
+
+namespace {
+
+using framework::MenuArray;
+
+struct State {
+    QString helpFile;
+    std::unique_ptr<QLockFile> lock;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
+
+bool end(int code = 1)
+{
+    ui::ExitService::instance().exitProgram(code);
+    return false;
+}
+
+int box(const QString &text, int style)
+{
+    return ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+vb::Variant cell(qint16 index)
+{
+    return VBTools::GetGlobalValue(index);
+}
+
+void setCell(qint16 index, const vb::Variant &value)
+{
+    VBTools::SetGlobalValue(index, value);
+}
+
+// The previous-instance test: a lock file in the user's runtime folder.
+bool anotherInstanceRuns()
+{
+    if (state().lock && state().lock->isLocked())
+        return false;
+    const win::Environment &env = win::Environment::instance();
+    QString folder = env.variable(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("meravo.lock")));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return true;
+    state().lock = std::move(lock);
+    return false;
+}
+
+void findHelpFile()
+{
+    const QString folder = win::Environment::instance().programFolder();
+    state().helpFile.clear();
+    for (const char *name : {"Meravo.chm", "Meravo6.chm"}) {
+        const QString path = folder + QLatin1String(name);
+        if (QFileInfo::exists(path)) {
+            state().helpFile = path;
+            return;
+        }
+    }
+}
+
+void setProjectDefaultsFirst()
+{
+    ProjektDefaultsCLS &d = GLOBAL::ProjektDefaults();
+    d.PRNConvertCRLF = true;
+    d.PRNMultiTabLine = true;
+    d.PRNShowCopies = true;
+    d.UseNewCopyright = true;
+    d.NewStyle = true;
+    d.PRNDebugOn = false;
+    d.SQLDebug = false;
+    d.StdTextDBID = 19;
+    d.SeekTabColorStyle = 1;
+}
+
+void setProjectDefaultsSecond()
+{
+    ProjektDefaultsCLS &d = GLOBAL::ProjektDefaults();
+    d.PRNAttribute = DBTOOLS::MakeFlagString({30});
+    d.SCHideSeektab = cell(VBTools::GVSuchtabUnsichtbar).toBool();
+    d.CopyrightX = cell(VBTools::GVCopyrightX).toLong();
+    d.CopyrightY = cell(VBTools::GVCopyrightY).toLong();
+    framework::PrintStartService &print = framework::PrintStartService::instance();
+    for (int i = 0; i < framework::ImprintKinds; ++i) {
+        framework::ImprintEntry e;
+        e.x = cell(qint16(VBTools::GVCopyrightX + i)).toLong();
+        e.y = cell(qint16(VBTools::GVCopyrightY + i)).toLong();
+        e.font = cell(qint16(VBTools::GVCopyrightFont + i)).toString();
+        print.SetImprint(i, e);
+    }
+}
+
+// Menus and toolbar by the user's rights.
+void applyRights(framework::MainWindowService &w)
+{
+    const bool edit = cell(VBTools::GVBearbeiten).toBool();
+    const bool layout = cell(VBTools::GVLayout).toBool();
+    for (int item : {35, 40, 45, 47, 48, 50, 60})
+        w.setMenuItemVisible(MenuArray::Bearbeiten, item, edit);
+    for (int item : {5, 20, 25, 30})
+        w.setMenuItemVisible(MenuArray::Extras, item, edit);
+    for (int item : {79, 80, 84})
+        w.setMenuItemVisible(MenuArray::Datei, item, layout);
+    for (int button = 8; button <= 12; ++button)
+        w.setToolbarButtonVisible(button, layout);
+}
+
+}  // namespace
+
+QString HelpFile()
+{
+    return state().helpFile;
+}
+
+void ReleaseInstanceLock()
+{
+    state().lock.reset();
+}
+
+bool Main(const QString &commandLine)
+{
+    static shell::StartupShellServices services;
+    services.iniFile.clear();
+    services.folders.clear();
+    util::ShellServices::install(&services);
+    Edit::InstallEditorDialogs();
+    OCXTools::InstallFormStyler();
+
+    // 1. Command line.
+    CmdLineParameterCls &cmd = GLOBAL::CmdLineParameter();
+    cmd.setCommandLine(commandLine);
+    cmd.SetCmdLineParameter({QStringLiteral("INI"), QStringLiteral("VB")});
+    const QString ini = cmd.Item(QStringLiteral("INI"));
+    if (!ini.isEmpty())
+        DataInitialize::SetIniDatei(ini);
+    shell::Entwicklermodus() = cmd.Item(QStringLiteral("VB")) == QLatin1String("1");
+
+    // 2.-5. Help file, editor look-ups, settings table, project defaults.
+    findHelpFile();
+    Edit::SetUseRTFText(true);
+    VBTools::InitGlobalValues(400);
+    setCell(VBTools::GVEdition, vb::Variant(qint32(30)));
+    setCell(VBTools::GVProduktID, vb::Variant(qint32(30)));
+    setProjectDefaultsFirst();
+
+    // 6.-7. The main window, hidden; a second instance ends here.
+    framework::MainWindowService *w = framework::MainWindowService::instance();
+    if (!w)
+        return end();
+    w->load();
+    if (anotherInstanceRuns()) {
+        box(QStringLiteral("Programm wurde bereits gestartet ! "), ui::Critical | ui::OkOnly);
+        return end();
+    }
+
+    // 8.-11. INI file, folders, start database.
+    win::Environment::instance().windowsFolder();
+    const QString iniName = DataInitialize::GetIniDatei();
+    if (!VBTools::IniFileExists()) {
+        box(iniName + QStringLiteral(" nicht gefunden"), ui::Critical | ui::OkOnly);
+        return end();
+    }
+    if (!DataInitialize::ReadFolders() || !DataInitialize::EnsureStartDatabase())
+        return false;
+
+    // 12. The start database, exclusively.
+    if (!DBTOOLS::OpenDB(DataInitialize::GetDBUser(), DataInitialize::GetDBPasswort(), -1, true, true))
+        return end();
+
+    // 13.-15. Last user, texts, table registry.
+    ArbeitsPlatzCls::instance().LastUser(
+        VBTools::ReadIni(QStringLiteral("Environment"), QStringLiteral("LastUser"), vb::Variant(QString())).toString());
+    LanguageBas::InitLanguage(6000);
+    if (!LanguageBas::IsLanguageDBOpen())
+        return false;
+    DBTOOLS::InitTabRegistry(400);
+    DataInitialize::InitTabellen();
+
+    // 16. The login window as splash screen.
+    auto *login = new Login(nullptr);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    login->show();
+    login->repaint();
+    QApplication::processEvents();
+
+    // 17. Clinic record, login, project settings, current data database.
+    if (!DataInitialize::CheckStartDB(false)) {
+        if (Login::current())
+            delete Login::current();
+        return false;
+    }
+
+    // 18.-20. Last user, cells, rights.
+    VBTools::WriteIni(QStringLiteral("Environment"), QStringLiteral("LastUser"),
+                      vb::Variant(ArbeitsPlatzCls::instance().LastUser()));
+    setCell(VBTools::GVImportExportCodes, vb::Variant(qint32(0)));
+    setCell(VBTools::GVLoeschAbfrage, vb::Variant(qint32(1)));
+    User::SetUserRechte();
+    if (cell(VBTools::GVWartungSupervisor).toBool()) {
+        setCell(VBTools::GVBearbeiten, vb::Variant(true));
+        setCell(VBTools::GVLayout, vb::Variant(true));
+        setCell(VBTools::GVSupervisor, vb::Variant(true));
+    }
+
+    // 21. The report layer; without it, the notice.
+    if (!framework::PrintStartService::instance().InitPrinting(QString())) {
+        VBTools::WaitCursorOff();
+        if (framework::PrintStartService::instance().ShowLLMessageFrm(w->widget())) {
+            if (Login::current())
+                delete Login::current();
+            return false;
+        }
+    }
+
+    // 22. Status bar and the items start-up shows or hides.
+    w->setStatusPanel(4, VBTools::ReadIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"),
+                                          vb::Variant(QStringLiteral("Meravo50.mdb")))
+                             .toString());
+    for (int item : {60, 50, 45})
+        w->setMenuItemVisible(MenuArray::Extras, item, true);
+    for (int item : {65, 70})
+        w->setMenuItemVisible(MenuArray::Extras, item, false);
+    w->setMenuItemVisible(MenuArray::Datei, 85, cell(VBTools::GVLayout).toBool());
+
+    // 23. The login window goes.
+    if (Login::current())
+        delete Login::current();
+    VBTools::WaitCursorOff();
+
+    // 24.-27. Project defaults, imprint table, rights, caption.
+    setProjectDefaultsSecond();
+    applyRights(*w);
+    setCell(VBTools::GVBearbeitenKopie, cell(VBTools::GVBearbeiten));
+    w->setTopMenuVisible(600, cell(VBTools::GVWartungSupervisor).toBool());
+    w->setCaption(QString(QChar(174)) + QStringLiteral("  ") + shell::AppTitle() + QStringLiteral("   ( ") +
+                  shell::KlinikDaten().BEZEICH.trimmed() + QStringLiteral(" )"));
+
+    // 28.-30. Show, upgrade, rights of the project defaults.
+    w->showWindow();
+    if (!UpdateDBVersion())
+        return end();
+    ProjektDefaultsCLS &d = GLOBAL::ProjektDefaults();
+    d.UserCanDel = true;
+    d.UserCanNew = true;
+    d.UserCanModify = true;
+    VBTools::WaitCursorOff();
+    return true;
+}
+
+void ZeigePfadFehler(const QString &section, const QString &keyShown, const QString &hint, qint16 folder)
+{
+    const QString text = DataInitialize::GetIniDatei() + QStringLiteral(" enthält folgenden fehlerhaften Dateipfad:") +
+                         QStringLiteral("\r\n\r\n[") + section + QStringLiteral("]\r\n") + keyShown +
+                         QStringLiteral("=") + DataInitialize::GetPfad(folder) + QStringLiteral("\r\n\r\n") + hint +
+                         QStringLiteral("\r\n\r\nBitte korrigieren Sie den Eintrag.\r\n\r\nMeravo wird beendet !");
+    box(text, ui::Exclamation | ui::OkOnly);
+    end();
+}
+
+void LoadProjektSettings()
+{
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLSelect(QStringLiteral("KL_SETTING"));
+    q.SQLFrom(vb::Variant(qint16(1)));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode()) || !rs || rs->eof())
+        return;
+    const vb::Variant setting(DBTOOLS::NoNull(rs->value(0)).toString());
+    rs.reset();
+    const QString E = QStringLiteral("EINSTELLUNGEN");
+    auto text = [&](const QString &key) { return VBTools::GetProfileValue(setting, E, key); };
+    auto number = [&](const QString &key) { return vb::Variant(vb::Val(text(key))); };
+    auto whole = [&](const QString &key) { return VBTools::GetProfileLong(setting, E, key); };
+    auto flag01 = [&](const QString &key) {
+        return VBTools::GetProfileLong(setting, E, key, vb::Variant(qint32(0)), vb::Variant(qint32(1))) == 1;
+    };
+
+    setCell(VBTools::GVHygieneplan, number(QStringLiteral("Hygieneplan")));
+    setCell(VBTools::GVDesinfektionsplan, number(QStringLiteral("Desinfektionsplan")));
+    setCell(VBTools::GVProtokolliste, number(QStringLiteral("Protokolliste")));
+    setCell(VBTools::GVAushang, number(QStringLiteral("AUSHANG")));
+    setCell(VBTools::GVCopyrightX, number(QStringLiteral("CopyrightX")));
+    setCell(VBTools::GVCopyrightY, number(QStringLiteral("CopyrightY")));
+    setCell(VBTools::GVCopyrightFont, vb::Variant(text(QStringLiteral("CopyrightFont"))));
+    setCell(VBTools::GVLeerZeilenWeg, vb::Variant(text(QStringLiteral("LeerZeilenWeg"))));
+    const QString sizeText = text(QStringLiteral("EDITFONTSIZE"));
+    const qint32 size = sizeText.trimmed().isEmpty()
+                            ? 8
+                            : VBTools::GetProfileLong(setting, E, QStringLiteral("EDITFONTSIZE"), vb::Variant(qint32(8)),
+                                                      vb::Variant(qint32(20)));
+    GLOBAL::ProjektDefaults().SetEditorDefaultFont(text(QStringLiteral("EDITFONT")), size);
+    for (int n = 1; n <= 3; ++n) {
+        const QString digit = QString::number(n);
+        setCell(qint16(VBTools::GVCopyrightX + n), number(QStringLiteral("CopyrightX") + digit));
+        setCell(qint16(VBTools::GVCopyrightY + n), number(QStringLiteral("CopyrightY") + digit));
+        setCell(qint16(VBTools::GVCopyrightFont + n), vb::Variant(text(QStringLiteral("CopyrightFont") + digit)));
+    }
+    setCell(VBTools::GVAlteVariablen, number(QStringLiteral("AlteVariablen")));
+    setCell(VBTools::GVMultiClient,
+            vb::Variant(VBTools::GetProfileValue(setting, QStringLiteral("FUNCTION"), QStringLiteral("Multiclient"))));
+    setCell(VBTools::GVDoppelt, number(QStringLiteral("Doppelt")));
+    setCell(VBTools::GVSuchtabUnsichtbar, vb::Variant(text(QStringLiteral("SuchtabUnsichtbar")) == QLatin1String("1")));
+    setCell(VBTools::GVBereichFilter, vb::Variant(vb::Val(text(QStringLiteral("BereichFilter"))) == 1.0));
+    setCell(VBTools::GVDruckbest, vb::Variant(whole(QStringLiteral("Druckbest"))));
+    GLOBAL::ProjektDefaults().SCDisplayNotFound = whole(QStringLiteral("GefundenMelden")) == 1;
+    setCell(VBTools::GVAutoCodeVerg, vb::Variant(whole(QStringLiteral("AutoCodeVerg"))));
+    setCell(VBTools::GVNoLCase, vb::Variant(flag01(QStringLiteral("NoLCase"))));
+    setCell(VBTools::GVSetHTMLAnkermarke, vb::Variant(flag01(QStringLiteral("SetHTMLAnkermarke"))));
+
+    const QString T = QStringLiteral("TRENNER");
+    const qint16 separators[] = {VBTools::GVTrennerDesinfektKonzentration, VBTools::GVTrennerDesinfektDesinfekt,
+                                 VBTools::GVTrennerObjekte, VBTools::GVTrennerWann, VBTools::GVTrennerPersonal};
+    const char *keys[] = {"DesinfektKonzentration", "DesinfektDesinfekt", "Objekte", "Wann", "Personal"};
+    for (int i = 0; i < 5; ++i)
+        setCell(separators[i], VBTools::ReadIni(T, QLatin1String(keys[i]), vb::Variant(QString())));
+
+    // A style that is not a number keeps the default 1.
+    const QString style = text(QStringLiteral("SeekTabColorStyle")).trimmed();
+    bool ok = false;
+    const int value = style.toInt(&ok);
+    GLOBAL::ProjektDefaults().SeekTabColorStyle = style.isEmpty() || !ok ? 1 : value;
+}
+
+}  // namespace MeravoBAS

@@ -1,0 +1,32 @@
+#pragma once
+
+// The schema upgrade of the current data database: one step per stored
+// version (KL_DBVERSION of the clinic record) up to the current version.
+//
+// Before the first step, a database file gets a consistent copy
+// "<file>.v<version>.bak" beside it; a copy left by an earlier attempt is
+// kept and never overwritten. Each step runs together with the storing of its
+// new version in one transaction, so a failed or interrupted step leaves
+// nothing of itself and the next start resumes at that step.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace MeravoBAS {
+
+// The version the upgrade brings a database to.
+inline constexpr qint32 SchemaTargetVersion = 44;
+
+// Upgrades the current database. False when a step, its version or the
+// backup failed: the message has been shown and the program's end requested.
+// True when nothing was to be done or every step succeeded.
+bool UpdateDBVersion();
+
+// The backup file of a database file before the upgrade from `version`.
+QString UpgradeBackupName(const QString &databaseFile, qint32 version);
+
+// The stored schema version of the current database; -1 when it cannot be
+// read (no clinic table, no row).
+qint32 ReadDBVersion();
+
+}  // namespace MeravoBAS

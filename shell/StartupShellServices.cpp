@@ -1,0 +1,39 @@
+#include "shell/StartupShellServices.h"
+
+#include <QWidget>
+
+#include "framework/MainWindowService.h"
+#include "shell/DataInitializeStart.h"
+#include "shell/ShellState.h"
+#include "shell/User.h"
+
+namespace shell {
+
+QString StartupShellServices::iniFileName() const
+{
+    return DataInitialize::GetIniDatei();
+}
+
+QPoint StartupShellServices::mainWindowTopLeft() const
+{
+    QWidget *w = mainWindow();
+    return w ? w->pos() : QPoint();
+}
+
+QWidget *StartupShellServices::mainWindow() const
+{
+    framework::MainWindowService *w = framework::MainWindowService::instance();
+    return w ? w->widget() : nullptr;
+}
+
+bool StartupShellServices::developerMode() const
+{
+    return Entwicklermodus();
+}
+
+QString StartupShellServices::userInitials() const
+{
+    return UserCls::instance().Zeichen;
+}
+
+}  // namespace shell

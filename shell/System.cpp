@@ -1,0 +1,504 @@
+#include "shell/System.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/ComboBoxCls.h"
+#include "framework/PrintStartService.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/EntryControls.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
+#include "shell/DataInitializeStart.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "shell/MeravoBASStart.h"
+#include "util/Global.h"
+#include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
+#include "util/VBTools.h"
+
+namespace {
+
+constexpr int MsgSupervisorOnly = 9403;
+constexpr int MsgInputCheck = 9411;
+constexpr int MsgNoExclusiveStart = 9412;
+const QString kSection = QStringLiteral("EINSTELLUNGEN");
+const QStringList kSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
+
+vb::Variant cell(qint16 n)
+{
+    return VBTools::GetGlobalValue(n);
+}
+
+bool cellTrue(qint16 n)
+{
+    const vb::Variant v = cell(n);
+    return !v.isEmpty() && !v.isNull() && v.toBool();
+}
+
+int check(const QCheckBox *box)
+{
+    return box->isChecked() ? 1 : 0;
+}
+
+bool supervisor()
+{
+    if (cellTrue(VBTools::GVSupervisor))
+        return true;
+    LanguageBas::ShowMsg(MsgSupervisorOnly);
+    return false;
+}
+
+// An imprint position outside 50 to 2500 (or no number) becomes 150.
+QString clampedPosition(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && v >= 50 && v <= 2500 ? text.trimmed() : QStringLiteral("150");
+}
+
+}  // namespace
+
+System::System(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("System"));
+    setWindowTitle(QStringLiteral("Systemeinstellungen"));
+    build();
+    SeekTabColor = new ComboBoxCls(this);
+    SeekTabColor->Init(this, SeekTabColorTab);
+    setProperty("Tag", QStringLiteral("SYSTEMEINSTELLUNGEN"));
+    VBTools::RestoreFormPosition(this, false);
+    FillControls();
+}
+
+void System::build()
+{
+    auto check = [this](const char *name, const QString &caption) {
+        auto *b = new QCheckBox(caption, this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QCheckBox::clicked, this, &System::SetFormMode);
+        return b;
+    };
+    auto edit = [this](const char *name, int width = 60) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromUtf8(name));
+        e->setMaximumWidth(width);
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textChanged, this, &System::SetFormMode);
+        return e;
+    };
+    auto frame = [this](const QString &caption) {
+        auto *g = new QGroupBox(caption, this);
+        return g;
+    };
+
+    HygChk = check("HygChk", QStringLiteral("Hygieneplan"));
+    DesInfCHK = check("DesInfCHK", QStringLiteral("&Desinfektionsplan"));
+    ProtoCHK = check("ProtoCHK", QStringLiteral("&Protokolliste"));
+    AushangCHK = check("AushangCHK", QStringLiteral("&Aushängeliste"));
+    QGroupBox *plan = frame(QStringLiteral("Voreinstellung Plan"));
+    auto *planLayout = new QVBoxLayout(plan);
+    for (QCheckBox *b : {HygChk, DesInfCHK, ProtoCHK, AushangCHK})
+        planLayout->addWidget(b);
+
+    OBJEKTText = edit("OBJEKTText");
+    HäufigText = edit("HäufigText");
+    PersonalText = edit("PersonalText");
+    DKDelimeter = edit("DKDelimeter");
+    DDDElimeter = edit("DDDElimeter");
+    QGroupBox *layout = frame(QStringLiteral("Layouteinstellungen"));
+    auto *layoutGrid = new QGridLayout(layout);
+    const std::pair<QLineEdit *, QString> separators[] = {
+        {OBJEKTText, QStringLiteral("Trenner zwischen Objekten")},
+        {HäufigText, QStringLiteral("Trenner zwischen Wann")},
+        {PersonalText, QStringLiteral("Trenner zwischen Personal")},
+        {DKDelimeter, QStringLiteral("Trenner zwischen Desinfektions- mitteln und Konzentration")},
+        {DDDElimeter, QStringLiteral("Trenner zwischen Desinfektions- mitteln")},
+    };
+    int row = 0;
+    for (const auto &[box, caption] : separators) {
+        auto *label = new QLabel(caption, layout);
+        label->setWordWrap(true);
+        layoutGrid->addWidget(label, row, 0);
+        layoutGrid->addWidget(box, row++, 1);
+    }
+
+    fontcmb = new QComboBox(this);
+    fontcmb->setObjectName(QStringLiteral("fontcmb"));
+    SizeCMB = new QComboBox(this);
+    SizeCMB->setObjectName(QStringLiteral("SizeCMB"));
+    SizeCMB->setEditable(true);
+    SizeCMB->addItems(kSizes);
+    connect(fontcmb, qOverload<int>(&QComboBox::activated), this, [this] { fontBoxClicked(fontcmb); });
+    connect(SizeCMB, qOverload<int>(&QComboBox::activated), this, [this] { fontBoxClicked(SizeCMB); });
+    QGroupBox *editor = frame(QStringLiteral("Editor"));
+    auto *editorLayout = new QGridLayout(editor);
+    editorLayout->addWidget(new QLabel(QStringLiteral("Voreingestellte Schriftart"), editor), 0, 0, 1, 2);
+    editorLayout->addWidget(fontcmb, 1, 0);
+    editorLayout->addWidget(SizeCMB, 1, 1);
+
+    ZoomFaktorWarum = new ui::IntegerEntry(this);
+    ZoomFaktorWarum->setObjectName(QStringLiteral("ZoomFaktorWarum"));
+    ZoomFaktorWie = new ui::IntegerEntry(this);
+    ZoomFaktorWie->setObjectName(QStringLiteral("ZoomFaktorWie"));
+    QGroupBox *zoom = frame(QStringLiteral("Textzoom"));
+    auto *zoomLayout = new QGridLayout(zoom);
+    zoomLayout->addWidget(new QLabel(QStringLiteral("Zoomfaktor für Warum ?"), zoom), 0, 0);
+    zoomLayout->addWidget(ZoomFaktorWarum, 0, 1);
+    zoomLayout->addWidget(new QLabel(QStringLiteral("Zoomfaktor für Wie ?"), zoom), 1, 0);
+    zoomLayout->addWidget(ZoomFaktorWie, 1, 1);
+    for (ui::IntegerEntry *z : {ZoomFaktorWarum, ZoomFaktorWie}) {
+        z->setMaximumWidth(60);
+        connect(z, &QLineEdit::textChanged, this, &System::SetFormMode);
+    }
+
+    Suchtabvis = check("Suchtabvis", QStringLiteral("Suchtabellen bei Bearbeitung ausblenden"));
+    gefundenmelden = check("gefundenmelden", QStringLiteral("nicht gefunden melden"));
+    BereichFilterChk = check("BereichFilterChk", QStringLiteral("In Bereichsplanung Filter erst nach Suche auslösen"));
+    SeekTabColorTab = new grid::SpreadGrid(this);
+    SeekTabColorTab->setObjectName(QStringLiteral("SeekTabColorTab"));
+    SeekTabColorTab->setFixedSize(200, 24);
+    QGroupBox *seek = frame(QStringLiteral("Suchtabellen"));
+    auto *seekLayout = new QVBoxLayout(seek);
+    for (QWidget *w : {static_cast<QWidget *>(Suchtabvis), static_cast<QWidget *>(gefundenmelden),
+                       static_cast<QWidget *>(SeekTabColorTab), static_cast<QWidget *>(BereichFilterChk)})
+        seekLayout->addWidget(w);
+
+    DruckVar = check("DruckVar", QStringLiteral("Alte Druckvariablenamen nutzen"));
+    Druckbest = check("Druckbest", QStringLiteral("Drucker bestätigen"));
+    KeineLeerzeilen = check("KeineLeerzeilen", QStringLiteral("Bei formatierten Texten abschliessende Leerzeilen entfernen"));
+    DruckFrame = frame(QStringLiteral("Druckvariablen"));
+    DruckFrame->setObjectName(QStringLiteral("DruckFrame"));
+    DruckFrame->setAcceptDrops(true);
+    auto *druckLayout = new QVBoxLayout(DruckFrame);
+    for (QCheckBox *b : {DruckVar, Druckbest, KeineLeerzeilen})
+        druckLayout->addWidget(b);
+
+    Doppel = check("Doppel", QStringLiteral("Doppelnennung in Planung zulassen"));
+    AutoVergCode = check("AutoVergCode", QStringLiteral("Automatische Vergabe von Code in Katalogen"));
+    NoLCaseCheck = check("NoLCaseCheck", QStringLiteral("Hyperlinks in HTML-Plänen NICHT in Kleinbuchstaben umwandeln"));
+    SetHTMLAnkermarkeCheck =
+        check("SetHTMLAnkermarkeCheck", QStringLiteral("In HTML-Plänen Objektname als Sprungmarke verwenden"));
+    QGroupBox *watch = frame(QStringLiteral("Überwachung"));
+    auto *watchLayout = new QVBoxLayout(watch);
+    for (QCheckBox *b : {Doppel, AutoVergCode, NoLCaseCheck, SetHTMLAnkermarkeCheck})
+        watchLayout->addWidget(b);
+
+    QGroupBox *imprint = frame(QStringLiteral("Copyrightposition"));
+    auto *imprintGrid = new QGridLayout(imprint);
+    imprintGrid->addWidget(new QLabel(QStringLiteral("DIN A4"), imprint), 0, 1, 1, 3, Qt::AlignHCenter);
+    imprintGrid->addWidget(new QLabel(QStringLiteral("DIN A3"), imprint), 0, 4, 1, 3, Qt::AlignHCenter);
+    imprintGrid->addWidget(new QLabel(QStringLiteral("Hoch"), imprint), 2, 0);
+    imprintGrid->addWidget(new QLabel(QStringLiteral("Quer"), imprint), 4, 0);
+    for (int i = 0; i < 4; ++i) {
+        const int col = (i % 2) * 3 + 1;
+        const int r = (i / 2) * 2 + 1;
+        imprintGrid->addWidget(new QLabel(QStringLiteral("X-Achse"), imprint), r, col);
+        imprintGrid->addWidget(new QLabel(QStringLiteral("Y-Achse"), imprint), r, col + 1);
+        imprintGrid->addWidget(new QLabel(QStringLiteral("Schrift"), imprint), r, col + 2);
+        XAchse[size_t(i)] = edit(QStringLiteral("XAchse_%1").arg(i).toUtf8().constData(), 50);
+        YAchse[size_t(i)] = edit(QStringLiteral("YAchse_%1").arg(i).toUtf8().constData(), 50);
+        auto *font = new QLabel(imprint);
+        font->setObjectName(QStringLiteral("FontTXT_%1").arg(i));
+        font->setFrameShape(QFrame::Box);
+        font->setMinimumWidth(110);
+        font->installEventFilter(this);
+        FontTXT[size_t(i)] = font;
+        imprintGrid->addWidget(XAchse[size_t(i)], r + 1, col);
+        imprintGrid->addWidget(YAchse[size_t(i)], r + 1, col + 1);
+        imprintGrid->addWidget(font, r + 1, col + 2);
+    }
+
+    FormShowMode = new ui::HiddenCheckBox(this, QStringLiteral("FormShowMode"));
+    FormShowMode->onChange(this, [this](int state) {
+        if (state == 1) {
+            BMAccept->setEnabled(true);
+            BMEnd->setText(QStringLiteral("A&bbrechen"));
+        } else if (state == 0) {
+            BMAccept->setEnabled(false);
+            BMEnd->setText(QStringLiteral("&Schließen"));
+        }
+    });
+    BMAccept = new QPushButton(QStringLiteral("&Übernehmen"), this);
+    BMAccept->setObjectName(QStringLiteral("BMAccept"));
+    BMAccept->setEnabled(false);
+    BMEnd = new QPushButton(QStringLiteral("&Schließen"), this);
+    BMEnd->setObjectName(QStringLiteral("BMEnd"));
+    connect(BMAccept, &QPushButton::clicked, this, &System::Accept);
+    connect(BMEnd, &QPushButton::clicked, this, &System::End);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(plan);
+    left->addWidget(layout);
+    left->addWidget(editor);
+    left->addWidget(zoom);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(seek);
+    right->addWidget(DruckFrame);
+    right->addWidget(watch);
+    right->addStretch(1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BMAccept);
+    buttons->addWidget(BMEnd);
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(columns);
+    all->addWidget(imprint);
+    all->addLayout(buttons);
+}
+
+void System::SetFormMode()
+{
+    if (FormShowMode->Value() != 2)
+        FormShowMode->setValue(1);
+}
+
+void System::fontBoxClicked(QComboBox *box)
+{
+    if (FormShowMode->Value() == 2)
+        return;
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, Qt::black);
+    box->setPalette(p);
+    if (box->currentText() != box->property("Tag").toString())
+        SetFormMode();
+}
+
+void System::FillControls()
+{
+    FormShowMode->setValue(2);
+    HygChk->setChecked(cellTrue(VBTools::GVHygieneplan));
+    DesInfCHK->setChecked(cellTrue(VBTools::GVDesinfektionsplan));
+    ProtoCHK->setChecked(cellTrue(VBTools::GVProtokolliste));
+    AushangCHK->setChecked(cellTrue(VBTools::GVAushang));
+    Doppel->setChecked(cellTrue(VBTools::GVDoppelt));
+
+    ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
+    SeekTabColor->Clear();
+    SeekTabColor->AddItem(QStringLiteral("Farbe: Windows Style"));
+    SeekTabColor->AddItem(QStringLiteral("Farbe: Citrus"));
+    SeekTabColor->AddItem(QStringLiteral("Farbe: Aprico"));
+    SeekTabColor->setListIndex(qBound(0, int(defaults.SeekTabColorStyle), 2));
+
+    framework::PrintStartService &print = framework::PrintStartService::instance();
+    for (int i = 0; i < 4; ++i) {
+        XAchse[size_t(i)]->setText(cell(qint16(VBTools::GVCopyrightX + i)).toString());
+        YAchse[size_t(i)]->setText(cell(qint16(VBTools::GVCopyrightY + i)).toString());
+        print.ApplyLLFontString(cell(qint16(VBTools::GVCopyrightFont + i)).toString(), FontTXT[size_t(i)], true);
+    }
+    DKDelimeter->setText(cell(VBTools::GVTrennerDesinfektKonzentration).toString());
+    DDDElimeter->setText(cell(VBTools::GVTrennerDesinfektDesinfekt).toString());
+    OBJEKTText->setText(cell(VBTools::GVTrennerObjekte).toString());
+    HäufigText->setText(cell(VBTools::GVTrennerWann).toString());
+    PersonalText->setText(cell(VBTools::GVTrennerPersonal).toString());
+    DruckVar->setChecked(cellTrue(VBTools::GVAlteVariablen));
+    Suchtabvis->setChecked(cellTrue(VBTools::GVSuchtabUnsichtbar));
+    Druckbest->setChecked(cell(VBTools::GVDruckbest).toLong() != 0);
+    KeineLeerzeilen->setChecked(int(vb::Val(cell(VBTools::GVLeerZeilenWeg).toString())) != 0);
+    gefundenmelden->setChecked(defaults.SCDisplayNotFound);
+    AutoVergCode->setChecked(cellTrue(VBTools::GVAutoCodeVerg));
+    NoLCaseCheck->setChecked(cellTrue(VBTools::GVNoLCase));
+    SetHTMLAnkermarkeCheck->setChecked(cellTrue(VBTools::GVSetHTMLAnkermarke));
+    BereichFilterChk->setChecked(cellTrue(VBTools::GVBereichFilter));
+
+    if (fontcmb->count() == 0) {
+        QStringList families = QFontDatabase::families();
+        families.sort(Qt::CaseInsensitive);
+        fontcmb->addItems(families);
+    }
+    int font = fontcmb->findText(defaults.EditorDefaultFont, Qt::MatchFixedString);
+    fontcmb->setCurrentIndex(font < 0 ? 0 : font);
+    fontcmb->setProperty("Tag", fontcmb->currentText());
+    const int size = SizeCMB->findText(QString::number(defaults.EditorDefaultFontSize));
+    SizeCMB->setCurrentIndex(size < 0 ? 0 : size);
+    SizeCMB->setProperty("Tag", SizeCMB->currentText());
+
+    ZoomFaktorWarum->setText(
+        QString::number(VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"), vb::Variant(0)).toLong()));
+    ZoomFaktorWie->setText(
+        QString::number(VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), vb::Variant(0)).toLong()));
+    FormShowMode->setValue(0);
+}
+
+bool System::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            VBTools::SelectAllText(box);
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 0; i < 4; ++i) {
+            if (watched == FontTXT[size_t(i)]) {
+                ChooseFont(i);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void System::ChooseFont(int index)
+{
+    QLabel *label = FontTXT[size_t(index)];
+    ui::DialogRequest request;
+    request.kind = ui::DialogKind::Font;
+    request.font = label->font();
+    request.color = label->palette().color(QPalette::WindowText);
+    request.owner = this;
+    const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
+    QFont font = answer.accepted ? answer.font : request.font;
+    const QString family = font.family().isEmpty() ? QStringLiteral("MS Sans Serif") : font.family();
+    font.setFamily(family);
+    label->setText(family);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, answer.accepted && answer.color.isValid() ? answer.color : request.color);
+    label->setPalette(p);
+    SetFormMode();
+}
+
+bool System::inputOk() const
+{
+    if (!HygChk->isChecked() && !DesInfCHK->isChecked() && !ProtoCHK->isChecked() && !AushangCHK->isChecked())
+        return false;
+    for (const QLineEdit *box : {XAchse[0], YAchse[0]}) {
+        bool ok = false;
+        box->text().trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString System::profileText() const
+{
+    framework::PrintStartService &print = framework::PrintStartService::instance();
+    QString text;
+    auto set = [&text](const QString &key, const vb::Variant &value) {
+        VBTools::SetProfileValue(text, kSection, key, value);
+    };
+    set(QStringLiteral("Druckbest"), vb::Variant(check(Druckbest)));
+    set(QStringLiteral("Hygieneplan"), vb::Variant(check(HygChk)));
+    set(QStringLiteral("Desinfektionsplan"), vb::Variant(check(DesInfCHK)));
+    set(QStringLiteral("Protokolliste"), vb::Variant(check(ProtoCHK)));
+    set(QStringLiteral("AUSHANG"), vb::Variant(check(AushangCHK)));
+    set(QStringLiteral("Doppelt"), vb::Variant(check(Doppel)));
+    for (int i = 0; i < 4; ++i) {
+        const QString suffix = i == 0 ? QString() : QString::number(i);
+        set(QStringLiteral("CopyrightX") + suffix, vb::Variant(XAchse[size_t(i)]->text().trimmed()));
+        set(QStringLiteral("CopyrightY") + suffix, vb::Variant(YAchse[size_t(i)]->text().trimmed()));
+        set(QStringLiteral("CopyrightFont") + suffix, vb::Variant(print.GetLLFontString(FontTXT[size_t(i)])));
+    }
+    set(QStringLiteral("GefundenMelden"), vb::Variant(check(gefundenmelden)));
+    set(QStringLiteral("AutoCodeVerg"), vb::Variant(check(AutoVergCode)));
+    set(QStringLiteral("NoLCase"), vb::Variant(check(NoLCaseCheck)));
+    set(QStringLiteral("SetHTMLAnkermarke"), vb::Variant(check(SetHTMLAnkermarkeCheck)));
+    set(QStringLiteral("EditFontSize"), vb::Variant(SizeCMB->currentText().trimmed()));
+    set(QStringLiteral("EditFont"), vb::Variant(fontcmb->currentText()));
+    set(QStringLiteral("SeekTabColorStyle"), vb::Variant(qint32(qMax(0, SeekTabColor->ListIndex()))));
+    set(QStringLiteral("AlteVariablen"), vb::Variant(check(DruckVar)));
+    set(QStringLiteral("SuchtabUnsichtbar"), vb::Variant(check(Suchtabvis)));
+    set(QStringLiteral("LeerZeilenWeg"), vb::Variant(check(KeineLeerzeilen)));
+    set(QStringLiteral("BereichFilter"), vb::Variant(check(BereichFilterChk)));
+    VBTools::SetProfileValue(text, QStringLiteral("FUNCTION"), QStringLiteral("MULTICLIENT"),
+                             cell(VBTools::GVMultiClient));
+    return text;
+}
+
+bool System::Accept()
+{
+    if (!supervisor())
+        return false;
+    if (!inputOk()) {
+        LanguageBas::ShowMsg(MsgInputCheck);
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        XAchse[size_t(i)]->setText(clampedPosition(XAchse[size_t(i)]->text()));
+        YAchse[size_t(i)]->setText(clampedPosition(YAchse[size_t(i)]->text()));
+    }
+    const QString text = profileText();
+    if (!DataInitialize::OpenStartDatabaseExclusive()) {
+        MeravoBAS::ReopenCurrent();
+        LanguageBas::ShowMsg(MsgNoExclusiveStart);
+        return false;
+    }
+    SQLDefinition def;
+    def.SQLRecordMode(DBTOOLS::PassThroughMode());
+    def.SQLUpdate(qint16(1));
+    def.SQLSet(QStringLiteral("SETTING"), vb::Variant(text));
+    def.SQLWhere(QStringLiteral("KL_RECID > 0"));
+    if (!DBTOOLS::ExecSQL(def.SQL(), def.SQLRecordMode())) {
+        ui::MessageService::instance().show(QStringLiteral("Fehler beim Speichern der SYSTEMEINSTELLUNG"),
+                                            LanguageBas::ProgramTitle(), ui::Critical);
+        MeravoBAS::ReopenCurrent();
+        return false;
+    }
+    // Only a stored setting reaches the INI file.
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), vb::Variant(DKDelimeter->text()));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), vb::Variant(DDDElimeter->text()));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), vb::Variant(OBJEKTText->text()));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Wann"), vb::Variant(HäufigText->text()));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Personal"), vb::Variant(PersonalText->text()));
+    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"),
+                      vb::Variant(qint32(ZoomFaktorWarum->text().toInt())));
+    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"),
+                      vb::Variant(qint32(ZoomFaktorWie->text().toInt())));
+    MeravoBAS::LoadProjektSettings();
+
+    ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
+    defaults.CopyrightX = cell(VBTools::GVCopyrightX).toLong();
+    defaults.CopyrightY = cell(VBTools::GVCopyrightY).toLong();
+    framework::PrintStartService &print = framework::PrintStartService::instance();
+    for (int i = 0; i < 4; ++i)
+        print.SetImprint(i, {cell(qint16(VBTools::GVCopyrightX + i)).toLong(), cell(qint16(VBTools::GVCopyrightY + i)).toLong(),
+                             cell(qint16(VBTools::GVCopyrightFont + i)).toString()});
+    defaults.SCHideSeektab = cellTrue(VBTools::GVSuchtabUnsichtbar);
+    FormShowMode->setValue(0);
+    MeravoBAS::ReopenCurrent();
+    close();
+    return true;
+}
+
+void System::End()
+{
+    if (FormShowMode->Value() == 1) {
+        FillControls();
+        FormShowMode->setValue(0);
+    } else if (FormShowMode->Value() == 0) {
+        close();
+    }
+}
+
+void System::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        End();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void System::closeEvent(QCloseEvent *event)
+{
+    VBTools::SaveFormPosition(this);
+    event->accept();
+}

@@ -1,0 +1,341 @@
+// The catalogue form pattern, driven on the frequencies, concentrations and
+// staff form.
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "catalogs/StammTSL.h"
+#include "framework/SeekCls.h"
+#include "tests/catalogs/CatalogFixture.h"
+
+class CatalogueFormTest : public CatalogFixture {
+protected:
+    StammTSL *open(qint16 table = 14, QWidget *owner = nullptr)
+    {
+        return CatalogueForm::make<StammTSL>(owner, table);
+    }
+    void addFrequency(const char *code, const char *designation)
+    {
+        exec(QStringLiteral("INSERT INTO MV_HAEUFIGKEIT (HAE_CODE, HAE_BEZEICH) VALUES ('%1', '%2')")
+                 .arg(QString::fromUtf8(code), QString::fromUtf8(designation)));
+    }
+};
+
+TEST_F(CatalogueFormTest, EmptyCatalogueOpensWithDisabledSearchAndNoEntryCaption)
+{
+    StammTSL *form = open();
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Katalog Häufigkeiten (T1153)"));
+    EXPECT_FALSE(form->SuchTab->isEnabled());
+    EXPECT_FALSE(form->Code->isEnabled());
+    EXPECT_FALSE(form->BMDel->isEnabled());
+    EXPECT_EQ(form->state(), 0);
+    EXPECT_EQ(form->BMAccept->text(), "T1");
+    EXPECT_EQ(form->property("Tag").toString(), "MV_HAEUFIGKEIT");
+}
+
+TEST_F(CatalogueFormTest, NewRecordIsSavedShownAndCounted)
+{
+    StammTSL *form = open();
+    form->BMAccept->click();
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_TRUE(form->Code->isEnabled());
+    EXPECT_EQ(form->BMAccept->text(), "T29");
+    type(form->Code, "t");
+    type(form->Bezeich, "Täglich");
+    form->BMAccept->click();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+    EXPECT_EQ(form->state(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT"), QString::fromUtf8("Täglich"));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Katalog Häufigkeiten (1 T216 )"));
+    EXPECT_TRUE(form->recordShown());
+    EXPECT_TRUE(form->BMDel->isEnabled());
+    EXPECT_TRUE(form->SuchTab->isEnabled());
+}
+
+TEST_F(CatalogueFormTest, NewRecordWithoutCodeStoresItsRecordNumber)
+{
+    addFrequency("X", "Vorhanden");
+    StammTSL *form = open();
+    form->BMAccept->click();
+    type(form->Bezeich, "Ohne Code");
+    form->BMAccept->click();
+    EXPECT_EQ(value("SELECT HAE_CODE FROM MV_HAEUFIGKEIT WHERE HAE_BEZEICH = 'Ohne Code'"), "2");
+    EXPECT_EQ(form->Code->text(), "2");
+}
+
+TEST_F(CatalogueFormTest, RefusedSavesKeepTheTypedValuesAndWriteNothing)
+{
+    addFrequency("T", "Täglich");
+    const struct {
+        const char *code;
+        const char *designation;
+        const char *message;
+    } cases[] = {
+        {"N", "", "5010"},
+        {"T", "Neu", "8000"},
+        {"N", "täglich", "8000"},
+    };
+    for (const auto &c : cases) {
+        testsupport::messages().clear();
+        StammTSL *form = open();
+        form->BMAccept->click();
+        type(form->Code, c.code);
+        type(form->Bezeich, QString::fromUtf8(c.designation));
+        form->BMAccept->click();
+        EXPECT_EQ(messageNumbers(), QStringList{c.message}) << c.designation;
+        EXPECT_EQ(form->state(), 1);
+        EXPECT_EQ(form->Bezeich->text(), QString::fromUtf8(c.designation));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+        delete form;
+    }
+}
+
+TEST_F(CatalogueFormTest, SearchShowsHitsAndChoosingOneDisplaysIt)
+{
+    addFrequency("T", "Täglich");
+    addFrequency("W", "Wöchentlich");
+    StammTSL *form = open();
+    search(form, 5, "t");
+    EXPECT_EQ(form->SuchTab->cellText(5, 1), "");  // the criteria row is empty again
+    ASSERT_TRUE(form->seek() && form->seek()->SeekTabLoaded());
+    EXPECT_TRUE(form->recordShown());
+    EXPECT_EQ(form->Bezeich->text(), QString::fromUtf8("Täglich"));
+    EXPECT_EQ(form->Code->text(), "T");
+    EXPECT_EQ(form->state(), 0);
+}
+
+TEST_F(CatalogueFormTest, DoubleClickOnAnEmptyCriterionListsAll)
+{
+    addFrequency("T", "Täglich");
+    addFrequency("W", "Wöchentlich");
+    StammTSL *form = open();
+    emit form->SuchTab->cellDoubleClicked(5, 1);
+    ASSERT_TRUE(form->seek()->SeekTabLoaded());
+    EXPECT_EQ(form->SuchErgTab->DataRowCnt(), 2);
+}
+
+TEST_F(CatalogueFormTest, ChangedRecordIsUpdatedAndItsListRowReplaced)
+{
+    addFrequency("T", "Täglich");
+    StammTSL *form = open();
+    search(form, 4, "T");
+    type(form->Bezeich, "Täglich morgens");
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_FALSE(form->BMDel->isEnabled());
+    form->BMAccept->click();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT"), QString::fromUtf8("Täglich morgens"));
+    EXPECT_EQ(form->SuchErgTab->cellText(5, 1), QString::fromUtf8("Täglich morgens"));
+}
+
+TEST_F(CatalogueFormTest, RecordDeletedElsewhereGives8001AndKeepsTheTypedValues)
+{
+    addFrequency("T", "Täglich");
+    StammTSL *form = open();
+    search(form, 4, "T");
+    type(form->Bezeich, "Neu");
+    exec("DELETE FROM MV_HAEUFIGKEIT");
+    form->BMAccept->click();
+    EXPECT_EQ(messageNumbers(), QStringList{"8001"});
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(form->Bezeich->text(), "Neu");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
+}
+
+TEST_F(CatalogueFormTest, StoredValueThatDiffersRollsTheInsertBack)
+{
+    // A code longer than the column keeps: the stored value differs.
+    exec("DROP TABLE MV_HAEUFIGKEIT");
+    exec("CREATE TABLE MV_HAEUFIGKEIT (HAE_RECID INTEGER PRIMARY KEY AUTOINCREMENT, HAE_CODE TEXT, "
+         "HAE_BEZEICH TEXT CHECK (length(HAE_BEZEICH) < 5))");
+    StammTSL *form = open();
+    form->BMAccept->click();
+    type(form->Code, "A");
+    type(form->Bezeich, "Zu lang");
+    form->BMAccept->click();
+    EXPECT_EQ(messageNumbers(), QStringList{"8001"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(form->Bezeich->text(), "Zu lang");
+    EXPECT_EQ(form->entryCount(), 0);
+}
+
+TEST_F(CatalogueFormTest, CancelShowsTheStoredRecordAgain)
+{
+    addFrequency("T", "Täglich");
+    StammTSL *form = open();
+    search(form, 4, "T");
+    type(form->Bezeich, "Geändert");
+    form->BMEnd->click();
+    EXPECT_EQ(form->state(), 0);
+    EXPECT_EQ(form->Bezeich->text(), QString::fromUtf8("Täglich"));
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT"), QString::fromUtf8("Täglich"));
+    form->BMAccept->click();
+    form->BMEnd->click();
+    EXPECT_FALSE(form->recordShown());
+    EXPECT_FALSE(form->isNewRecord());
+}
+
+TEST_F(CatalogueFormTest, DeleteAsksFirstAndNoWritesNothing)
+{
+    VBTools::SetGlobalValue(VBTools::GVLoeschAbfrage, vb::Variant(1));
+    addFrequency("T", "Täglich");
+    addFrequency("W", "Wöchentlich");
+    StammTSL *form = open();
+    search(form, 5, "*");
+    form->seek()->SeekTableClick(4, 2);
+    ASSERT_EQ(form->Code->text(), "W");
+    answerNext(ui::AnswerNo);
+    form->BMDel->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 2);
+    answerNext(ui::AnswerYes);
+    form->BMDel->click();
+    EXPECT_EQ(messageNumbers(), (QStringList{"22020", "22020"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+    EXPECT_EQ(form->entryCount(), 1);
+    EXPECT_EQ(form->Code->text(), "T");  // the row above is shown
+    EXPECT_EQ(form->state(), 0);
+}
+
+TEST_F(CatalogueFormTest, UseChecksFindWholeListItemsOnly)
+{
+    const struct {
+        qint16 table;
+        const char *insert;
+        bool used;
+    } cases[] = {
+        {14, "INSERT INTO MV_PLANUNG (PLA_HAEUFIGKEIT) VALUES ('0001\\')", true},
+        {14, "INSERT INTO MV_PLANUNG (PLA_HAEUFIGKEIT) VALUES ('0005\\0001\\0007\\')", true},
+        {14, "INSERT INTO MV_PLANUNG (PLA_HAEUFIGKEIT) VALUES ('10001\\')", false},
+        {14, "INSERT INTO MV_BEREICH (BA_HAEUFIGKEIT0) VALUES ('0001\\')", false},
+        {379, "INSERT INTO MV_PLANUNG (PLA_PERSONAL) VALUES ('0003\\0001\\')", true},
+        {16, "INSERT INTO MV_PLANUNG (PLA_DESINFEKTION) VALUES ('0001~0000\\')", false},
+        {16, "INSERT INTO MV_PLANUNG (PLA_DESINFEKTION) VALUES ('0004~0001\\')", true},
+        {16, "INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_EINWIRK) VALUES ('D', 'Des', 1)", true},
+    };
+    for (const auto &c : cases) {
+        exec("DELETE FROM MV_PLANUNG");
+        exec("DELETE FROM MV_BEREICH");
+        exec("DELETE FROM MV_DESINFEKT");
+        const QString table = DBTOOLS::GetTabName(c.table);
+        const QString prefix = DBTOOLS::GetTabPrefix(c.table);
+        exec(QStringLiteral("DELETE FROM %1").arg(table));
+        exec(QStringLiteral("INSERT INTO %1 (%2RECID, %2CODE, %2BEZEICH) VALUES (1, 'A', 'Eins')").arg(table, prefix));
+        exec(QString::fromUtf8(c.insert));
+        testsupport::messages().clear();
+        StammTSL *form = open(c.table);
+        form->DisplayStammData(1);
+        form->BMDel->click();
+        EXPECT_EQ(messageNumbers(), c.used ? QStringList{"2100"} : QStringList()) << c.insert;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), c.used ? 1 : 0) << c.insert;
+        delete form;
+    }
+}
+
+TEST_F(CatalogueFormTest, StaffNineThousandNineHundredNinetyNineAndTenThousandStay)
+{
+    exec("INSERT INTO MV_PERSONAL (PE_RECID, PE_CODE, PE_BEZEICH) VALUES (9999, 'A', 'Alle')");
+    exec("INSERT INTO MV_PERSONAL (PE_RECID, PE_CODE, PE_BEZEICH) VALUES (10000, 'K', 'Keiner')");
+    StammTSL *form = open(379);
+    for (int recid : {9999, 10000}) {
+        form->DisplayStammData(recid);
+        EXPECT_FALSE(form->BMDel->isEnabled()) << recid;
+        type(form->Bezeich, "Neu " + QString::number(recid));
+        form->BMAccept->click();
+        EXPECT_EQ(form->state(), 0);
+        EXPECT_FALSE(form->BMDel->isEnabled()) << recid;
+        QMetaObject::invokeMethod(form->BMDel, "clicked");  // a click that reaches the button anyway
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_PERSONAL"), 2);
+}
+
+TEST_F(CatalogueFormTest, NoEditRightCheckHere)
+{
+    VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(false));
+    StammTSL *form = open();
+    form->BMAccept->click();
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// ---- Look-up hand-back ----
+
+TEST_F(CatalogueFormTest, LookUpHandsTheShownCodeBackToItsEditor)
+{
+    addFrequency("T", "Täglich");
+    auto editor = makeEditor("Planung");
+    framework::HandOver().TabCallBackCode = 3;
+    StammTSL *form = open(14, editor->window);
+    EXPECT_TRUE(form->BMDel->isHidden());
+    EXPECT_EQ(form->callerCode(), 3);
+    search(form, 4, "T");
+    form->BMEnd->click();
+    EXPECT_EQ(editor->pulses, 1);
+    EXPECT_EQ(editor->received, "T");
+    EXPECT_EQ(editor->receivedCode, 3);
+    EXPECT_EQ(framework::HandOver().TabCallBackCode, 0);
+    delete editor->window;
+}
+
+TEST_F(CatalogueFormTest, EachFormHandsBackUnderItsOwnCode)
+{
+    addFrequency("T", "Täglich");
+    exec("INSERT INTO MV_PERSONAL (PE_CODE, PE_BEZEICH) VALUES ('P', 'Pflege')");
+    auto editor = makeEditor("PLANHand");
+    framework::HandOver().TabCallBackCode = 17;
+    StammTSL *concentrations = open(16, editor->window);
+    framework::HandOver().TabCallBackCode = 4;  // a code of another editor
+    StammTSL *staff = open(379, editor->window);
+    EXPECT_EQ(staff->callerCode(), 4);
+    EXPECT_NE(concentrations, staff);
+    concentrations->BMEnd->click();
+    EXPECT_EQ(editor->pulses, 1);
+    EXPECT_EQ(editor->receivedCode, 17);
+    EXPECT_EQ(editor->received, "");
+    delete editor->window;
+}
+
+TEST_F(CatalogueFormTest, CloseBoxHandsNothingBack)
+{
+    auto editor = makeEditor("Planung");
+    framework::HandOver().TabCallBackCode = 5;
+    StammTSL *form = open(16, editor->window);
+    form->show();
+    form->close();
+    EXPECT_EQ(editor->pulses, 0);
+    EXPECT_EQ(framework::HandOver().TabCallBackCode, 0);
+    delete editor->window;
+}
+
+TEST_F(CatalogueFormTest, MainWindowIsDisabledWhileOpenAndEnabledAfter)
+{
+    QWidget main;
+    shell.mainWidget = &main;
+    StammTSL *form = open();
+    EXPECT_FALSE(main.isEnabled());
+    form->show();
+    form->close();
+    EXPECT_TRUE(main.isEnabled());
+    shell.mainWidget = nullptr;
+}
+
+TEST_F(CatalogueFormTest, OneOpenFormPerTable)
+{
+    StammTSL *frequencies = open(14);
+    frequencies->show();
+    EXPECT_EQ(CatalogueForm::findOpen("StammTSL", 14), frequencies);
+    EXPECT_EQ(CatalogueForm::findOpen("StammTSL", 379), nullptr);
+}
+
+TEST_F(CatalogueFormTest, PageKeysDoNotLeaveTheShownRecord)
+{
+    addFrequency("T", "Täglich");
+    addFrequency("W", "Wöchentlich");
+    StammTSL *form = open();
+    search(form, 4, "T");
+    QTest::keyClick(form, Qt::Key_PageDown);
+    type(form->Bezeich, "Neu");
+    form->BMAccept->click();
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'T'"), "Neu");
+}

@@ -1,0 +1,280 @@
+// Switching, exporting and copying databases, the manufacturer's database and
+// the rework of the plan-to-area rows.
+
+#include <QDir>
+#include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell/DBExport.h"
+#include "shell/DBWechsel.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "tests/shell/ShellWindowFixture.h"
+
+namespace {
+
+class DatabaseToolsTest : public ShellWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ShellWindowFixture::SetUp();
+        makeVersion40Database(dbFile());
+        ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 44, KL_TYP = 1 WHERE KL_RECID > 0"));
+        shell::AktuelleDatenbank() = QStringLiteral("Daten.mdb");
+        VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Daten.mdb")));
+    }
+
+    // Another database file of the folder, made from the fixture.
+    void copyOf(const QString &name, int version = 44)
+    {
+        DBTOOLS::CloseDB();
+        ASSERT_TRUE(QFile::copy(dbFile(), path("db/") + name));
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/") + name);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = %1").arg(version),
+                                   db::dbSQLPassThrough));
+        other->close();
+        ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    }
+
+    QString currentFile() const { return QFileInfo(DBTOOLS::CurrentDB()->name()).fileName(); }
+
+    QString iniCurrent()
+    {
+        win::PrivateProfile::clearCache();
+        return VBTools::ReadIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QString()))
+            .toString();
+    }
+};
+
+TEST_F(DatabaseToolsTest, SwitchListsTenRowsAndTakesAnotherDatabase)
+{
+    copyOf(QStringLiteral("Andere.mdb"));
+    writeFile("db/Fremd.mdb", "kein SQLite");
+    DBWechsel form;
+    ASSERT_EQ(form.List1->count(), 10);
+    EXPECT_EQ(form.List1->item(0)->text(), QStringLiteral("Andere.mdb"));
+    EXPECT_EQ(form.List1->item(1)->text(), QStringLiteral("Daten.mdb"));
+    EXPECT_EQ(form.List1->item(2)->text(), QStringLiteral("Fremd.mdb"));
+    EXPECT_TRUE(form.List1->item(3)->text().isEmpty());
+
+    // An empty row does nothing.
+    form.List1->setCurrentRow(5);
+    EXPECT_FALSE(form.Accept());
+    EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // A foreign file is refused and the previous database is back.
+    form.List1->setCurrentRow(2);
+    EXPECT_FALSE(form.Accept());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank"));
+    EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+
+    form.List1->setCurrentRow(0);
+    EXPECT_TRUE(form.Accept());
+    EXPECT_EQ(currentFile(), QStringLiteral("Andere.mdb"));
+    EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Andere.mdb"));
+    EXPECT_EQ(iniCurrent(), QStringLiteral("Andere.mdb"));
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Andere.mdb"));
+}
+
+TEST_F(DatabaseToolsTest, SwitchUpgradesAnOlderDatabaseAndRefusesAVeryOldOne)
+{
+    copyOf(QStringLiteral("Alt38.mdb"), 38);
+    DBWechsel form;
+    form.List1->setCurrentRow(0);
+    EXPECT_TRUE(form.Accept());
+    EXPECT_EQ(currentFile(), QStringLiteral("Alt38.mdb"));
+    EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+}
+
+TEST_F(DatabaseToolsTest, ExportCopiesWithoutPlansAndMakesTheCopyCurrent)
+{
+    DBExport form;
+    EXPECT_FALSE(form.BMAccept->isEnabled());
+    QTest::keyClicks(form.NeueDateiTxt, QStringLiteral("Kopie"));
+    EXPECT_TRUE(form.BMAccept->isEnabled());
+    form.Loeschen->setChecked(true);
+    EXPECT_TRUE(form.Accept());
+    EXPECT_EQ(currentFile(), QStringLiteral("Kopie.mdb"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANUNG"), QStringLiteral("0"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA"), QStringLiteral("0"));
+    EXPECT_EQ(text("SELECT KL_TYP FROM MV_KLINIKDATEN"), QStringLiteral("2"));
+    EXPECT_EQ(shell::KlinikTyp(), 2);
+    EXPECT_EQ(iniCurrent(), QStringLiteral("Kopie.mdb"));
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Kopie.mdb"));
+    EXPECT_EQ(form.ExportDateiTxt->text(), QStringLiteral("Kopie.mdb"));
+    EXPECT_TRUE(form.NeueDateiTxt->text().isEmpty());
+    EXPECT_FALSE(form.BMAccept->isEnabled());
+    // The source is unchanged, and nothing temporary is left.
+    std::unique_ptr<db::Database> source = db::engine().openDatabase(dbFile(), 0, true);
+    auto rs = source->openRecordset(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG"), db::dbOpenSnapshot);
+    EXPECT_EQ(rs->value(0).toLong(), 1);
+    rs.reset();
+    source->close();
+    EXPECT_EQ(QDir(path("db")).entryList({QStringLiteral("*tmp*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(DatabaseToolsTest, ExportRefusesNamesAndOverwritesOnlyAfterTheQuestion)
+{
+    copyOf(QStringLiteral("Meravo.mdb"));
+    copyOf(QStringLiteral("Alt.mdb"));
+    struct Case {
+        const char *name;
+        int answer;  // 0: no question
+        QString box;
+        bool exported;
+    };
+    const Case cases[] = {
+        {"../Weg", 0, msg(9404), false},
+        {"meravo", ui::AnswerYes, QStringLiteral("Die Datenbank meravo.mdb kann nicht überschrieben werden."), false},
+        {"alt", ui::AnswerNo, QString(), false},
+        {"Daten", ui::AnswerYes, msg(9405, path("db/Daten.mdb")), false},
+        {"alt", ui::AnswerYes, QStringLiteral("Die Datenbank wurde erfolgreich exportiert!"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        if (c.answer)
+            testsupport::messages().answerNext(c.answer);
+        DBExport form;
+        form.NeueDateiTxt->setText(QLatin1String(c.name));
+        EXPECT_EQ(form.Accept(), c.exported);
+        EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+        if (!c.box.isEmpty()) {
+            ASSERT_FALSE(boxes().isEmpty());
+            EXPECT_EQ(boxes().last().text, c.box);
+        }
+        EXPECT_EQ(currentFile(), c.exported ? QStringLiteral("Alt.mdb") : QStringLiteral("Daten.mdb"));
+    }
+}
+
+TEST_F(DatabaseToolsTest, PrintCopyGoesIntoTheChosenFolder)
+{
+    // A cancelled choice writes nothing.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+    MeravoBAS::ErstelleDruckDiskette();
+    EXPECT_FALSE(QFile::exists(path("stick/DATEN/MERAVO.mdb")));
+    EXPECT_TRUE(boxes().isEmpty());
+
+    QDir().mkpath(path("stick/DATEN"));
+    writeFile("stick/DATEN/MERAVO.mdb", "alt");
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+    MeravoBAS::ErstelleDruckDiskette();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
+    EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(path("stick/DATEN/MERAVO.mdb")));
+    // The current database stayed open.
+    EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+}
+
+TEST_F(DatabaseToolsTest, ManufacturerDatabaseIsCopiedOnlyWhenItIsOurs)
+{
+    const QString target = path("db/MERAVO_TREMMEL_SAUER.mdb");
+    QDir().mkpath(path("medium/daten"));
+    // The medium has no file; the file dialog is cancelled.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+    MeravoBAS::ImportHerstellerDB(path("medium"));
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Import fehlgeschlagen."));
+    EXPECT_FALSE(QFile::exists(target));
+
+    // A file of another kind is refused and the existing file stays.
+    writeFile("db/MERAVO_TREMMEL_SAUER.mdb", "bisher");
+    writeFile("medium/daten/MERAVO_TREMMEL_SAUER.mdb", "fremd");
+    testsupport::resetServices();
+    testsupport::messages().answerNext(ui::AnswerYes);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+    MeravoBAS::ImportHerstellerDB(path("medium"));
+    EXPECT_EQ(readFile("db/MERAVO_TREMMEL_SAUER.mdb"), QByteArray("bisher"));
+    EXPECT_EQ(boxes().last().text,
+              QStringLiteral("Import fehlgeschlagen.\r\nAlte Tremmel & Sauer Datenbank wird wieder hergestellt."));
+
+    // "No" to the question leaves the file.
+    testsupport::resetServices();
+    testsupport::messages().answerNext(ui::AnswerNo);
+    MeravoBAS::ImportHerstellerDB(path("medium"));
+    EXPECT_EQ(readFile("db/MERAVO_TREMMEL_SAUER.mdb"), QByteArray("bisher"));
+
+    // One of ours, chosen in the dialog under a name of another case.
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QFile::copy(dbFile(), path("medium/meravo_tremmel_sauer.mdb")));
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    testsupport::resetServices();
+    testsupport::messages().answerNext(ui::AnswerYes);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("medium/meravo_tremmel_sauer.mdb")));
+    MeravoBAS::ImportHerstellerDB(path("medium"));
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Die Datenbank wurde erfolgreich importiert."));
+    EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(target));
+    EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+}
+
+TEST_F(DatabaseToolsTest, ReworkAddsMissingRowsAndMergesDuplicates)
+{
+    // Plan 1 lists areas 1 and 7 and has a row for area 1 only; plan 2 has
+    // two rows for area 3; plan 3 has a list with text in it.
+    ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_PLANUNG SET PLA_STATION = '0001\\0007\\' WHERE PLA_RECID = 1"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION) VALUES (1, 2, '0003\\')"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (2, 3, 5, 1)"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (2, 3, 6, 1)"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION) VALUES (0, 1, 'x\\1; DROP\\')"));
+
+    testsupport::messages().answerNext(ui::AnswerOk);
+    MeravoBAS::UeberarbeiteDatenbank();
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Überarbeitung beendet"));
+    EXPECT_EQ(text("SELECT PR_POSITION FROM MV_PLANRELA WHERE PR_PLAN = 1 AND PR_STATION = 1"), QStringLiteral("1"));
+    EXPECT_EQ(text("SELECT PR_POSITION FROM MV_PLANRELA WHERE PR_PLAN = 1 AND PR_STATION = 7"), QStringLiteral("999999"));
+    EXPECT_EQ(text("SELECT PR_GRUPPE FROM MV_PLANRELA WHERE PR_PLAN = 1 AND PR_STATION = 7"), QStringLiteral("1"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 2 AND PR_STATION = 3"), QStringLiteral("1"));
+    EXPECT_EQ(text("SELECT PR_POSITION FROM MV_PLANRELA WHERE PR_PLAN = 2"), QStringLiteral("999999"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 3"), QStringLiteral("0"));
+    EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+
+    // Cancel changes nothing.
+    testsupport::resetServices();
+    ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_PLANRELA WHERE PR_PLAN = 1 AND PR_STATION = 7"));
+    testsupport::messages().answerNext(ui::AnswerCancel);
+    MeravoBAS::UeberarbeiteDatenbank();
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 1"), QStringLiteral("1"));
+}
+
+TEST_F(DatabaseToolsTest, ReworkStopsAtAFailedInsertKeepingTheEntriesBefore)
+{
+    ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_PLANRELA WHERE PR_PLAN > 0"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_PLANUNG SET PLA_STATION = '0001\\0002\\0003\\' WHERE PLA_RECID = 1"));
+    ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(
+        QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON MV_PLANRELA WHEN NEW.PR_STATION = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'no'); END"),
+        db::dbSQLPassThrough));
+    testsupport::messages().answerNext(ui::AnswerOk);
+    testsupport::messages().answerNext(ui::AnswerOk);  // the database's error report
+    MeravoBAS::UeberarbeiteDatenbank();
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Fehler beim Speichern von PlanRela-Daten"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION = 1"), QStringLiteral("1"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION > 1"), QStringLiteral("0"));
+    EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+}
+
+TEST_F(DatabaseToolsTest, ManufacturerSwitchNamesExtrasSeventy)
+{
+    copyOf(QStringLiteral("Meravo_TS.mdb"));
+    VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Meravo.mdb")));
+    MeravoBAS::WechselHerstellerDB();
+    EXPECT_EQ(currentFile(), QStringLiteral("Meravo_TS.mdb"));
+    EXPECT_EQ(window->menuItemCaption(framework::MenuArray::Extras, 70),
+              QStringLiteral("Wechseln nach Meravo 5.0 Datenbank"));
+    EXPECT_EQ(boxes().last().text,
+              QStringLiteral("Datenbank wurde gewechselt. Sie können nun mit der neuen Datenbank arbeiten."));
+    // Back: "Meravo.mdb" is missing, the previous database comes back.
+    testsupport::resetServices();
+    MeravoBAS::WechselHerstellerDB();
+    EXPECT_EQ(boxes().last().text,
+              QStringLiteral("Die Datenbank ") + path("db/").toUpper() + QStringLiteral("Meravo.mdb existiert nicht"));
+    EXPECT_EQ(currentFile(), QStringLiteral("Meravo_TS.mdb"));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QFileInfo>
+
+#include "platform/db/Engine.h"
+#include "shell/Passwords.h"
+
+namespace {
+
+class InstallTest : public ShellFixture {
+protected:
+    shell::InstallOptions options(bool demo)
+    {
+        shell::InstallOptions o;
+        o.folder = installation();
+        o.programFolder = path("prog");
+        o.demoFolder = QStringLiteral(MERAVO_DEMO_DIR);
+        o.demo = demo;
+        o.supervisorPassword = QStringLiteral("Anfang1");
+        return o;
+    }
+    // The rows of a select on a database file, each row's columns joined by "|".
+    QStringList rows(const QString &file, const QString &select)
+    {
+        QStringList out;
+        auto d = db::engine().workspace(0)->openDatabase(file);
+        if (!d)
+            return out;
+        auto rs = d->openRecordset(select, db::dbOpenSnapshot);
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            QStringList cols;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cols << rs->value(i).toString();
+            out << cols.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_F(InstallTest, MakesFoldersIniAndStartDatabaseWithAHashedSupervisor)
+{
+    QString error;
+    shell::InstallOptions o = options(false);
+    o.maintenanceSecret = QStringLiteral("Geheim!");
+    ASSERT_EQ(shell::Install(o, &error), shell::InstallResult::Made) << error.toStdString();
+    for (const char *key : {"Database", "HTMLSymbole", "Formular", "SYMBOLE", "HTMLini", "Produkte"}) {
+        const QString folder = iniValue("Directory", QLatin1String(key));
+        EXPECT_TRUE(folder.startsWith(installation()) && folder.endsWith(QLatin1Char('/'))) << key;
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << key;
+    }
+    EXPECT_EQ(iniValue("Directory", "system"), path("prog/"));
+    EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Meravo.mdb"));
+    const QString secret = iniValue("Options", "Wartungsgeheimnis");
+    EXPECT_TRUE(Passwords::VerifySecret(QStringLiteral("Geheim!"), secret));
+    EXPECT_FALSE(Passwords::VerifySecret(QStringLiteral("geheim!"), secret));
+
+    const QStringList users = rows(dbFolder() + "Meravo.mdb", "SELECT USR_NAME, USR_PASSWORD, USR_SETTING FROM MV_USER");
+    ASSERT_EQ(users.size(), 1);
+    const QStringList u = users.first().split(QLatin1Char('|'));
+    EXPECT_EQ(u.at(0), QStringLiteral("SUPERVISOR"));
+    EXPECT_TRUE(Passwords::Verify(QStringLiteral("ANFANG1"), u.at(1)));
+    EXPECT_FALSE(u.at(1).contains(QStringLiteral("ANFANG1"), Qt::CaseInsensitive));
+    EXPECT_TRUE(u.at(2).contains(QStringLiteral("BEARBEITEN=1")));
+    const QStringList clinic = rows(dbFolder() + "Meravo.mdb", "SELECT KL_DBVERSION, KL_TYP, KL_SETTING FROM MV_KLINIKDATEN");
+    ASSERT_EQ(clinic.size(), 1);
+    EXPECT_TRUE(clinic.first().startsWith(QStringLiteral("44|1|")));
+    EXPECT_TRUE(clinic.first().contains(QStringLiteral("[EINSTELLUNGEN]")));
+    EXPECT_FALSE(QFileInfo::exists(dbFolder() + "Meravo50.mdb"));
+}
+
+TEST_F(InstallTest, AnExistingInstallationIsKeptAndAFailedRunLeavesNothing)
+{
+    QString error;
+    ASSERT_EQ(shell::Install(options(false), &error), shell::InstallResult::Made);
+    const QByteArray before = [this] {
+        QFile f(iniFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_EQ(shell::Install(options(true), &error), shell::InstallResult::Kept);
+    QFile f(iniFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+
+    // A demo file that breaks in the middle: nothing of the run stays.
+    QDir(path("baddemo")).mkpath(QStringLiteral("."));
+    QFile bad(path("baddemo/Demo.tsv"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("table\t14\nRECID\tCODE\tBEZEICH\n1\tH1\ttäglich\n2\tH2\n");
+    bad.close();
+    shell::InstallOptions o = options(true);
+    o.folder = path("neu/inst");
+    o.demoFolder = path("baddemo");
+    EXPECT_EQ(shell::Install(o, &error), shell::InstallResult::Failed);
+    EXPECT_TRUE(error.contains(QStringLiteral("line 4"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("neu")));
+
+    o.demoFolder = QStringLiteral(MERAVO_DEMO_DIR);
+    o.supervisorPassword = QStringLiteral("  ");
+    EXPECT_EQ(shell::Install(o, &error), shell::InstallResult::Failed);
+    EXPECT_FALSE(QFileInfo::exists(path("neu")));
+}
+
+TEST_F(InstallTest, TheDemoDataHoldsEveryKindAndConsistentRelations)
+{
+    QString error;
+    ASSERT_EQ(shell::Install(options(true), &error), shell::InstallResult::Made) << error.toStdString();
+    EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Meravo50.mdb"));
+    const QString data = dbFolder() + "Meravo50.mdb";
+    // Every catalogue has rows; areas and plans of every kind exist.
+    for (const char *table : {"MV_GRUPPEN", "MV_HAEUFIGKEIT", "MV_KONZENTRATIONEN", "MV_PERSONAL", "MV_SYMBOLE",
+                              "MV_CHECKPOINT", "MV_DESINFEKT", "MV_STDTEXT", "MV_BEREICH", "MV_PLANUNG"}) {
+        const QStringList n = rows(data, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        EXPECT_GT(n.value(0).toInt(), 0) << table;
+    }
+    EXPECT_EQ(rows(data, "SELECT DISTINCT BA_TYP FROM MV_BEREICH ORDER BY BA_TYP").join(","), QStringLiteral("0,1,2,3"));
+    EXPECT_EQ(rows(data, "SELECT DISTINCT PLA_ABLAUF FROM MV_PLANUNG ORDER BY PLA_ABLAUF").join(","),
+              QStringLiteral("0,1,2,3,4"));
+    EXPECT_EQ(rows(data, "SELECT KL_BEZEICH, KL_TYP FROM MV_KLINIKDATEN").value(0),
+              QStringLiteral("Klinikum Lindenhain|1"));
+
+    // Every id a plan line names exists, its areas are of the line's kind, and
+    // the relation rows are exactly the line's areas.
+    const int areaKindOf[] = {1, 0, 1, 2, 3};
+    const QStringList plans = rows(data, "SELECT PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_STATION, PLA_HAEUFIGKEIT, "
+                                         "PLA_PERSONAL, PLA_DESINFEKTION, PLA_RTFWARUM FROM MV_PLANUNG");
+    for (const QString &p : plans) {
+        const QStringList c = p.split(QLatin1Char('|'));
+        SCOPED_TRACE(c.at(0).toStdString());
+        EXPECT_EQ(rows(data, "SELECT COUNT(*) FROM MV_CHECKPOINT WHERE CHE_RECID = " + c.at(2)).value(0), "1");
+        QStringList areas;
+        for (const QString &a : c.at(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+            areas << QString::number(a.toInt());
+            EXPECT_EQ(rows(data, "SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = " + a).value(0),
+                      QString::number(areaKindOf[c.at(1).toInt()]));
+        }
+        for (const auto &[list, table, key] :
+             {std::tuple{c.at(4), "MV_HAEUFIGKEIT", "HAE_RECID"}, std::tuple{c.at(5), "MV_PERSONAL", "PE_RECID"}}) {
+            for (const QString &id : list.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+                EXPECT_EQ(rows(data, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3").arg(table, key, id)).value(0),
+                          "1");
+        }
+        for (const QString &pair : c.at(6).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+            EXPECT_EQ(rows(data, "SELECT COUNT(*) FROM MV_DESINFEKT WHERE DES_RECID = " + pair.section('~', 0, 0)).value(0), "1");
+            EXPECT_EQ(rows(data, "SELECT COUNT(*) FROM MV_KONZENTRATIONEN WHERE KO_RECID = " + pair.section('~', 1, 1)).value(0), "1");
+        }
+        QStringList related = rows(data, "SELECT PR_STATION FROM MV_PLANRELA WHERE PR_PLAN = " + c.at(0));
+        related.sort();
+        areas.sort();
+        EXPECT_EQ(related, areas);
+        EXPECT_TRUE(c.at(7).startsWith(QStringLiteral("{\\rtf1")));
+        EXPECT_FALSE(c.at(7).contains(QLatin1Char('\'')));
+    }
+    EXPECT_TRUE(QFileInfo::exists(path("inst/symbole/SYM1.jpg")));
+}
+
+}  // namespace

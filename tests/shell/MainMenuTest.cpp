@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/MainWindowService.h"
+#include "framework/PrintStartService.h"
+#include "platform/win/Environment.h"
+#include "platform/win/PrivateProfile.h"
+#include "shell/MainMenu.h"
+#include "tests/support/TestSupport.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsIni.h"
+
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.windowsDir = tmp.path() + QStringLiteral("/");
+        env.programDir = tmp.path() + QStringLiteral("/");
+        win::Environment::install(&env);
+        win::PrivateProfile::clearCache();
+        util::ShellServices::install(&shell);
+        framework::PrintStartService::install(&print);
+        VBTools::InitGlobalValues(400);
+    }
+    void TearDown() override
+    {
+        framework::PrintStartService::install(nullptr);
+        util::ShellServices::install(nullptr);
+        win::Environment::install(nullptr);
+        win::PrivateProfile::clearCache();
+    }
+
+    QTemporaryDir tmp;
+    win::FakeEnvironment env;
+    util::ShellServices shell;
+    framework::PrintStartStandIn print;
+};
+
+TEST_F(MainMenuTest, LoadSetsTheEditionAndItemsKeepWhatTheyAreTold)
+{
+    MainMenu w;
+    framework::MainWindowService &s = w;
+    s.load();
+    EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVEdition).toLong(), 30);
+    EXPECT_FALSE(w.isVisible());
+
+    EXPECT_TRUE(s.isMenuItemVisible(framework::MenuArray::Extras, 65));
+    s.setMenuItemVisible(framework::MenuArray::Extras, 65, false);
+    EXPECT_FALSE(s.isMenuItemVisible(framework::MenuArray::Extras, 65));
+    EXPECT_TRUE(s.isMenuItemVisible(framework::MenuArray::Datei, 79));
+    s.setTopMenuVisible(600, false);
+    EXPECT_FALSE(s.isTopMenuVisible(600));
+    s.setToolbarButtonVisible(12, false);
+    EXPECT_FALSE(s.isToolbarButtonVisible(12));
+    EXPECT_TRUE(s.isToolbarButtonVisible(7));
+    s.setStatusPanel(4, QStringLiteral("Meravo50.mdb"));
+    EXPECT_EQ(s.statusPanel(4), QStringLiteral("Meravo50.mdb"));
+    s.setCaption(QStringLiteral("Klinik"));
+    EXPECT_EQ(s.caption(), QStringLiteral("Klinik"));
+}
+
+TEST_F(MainMenuTest, UnloadSavesThePositionClosesThePrintJobAndEndsOnce)
+{
+    MainMenu w;
+    w.load();
+    w.unload();
+    w.unload();
+    EXPECT_EQ(print.jobCloses, 1);
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_FALSE(VBTools::ReadIni(QStringLiteral("Position"), QStringLiteral("MERAVO.MERAVO"), QString())
+                     .toString()
+                     .isEmpty());
+}
+
+TEST(PrintStartStandIn, ReportsSuccessAndKeepsTheImprintValues)
+{
+    framework::PrintStartStandIn s;
+    EXPECT_TRUE(s.InitPrinting(QString()));
+    EXPECT_EQ(s.GetRequiredLLVersion(), 11);
+    const framework::ImprintEntry e{175, 300, QStringLiteral("{(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}")};
+    s.SetImprint(3, e);
+    EXPECT_EQ(s.Imprint(3), e);
+    s.SetImprint(4, e);
+    EXPECT_EQ(s.Imprint(4), framework::ImprintEntry());
+}
+
+}  // namespace

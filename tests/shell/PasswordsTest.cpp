@@ -1,0 +1,175 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "shell/Passwords.h"
+
+namespace {
+
+TEST(PasswordRule, FourCharactersAndNoCharacterThreeTimesInARow)
+{
+    struct Case {
+        const char *password;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ABCD", true},    {"ABC", false},     {"AAAB", false},  {"BAAA", false},  {"ABBBC", false},
+        {"AaAb", true},    {"  AB  ", false},  {"AABB", true},   {"", false},      {"1112", false},
+        {"ÄÖÜß", true},    {"aaab", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(User::PruefePasswort(QString::fromUtf8(c.password)), c.ok) << c.password;
+}
+
+TEST(PasswordHash, VerifiesTheTypedPasswordWithoutRegardToCaseAndNothingElse)
+{
+    const QString hash = Passwords::Hash(QStringLiteral(" straße "));
+    ASSERT_TRUE(Passwords::IsHash(hash));
+    EXPECT_FALSE(hash.contains(QStringLiteral("STRA")));
+    struct Case {
+        const char *typed;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"straße", true}, {"STRAßE", true}, {"  Straße", true}, {"STRASSE", false}, {"strasse", false},
+        {"", false},      {"straß", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Passwords::Verify(QString::fromUtf8(c.typed), hash), c.ok) << c.typed;
+    // An empty password has no hash and never verifies; neither does the lock value.
+    EXPECT_TRUE(Passwords::Hash(QStringLiteral("   ")).isEmpty());
+    EXPECT_FALSE(Passwords::Verify(QString(), QString()));
+    EXPECT_FALSE(Passwords::IsHash(Passwords::LockValue()));
+    EXPECT_GT(Passwords::LockValue().size(), 25);
+    for (const QString &typed : {QString(), Passwords::LockValue(), QStringLiteral("*"), QStringLiteral("QUORTA")})
+        EXPECT_FALSE(Passwords::Verify(typed, Passwords::LockValue()));
+    // Two hashes of one password differ (their salts), and both verify.
+    const QString again = Passwords::Hash(QStringLiteral("STRAßE"));
+    EXPECT_NE(again, hash);
+    EXPECT_TRUE(Passwords::Verify(QStringLiteral("straße"), again));
+}
+
+class LoginTest : public ShellFixture {
+protected:
+    // Runs start-up with the steps on the login dialog; true when it started.
+    bool startWith(std::function<void(Login &)> steps)
+    {
+        whenLoginDialog(std::move(steps));
+        return runMain();
+    }
+};
+
+TEST_F(LoginTest, NamesAreTypedInCapitalsAndHashBecomesTheMaintenanceUser)
+{
+    Login login;
+    login.FormMode->setValue(1);
+    login.show();
+    login.BenutzerName->clear();
+    login.BenutzerName->setFocus();
+    for (const QChar c : QString::fromUtf8("müller-ß"))
+        QTest::sendKeyEvent(QTest::Click, login.BenutzerName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(login.BenutzerName->text(), QString::fromUtf8("MÜLLER-ß"));
+    // Focus changes as the window sees them when the user moves on.
+    auto moveToPassword = [&login] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(login.BenutzerName, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(login.Password, &in);
+    };
+    login.BenutzerName->setText(QStringLiteral("#"));
+    moveToPassword();
+    EXPECT_EQ(login.BenutzerName->text(), QStringLiteral("HYGIENEWARTUNG"));
+    EXPECT_TRUE(login.BMOK->isEnabled());
+    login.BenutzerName->setText(QStringLiteral("  "));
+    moveToPassword();
+    EXPECT_FALSE(login.BMOK->isEnabled());
+    login.close();
+}
+
+TEST_F(LoginTest, LoginCases)
+{
+    struct Case {
+        const char *name;
+        const char *user;
+        const char *password;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"right", "SUPERVISOR", "QUORTA", true},
+        {"password in other case", "SUPERVISOR", "quorta", true},
+        {"name in other case", "supervisor", "QUORTA", true},
+        {"wrong password", "SUPERVISOR", "QUORTX", false},
+        {"empty password", "SUPERVISOR", "", false},
+        {"apostrophe in the name", "SUPER'VISOR", "QUORTA", false},
+        {"apostrophe in the password", "SUPERVISOR", "QUO'RTA", false},
+        {"maintenance user typed", "HYGIENEWARTUNG", "QUORTA", false},
+    };
+    install();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        testsupport::resetServices();
+        const bool started = startWith([&c](Login &login) {
+            typeLogin(login, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+            if (!c.ok) {
+                EXPECT_EQ(login.failedTries(), 1);
+                login.BMAbbruch->click();
+            }
+        });
+        EXPECT_EQ(started, c.ok);
+        EXPECT_EQ(User::UserDaten().Name, c.ok ? QStringLiteral("SUPERVISOR") : QString());
+        EXPECT_EQ(shownMessage(6030), !c.ok);
+    }
+}
+
+TEST_F(LoginTest, TheMaintenanceSecretNeedsSupervisorsOwnPassword)
+{
+    struct Case {
+        const char *name;
+        const char *secret;  // set at install; "" = none
+        const char *user;
+        const char *typed;
+        const char *second;  // SUPERVISOR's password after message 6031; nullptr = not asked
+        bool maintenance;
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {"no secret set", "", "SUPERVISOR", "Wartung!", nullptr, false, false},
+        {"wrong secret", "Wartung!", "SUPERVISOR", "Wartung?", nullptr, false, false},
+        {"secret in other case", "Wartung!", "SUPERVISOR", "WARTUNG!", nullptr, false, false},
+        {"secret with another user", "Wartung!", "GAST", "Wartung!", nullptr, false, false},
+        {"secret, then a wrong password", "Wartung!", "SUPERVISOR", "Wartung!", "FALSCH", false, false},
+        {"secret, then SUPERVISOR's password", "Wartung!", "supervisor", "Wartung!", "quorta", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(installation()).removeRecursively();
+        install(false, QString::fromUtf8(c.secret));
+        testsupport::resetServices();
+        const bool started = startWith([&c](Login &login) {
+            typeLogin(login, QString::fromUtf8(c.user), QString::fromUtf8(c.typed));
+            EXPECT_EQ(login.awaitingSupervisorPassword(), c.second != nullptr);
+            if (c.second)
+                typeLogin(login, QString::fromUtf8(c.user), QString::fromUtf8(c.second));
+            if (!c.loggedIn) {
+                EXPECT_EQ(login.failedTries(), 1);
+                login.BMAbbruch->click();
+            }
+        });
+        EXPECT_EQ(started, c.loggedIn);
+        EXPECT_EQ(shownMessage(6031), c.second != nullptr);
+        EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVWartungSupervisor).toBool(), c.maintenance);
+        if (c.maintenance) {
+            EXPECT_EQ(User::UserDaten().Name, QStringLiteral("HYGIENEWARTUNG"));
+            EXPECT_EQ(User::UserDaten().RECID, 0);
+            EXPECT_FALSE(Passwords::Verify(QString(), User::UserDaten().Password));
+            EXPECT_TRUE(window.isTopMenuVisible(600));
+            EXPECT_TRUE(VBTools::GetGlobalValue(VBTools::GVBearbeiten).toBool());
+        }
+        resetProgramState();
+    }
+}
+
+}  // namespace

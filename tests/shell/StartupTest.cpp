@@ -1,0 +1,357 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QLockFile>
+
+#include "platform/db/Engine.h"
+#include "shell/Passwords.h"
+#include "util/ProjektDefaultsCLS.h"
+
+namespace {
+
+using framework::MenuArray;
+
+// Runs statements on a database file through a connection of its own.
+void execOn(const QString &file, const QStringList &statements)
+{
+    auto d = db::engine().workspace(0)->openDatabase(file);
+    ASSERT_TRUE(d) << db::engine().errors().description().toStdString();
+    for (const QString &s : statements)
+        ASSERT_TRUE(d->execute(s)) << s.toStdString() << ": " << d->errors().description().toStdString();
+}
+
+QVariant valueOn(const QString &file, const QString &select)
+{
+    auto d = db::engine().workspace(0)->openDatabase(file);
+    if (!d)
+        return QVariant();
+    auto rs = d->openRecordset(select, db::dbOpenSnapshot);
+    if (!rs || rs->eof())
+        return QVariant();
+    return rs->value(0).toString();
+}
+
+class StartupTest : public ShellFixture {
+protected:
+    QString startDb() const { return dbFolder() + QStringLiteral("Meravo.mdb"); }
+    void loginAsSupervisor()
+    {
+        whenLoginDialog([](Login &login) { typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta")); });
+    }
+};
+
+TEST_F(StartupTest, TheDemoStartsToTheLoginAndThenToTheMainWindowOfTheSampleClinic)
+{
+    install(true);
+    loginAsSupervisor();
+    ASSERT_TRUE(runMain());
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+    EXPECT_EQ(window.loads, 1);
+    EXPECT_EQ(window.shows, 1);
+    EXPECT_EQ(window.caption(), QString(QChar(174)) + QStringLiteral("  Meravo  Hygieneplanung   ( Klinikum Lindenhain )"));
+    EXPECT_EQ(window.statusPanel(4), QStringLiteral("Meravo50.mdb"));
+    EXPECT_EQ(window.statusPanel(3), QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Meravo50.mdb"));
+    EXPECT_EQ(User::UserDaten().Name, QStringLiteral("SUPERVISOR"));
+    for (qint16 c : {VBTools::GVSupervisor, VBTools::GVBearbeiten, VBTools::GVLayout, VBTools::GVBearbeitenKopie})
+        EXPECT_TRUE(VBTools::GetGlobalValue(c).toBool()) << c;
+    EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVLoeschAbfrage).toLong(), 1);
+    EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVProduktID).toLong(), 30);
+    EXPECT_FALSE(window.isTopMenuVisible(600));
+    EXPECT_FALSE(window.isMenuItemVisible(MenuArray::Extras, 70));
+    EXPECT_TRUE(window.isMenuItemVisible(MenuArray::Datei, 85));
+    EXPECT_EQ(iniValue("Environment", "LastUser"), QStringLiteral("SUPERVISOR"));
+    // The imprint table takes the clinic record's positions.
+    EXPECT_EQ(print.inits, 1);
+    EXPECT_EQ(print.Imprint(0).x, 175);
+    EXPECT_EQ(print.Imprint(1).x, 0);
+    EXPECT_TRUE(GLOBAL::ProjektDefaults().UserCanModify);
+    // The demo's data database is the current one, shared.
+    ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
+    EXPECT_FALSE(DBTOOLS::CurrentDB()->exclusive());
+    EXPECT_GT(DBTOOLS::CountRecords(203, vb::Variant()), 0);
+}
+
+TEST_F(StartupTest, WrongPasswordsCountAndTheThirdEndsTheProgram)
+{
+    install();
+    whenLoginDialog([](Login &login) {
+        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("falsch"));
+        EXPECT_EQ(login.failedTries(), 1);
+        EXPECT_TRUE(login.Password->text().isEmpty());
+        typeLogin(login, QStringLiteral("NIEMAND"), QStringLiteral("QUORTA"));
+        typeLogin(login, QStringLiteral("SUPERVISOR"), QString());
+    });
+    EXPECT_FALSE(runMain());
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_TRUE(shownMessage(6030));
+    EXPECT_TRUE(shownMessage(15));
+    EXPECT_EQ(window.shows, 0);
+}
+
+TEST_F(StartupTest, CancelInTheLoginUnloadsTheMainWindowAndEnds)
+{
+    install();
+    whenLoginDialog([](Login &login) { login.BMAbbruch->click(); });
+    EXPECT_FALSE(runMain());
+    EXPECT_EQ(window.unloads, 1);
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+TEST_F(StartupTest, TheLoginDispatch)
+{
+    struct Case {
+        const char *name;
+        bool standardUser;
+        bool ctrl;
+        const char *extra;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"no standard user", false, false, "", true},
+        {"standard user", true, false, "", false},
+        {"standard user, Ctrl held", true, true, "", true},
+        {"standard user, developer mode", true, false, " .VB=1", true},
+        {"developer tag other than 1", true, false, " .VB=2", false},
+    };
+    install();
+    execOn(startDb(), {QStringLiteral("UPDATE MV_USER SET USR_MENU = '0'")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        testsupport::resetServices();
+        setIni("Environment", "LastUser", QString());
+        execOn(startDb(), {QStringLiteral("UPDATE MV_USER SET USR_MENU = '%1'").arg(c.standardUser ? 1 : 0)});
+        keys.held.clear();
+        if (c.ctrl)
+            keys.held.insert(Qt::Key_Control);
+        bool dialogCame = false;
+        if (c.dialog)
+            whenLoginDialog([&dialogCame](Login &login) {
+                dialogCame = true;
+                typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("QUORTA"));
+            });
+        ASSERT_TRUE(runMain(QLatin1String(c.extra)));
+        EXPECT_EQ(dialogCame, c.dialog);
+        EXPECT_EQ(User::UserDaten().Name, QStringLiteral("SUPERVISOR"));
+        EXPECT_EQ(iniValue("Environment", "LastUser"), QStringLiteral("SUPERVISOR"));
+        EXPECT_EQ(shell::Entwicklermodus(), QLatin1String(c.extra) == QLatin1String(" .VB=1"));
+    }
+}
+
+TEST_F(StartupTest, MenusFollowTheUsersRights)
+{
+    install();
+    const QString rights = QStringLiteral("[BERECHTIGUNG]\r\nSUPERVISOR=0\r\nLAYOUT=0\r\nBEARBEITEN=0\r\n");
+    execOn(startDb(), {QStringLiteral("INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING) "
+                                      "VALUES ('LESER', '%1', '0', '%2')")
+                           .arg(Passwords::Hash(QStringLiteral("lesen")), rights)});
+    whenLoginDialog([](Login &login) { typeLogin(login, QStringLiteral("LESER"), QStringLiteral("LESEN")); });
+    ASSERT_TRUE(runMain());
+    for (int item : {35, 40, 45, 47, 48, 50, 60})
+        EXPECT_FALSE(window.isMenuItemVisible(MenuArray::Bearbeiten, item)) << item;
+    EXPECT_TRUE(window.isMenuItemVisible(MenuArray::Bearbeiten, 46));
+    for (int item : {5, 20, 25, 30})
+        EXPECT_FALSE(window.isMenuItemVisible(MenuArray::Extras, item)) << item;
+    for (int item : {79, 80, 84, 85})
+        EXPECT_FALSE(window.isMenuItemVisible(MenuArray::Datei, item)) << item;
+    for (int button = 8; button <= 12; ++button)
+        EXPECT_FALSE(window.isToolbarButtonVisible(button)) << button;
+    EXPECT_TRUE(window.isToolbarButtonVisible(7));
+    EXPECT_FALSE(VBTools::GetGlobalValue(VBTools::GVSupervisor).toBool());
+}
+
+TEST_F(StartupTest, TheIniFileSearch)
+{
+    struct Case {
+        const char *name;
+        QStringList files;  // relative to the sandbox
+        QString expected;   // "" = the bare name only
+        bool found;
+    };
+    const Case cases[] = {
+        {"Windows folder first", {"config/Meravo.INI", "prog/Meravo.INI"}, "Meravo.INI", true},
+        {"program folder", {"prog/Meravo.INI"}, "prog/Meravo.INI", true},
+        {"Meravo6 in the Windows folder", {"config/Meravo6.INI"}, "Meravo6.INI", true},
+        {"Meravo6 in the program folder", {"prog/Meravo6.INI"}, "prog/Meravo6.INI", true},
+        {"none", {}, "Meravo6.INI", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *f : {"config/Meravo.INI", "prog/Meravo.INI", "config/Meravo6.INI", "prog/Meravo6.INI"})
+            QFile::remove(path(QLatin1String(f)));
+        for (const QString &f : c.files) {
+            QFile file(path(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        resetProgramState();
+        testsupport::resetServices();
+        const bool started = MeravoBAS::Main(QString());
+        EXPECT_FALSE(started);
+        const QString expected = c.expected.contains(QLatin1Char('/')) ? path(c.expected) : c.expected;
+        EXPECT_EQ(DataInitialize::GetIniDatei(), expected);
+        if (!c.found)
+            EXPECT_EQ(shownTexts().value(0), QStringLiteral("Meravo6.INI nicht gefunden"));
+        else  // found, but its folders are missing
+            EXPECT_TRUE(shownTexts().value(0).contains(QStringLiteral("HTMLSYMBOLE=")));
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+    }
+}
+
+TEST_F(StartupTest, AWrongFolderEndsTheStartAndNamesItsKey)
+{
+    struct Case {
+        const char *name;
+        const char *section;
+        const char *key;
+        QString value;
+        QString shownKey;  // "" = the start goes on
+    };
+    const Case cases[] = {
+        {"products folder missing", "Directory", "Produkte", "/nowhere/", "Produkte="},
+        {"products folder empty", "Directory", "Produkte", "", "Produkte="},
+        {"HTML symbols upper-cased", "Directory", "HTMLSymbole", "/nowhere/", "HTMLSYMBOLE="},
+        {"database folder", "Directory", "Database", "/nowhere/", "Database="},
+        {"HTML target may be empty", "Default Directory", "HTML-PLAN", "", ""},
+    };
+    install();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString old = iniValue(QLatin1String(c.section), QLatin1String(c.key));
+        setIni(QLatin1String(c.section), QLatin1String(c.key), c.value);
+        resetProgramState();
+        testsupport::resetServices();
+        if (c.shownKey.isEmpty())
+            loginAsSupervisor();
+        const bool started = runMain();
+        if (c.shownKey.isEmpty()) {
+            EXPECT_TRUE(started);
+        } else {
+            EXPECT_FALSE(started);
+            ASSERT_EQ(testsupport::messages().shown().size(), 1);
+            const auto &box = testsupport::messages().shown().first();
+            EXPECT_TRUE(box.text.contains(c.shownKey + c.value)) << box.text.toStdString();
+            EXPECT_TRUE(box.text.endsWith(QStringLiteral("Meravo wird beendet !")));
+            EXPECT_EQ(ui::symbolOf(box.style), ui::Exclamation);
+            EXPECT_TRUE(testsupport::exitRequests().requested());
+        }
+        setIni(QLatin1String(c.section), QLatin1String(c.key), old);
+    }
+}
+
+TEST_F(StartupTest, TheDataDatabaseFallsBackToTheStartDatabase)
+{
+    struct Case {
+        const char *name;
+        QString aktuelle;
+        std::function<void(const QString &file)> make;  // makes folder 1 + aktuelle
+        bool message;
+        QString expected;
+    };
+    const auto versionDb = [this](int version) {
+        return [this, version](const QString &file) {
+            ASSERT_TRUE(QFile::copy(startDb(), file));
+            execOn(file, {QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '%1'").arg(version)});
+        };
+    };
+    const Case cases[] = {
+        {"missing file", "Fehlt.mdb", nullptr, false, "Meravo.mdb"},
+        {"name outside folder 1", "../inst/db/Meravo.mdb", nullptr, false, "Meravo.mdb"},
+        {"not a database",
+         "Kaputt.mdb",
+         [](const QString &file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(2048, 'x'));
+         },
+         true,
+         "Meravo.mdb"},
+        {"no clinic table",
+         "Fremd.mdb",
+         [](const QString &file) {
+             auto d = db::engine().workspace(0)->createDatabase(file);
+             ASSERT_TRUE(d);
+             ASSERT_TRUE(d->execute(QStringLiteral("CREATE TABLE mv_klinikdaten (KL_RECID INTEGER)")));
+         },
+         true,
+         "Meravo.mdb"},
+        {"version 39", "Alt.mdb", versionDb(39), true, "Meravo.mdb"},
+        {"version 40", "Vierzig.mdb", versionDb(40), false, "Vierzig.mdb"},
+    };
+    install();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.make)
+            c.make(dbFolder() + c.aktuelle);
+        setIni("Datenbank", "Aktuelle", c.aktuelle);
+        resetProgramState();
+        testsupport::resetServices();
+        loginAsSupervisor();
+        ASSERT_TRUE(runMain());
+        EXPECT_EQ(shell::AktuelleDatenbank(), c.expected);
+        EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), c.expected);
+        EXPECT_EQ(window.statusPanel(4), c.expected);
+        EXPECT_EQ(testsupport::messages().shown().size(), c.message ? 1 : 0) << shownTexts().join("|").toStdString();
+        EXPECT_TRUE(DBTOOLS::IsConnected());
+    }
+}
+
+TEST_F(StartupTest, AStartDatabaseOfTheWrongKindEndsTheStart)
+{
+    install();
+    execOn(startDb(), {QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_TYP = 2")});
+    EXPECT_FALSE(runMain());
+    EXPECT_TRUE(shownTexts().value(0).startsWith(QStringLiteral("Die aktuelle Startdatenbank ist nicht korrekt.")));
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+TEST_F(StartupTest, AMissingStartDatabaseNamesTheDatabaseFolder)
+{
+    install();
+    QFile::remove(startDb());
+    EXPECT_FALSE(runMain());
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_TRUE(shownTexts().first().contains(startDb())) << shownTexts().first().toStdString();
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeAnyFileIsLookedFor)
+{
+    QLockFile other(path("run/meravo.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    EXPECT_FALSE(MeravoBAS::Main(QString()));
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("Programm wurde bereits gestartet ! "));
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+TEST_F(StartupTest, ClearPasswordsOfAnOlderDatabaseAreHashedAtStart)
+{
+    install();
+    execOn(startDb(), {QStringLiteral("UPDATE MV_USER SET USR_PASSWORD = 'QUORTA', USR_MENU = '1'"),
+                       QStringLiteral("INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU) VALUES ('LEER', '', '0')")});
+    ASSERT_TRUE(runMain());  // the standard user logs in without a dialog
+    const QString supervisor =
+        valueOn(startDb(), QStringLiteral("SELECT USR_PASSWORD FROM MV_USER WHERE USR_NAME = 'SUPERVISOR'")).toString();
+    EXPECT_TRUE(Passwords::IsHash(supervisor));
+    EXPECT_TRUE(Passwords::Verify(QStringLiteral("quorta"), supervisor));
+    EXPECT_TRUE(Passwords::IsLockValue(
+        valueOn(startDb(), QStringLiteral("SELECT USR_PASSWORD FROM MV_USER WHERE USR_NAME = 'LEER'")).toString()));
+}
+
+TEST_F(StartupTest, WithoutTheReportLibraryTheNoticeComesAndTheStartGoesOn)
+{
+    install();
+    print.initResult = false;
+    loginAsSupervisor();
+    EXPECT_TRUE(runMain());
+    EXPECT_EQ(print.notices, 1);
+    EXPECT_EQ(window.shows, 1);
+
+    resetProgramState();
+    print.updateChosen = true;
+    loginAsSupervisor();
+    EXPECT_FALSE(runMain());
+    EXPECT_EQ(window.shows, 1);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The system settings form: loading, change tracking, the input check, the
+// clamps of the imprint positions and the stored profile text.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "framework/PrintStartService.h"
+#include "platform/ui/EntryControls.h"
+#include "platform/ui/HiddenControls.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "shell/ShellState.h"
+#include "shell/System.h"
+#include "tests/shell/MainShellFixture.h"
+
+namespace {
+
+class SystemTest : public MainShellFixture {
+protected:
+    void SetUp() override
+    {
+        MainShellFixture::SetUp();
+        framework::PrintStartService::install(&print);
+        // The start database is the data database here too.
+        makeVersion40Database(path("db/Meravo.mdb"));
+        ASSERT_TRUE(DBTOOLS::ExecSQL(
+            "UPDATE MV_KLINIKDATEN SET KL_SETTING = '[EINSTELLUNGEN]\r\nHygieneplan=1\r\nFremd=7\r\nCopyrightX=300\r\n"
+            "[FUNCTION]\r\nMULTICLIENT=1\r\n' WHERE KL_RECID > 0"));
+        shell::AktuelleDatenbank() = QStringLiteral("Meravo.mdb");
+        VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
+        VBTools::SetGlobalValue(VBTools::GVHygieneplan, vb::Variant(1));
+        VBTools::SetGlobalValue(VBTools::GVCopyrightX, vb::Variant(300));
+        VBTools::SetGlobalValue(VBTools::GVCopyrightY, vb::Variant(200));
+        VBTools::SetGlobalValue(VBTools::GVMultiClient, vb::Variant(1));
+        writeIni("[SQL Server]\n[TEXT]\nZoomFaktorWarum=3\n");
+    }
+    void TearDown() override
+    {
+        framework::PrintStartService::install(nullptr);
+        MainShellFixture::TearDown();
+    }
+    QString setting() { return text("SELECT KL_SETTING FROM MV_KLINIKDATEN"); }
+
+    framework::PrintStartStandIn print;
+};
+
+TEST_F(SystemTest, LoadsTheSettingsCleanAndTracksChanges)
+{
+    System form;
+    EXPECT_EQ(form.FormShowMode->Value(), 0);
+    EXPECT_TRUE(form.HygChk->isChecked());
+    EXPECT_FALSE(form.DesInfCHK->isChecked());
+    EXPECT_EQ(form.XAchse[0]->text(), QStringLiteral("300"));
+    EXPECT_EQ(form.ZoomFaktorWarum->text(), QStringLiteral("3"));
+    EXPECT_FALSE(form.BMAccept->isEnabled());
+    EXPECT_EQ(form.BMEnd->text(), QStringLiteral("&Schließen"));
+
+    // Choosing the font that is already chosen changes nothing.
+    form.fontcmb->setCurrentIndex(form.fontcmb->currentIndex());
+    emit form.fontcmb->activated(form.fontcmb->currentIndex());
+    EXPECT_EQ(form.FormShowMode->Value(), 0);
+
+    QTest::mouseClick(form.DesInfCHK, Qt::LeftButton);
+    EXPECT_EQ(form.FormShowMode->Value(), 1);
+    EXPECT_TRUE(form.BMAccept->isEnabled());
+    EXPECT_EQ(form.BMEnd->text(), QStringLiteral("A&bbrechen"));
+
+    // Esc in state 1 brings the loaded values back and keeps the form open.
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.DesInfCHK->isChecked());
+    EXPECT_EQ(form.FormShowMode->Value(), 0);
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SystemTest, ImprintPositionsAreClamped)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {{"50", "50"}, {"2500", "2500"}, {"49", "150"}, {"2501", "150"}, {"abc", "150"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        System form;
+        form.XAchse[1]->setText(c.typed);
+        ASSERT_TRUE(form.Accept());
+        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), QStringLiteral("EINSTELLUNGEN"), QStringLiteral("CopyrightX1")),
+                  c.stored);
+    }
+}
+
+TEST_F(SystemTest, AFailedInputCheckStoresNothingAndKeepsTheForm)
+{
+    struct Case {
+        const char *name;
+        std::function<void(System &)> change;
+    };
+    const Case cases[] = {
+        {"no plan preset", [](System &f) { f.HygChk->setChecked(false); }},
+        {"X of DIN A4 upright not a number", [](System &f) { f.XAchse[0]->setText(QStringLiteral("abc")); }},
+        {"Y of DIN A4 upright empty", [](System &f) { f.YAchse[0]->setText(QStringLiteral("  ")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        const QString before = setting();
+        System form;
+        form.show();
+        c.change(form);
+        EXPECT_FALSE(form.Accept());
+        EXPECT_EQ(setting(), before);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, msg(9411));
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
+TEST_F(SystemTest, SavingRebuildsTheProfileTextAndWritesTheIni)
+{
+    System form;
+    form.DesInfCHK->setChecked(true);
+    form.DKDelimeter->setText(QStringLiteral(" / "));
+    ASSERT_TRUE(form.Accept());
+    const vb::Variant stored(setting());
+    const QString E = QStringLiteral("EINSTELLUNGEN");
+    EXPECT_EQ(VBTools::GetProfileValue(stored, E, QStringLiteral("Desinfektionsplan")), QStringLiteral("1"));
+    // A key this form does not write is gone; MULTICLIENT comes back from its cell.
+    EXPECT_TRUE(VBTools::GetProfileValue(stored, E, QStringLiteral("Fremd")).isEmpty());
+    EXPECT_EQ(VBTools::GetProfileValue(stored, QStringLiteral("FUNCTION"), QStringLiteral("MULTICLIENT")),
+              QStringLiteral("1"));
+    win::PrivateProfile::clearCache();
+    EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), vb::Variant(QString()))
+                  .toString(),
+              QStringLiteral("/"));
+    // In effect at once: the settings and the imprint table.
+    EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVDesinfektionsplan).toLong(), 1);
+    EXPECT_EQ(print.Imprint(0).x, 300);
+    // The data database is open again.
+    EXPECT_NE(DBTOOLS::CurrentDB(), nullptr);
+}
+
+TEST_F(SystemTest, OnlyASupervisorSaves)
+{
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(false));
+    const QString before = setting();
+    System form;
+    form.DesInfCHK->setChecked(true);
+    EXPECT_FALSE(form.Accept());
+    EXPECT_EQ(setting(), before);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, msg(9403));
+}
+
+}  // namespace

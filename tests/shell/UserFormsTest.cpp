@@ -1,0 +1,280 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "platform/db/Engine.h"
+#include "platform/ui/HiddenControls.h"
+#include "shell/Passwords.h"
+#include "shell/UserInst.h"
+#include "shell/UserPass.h"
+
+namespace {
+
+// Started with SUPERVISOR as standard user, so no login dialog; the forms
+// then work on the start database of the installation.
+class UserFormsTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        install(true);
+        exec(QStringLiteral("UPDATE MV_USER SET USR_MENU = '1'"));
+        ASSERT_TRUE(runMain());
+        testsupport::resetServices();
+    }
+    QString startDb() const { return dbFolder() + QStringLiteral("Meravo.mdb"); }
+    void exec(const QString &sql)
+    {
+        auto d = db::engine().workspace(0)->openDatabase(startDb());
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(d->execute(sql)) << sql.toStdString();
+    }
+    // Column values of the users, "NAME|PASSWORD|MENU|SETTING", ordered by name.
+    // Read through the form's connection while a form holds the start database.
+    QStringList users()
+    {
+        QStringList out;
+        const QString sql =
+            QStringLiteral("SELECT USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING, USR_RECID FROM MV_USER ORDER BY USR_NAME");
+        std::unique_ptr<db::Database> own;
+        db::Database *d = DBTOOLS::CurrentDB();
+        if (!d || !d->name().endsWith(QStringLiteral("Meravo.mdb"))) {
+            own = db::engine().workspace(0)->openDatabase(startDb());
+            d = own.get();
+        }
+        if (!d)
+            return out;
+        auto rs = d->openRecordset(sql, db::dbOpenSnapshot);
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            QStringList c;
+            for (int i = 0; i < 5; ++i)
+                c << rs->value(i).toString();
+            out << c.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString userField(const QString &name, int field)
+    {
+        for (const QString &u : users())
+            if (u.section(QLatin1Char('|'), 0, 0) == name)
+                return u.section(QLatin1Char('|'), field, field);
+        return QStringLiteral("<none>");
+    }
+    qint32 recidOf(const QString &name) { return userField(name, 4).toInt(); }
+
+    // Lets a closing form finish, its deletion included.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    UserInst *openInst()
+    {
+        auto *f = new UserInst(nullptr);
+        f->show();
+        return f;
+    }
+    static void newUser(UserInst &f, const QString &name, const QString &p1, const QString &p2)
+    {
+        f.BMAccept->click();  // state 0: a new user
+        EXPECT_EQ(f.FormShowMode->Value(), 1);
+        f.Namen->setText(name);
+        f.Passwort[0]->setText(p1);
+        f.Passwort[1]->setText(p2);
+    }
+    QString lastText() const
+    {
+        const auto &shown = testsupport::messages().shown();
+        return shown.isEmpty() ? QString() : shown.last().text;
+    }
+};
+
+TEST_F(UserFormsTest, UserInstHoldsTheStartDatabaseAndGivesItBack)
+{
+    UserInst *f = openInst();
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->exclusive());
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo.mdb")));
+    window.enabled = false;
+    f->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
+    EXPECT_FALSE(DBTOOLS::CurrentDB()->exclusive());
+    EXPECT_TRUE(window.enabled);
+}
+
+TEST_F(UserFormsTest, ANewUserIsSavedWithAHashAndCanBeDeletedAtOnce)
+{
+    QPointer<UserInst> f = openInst();
+    newUser(*f, QStringLiteral("ABCD"), QStringLiteral("neu1"), QStringLiteral("neu1"));
+    f->Bearbeiten->setChecked(true);
+    f->BMAccept->click();
+    EXPECT_EQ(f->FormShowMode->Value(), 0);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << lastText().toStdString();
+    const QString hash = userField(QStringLiteral("ABCD"), 1);
+    EXPECT_TRUE(Passwords::Verify(QStringLiteral("NEU1"), hash));
+    EXPECT_TRUE(userField(QStringLiteral("ABCD"), 3).contains(QStringLiteral("BEARBEITEN=1")));
+    EXPECT_EQ(f->shownRecid(), recidOf(QStringLiteral("ABCD")));
+    ASSERT_TRUE(f->BMDel->isEnabled());
+    testsupport::messages().answerNext(ui::AnswerOk);
+    f->BMDel->click();
+    EXPECT_EQ(userField(QStringLiteral("ABCD"), 0), QStringLiteral("<none>"));
+    EXPECT_EQ(users().size(), 1);
+    f->close();
+}
+
+TEST_F(UserFormsTest, EntriesAreCheckedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *name;
+        const char *user;
+        const char *p1;
+        const char *p2;
+        std::function<QString()> expected;  // the box shown; "" = saved
+    };
+    const auto msg = [](int n) { return [n] { return LanguageBas::GetMsgText(n); }; };
+    const auto text = [](const char *t) { return [t] { return QString::fromUtf8(t); }; };
+    const Case cases[] = {
+        {"name of three characters", "ABC", "NEU1", "NEU1", msg(6060)},
+        {"password breaks the rule", "ABCD", "AAA1", "AAA1", msg(6012)},
+        {"password empty", "ABCD", "", "", msg(6012)},
+        {"confirmation differs", "ABCD", "NEU1", "NEU2",
+         text("Fehler bei Passworteingabe, bitte geben Sie das Passwort erneut ein.")},
+        {"name exists in other case", "supervisor", "NEU1", "NEU1", text("Ein User mit diesem Namen existiert bereits.")},
+        {"a longer name does not block a shorter one", "SUPER", "NEU1", "NEU1", [] { return QString(); }},
+    };
+    UserInst *f = openInst();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        const int before = users().size();
+        newUser(*f, QString::fromUtf8(c.user), QString::fromUtf8(c.p1), QString::fromUtf8(c.p2));
+        f->StdUser->setChecked(true);
+        f->BMAccept->click();
+        const QString expected = c.expected();
+        if (expected.isEmpty()) {
+            EXPECT_EQ(users().size(), before + 1);
+        } else {
+            EXPECT_EQ(lastText(), expected);
+            EXPECT_EQ(users().size(), before);
+            EXPECT_EQ(f->FormShowMode->Value(), 1);
+            // A refused save leaves the other users' standard mark.
+            EXPECT_EQ(userField(QStringLiteral("SUPERVISOR"), 2), QStringLiteral("1"));
+            f->BMEnd->click();  // cancel the new user
+            EXPECT_EQ(f->FormShowMode->Value(), 0);
+        }
+    }
+    // The saved standard user took the mark from SUPERVISOR in the same save.
+    EXPECT_EQ(userField(QStringLiteral("SUPERVISOR"), 2), QStringLiteral("0"));
+    EXPECT_EQ(userField(QStringLiteral("SUPER"), 2), QStringLiteral("1"));
+    f->close();
+}
+
+TEST_F(UserFormsTest, AShownUserKeepsThePasswordWhenBothBoxesStayEmpty)
+{
+    exec(QStringLiteral("INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING) VALUES ('PFLEGE', '%1', "
+                        "'0', '')")
+             .arg(Passwords::Hash(QStringLiteral("alt1"))));
+    const QString before = userField(QStringLiteral("PFLEGE"), 1);
+    UserInst *f = openInst();
+    f->ShowUser(recidOf(QStringLiteral("PFLEGE")));
+    EXPECT_EQ(f->Namen->text(), QStringLiteral("PFLEGE"));
+    EXPECT_FALSE(f->Namen->isEnabled());
+    EXPECT_TRUE(f->Passwort[0]->text().isEmpty());
+    f->Layout->click();
+    EXPECT_EQ(f->FormShowMode->Value(), 1);
+    f->BMAccept->click();
+    EXPECT_EQ(userField(QStringLiteral("PFLEGE"), 1), before);
+    EXPECT_TRUE(userField(QStringLiteral("PFLEGE"), 3).contains(QStringLiteral("LAYOUT=1")));
+    f->close();
+}
+
+TEST_F(UserFormsTest, SupervisorCannotBeDeleted)
+{
+    UserInst *f = openInst();
+    f->ShowUser(recidOf(QStringLiteral("SUPERVISOR")));
+    ASSERT_TRUE(f->BMDel->isEnabled());
+    f->BMDel->click();
+    EXPECT_EQ(lastText(), QStringLiteral("Der Benutzer SUPERVISOR kann nicht gelöscht werden !"));
+    EXPECT_EQ(users().size(), 1);
+    f->close();
+}
+
+TEST_F(UserFormsTest, WithoutTheSupervisorRightTheFormCloses)
+{
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(false));
+    QPointer<UserInst> f = openInst();
+    settle();
+    EXPECT_TRUE(f.isNull() || !f->isVisible());
+    EXPECT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
+}
+
+TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
+{
+    db::setSqliteBusyTimeout(50);
+    auto other = db::engine().workspace(0)->openDatabase(startDb(), 1);
+    ASSERT_TRUE(other);
+    window.enabled = false;
+    QPointer<UserInst> f = openInst();
+    settle();
+    EXPECT_TRUE(f.isNull() || !f->isVisible());
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+    EXPECT_GE(testsupport::messages().shown().size(), 1);
+    ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
+    EXPECT_TRUE(window.enabled);
+    other.reset();
+    db::setSqliteBusyTimeout(db::kSqliteBusyTimeoutMs);
+}
+
+TEST_F(UserFormsTest, UserPassChecksTheOldPasswordAndTheRules)
+{
+    struct Case {
+        const char *name;
+        const char *oldPass;
+        const char *newPass;
+        const char *confirm;
+        int message;  // 0 = changed
+    };
+    const Case cases[] = {
+        {"wrong old password", "falsch", "NEU1", "NEU1", 6040},
+        {"new one too short", "QUORTA", "NE1", "NE1", 6012},
+        {"new one breaks the rule", "QUORTA", "NEEE1", "NEEE1", 6010},
+        {"confirmation differs", "QUORTA", "NEU1", "NEU2", 6020},
+        {"changed", "quorta", "Neu1", "NEU1", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        QPointer<UserPass> f = new UserPass(nullptr);
+        f->show();
+        ASSERT_TRUE(DBTOOLS::CurrentDB()->exclusive());
+        for (const auto &[box, value] : {std::pair{f->OldPass, c.oldPass}, std::pair{f->NewPass, c.newPass},
+                                         std::pair{f->ConfirmPass, c.confirm}})
+            box->setText(QString::fromUtf8(value));
+        f->SetFormMode();
+        f->BMAccept->click();
+        settle();
+        if (c.message) {
+            ASSERT_FALSE(f.isNull() || !f->isVisible());
+            EXPECT_EQ(lastText(), LanguageBas::GetMsgText(c.message));
+            EXPECT_TRUE(f->OldPass->text().isEmpty() && f->NewPass->text().isEmpty());
+            EXPECT_EQ(f->FormShowMode->Value(), 0);
+            EXPECT_TRUE(Passwords::Verify(QStringLiteral("QUORTA"), userField(QStringLiteral("SUPERVISOR"), 1)));
+            f->close();
+        } else {
+            EXPECT_TRUE(f.isNull() || !f->isVisible());
+            EXPECT_TRUE(Passwords::Verify(QStringLiteral("neu1"), userField(QStringLiteral("SUPERVISOR"), 1)));
+            EXPECT_EQ(User::UserDaten().Password, userField(QStringLiteral("SUPERVISOR"), 1));
+        }
+        settle();
+        EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
+    }
+}
+
+}  // namespace
