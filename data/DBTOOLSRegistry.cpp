@@ -428,4 +428,19 @@ qint16 GetAktTabNr() { return g_aktTabNr; }
 void SetLastTabNr(qint16 nr) { g_lastTabNr = nr; }
 qint16 GetLastTabNr() { return g_lastTabNr; }
 
+ScopedTabRegistry::ScopedTabRegistry(QList<TabellenDef> &other)
+    : m_other(other), m_aktTabNr(g_aktTabNr), m_lastTabNr(g_lastTabNr)
+{
+    g_tabs.swap(m_other);
+    invalidateIdIndex();
+}
+
+ScopedTabRegistry::~ScopedTabRegistry()
+{
+    g_tabs.swap(m_other);
+    invalidateIdIndex();
+    g_aktTabNr = m_aktTabNr;
+    g_lastTabNr = m_lastTabNr;
+}
+
 }  // namespace DBTOOLS

@@ -107,6 +107,25 @@ QList<qint16> GetTabsInSQL(const QString &text, qint16 nr1 = 0, qint16 nr2 = 0, 
 QString GetSequenceName(const vb::Variant &table);
 QString GetTriggerName(const vb::Variant &table);
 
+// ---- A second registry ----
+
+// Puts another registry in place of the one in use for the life of the guard
+// (statements built meanwhile expand that registry's names); the registry in
+// use before comes back on every way out. The other registry keeps what was
+// registered into it while it was in place.
+class ScopedTabRegistry {
+public:
+    explicit ScopedTabRegistry(QList<TabellenDef> &other);
+    ~ScopedTabRegistry();
+    ScopedTabRegistry(const ScopedTabRegistry &) = delete;
+    ScopedTabRegistry &operator=(const ScopedTabRegistry &) = delete;
+
+private:
+    QList<TabellenDef> &m_other;
+    qint16 m_aktTabNr;
+    qint16 m_lastTabNr;
+};
+
 // ---- Current and last insert table number ----
 
 void SetAktTabNr(qint16 nr);

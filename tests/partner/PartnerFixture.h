@@ -1,0 +1,57 @@
+#pragma once
+
+// A partner database on a fresh SQLite file, made from the partner schema
+// description with the partner registry in place; the partner switch on and
+// the program's registry as start-up fills it.
+
+#include "data/DataSchema.h"
+#include "data/SQLDefinition.h"
+#include "partner/NorvexHygiene.h"
+#include "tests/data/SqliteFileFixture.h"
+
+class PartnerFixture : public SqliteFileFixture {
+protected:
+    void SetUp() override
+    {
+        SqliteFileFixture::SetUp();
+        for (int n : {2356, 2357, 2358, 2362, 2372})
+            addMessage(n);
+        NorvexHygiene::ResetModuleState();
+        GLOBAL::ProjektDefaults().DBKandorHygiene = true;
+        GLOBAL::ProjektDefaults().KundenNummer = 0;
+        GLOBAL::ProjektDefaults().MandantVersion = false;
+        NorvexHygiene::RegisterCaseTables();
+        NorvexHygiene::RegisterHygieneTables();  // no clinic table yet: message 2358
+        testsupport::messages().clear();
+        NorvexHygiene::PartnerRegistry partner;
+        DataSchema::Description description;
+        QString error;
+        ASSERT_TRUE(DataSchema::Load(QStringLiteral(PARTNER_SCHEMA_FILE), description, error)) << error.toStdString();
+        ASSERT_TRUE(DataSchema::CreateSchema(description, {}, false)) << DataSchema::LastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        NorvexHygiene::ResetModuleState();
+        SqliteFileFixture::TearDown();
+    }
+
+    // Runs a statement on the partner database.
+    static void exec(const QString &sql)
+    {
+        NorvexHygiene::PartnerRegistry partner;
+        ASSERT_TRUE(DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode())) << sql.toStdString();
+    }
+
+    // The first column of the first row, or Empty.
+    static vb::Variant value(const QString &sql)
+    {
+        NorvexHygiene::PartnerRegistry partner;
+        return DBTOOLS::GetFieldValue(vb::Variant(sql), QString(), 0);
+    }
+
+    static void setClinicSetting(const QString &setting)
+    {
+        exec(QStringLiteral("UPDATE KVR_KLINIKDATEN SET KL_SETTING = ") + DBTOOLS::SQLString(setting));
+    }
+};
