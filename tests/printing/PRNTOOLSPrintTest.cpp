@@ -57,11 +57,11 @@ TEST_F(PrintToPdf, CancelInTheBoxStopsTheLoopAndKeepsThePagesMade)
     int pressedAfter = 0;
     const QList<qint32> results = printRows(400, [&](int line) {
         if (line == 80) {
-            QTimer::singleShot(0, [] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *box = qobject_cast<report::ProgressBox *>(w))
-                        box->Abbrechen->click();
-            });
+            // Pressed at once: a timer would fire whenever the loop next
+            // lets events through, which on a busy machine is pages later.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<report::ProgressBox *>(w))
+                    box->Abbrechen->click();
             pressedAfter = line;
         }
     });
