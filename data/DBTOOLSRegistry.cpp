@@ -1,5 +1,7 @@
 #include "data/DBTOOLSRegistry.h"
 
+#include "platform/grid/SpreadGrid.h"
+
 #include <algorithm>
 #include <array>
 
@@ -339,6 +341,38 @@ void FillTabList(QComboBox *list, const QString &mask, const QString &mask2)
     if (!list)
         return;
     FillTabList([list](const QString &caption, qint16 nr) { list->addItem(caption, qint32(nr)); }, mask, mask2);
+}
+
+void FillTabComboCell(grid::SpreadGrid *grid, int col, int row, const QString &mask, const QString &mask2)
+{
+    if (!grid)
+        return;
+    const bool block = grid->BlockMode();
+    grid->setBlockMode(false);
+    grid->setCol(col);
+    grid->setRow(row);
+    grid->setCellType(grid::CellTypeComboBox);
+    grid->setTypeComboBoxIndex(-1);
+    FillTabList([grid](const QString &caption, qint16) { grid->setTypeComboBoxString(caption); }, mask, mask2);
+    grid->setBlockMode(block);
+}
+
+void FillTabGridRow(grid::SpreadGrid *grid, const QString &mask, qint16 nr, const QString &mask2)
+{
+    if (!grid || !TabIsListed(nr, mask, mask2))
+        return;
+    const bool redraw = grid->Redraw();
+    grid->setRedraw(false);
+    const bool block = grid->BlockMode();
+    grid->setBlockMode(true);
+    grid->setCol(1);
+    grid->setRow(1);
+    grid->setCol2(2);
+    grid->setRow2(1);
+    grid->setClip(QString::number(nr) + QLatin1Char('\t') + vb::Trim(entry(nr).Caption));
+    grid->setBlockMode(block);
+    grid->setRedraw(redraw);
+    grid->SetActiveCell(2, 1);
 }
 
 qint16 GetNthTabByFlags(int n, const QString &mask, const QString &mask2)

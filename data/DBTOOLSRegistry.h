@@ -18,6 +18,10 @@
 class QComboBox;
 class QListWidget;
 
+namespace grid {
+class SpreadGrid;
+}
+
 namespace DBTOOLS {
 
 inline constexpr int UsageMaskLength = 250;
@@ -85,6 +89,12 @@ using TabListSink = std::function<void(const QString &caption, qint16 nr)>;
 void FillTabList(const TabListSink &add, const QString &mask, const QString &mask2);
 void FillTabList(QListWidget *list, const QString &mask, const QString &mask2);
 void FillTabList(QComboBox *list, const QString &mask, const QString &mask2);
+// Makes cell (col, row) a combo cell and appends every listed caption to its
+// item list.
+void FillTabComboCell(grid::SpreadGrid *grid, int col, int row, const QString &mask, const QString &mask2);
+// When entry nr is listed: writes nr and its caption into columns 1 and 2 of
+// the first row and makes the caption cell the active one.
+void FillTabGridRow(grid::SpreadGrid *grid, const QString &mask, qint16 nr, const QString &mask2);
 // The number of the n-th (1-based) listed entry; 0 when there are fewer.
 qint16 GetNthTabByFlags(int n, const QString &mask, const QString &mask2);
 // Numbers of the entries with a caption whose mask covers the given one, from

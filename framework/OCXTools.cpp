@@ -11,12 +11,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTime>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <array>
+#include <optional>
 
 #include "data/SQLDefinition.h"
 #include "framework/ComboBoxCls.h"
@@ -965,13 +968,20 @@ void DateEntryKeyDown(ui::DateTimeEntry *control, int &keyCode)
     }
 }
 
-void TimeEntryKeyDown(ui::DateTimeEntry *control, int &keyCode)
+// Whether the entry shows a time ("HH:NN" or "HH:NN:SS"); seconds tells which.
+static bool isTimeEntry(const ui::DateTimeEntry *control, bool &seconds)
 {
     if (!control)
-        return;
+        return false;
     const QString pattern = vb::UCase(vb::Trim(control->userDefinedFormat()));
-    const bool seconds = pattern == QLatin1String("HH:NN:SS");
-    if (!seconds && pattern != QLatin1String("HH:NN"))
+    seconds = pattern == QLatin1String("HH:NN:SS");
+    return seconds || pattern == QLatin1String("HH:NN");
+}
+
+void TimeEntryKeyDown(ui::DateTimeEntry *control, int &keyCode)
+{
+    bool seconds = false;
+    if (!isTimeEntry(control, seconds))
         return;
     const QString text = control->text();
     if (!text.contains(QLatin1Char(':')) || text.size() <= (seconds ? 6 : 4) || VBTools::IsShiftPressed())
@@ -1074,6 +1084,64 @@ void CompleteDateEntry(ui::DateTimeEntry *control, bool goOnAfterClearing, bool 
     }
     control->setText(VBTools::CompleteDateInput(completed, vb::Variant(QStringLiteral("01.01.1800")),
                                                 vb::Variant(QStringLiteral("07.03.2519")), true));
+}
+
+namespace {
+
+// The parts hour, minute, second of typed time digits, or nothing when the
+// digits have no form.
+std::optional<std::array<int, 3>> timeDigits(QString digits, bool seconds)
+{
+    if (GLOBAL::ProjektDefaults().TimeCalcOff && digits.size() <= 2)
+        digits += QStringLiteral("00");
+    if (seconds && digits.size() <= 4 && digits.size() >= 3)
+        digits += QStringLiteral("00");
+    switch (digits.size()) {
+    case 1:
+    case 2:
+        return std::array<int, 3>{0, digits.toInt(), 0};
+    case 3:
+    case 4:
+        return std::array<int, 3>{digits.chopped(2).toInt(), digits.right(2).toInt(), 0};
+    case 5:
+    case 6:
+        return std::array<int, 3>{digits.chopped(4).toInt(), digits.mid(digits.size() - 4, 2).toInt(),
+                                  digits.right(2).toInt()};
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void CompleteTimeEntry(ui::DateTimeEntry *control)
+{
+    bool seconds = false;
+    if (!isTimeEntry(control, seconds))
+        return;
+    const QString text = vb::Trim(control->text());
+    if (text.isEmpty())
+        return;
+
+    std::optional<std::array<int, 3>> parts;
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d+$"));
+    static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})(?::(\\d{0,2}))?(?::(\\d{0,2}))?$"));
+    if (digitsOnly.match(text).hasMatch()) {
+        parts = timeDigits(text, seconds);
+    } else if (const QRegularExpressionMatch m = separated.match(text); m.hasMatch()) {
+        parts = std::array<int, 3>{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+    }
+    if (!parts)
+        return;
+
+    qint64 total = qint64((*parts)[0]) * 3600 + qint64((*parts)[1]) * 60 + (seconds ? (*parts)[2] : 0);
+    if (total >= 24 * 3600)
+        return;
+    const auto two = [](qint64 n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
+    QString completed = two(total / 3600) + QLatin1Char(':') + two(total / 60 % 60);
+    if (seconds)
+        completed += QLatin1Char(':') + two(total % 60);
+    control->setText(completed);
 }
 
 }  // namespace OCXTools

@@ -112,6 +112,13 @@ void DateEntryKeyDown(ui::DateTimeEntry *control, int &keyCode);
 // A time entry with the pattern "HH:NN" or "HH:NN:SS": the same for hour,
 // minute and second; the text is written in the program's time format.
 void TimeEntryKeyDown(ui::DateTimeEntry *control, int &keyCode);
+// Completes a typed time of an entry with the pattern "HH:NN" or "HH:NN:SS",
+// every part with two digits. Bare digits: one or two are minutes, three or
+// four H(H)MM, five or six H(H)MMSS; with the project default TimeCalcOff one
+// or two digits are hours instead. Minutes or seconds above 59 carry over, so
+// "90" gives "01:30"; parts separated by ":" carry the same way. Missing parts
+// are "00"; a result past 23:59:59 or any other text stays as typed.
+void CompleteTimeEntry(ui::DateTimeEntry *control);
 // Completes typed digits of a date entry of format 5 to "DD.MM.YYYY": d m,
 // dd m and dd mm take the current year; dd mm y the current decade, dd mm yy
 // and "dd.mm.yy" the current century; dd mm yyyy and 10 characters stay. A

@@ -4,6 +4,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -680,6 +682,65 @@ int GetScreenPixelsPerInch()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+int NoHelpHook(QWidget *, int message, qint64, qint64)
+{
+    if (message == HelpRequestMessage)
+        ui::MessageService::instance().show(QStringLiteral("Es ist keine Hilfe verfügbar"), LanguageBas::ProgramTitle(),
+                                            ui::OkOnly);
+    return message;
+}
+
+namespace {
+class NoHelpFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+            NoHelpHook(qobject_cast<QWidget *>(watched), HelpRequestMessage, 0, 0);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A font's size in points, whether it was given in points or pixels.
+double pointSize(const QFont &font)
+{
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return std::abs(72.0 * font.pixelSize() / dpi);
+}
+}  // namespace
+
+QObject *InstallNoHelpHook(QWidget *form)
+{
+    if (!form)
+        return nullptr;
+    auto *filter = new NoHelpFilter(form);
+    form->installEventFilter(filter);
+    for (QWidget *child : form->findChildren<QWidget *>())
+        child->installEventFilter(filter);
+    return filter;
+}
+
+SystemFontSizes ReadSystemFonts()
+{
+    SystemFontSizes sizes;
+    sizes.caption = pointSize(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    sizes.smallCaption = pointSize(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
+    sizes.menu = pointSize(QApplication::font("QMenu"));
+    sizes.status = pointSize(QApplication::font("QStatusBar"));
+    sizes.message = pointSize(QApplication::font("QMessageBox"));
+    sizes.iconTitle = pointSize(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    return sizes;
 }
 
 bool IsFormLoaded(const QWidget *form)

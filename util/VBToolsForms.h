@@ -146,6 +146,28 @@ bool IsFormLoaded(const QWidget *form);
 void RefreshFrames(QWidget *form);
 // Mode 1 shows the form; other modes have nothing to show here.
 void AnimateForm(int mode, QWidget *form, bool toScreen = false);
+// The window message of a help request (F1).
+inline constexpr int HelpRequestMessage = 83;
+// A window hook for forms without help: a help request shows "Es ist keine
+// Hilfe verfügbar"; every message is handed back as it came.
+int NoHelpHook(QWidget *window, int message, qint64 wParam, qint64 lParam);
+// Sends F1 of the form and its children to NoHelpHook; the filter is a child
+// of the form and goes with it.
+QObject *InstallNoHelpHook(QWidget *form);
+
+// Heights in points of the system's caption, small-caption, menu, status,
+// message and icon-title fonts.
+struct SystemFontSizes {
+    double caption = 0;
+    double smallCaption = 0;
+    double menu = 0;
+    double status = 0;
+    double message = 0;
+    double iconTitle = 0;
+};
+// Reads the system fonts; the program keeps nothing of them.
+SystemFontSizes ReadSystemFonts();
+
 // The trimmed text without its first and last character when it has at least
 // 3 characters and begins and ends with the same quote (' or ").
 QString StripQuotes(const vb::Variant &value);

@@ -37,6 +37,18 @@ namespace VBTools {
 
 namespace {
 
+// Result codes kept for LastApiResult, numbered as the system reports them.
+constexpr qint32 kApiOk = 0;
+constexpr qint32 kApiFailed = 1;
+constexpr qint32 kApiNotFound = 2;
+qint32 g_lastApiResult = kApiOk;
+
+bool apiResult(bool ok, qint32 failure = kApiFailed)
+{
+    g_lastApiResult = ok ? kApiOk : failure;
+    return ok;
+}
+
 QString environment(const char *name)
 {
     return win::Environment::instance().variable(QString::fromLatin1(name));
@@ -225,6 +237,7 @@ bool ActivateWindowByTitle(QWidget *, const QString &title, int n, bool testOnly
                         w->showMaximized();
                         w->activateWindow();
                         w->setFocus();
+                        apiResult(true);
                     }
                     return true;
                 }
@@ -275,7 +288,7 @@ bool CloseWindowAndWait(QWidget *window, QString *error)
 bool SetTopMost(QWidget *form, bool onTop)
 {
     if (!form)
-        return false;
+        return apiResult(false);
     const bool visible = form->isVisible();
     for (bool state : {!onTop, onTop}) {
         form->setWindowFlag(Qt::WindowStaysOnTopHint, state);
@@ -283,7 +296,7 @@ bool SetTopMost(QWidget *form, bool onTop)
             form->show();
     }
     form->update();
-    return form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop;
+    return apiResult(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop);
 }
 
 void SetTrayIcon(int message, QWidget *window, QWidget *form, const QString &tip)
@@ -455,10 +468,10 @@ QString GetAppRegistryValue(const QString &subKey, const QString &valueName, con
             *keyPath = path;
     }
     const QString key = path + subKey;
-    if (!win::Registry::keyExists(win::RegistryHive::LocalMachine, key))
+    if (!apiResult(win::Registry::keyExists(win::RegistryHive::LocalMachine, key), kApiNotFound))
         return fallback;
     win::RegistryValue value;
-    if (!readWithBuffer(win::RegistryHive::LocalMachine, key, valueName, 2000, &value)
+    if (!apiResult(readWithBuffer(win::RegistryHive::LocalMachine, key, valueName, 2000, &value), kApiNotFound)
         || value.type == win::RegistryType::Dword)
         return fallback;
     const QString text = cutAtZero(value.text);
@@ -470,21 +483,21 @@ void SetAppRegistryValue(const QString &subKey, const QString &valueName, vb::Va
     if (value.isNull())
         value = vb::Variant(QString());
     const QString key = programKeyPath() + subKey;
-    win::Registry::writeValue(win::RegistryHive::LocalMachine, key, valueName,
-                              win::RegistryValue::string(defaultAsText(value)));
+    apiResult(win::Registry::writeValue(win::RegistryHive::LocalMachine, key, valueName,
+                                        win::RegistryValue::string(defaultAsText(value))));
 }
 
 bool RegKeyExists(win::RegistryHive hive, const QString &key)
 {
-    return win::Registry::keyExists(hive, key);
+    return apiResult(win::Registry::keyExists(hive, key), kApiNotFound);
 }
 
 bool RegReadValue(win::RegistryHive hive, const QString &key, const QString &valueName, QString &value)
 {
-    if (!win::Registry::keyExists(hive, key))
+    if (!apiResult(win::Registry::keyExists(hive, key), kApiNotFound))
         return false;
     win::RegistryValue stored;
-    if (!readWithBuffer(hive, key, valueName, 512, &stored))
+    if (!apiResult(readWithBuffer(hive, key, valueName, 512, &stored), kApiNotFound))
         return false;
     value = stored.type == win::RegistryType::Dword ? QString::number(stored.number) : stored.text;
     return true;
@@ -493,10 +506,10 @@ bool RegReadValue(win::RegistryHive hive, const QString &key, const QString &val
 bool RegGetValue(win::RegistryHive hive, const QString &key, const QString &valueName, QString &text)
 {
     text.clear();
-    if (!win::Registry::keyExists(hive, key))
+    if (!apiResult(win::Registry::keyExists(hive, key), kApiNotFound))
         return false;
     win::RegistryValue value;
-    if (!readWithBuffer(hive, key, valueName, 1024, &value))
+    if (!apiResult(readWithBuffer(hive, key, valueName, 1024, &value), kApiNotFound))
         return false;
     switch (value.type) {
     case win::RegistryType::String:
@@ -542,14 +555,6 @@ bool IsFileLocked(const QString &path)
 // ---- System information that has no counterpart here ----
 
 namespace {
-qint32 g_lastApiResult = 0;
-
-bool apiResult(bool ok)
-{
-    g_lastApiResult = ok ? 0 : 1;
-    return ok;
-}
-
 QString classDefault(const QString &key)
 {
     QString value;

@@ -5,6 +5,7 @@
 
 #include "data/DBTOOLSRegistry.h"
 #include "data/DataInitialize.h"
+#include "platform/grid/SpreadGrid.h"
 #include "platform/ui/ListItemData.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
@@ -187,6 +188,38 @@ TEST_F(RegistryTest, ListWidgetsGetTheTrimmedCaptionAndTheNumberAsItemData)
     ASSERT_EQ(combo.count(), 1);
     EXPECT_EQ(combo.itemText(0), "Planung Planbasisdaten");
     EXPECT_EQ(combo.itemData(0).toInt(), 215);
+}
+
+TEST_F(RegistryTest, GridCellsAndRowsGetTheListedCaptions)
+{
+    grid::SpreadGrid grid;
+    grid.setMaxCols(4);
+    grid.setMaxRows(3);
+    grid.setBlockMode(true);
+    DBTOOLS::FillTabComboCell(&grid, 3, 2, maskOf({20}), maskOf({30}));
+    EXPECT_TRUE(grid.BlockMode()) << "the caller's block mode comes back";
+    grid.setBlockMode(false);
+    grid.setCol(3);
+    grid.setRow(2);
+    EXPECT_EQ(grid.CellType(), grid::CellTypeComboBox);
+    ASSERT_EQ(grid.TypeComboBoxCount(), 8);
+    grid.setTypeComboBoxIndex(0);
+    EXPECT_EQ(grid.TypeComboBoxString(), "Planung Hygieneplan");
+    grid.setRow(1);
+    EXPECT_NE(grid.CellType(), grid::CellTypeComboBox) << "only the one cell";
+
+    DBTOOLS::FillTabGridRow(&grid, maskOf({20}), 3, maskOf({30}));
+    grid.setCol(1);
+    grid.setRow(1);
+    EXPECT_EQ(grid.Text(), QString()) << "an entry that is not listed writes nothing";
+    DBTOOLS::FillTabGridRow(&grid, maskOf({20}), 211, maskOf({30}));
+    grid.setCol(1);
+    EXPECT_EQ(grid.Text(), "211");
+    grid.setCol(2);
+    EXPECT_EQ(grid.Text(), "Planung Hygieneplan");
+    EXPECT_EQ(grid.ActiveCol(), 2);
+    EXPECT_EQ(grid.ActiveRow(), 1);
+    EXPECT_TRUE(grid.Redraw());
 }
 
 TEST_F(RegistryTest, TheDefaultMaskAnswersForNumbersAtAndOutsideTheBounds)

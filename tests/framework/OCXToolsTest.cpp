@@ -723,6 +723,42 @@ TEST_F(DateEntries, TimeKeys)
     }
 }
 
+TEST_F(DateEntries, CompleteTypedTime)
+{
+    ui::DateTimeEntry time;
+    time.setDateTimeFormat(ui::DateTimeEntry::UserDefined);
+    struct Case {
+        const char *pattern;
+        bool timeCalcOff;
+        const char *typed, *completed;
+    };
+    const Case cases[] = {
+        {"HH:NN", false, "5", "00:05"},          {"HH:NN", false, "45", "00:45"},
+        {"HH:NN", false, "90", "01:30"},         // minutes above 59 carry into the hour
+        {"HH:NN", false, "830", "08:30"},        {"HH:NN", false, "0875", "09:15"},
+        {"HH:NN", false, "8:5", "08:05"},        {"HH:NN", false, "8:", "08:00"},
+        {"HH:NN", false, "7:90", "08:30"},       {"HH:NN", false, "8:05:30", "08:05"},
+        {"HH:NN", true, "8", "08:00"},           {"HH:NN", true, "12", "12:00"},
+        {"HH:NN", true, "830", "08:30"},
+        {"HH:NN:SS", false, "83015", "08:30:15"}, {"HH:NN:SS", false, "0830", "08:30:00"},
+        {"HH:NN:SS", false, "8:5", "08:05:00"},  {"HH:NN:SS", true, "7", "07:00:00"},
+        {"HH:NN:SS", false, "1:2:75", "01:03:15"},
+        // Left as typed: no time form, past the day, another pattern's text.
+        {"HH:NN", false, "2460", "2460"},        {"HH:NN", false, "1234567", "1234567"},
+        {"HH:NN", false, "8h", "8h"},            {"HH:NN", false, "", ""},
+        {"DD.MM.YYYY", false, "830", "830"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.typed + (c.timeCalcOff ? " TimeCalcOff" : ""));
+        GLOBAL::ProjektDefaults().TimeCalcOff = c.timeCalcOff;
+        time.setUserDefinedFormat(QString::fromLatin1(c.pattern));
+        time.setText(QString::fromLatin1(c.typed));
+        OCXTools::CompleteTimeEntry(&time);
+        EXPECT_EQ(time.text(), QString::fromLatin1(c.completed));
+    }
+    GLOBAL::ProjektDefaults().TimeCalcOff = false;
+}
+
 TEST_F(DateEntries, CompleteTypedDate)
 {
     // The fake clock stands at 15.01.2026.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -747,6 +748,35 @@ TEST_F(FormHelpers, FormsAndFrames)
     VBTools::RefreshFrames(form);
     delete form;
     EXPECT_GT(VBTools::GetScreenPixelsPerInch(), 0);
+}
+
+TEST_F(FormHelpers, HelpRequestWithoutHelpSaysSo)
+{
+    QWidget form;
+    EXPECT_EQ(VBTools::NoHelpHook(&form, 15, 1, 2), 15);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << "other messages pass quietly";
+    EXPECT_EQ(VBTools::NoHelpHook(&form, VBTools::HelpRequestMessage, 0, 0), VBTools::HelpRequestMessage);
+    EXPECT_EQ(onlyBox().text, QStringLiteral("Es ist keine Hilfe verfügbar"));
+    EXPECT_EQ(ui::buttonsOf(onlyBox().style), ui::OkOnly);
+
+    testsupport::messages().clear();
+    auto *edit = new QLineEdit(&form);
+    VBTools::InstallNoHelpHook(&form);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(edit, &f1);
+    EXPECT_EQ(onlyBox().text, QStringLiteral("Es ist keine Hilfe verfügbar")) << "F1 in a child field";
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(edit, &other);
+    EXPECT_EQ(testsupport::messages().shown().size(), 1);
+}
+
+TEST_F(FormHelpers, SystemFontsInPoints)
+{
+    const VBTools::SystemFontSizes sizes = VBTools::ReadSystemFonts();
+    for (double size : {sizes.caption, sizes.smallCaption, sizes.menu, sizes.status, sizes.message, sizes.iconTitle}) {
+        EXPECT_GT(size, 3.0);
+        EXPECT_LT(size, 72.0);
+    }
 }
 
 }  // namespace

@@ -176,6 +176,9 @@ TEST_F(Windows, TopMostAndTray)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(VBTools::SetTopMost(w, false));
     EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(VBTools::LastApiResult(), 0);
+    EXPECT_FALSE(VBTools::SetTopMost(nullptr, true));
+    EXPECT_EQ(VBTools::LastApiResult(), 1) << "a failed position call is kept";
 
     VBTools::SetTrayIcon(0, w, w, QStringLiteral("  ") + QString(80, QLatin1Char('x')));
     auto *icon = w->findChild<QSystemTrayIcon *>();
@@ -441,6 +444,7 @@ TEST_F(SystemServices, RegistryReadsWithTypes)
         QString text = QStringLiteral("vorher");
         EXPECT_EQ(VBTools::RegGetValue(RegistryHive::CurrentUser, key, QString::fromLatin1(c.name), text), c.ok) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(VBTools::LastApiResult(), c.ok ? 0 : 2) << "kept result code of " << c.name;
     }
     QString text = QStringLiteral("vorher");
     EXPECT_FALSE(VBTools::RegGetValue(RegistryHive::CurrentUser, QStringLiteral("Software\\Fehlt"), "sz", text));
