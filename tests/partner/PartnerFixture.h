@@ -36,11 +36,15 @@ protected:
         SqliteFileFixture::TearDown();
     }
 
-    // Runs a statement on the partner database.
+    // Runs a statement on the partner database; the builder turns the
+    // markers of quoted texts back into their characters.
     static void exec(const QString &sql)
     {
         NorvexHygiene::PartnerRegistry partner;
-        ASSERT_TRUE(DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode())) << sql.toStdString();
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        q.SQL(sql);
+        ASSERT_TRUE(DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode())) << sql.toStdString();
     }
 
     // The first column of the first row, or Empty.
