@@ -6,6 +6,7 @@
 
 #include "data/DataSchema.h"
 #include "data/SQLDefinition.h"
+#include "platform/vb/Dates.h"
 #include "partner/NorvexHygiene.h"
 #include "tests/data/SqliteFileFixture.h"
 
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         SqliteFileFixture::SetUp();
-        for (int n : {2356, 2357, 2358, 2362, 2372})
+        for (int n = 2356; n <= 2372; ++n)
             addMessage(n);
         NorvexHygiene::ResetModuleState();
         GLOBAL::ProjektDefaults().DBKandorHygiene = true;
@@ -36,11 +37,15 @@ protected:
         SqliteFileFixture::TearDown();
     }
 
-    // Runs a statement on the partner database.
+    // Runs a statement on the partner database; the builder turns the
+    // markers of quoted texts back into their characters.
     static void exec(const QString &sql)
     {
         NorvexHygiene::PartnerRegistry partner;
-        ASSERT_TRUE(DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode())) << sql.toStdString();
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        q.SQL(sql);
+        ASSERT_TRUE(DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode())) << sql.toStdString();
     }
 
     // The first column of the first row, or Empty.
@@ -48,6 +53,29 @@ protected:
     {
         NorvexHygiene::PartnerRegistry partner;
         return DBTOOLS::GetFieldValue(vb::Variant(sql), QString(), 0);
+    }
+
+    // Inserts a row into a partner table (fields without prefix); its key.
+    static qint32 insert(qint16 table, const QList<std::pair<const char *, vb::Variant>> &values)
+    {
+        NorvexHygiene::PartnerRegistry partner;
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        q.SQLInsert(vb::Variant(table));
+        for (const auto &[field, v] : values)
+            q.SQLSet(QString::fromLatin1(field), v);
+        EXPECT_TRUE(DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode())) << q.SQL().toStdString();
+        return DBTOOLS::GetLastRecid(0, table);
+    }
+
+    // The partner's own client number (the clinic row's key).
+    static qint32 clinic() { return value(QStringLiteral("SELECT KL_RECID FROM KVR_KLINIKDATEN")).toLong(); }
+
+    static qint32 count(const QString &sql) { return value(sql).toLong(); }
+
+    static vb::Variant date(int year, int month, int day, int hour = 0, int minute = 0)
+    {
+        return vb::Variant::date(vb::DateSerial(year, month, day) + vb::TimeSerial(hour, minute, 0));
     }
 
     static void setClinicSetting(const QString &setting)

@@ -44,8 +44,7 @@ TEST_F(PartnerFixture, HygieneTablesAreUnlistedAndOnlyTheUniqueKeyTableHasNoGene
     EXPECT_EQ(DBTOOLS::GetNthTabByFlags(1, DBTOOLS::MakeFlagString({102}), DBTOOLS::MakeFlagString({102})), 0);
 }
 
-// Off until the clinic row's profile text is read back as written.
-TEST_F(PartnerFixture, DISABLED_ClientSettingsFollowTheClinicRow)
+TEST_F(PartnerFixture, ClientSettingsFollowTheClinicRow)
 {
     struct Case {
         const char *setting;
@@ -83,12 +82,11 @@ TEST_F(PartnerFixture, ClientNumberIsTheCallersOnlyWithSeveralClients)
     EXPECT_EQ(GetKlinikNummer(client), 17);
 }
 
-// Off until the box style of the missing-row message is settled.
-TEST_F(PartnerFixture, DISABLED_AMissingClinicRowOrTableIsReported)
+TEST_F(PartnerFixture, AMissingClinicRowOrTableIsReported)
 {
     exec(QStringLiteral("DELETE FROM KVR_KLINIKDATEN"));
     LoadClientSettings();
-    expectOneMessage(2357, 1);
+    expectOneMessage(2357, 16);  // critical, OK only
     testsupport::messages().clear();
     exec(QStringLiteral("DROP TABLE KVR_KLINIKDATEN"));
     LoadClientSettings();
@@ -119,8 +117,7 @@ TEST_F(PartnerFixture, NoInfectionEntryIsCachedAndItsAbsenceReportedAtEveryCall)
     EXPECT_EQ(boxes().size(), 2);
 }
 
-// Off until the clinic row's profile text is read back as written.
-TEST_F(PartnerFixture, DISABLED_VersionTextsMapEveryCountingOfTheSourceSystem)
+TEST_F(PartnerFixture, VersionTextsMapEveryCountingOfTheSourceSystem)
 {
     setClinicSetting(QStringLiteral("[NorvexVersionICD]\r\nNORVEX_ICD_Neutral=neutral\r\nNORVEX_ICD_ ICD 10=ICD-10\r\n"
                                     "[NorvexVersionICPM]\r\nNORVEX_OPS_2.0=OPS 2.0\r\nNORVEX_OPS_2015=OPS 2015\r\n"));
@@ -139,8 +136,7 @@ TEST_F(PartnerFixture, DISABLED_VersionTextsMapEveryCountingOfTheSourceSystem)
         EXPECT_EQ(GetVersionText(c.table, c.version), QString::fromLatin1(c.text)) << c.table << "/" << c.version;
 }
 
-// Off until the clinic row's profile text is read back as written.
-TEST_F(PartnerFixture, DISABLED_OperationExportSwitchIsReadOnce)
+TEST_F(PartnerFixture, OperationExportSwitchIsReadOnce)
 {
     setClinicSetting(QStringLiteral("[NORVEXHYGIENE]\r\nOPEXPORTAUS=1\r\n"));
     OPEXPORTAUS();
