@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+
+    // Files the code writes into the current folder (the system protocol, for
+    // one) stay with this run: test programs running side by side must not
+    // share them, nor leave them in the source tree.
+    QTemporaryDir workFolder;
+    if (workFolder.isValid())
+        QDir::setCurrent(workFolder.path());
 
     testsupport::messages().onUnscripted = [](const QString &text, int style) {
         ADD_FAILURE() << "message box with no scripted answer (style " << style << "): " << text.toStdString();
