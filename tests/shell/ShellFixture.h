@@ -20,6 +20,7 @@
 #include "data/DBTOOLS.h"
 #include "framework/MainWindowService.h"
 #include "framework/PrintStartService.h"
+#include "framework/StartDatabase.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
@@ -76,6 +77,7 @@ protected:
         framework::PrintStartService::install(nullptr);
         framework::MainWindowService::install(nullptr);
         util::ShellServices::install(nullptr);
+        framework::StartDatabase::install(nullptr);
         win::Environment::install(nullptr);
         win::PrivateProfile::clearCache();
     }
