@@ -300,6 +300,7 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
     end();
 }
 
+// KL_SETTING is a ProfileText: INI-style sections in one text.
 void LoadProjektSettings()
 {
     SQLDefinition q;

@@ -131,8 +131,9 @@ void System::build()
     };
     int row = 0;
     for (const auto &[box, caption] : separators) {
-        auto *label = new QLabel(caption, layout);
-        label->setWordWrap(true);
+        // The break after the hyphen is the caption's own; a fixed break
+        // gives the label the height of both lines.
+        auto *label = new QLabel(QString(caption).replace(QStringLiteral("- "), QStringLiteral("-\n")), layout);
         layoutGrid->addWidget(label, row, 0);
         layoutGrid->addWidget(box, row++, 1);
     }
