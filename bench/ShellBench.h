@@ -15,6 +15,7 @@
 #include "data/DataInitialize.h"
 #include "data/DataSchema.h"
 #include "platform/db/Engine.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
@@ -69,6 +70,18 @@ public:
     util::ShellServices shell;
     ui::ScriptedMessageService messages;
 };
+
+// A raw connection to a database file of the program's schema: with the
+// collation and functions its tables name, as every connection of ours has.
+inline sqlite3 *rawOpen(const QString &file)
+{
+    sqlite3 *h = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &h) != SQLITE_OK || db::registerJetExtensions(h) != SQLITE_OK) {
+        sqlite3_close(h);
+        return nullptr;
+    }
+    return h;
+}
 
 // Runs statements on a raw connection; false at the first failure.
 inline bool rawExec(sqlite3 *h, const QByteArray &sql)

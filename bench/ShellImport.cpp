@@ -63,8 +63,7 @@ void importLines(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    sqlite3 *h = nullptr;
-    sqlite3_open(QFile::encodeName(rawFile).constData(), &h);
+    sqlite3 *h = rawOpen(rawFile);
     rawExec(h, "PRAGMA journal_mode=WAL");
     OursAgainstBaseline timing;
     int round = 0;

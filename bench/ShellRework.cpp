@@ -14,8 +14,7 @@ constexpr int PlanLines = 20000;
 
 bool fill(const QString &file)
 {
-    sqlite3 *h = nullptr;
-    sqlite3_open(QFile::encodeName(file).constData(), &h);
+    sqlite3 *h = rawOpen(file);
     bool ok = rawExec(h, "BEGIN");
     for (int i = 1; ok && i <= 100; ++i)
         ok = rawExec(h, "INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES ('" + QByteArray::number(i) +
@@ -78,8 +77,7 @@ void reworkPlanLines(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    sqlite3 *h = nullptr;
-    sqlite3_open(QFile::encodeName(rawFile).constData(), &h);
+    sqlite3 *h = rawOpen(rawFile);
     rawExec(h, "PRAGMA journal_mode=WAL");
     OursAgainstBaseline timing;
     for (auto _ : state) {

@@ -327,19 +327,27 @@ bool UserLogCls::WriteLogEntry(qint32 logType, qint16 table, qint32 recid, const
     m_logText.clear();
     const UserCls &u = UserCls::instance();
     const QString who = user.isEmpty() ? u.Benutzer : user;
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (ULG_USER, ULG_USERKEY, ULG_PROGRAMM, ULG_USERTYPE, ULG_ACTIVITYKEY, ULG_DATUM, "
-                       "ULG_APKEY, ULG_TABELLE, ULG_TABELLEKEY, ULG_VAR1, ULG_VAR2, ULG_VAR3, ULG_EXTLOG) VALUES (%2, "
-                       "%3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14)")
-            .arg(LogTable, quoted(who))
-            .arg(u.Nummer)
-            .arg(product)
-            .arg(m_userType)
-            .arg(logType)
-            .arg(DBTOOLS::SQLString(QDateTime::currentDateTime().toString(Qt::ISODate)))
-            .arg(ArbeitsPlatzCls::instance().Key)
-            .arg(table)
-            .arg(recid)
-            .arg(quoted(text1), quoted(text2), quoted(text3), quoted(extended));
+    // The activity log's columns, each with the table's prefix "ULG_".
+    static const char *const columns[] = {"USER",  "USERKEY", "PROGRAMM", "USERTYPE",   "ACTIVITYKEY",
+                                          "DATUM", "APKEY",   "TABELLE",  "TABELLEKEY", "VAR1",
+                                          "VAR2",  "VAR3",    "EXTLOG"};
+    QStringList names;
+    for (const char *c : columns)
+        names << QStringLiteral("ULG_") + QLatin1String(c);
+    const QStringList values = {quoted(who),
+                                QString::number(u.Nummer),
+                                QString::number(product),
+                                QString::number(m_userType),
+                                QString::number(logType),
+                                DBTOOLS::SQLString(QDateTime::currentDateTime().toString(Qt::ISODate)),
+                                QString::number(ArbeitsPlatzCls::instance().Key),
+                                QString::number(table),
+                                QString::number(recid),
+                                quoted(text1),
+                                quoted(text2),
+                                quoted(text3),
+                                quoted(extended)};
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(LogTable, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     return DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode(), false, true);
 }

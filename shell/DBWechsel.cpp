@@ -54,15 +54,16 @@ DBWechsel::DBWechsel(QWidget *owner) : QDialog(owner)
 void DBWechsel::fillList()
 {
     // Ten rows always: the first ten files in name order, then empty rows.
-    QStringList files;
+    // File1: the database folder's "*.mdb" files, system files included.
+    QStringList File1;
     const QDir dir(DataInitialize::GetPfad(1));
     for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
         if (info.fileName().endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
-            files << info.fileName();
+            File1 << info.fileName();
     }
     List1->clear();
     for (int i = 0; i < 10; ++i)
-        List1->addItem(files.value(i));
+        List1->addItem(File1.value(i));
 }
 
 bool DBWechsel::refuse(const QString &text)

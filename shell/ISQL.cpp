@@ -469,6 +469,7 @@ void ISQL::fillBranch(QTreeWidgetItem *branch, const QString &sql, int nameColum
             auto *node = new QTreeWidgetItem(branch, {name});
             const QString owner = ownerColumn >= 0 ? rs->value(ownerColumn).toString() : QString();
             node->setData(0, Qt::UserRole, system ? owner + QLatin1Char(':') + name : name);
+            // The number of the node's picture in TreeImageList.
             node->setData(0, Qt::UserRole + 1, picture);
             ++added;
         }

@@ -63,7 +63,7 @@ const std::pair<const char *, const char *> kFields[] = {
     {"BeschreibungErfahrungen", "TEXT14"},
 };
 
-ImportFeld g_map[MapSize + 1];
+ImportFeld ImportFelder[MapSize + 1];
 QString g_description;
 ImportSummary g_summary;
 
@@ -173,8 +173,8 @@ QList<std::pair<QString, QString>> mappedValues(const ReadStream &line)
     const int last = qMin(int(line.LastItem), MapSize);
     for (int item = 1; item <= last; ++item) {
         const QString value = line.itemText(item);
-        if (!value.isEmpty() && !g_map[item].column.isEmpty())
-            values.append({g_map[item].column, replaceMarkers(value)});
+        if (!value.isEmpty() && !ImportFelder[item].column.isEmpty())
+            values.append({ImportFelder[item].column, replaceMarkers(value)});
     }
     return values;
 }
@@ -282,6 +282,7 @@ private:
 
 void openLog()
 {
+    // The desktop's file handler takes the place of ShellExecuteA.
     if (!win::Processes::instance().start(QStringLiteral("xdg-open"), {ErrorLogFile()}, false))
         showBox(QStringLiteral("Fehler bei Anzeige"), ui::OkOnly);
 }
@@ -303,7 +304,7 @@ QString ErrorLogFile()
 const ImportFeld &ImportFeldAt(int item)
 {
     static const ImportFeld none;
-    return item >= 1 && item <= MapSize ? g_map[item] : none;
+    return item >= 1 && item <= MapSize ? ImportFelder[item] : none;
 }
 
 const ImportSummary &LastImport()
@@ -315,14 +316,14 @@ void LeseImportFeld(const QString &key, const QString &column)
 {
     const qint32 item = VBTools::ReadIni(QStringLiteral("Desinfektion"), key, vb::Variant(0), g_description).toLong();
     if (item >= 1 && item <= MapSize) {
-        g_map[item].key = key;
-        g_map[item].column = column;
+        ImportFelder[item].key = key;
+        ImportFelder[item].column = column;
     }
 }
 
 void LeereImportZusatz()
 {
-    for (ImportFeld &f : g_map)
+    for (ImportFeld &f : ImportFelder)
         f.extra.clear();
 }
 
@@ -452,7 +453,7 @@ void ImportiereDatei(const QString &file)
             .toString();
     if (delimiter.isEmpty())
         delimiter = QStringLiteral("|");
-    for (ImportFeld &f : g_map)
+    for (ImportFeld &f : ImportFelder)
         f = ImportFeld();
     for (const auto &[key, column] : kFields)
         LeseImportFeld(QString::fromUtf8(key), QString::fromUtf8(column));

@@ -14,6 +14,7 @@
 #include "data/SQLDefinition.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/win/Environment.h"
+#include "shell/MeravoBASDatenbank.h"
 #include "shell/Passwords.h"
 #include "util/VBToolsGlobals.h"
 #include "util/VBToolsProfile.h"
@@ -344,6 +345,26 @@ bool loadRows(const QString &file, const DataSchema::Description &description, Q
     return true;
 }
 
+// What the demo user tries the imports with: a disinfectant import file in
+// the shipped description's format and, in its folder "daten", a
+// manufacturer's database of this program's format.
+bool makeSamples(const QString &samples, const QString &demoFolder, const DataSchema::Description &description,
+                 Undo &undo, QString *error)
+{
+    if (!undo.mkpath(samples + QStringLiteral("daten")))
+        return fail(error, QStringLiteral("%1 cannot be made").arg(samples));
+    const QString importFile = samples + QStringLiteral("Desinfektionsmittel.txt");
+    undo.file(importFile);
+    if (!QFile::copy(demoFolder + QStringLiteral("Desinfektionsmittel.txt"), importFile))
+        return fail(error, QStringLiteral("%1 cannot be written").arg(importFile));
+    const QString maker = samples + QStringLiteral("daten/") + QLatin1String(MeravoBAS::HerstellerDB);
+    undo.file(maker);
+    const bool made = createDatabase(maker, description, DataSchema::Kind::Data, QString(), error) &&
+                      loadRows(demoFolder + QStringLiteral("Hersteller.tsv"), description, error);
+    DBTOOLS::CloseDB();
+    return made;
+}
+
 // Every row of the file and the area relations, in one transaction.
 bool loadDemo(const QString &file, const DataSchema::Description &description, QString *error)
 {
@@ -439,6 +460,8 @@ InstallResult Install(const InstallOptions &options, QString *error)
             return InstallResult::Failed;
         makeSymbolPictures(folder + QStringLiteral("symbole"));
         DBTOOLS::CloseDB();
+        if (!makeSamples(folder + QStringLiteral("beispiele/"), slash(options.demoFolder), description, undo, error))
+            return InstallResult::Failed;
     }
     undo.keep();
     return InstallResult::Made;

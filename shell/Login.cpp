@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 
 #include "framework/MainWindowService.h"
@@ -45,13 +47,12 @@ Login::Login(QWidget *parent) : QDialog(parent)
     setProperty("Tag", QStringLiteral("LOGIN"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(FormWidth, FormHeight);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "Login { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #e8f1f8, stop:1 #b9d3e6); }"));
+    // The background and the product picture are painted (paintEvent): the
+    // window is the splash screen of every start, and style sheets would
+    // cost it a style of their own.
 
     auto *picture = label(this, "Produktbild", QString());
     picture->setGeometry(16, 16, 56, 56);
-    picture->setStyleSheet(QStringLiteral("background:#2e6e9e; border-radius:8px;"));
 
     ProjektLab = label(this, "ProjektLab", QString());
     ProjektLab->setFont(QFont(QStringLiteral("Arial"), 24, QFont::Bold));
@@ -92,7 +93,10 @@ Login::Login(QWidget *parent) : QDialog(parent)
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
-    Line1->setStyleSheet(QStringLiteral("color:#c0c0c0;"));
+    Line1->setFrameShadow(QFrame::Plain);
+    QPalette linePalette = Line1->palette();
+    linePalette.setColor(QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    Line1->setPalette(linePalette);
     // 15 twips (one pixel) above BMOK, from PasswortLab's left to Password's right.
     Line1->setGeometry(PasswortLab->x(), BMOK->y() - 2, Password->geometry().right() - PasswortLab->x() + 1, 2);
 
@@ -180,6 +184,22 @@ bool Login::eventFilter(QObject *watched, QEvent *event)
             BenutzerName->setText(QStringLiteral("HYGIENEWARTUNG"));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Login::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    QLinearGradient background(0, 0, width(), height());
+    background.setColorAt(0, QColor(0xe8, 0xf1, 0xf8));
+    background.setColorAt(1, QColor(0xb9, 0xd3, 0xe6));
+    painter.fillRect(rect(), background);
+    if (QWidget *picture = findChild<QLabel *>(QStringLiteral("Produktbild"))) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2e, 0x6e, 0x9e));
+        painter.drawRoundedRect(picture->geometry(), 8, 8);
+    }
 }
 
 void Login::switchToDialog()

@@ -155,6 +155,8 @@ void MainMenu::buildToolbar()
     Toolbar1 = new QToolBar(QStringLiteral("Toolbar1"), this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
+    // The buttons' pictures (MainMenuImageList) are not shipped; each button
+    // shows its caption.
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::LeftToolBarArea, Toolbar1);
     for (const shell::MainCommand &c : shell::MainCommands()) {

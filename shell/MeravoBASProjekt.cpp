@@ -138,6 +138,7 @@ bool LadeProjektKlinik(qint32 projectNr)
     return true;
 }
 
+// The staff row 10000 whose PE_CODE is '10000' gets PE_CODE '8888'.
 void KorrigierePersonalCode()
 {
     SQLDefinition def;

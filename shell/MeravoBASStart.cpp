@@ -21,6 +21,7 @@
 #include "shell/ArbeitsPlatzCls.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/Login.h"
+#include "shell/ShellStartDatabase.h"
 #include "shell/ShellState.h"
 #include "shell/StartupShellServices.h"
 #include "shell/User.h"
@@ -164,6 +165,7 @@ bool Main(const QString &commandLine)
     services.iniFile.clear();
     services.folders.clear();
     util::ShellServices::install(&services);
+    shell::InstallStartDatabase();
     Edit::InstallEditorDialogs();
     OCXTools::InstallFormStyler();
 
@@ -298,6 +300,7 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
     end();
 }
 
+// KL_SETTING is a ProfileText: INI-style sections in one text.
 void LoadProjektSettings()
 {
     SQLDefinition q;

@@ -25,6 +25,8 @@ void ensureStarted()
 }
 }  // namespace
 
+// Sockets need no start-up here (WSAStartup and WSACleanup have no
+// counterpart); the calls only keep the module's state and error text.
 void StartWinsock()
 {
     state().error.clear();
@@ -41,6 +43,7 @@ void CloseWinsock()
     CleanupWinsock();
 }
 
+// gethostname through the environment layer.
 QString GetHostName()
 {
     ensureStarted();
@@ -55,6 +58,7 @@ QString GetHostName()
 QString GetIPFromHostName(const QString &hostName)
 {
     ensureStarted();
+    // getaddrinfo, as gethostbyname is obsolete; the first IPv4 address.
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo *found = nullptr;
@@ -81,6 +85,7 @@ QString GetLastNetError()
     return state().error;
 }
 
+// The login name from the environment (GetUserNameA has no counterpart).
 QString GetLoginUserName()
 {
     const win::Environment &env = win::Environment::instance();
@@ -88,6 +93,7 @@ QString GetLoginUserName()
     return user.isEmpty() ? env.variable(QStringLiteral("LOGNAME")) : user;
 }
 
+// The host name (GetComputerNameA has no counterpart).
 QString GetLocalComputerName()
 {
     return win::Environment::instance().hostName();

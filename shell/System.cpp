@@ -131,8 +131,9 @@ void System::build()
     };
     int row = 0;
     for (const auto &[box, caption] : separators) {
-        auto *label = new QLabel(caption, layout);
-        label->setWordWrap(true);
+        // The break after the hyphen is the caption's own; a fixed break
+        // gives the label the height of both lines.
+        auto *label = new QLabel(QString(caption).replace(QStringLiteral("- "), QStringLiteral("-\n")), layout);
         layoutGrid->addWidget(label, row, 0);
         layoutGrid->addWidget(box, row++, 1);
     }
@@ -358,19 +359,20 @@ bool System::eventFilter(QObject *watched, QEvent *event)
 void System::ChooseFont(int index)
 {
     QLabel *label = FontTXT[size_t(index)];
-    ui::DialogRequest request;
-    request.kind = ui::DialogKind::Font;
-    request.font = label->font();
-    request.color = label->palette().color(QPalette::WindowText);
-    request.owner = this;
-    const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
-    QFont font = answer.accepted ? answer.font : request.font;
+    // The common font dialog.
+    ui::DialogRequest CD1;
+    CD1.kind = ui::DialogKind::Font;
+    CD1.font = label->font();
+    CD1.color = label->palette().color(QPalette::WindowText);
+    CD1.owner = this;
+    const ui::DialogAnswer answer = ui::DialogService::instance().run(CD1);
+    QFont font = answer.accepted ? answer.font : CD1.font;
     const QString family = font.family().isEmpty() ? QStringLiteral("MS Sans Serif") : font.family();
     font.setFamily(family);
     label->setText(family);
     label->setFont(font);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, answer.accepted && answer.color.isValid() ? answer.color : request.color);
+    p.setColor(QPalette::WindowText, answer.accepted && answer.color.isValid() ? answer.color : CD1.color);
     label->setPalette(p);
     SetFormMode();
 }

@@ -535,6 +535,17 @@ bool SqliteSchema::alterColumn(const QString &table, const QString &column, cons
             return fail(err::FieldRequired, QStringLiteral("The field '%1' cannot contain a Null value.")
                                                 .arg(t.columns[at].name));
     }
+    // Only a new name: the engine renames the column in place, in its
+    // indexes too, without copying the table.
+    const ColumnDef &was = t.columns[at];
+    if (!sameName(was.name, def.name) && was.type == def.type && was.size == def.size &&
+        was.required == def.required && was.autoIncrement == def.autoIncrement &&
+        was.defaultValue.isNull() == def.defaultValue.isNull() &&
+        was.defaultValue.toString() == def.defaultValue.toString())
+        return inSavepoint([&] {
+            return run(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                           .arg(quoteSqliteName(t.name), quoteSqliteName(was.name), quoteSqliteName(def.name)));
+        });
     Table to = t;
     to.columns[at] = def;
     for (IndexDef &index : to.indexes) {
@@ -678,6 +689,40 @@ bool SqliteSchema::apply(const JetDefinition &definition)
 // gives the column of `from` for each column of `to` (-1: its default).
 // Without it each column comes from the one at its position, and columns
 // beyond the old ones take their default.
+// Copies the rows one by one, converting the values that change their kind.
+bool SqliteSchema::copyConverting(const QString &fromName, const QString &staging, const QStringList &reads,
+                                  const QStringList &targets, const QStringList &marks, const QList<bool> &convert,
+                                  const QList<FieldInfo> &kinds)
+{
+    Query read(m_handle, QStringLiteral("SELECT %1 FROM %2 ORDER BY _rowid_")
+                             .arg(reads.join(QLatin1String(", ")), quoteSqliteName(fromName)));
+    Query write(m_handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoteSqliteName(staging), targets.join(QLatin1String(", ")),
+                                   marks.join(QLatin1String(", "))));
+    if (!read.prepared() || !write.prepared())
+        return failSqlite();
+    while (read.next()) {
+        for (int j = 0; j < int(convert.size()); ++j) {
+            if (!convert[j]) {
+                sqlite3_bind_value(write.get(), j + 1, sqlite3_column_value(read.get(), j));
+                continue;
+            }
+            vb::Variant value;
+            DbError error;
+            if (!coerceToField(kinds[j], storedValue(read.get(), j), &value, &error))
+                return fail(error.number, error.description + QStringLiteral(" (%1)").arg(kinds[j].name));
+            bindVariant(write.get(), j + 1, value);
+        }
+        if (!write.next() && !write.done())
+            return failSqlite();
+        sqlite3_reset(write.get());
+        sqlite3_clear_bindings(write.get());
+    }
+    if (!read.done())
+        return failSqlite();
+    return true;
+}
+
 bool SqliteSchema::rebuild(const Table &from, const Table &to, QList<int> sources)
 {
     for (int i = int(sources.size()); i < int(to.columns.size()); ++i)
@@ -705,32 +750,16 @@ bool SqliteSchema::rebuild(const Table &from, const Table &to, QList<int> source
             kind.size = now.size > 0 ? now.size : (now.type == dbText ? 255 : 0);
             kinds.append(kind);
         }
-        Query read(m_handle, QStringLiteral("SELECT %1 FROM %2 ORDER BY _rowid_")
-                                 .arg(reads.join(QLatin1String(", ")), quoteSqliteName(from.name)));
-        Query write(m_handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoteSqliteName(staging), targets.join(QLatin1String(", ")),
-                                       marks.join(QLatin1String(", "))));
-        if (!read.prepared() || !write.prepared())
-            return failSqlite();
-        while (read.next()) {
-            for (int j = 0; j < int(convert.size()); ++j) {
-                if (!convert[j]) {
-                    sqlite3_bind_value(write.get(), j + 1, sqlite3_column_value(read.get(), j));
-                    continue;
-                }
-                vb::Variant value;
-                DbError error;
-                if (!coerceToField(kinds[j], storedValue(read.get(), j), &value, &error))
-                    return fail(error.number, error.description + QStringLiteral(" (%1)").arg(kinds[j].name));
-                bindVariant(write.get(), j + 1, value);
-            }
-            if (!write.next() && !write.done())
-                return failSqlite();
-            sqlite3_reset(write.get());
-            sqlite3_clear_bindings(write.get());
+        // Nothing to convert: the engine copies the rows itself, in one statement.
+        const bool plainCopy = std::none_of(convert.cbegin(), convert.cend(), [](bool c) { return c; });
+        if (plainCopy) {
+            if (!run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY _rowid_")
+                         .arg(quoteSqliteName(staging), targets.join(QLatin1String(", ")),
+                              reads.join(QLatin1String(", ")), quoteSqliteName(from.name))))
+                return false;
+        } else if (!copyConverting(from.name, staging, reads, targets, marks, convert, kinds)) {
+            return false;
         }
-        if (!read.done())
-            return failSqlite();
         // The counter goes on from where it was, also past deleted rows.
         for (const ColumnDef &c : to.columns) {
             if (isCounter(c) &&

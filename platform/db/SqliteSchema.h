@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/db/Engine.h"
@@ -55,6 +56,9 @@ public:
 private:
     bool load(const QString &table, Table *out);
     bool rebuild(const Table &from, const Table &to, QList<int> sources = {});
+    bool copyConverting(const QString &fromName, const QString &staging, const QStringList &reads,
+                        const QStringList &targets, const QStringList &marks, const QList<bool> &convert,
+                        const QList<FieldInfo> &kinds);
     bool writeTable(const QString &name, const Table &t);
     bool writeIndex(const QString &table, const IndexDef &index);
     bool run(const QString &sql);

@@ -384,7 +384,11 @@ bool PrivateProfile::writeString(const QString &file, const QString &section, co
         // Keep the key as it is spelled in the file.
         const QString &line = lines.at(e->line);
         const QString stored = trimBlanks(line.left(line.indexOf(QLatin1Char('='))));
-        lines[e->line] = stored + QLatin1Char('=') + v;
+        const QString replaced = stored + QLatin1Char('=') + v;
+        // The same line again: the file is left as it is, unwritten.
+        if (replaced == line)
+            return true;
+        lines[e->line] = replaced;
     } else {
         // After the section's last non-blank line, so blank separators stay below.
         int at = sec.end;

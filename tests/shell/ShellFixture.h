@@ -20,6 +20,7 @@
 #include "data/DBTOOLS.h"
 #include "framework/MainWindowService.h"
 #include "framework/PrintStartService.h"
+#include "framework/StartDatabase.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
@@ -50,6 +51,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
+        // The system protocol of each table the install step makes goes to
+        // the current folder: the sandbox's, so that no shared file grows.
+        oldCurrent = QDir::currentPath();
+        QDir::setCurrent(tmp.path());
         for (const char *sub : {"config", "prog", "run", "home", "state"})
             QDir(tmp.path()).mkpath(QLatin1String(sub));
         ASSERT_TRUE(QFile::copy(QStringLiteral(MERAVO_LANGUAGE_DB), path("prog/language.mdb")));
@@ -76,8 +81,10 @@ protected:
         framework::PrintStartService::install(nullptr);
         framework::MainWindowService::install(nullptr);
         util::ShellServices::install(nullptr);
+        framework::StartDatabase::install(nullptr);
         win::Environment::install(nullptr);
         win::PrivateProfile::clearCache();
+        QDir::setCurrent(oldCurrent);
     }
 
     void resetProgramState()
@@ -187,6 +194,7 @@ protected:
     }
 
     QTemporaryDir tmp;
+    QString oldCurrent;
     win::FakeEnvironment env;
     util::ShellServices shell;
     framework::FakeMainWindow window;

@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 
+#include "framework/StartDatabase.h"
 #include "platform/db/Engine.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -69,6 +70,37 @@ TEST_F(StartupTest, TheDemoStartsToTheLoginAndThenToTheMainWindowOfTheSampleClin
     ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
     EXPECT_FALSE(DBTOOLS::CurrentDB()->exclusive());
     EXPECT_GT(DBTOOLS::CountRecords(203, vb::Variant()), 0);
+}
+
+// The catalogue forms reach the start database through the framework seam
+// that start-up installs: the clinic record, and the switch there and back.
+TEST_F(StartupTest, StartUpOffersTheStartDatabaseToTheCatalogueForms)
+{
+    install(true);
+    loginAsSupervisor();
+    ASSERT_TRUE(runMain());
+    framework::StartDatabase *start = framework::StartDatabase::instance();
+    ASSERT_NE(start, nullptr);
+    QHash<QString, QString> clinic = start->KlinikDaten();
+    EXPECT_EQ(clinic.value(QStringLiteral("BEZEICH")).trimmed(), QStringLiteral("Klinikum Lindenhain"));
+    EXPECT_EQ(clinic.value(QStringLiteral("RECID")).toInt(), shell::KlinikDaten().RECID);
+    EXPECT_EQ(start->KlinikTyp(), 1);
+    EXPECT_EQ(start->AktuelleDatenbank(), QStringLiteral("Meravo50.mdb"));
+
+    ASSERT_TRUE(start->OpenStartDatabaseExclusive());
+    ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->exclusive());
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_ORT = 'Neustadt'"), 0, false, true));
+    ASSERT_TRUE(start->CheckStartDB(true));
+    EXPECT_EQ(start->KlinikDaten().value(QStringLiteral("ORT")).trimmed(), QStringLiteral("Neustadt"));
+    start->SetKlinikTyp(2);
+    EXPECT_EQ(shell::KlinikTyp(), 2);
+
+    ASSERT_TRUE(start->ReopenDataDatabase());
+    EXPECT_FALSE(DBTOOLS::CurrentDB()->exclusive());
+    // Back on the demo's data database, which holds the sample catalogues.
+    EXPECT_GT(DBTOOLS::CountRecords(203, vb::Variant()), 0);
+    EXPECT_EQ(testsupport::messages().shown().size(), 0);
 }
 
 TEST_F(StartupTest, WrongPasswordsCountAndTheThirdEndsTheProgram)

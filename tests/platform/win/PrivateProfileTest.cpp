@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
 
@@ -149,6 +151,25 @@ TEST_F(PrivateProfileTest, WriteKeepsLineEndsMarkAndOddLines)
     put("\xEF\xBB\xBF[S]\r\nno equals sign\r\nBig=" + huge.toLatin1() + "\r\nK=old\r\n");
     ASSERT_TRUE(PrivateProfile::writeString("Test.INI", "S", "K", "new"));
     EXPECT_EQ(bytes(), "\xEF\xBB\xBF[S]\r\nno equals sign\r\nBig=" + huge.toLatin1() + "\r\nK=new\r\n");
+}
+
+// Start-up writes values that mostly stand there already; such a write
+// leaves the file itself in place (same inode), and a changed one replaces it.
+TEST_F(PrivateProfileTest, WritingTheStoredValueAgainLeavesTheFileUntouched)
+{
+    put("[S]\nK=v\n");
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
+    ASSERT_TRUE(PrivateProfile::writeString("Test.INI", "s", "k", "v"));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(bytes(), QByteArray("[S]\nK=v\n"));
+    ASSERT_TRUE(PrivateProfile::writeString("Test.INI", "S", "K", "w"));
+    EXPECT_EQ(bytes(), QByteArray("[S]\nK=w\n"));
+    EXPECT_EQ(read("S", "K"), QStringLiteral("w"));
 }
 
 TEST_F(PrivateProfileTest, AnOlderFileIsRewrittenAsUtf8WithTheSameText)
