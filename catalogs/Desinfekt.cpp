@@ -151,15 +151,8 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     connect(KONZTAB, &grid::SpreadGrid::advance, this, [this](bool forward) {
         VBTools::SafeSetFocus(forward ? static_cast<QWidget *>(LinkComTab) : static_cast<QWidget *>(WIRKSTOFF));
     });
-    connect(LinkComTab, &grid::SpreadGrid::cellChanged, this, [this](int, int) { SetFormMode(); });
+    bindComboGrid(LinkComTab, m_combo.get());
     connect(LinkComTab, &grid::SpreadGrid::cellDoubleClicked, this, [this](int, int) { Fillcombo(*m_combo); });
-    connect(LinkComTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int) {
-        if (key == grid::vk::Delete) {
-            m_combo->setListIndex(-1);
-            SetFormMode();
-            key = 0;
-        }
-    });
 }
 
 Desinfekt::~Desinfekt() = default;
