@@ -26,6 +26,9 @@ namespace {
 constexpr qint16 Areas = 15;
 constexpr qint16 Frequencies = 14;
 constexpr int FrequencyLists = 4;
+// The columns of the four lists, in the order of the grid's column groups.
+const char *const FrequencyColumns[FrequencyLists] = {"BA_HAEUFIGKEIT0", "BA_HAEUFIGKEIT1", "BA_HAEUFIGKEIT2",
+                                                      "BA_HAEUFIGKEIT3"};
 constexpr int MaxFrequencies = 30;
 
 struct Mode {
@@ -239,8 +242,7 @@ void Bereiche::ShowStammRecord()
     CatalogueForm::ShowStammRecord();
     HTMLtxt->setText(QString::fromLatin1(Modes[m_mode - 1].letter) + vb::Format(vb::Variant(m_recid), QStringLiteral("0000")));
     for (int i = 0; i < FrequencyLists; ++i) {
-        const QString field = QStringLiteral("BA_HAEUFIGKEIT") + QString::number(i);
-        MeravoBAS::FillBereichTab(HaeufTab, m_rs->value(field), Frequencies, 3 * i + 1);
+        MeravoBAS::FillBereichTab(HaeufTab, m_rs->value(QLatin1String(FrequencyColumns[i])), Frequencies, 3 * i + 1);
     }
 }
 
@@ -263,7 +265,8 @@ QString Bereiche::SetSaveFields(qint32 recid, SQLDefinition &statement)
         if (list.isPlainNumber())
             text = list.toLong() > 0 ? vb::Format(list, QStringLiteral("0000")) + QLatin1Char('|') : QString();
         text = text.replace(QLatin1Char('|'), QLatin1Char('\\')).trimmed();
-        statement.SQLSet(QStringLiteral("HAEUFIGKEIT") + QString::number(i),
+        // Without the prefix: the builder adds it.
+        statement.SQLSet(QString::fromLatin1(FrequencyColumns[i]).mid(3),
                          text.isEmpty() ? vb::Variant::null() : vb::Variant(text));
     }
     statement.SQLSet(QStringLiteral("TYP"), vb::Variant(AreaType(m_mode)));
