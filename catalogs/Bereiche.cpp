@@ -242,7 +242,7 @@ void Bereiche::ShowStammRecord()
     CatalogueForm::ShowStammRecord();
     HTMLtxt->setText(QString::fromLatin1(Modes[m_mode - 1].letter) + vb::Format(vb::Variant(m_recid), QStringLiteral("0000")));
     for (int i = 0; i < FrequencyLists; ++i) {
-        MeravoBAS::FillBereichTab(HaeufTab, m_rs->value(QLatin1String(FrequencyColumns[i])), Frequencies, 3 * i + 1);
+        MeravoBAS::FillBereichTab(HaeufTab, m_rs->value(QString::fromLatin1(FrequencyColumns[i])), Frequencies, 3 * i + 1);
     }
 }
 
