@@ -418,16 +418,40 @@ void DesInfo::InitTableName()
         TextTab->setTypeEditMultiLine(true);
         TextTab->setCellText(0, row, QString::fromUtf8(InfoHeaders[row - 1]).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
-    TextTab->setColWidth(0, 12);
+    // Wide enough for the longest heading ("Mikrobiologisches").
+    TextTab->setColWidth(0, 13.5);
 }
 
 void DesInfo::Fill(const QStringList &texts)
 {
-    for (int row = 1; row <= Desinfekt::TextCount; ++row) {
+    for (int row = 1; row <= Desinfekt::TextCount; ++row)
         TextTab->setCellText(1, row, texts.value(row - 1));
+    fitText();
+}
+
+void DesInfo::fitText()
+{
+    if (isVisible()) {
+        const double text = grid::SpreadGrid::TwipsToColWidth(TextTab->InnerWidth()) - 0.5;
+        if (text > 10)
+            TextTab->setColWidth(1, text);
+    }
+    for (int row = 1; row <= Desinfekt::TextCount; ++row) {
         const double needed = TextTab->MaxTextRowHeight(row);
         TextTab->setRowHeightUnits(row, needed > 35 ? needed : 35);
     }
+}
+
+void DesInfo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitText();
+}
+
+void DesInfo::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitText();
 }
 
 void DesInfoShow::ShowDesInfo(QWidget *owner, const QStringList &texts)

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,11 +50,21 @@ void prepare()
         for (const QString &name : source.entryList(QDir::Files))
             QFile::copy(source.filePath(name), target + name);
     }
+    // A JPEG symbol for the objects form, which shows JPEG pictures.
+    QImage hand(96, 96, QImage::Format_RGB32);
+    hand.fill(QColor(60, 150, 80));
+    QPainter painter(&hand);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold));
+    painter.drawText(hand.rect(), Qt::AlignCenter, QStringLiteral("SYM8"));
+    painter.end();
+    hand.save(look::sandboxPath(QStringLiteral("symbole/SYM8.jpg")), "JPG");
     look::exec({
         QStringLiteral("INSERT INTO %1 (SYM_RECID, SYM_CODE, SYM_BEZEICH) VALUES "
-                       "(6, 'SYM6', 'Warnhinweis beachten'), (7, 'SYM7', 'Schutzhandschuhe (ohne Bild)')")
+                       "(6, 'SYM6', 'Warnhinweis beachten'), (7, 'SYM7', 'Schutzhandschuhe (ohne Bild)'), "
+                       "(8, 'SYM8', 'Hände desinfizieren')")
             .arg(DBTOOLS::GetTabName(200)),
-        QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_GRUPPE = 1, CHE_SYMBOL = 6, CHE_OBJEKT = 1, "
+        QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_GRUPPE = 1, CHE_SYMBOL = 8, CHE_OBJEKT = 1, "
                        "CHE_LINK = 'ABLAUMerkblatt Händedesinfektion' WHERE CHE_RECID = 1"),
         QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_GRUPPE = 2, CHE_OBJEKT = 1 WHERE CHE_RECID > 1"),
         QStringLiteral("INSERT INTO MV_KONZENTRATIONEN (KO_RECID, KO_CODE, KO_BEZEICH) VALUES "
