@@ -95,6 +95,9 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     KonzentrLab = new QLabel(QStringLiteral("&Konz.+Einwirk."), StammFrame);
     KonzentrLab->setObjectName(QStringLiteral("KonzentrLab"));
     KONZTAB = concentrationGrid(StammFrame);
+    // The marked letters (Alt+W, Alt+K) move to their fields.
+    WirkstoffLab->setBuddy(WIRKSTOFF);
+    KonzentrLab->setBuddy(KONZTAB);
     auto *linkLab = new QLabel(QStringLiteral("HTML-Link"), StammFrame);
     linkLab->setObjectName(QStringLiteral("Label1"));
     LinkComTab = new grid::SpreadGrid(StammFrame);

@@ -148,3 +148,15 @@ TEST_F(CheckpointsTest, DeleteInTheLinkComboClearsItAndMarksTheChange)
     form->BMAccept->click();
     EXPECT_EQ(value("SELECT COALESCE(CHE_LINK, '') FROM MV_CHECKPOINT"), "");
 }
+
+TEST_F(CheckpointsTest, NewRecordStaysOpenForTypingOnAShownForm)
+{
+    Checkpoints *form = open();
+    form->show();
+    QApplication::processEvents();
+    form->BMAccept->click();
+    QTest::qWait(50);
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_TRUE(form->Bezeich->isEnabled());
+    EXPECT_TRUE(form->ObjektChk->isChecked());
+}

@@ -26,6 +26,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "tests/look/Look.h"
 #include "util/ShellServices.h"
+#include "util/VBToolsGlobals.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void prepare()
     if (done)
         return;
     done = true;
+    // The hygiene team's user, who may change the catalogues.
+    VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(true));
     const QString demo = QStringLiteral(MERAVO_DEMO_DIR);
     const struct {
         int folder;
@@ -70,14 +73,17 @@ void prepare()
         QStringLiteral("INSERT INTO MV_KONZENTRATIONEN (KO_RECID, KO_CODE, KO_BEZEICH) VALUES "
                        "(1, 'K05', '0,5 %'), (2, 'K1', '1 %'), (3, 'GEBR', 'gebrauchsfertig')"),
         QStringLiteral("UPDATE MV_DESINFEKT SET DES_EINWIRK = 3, DES_LINK = 'Lindocid-Sicherheitsdatenblatt.pdf', "
-                       "DES_KURZPROFIL = 'Alkoholisches Händedesinfektionsmittel, bakterizid, levurozid, begrenzt "
-                       "viruzid.', DES_TEXT1 = 'Anwendung: 3 ml in die trockenen Hände geben und 30 Sekunden "
-                       "einreiben.', DES_TEXT2 = 'Wirkungsspektrum: bakterizid, tuberkulozid, levurozid, begrenzt "
-                       "viruzid.', DES_TEXT3 = 'Lagerung: bei Raumtemperatur, vor Licht geschützt.' "
-                       "WHERE DES_RECID = 1"),
+                       "DES_TEXT1 = 'Lindenhain Pharma GmbH, Birkenallee 40, 34567 Lindenhain', "
+                       "DES_TEXT2 = 'Hygienische und chirurgische Händedesinfektion', "
+                       "DES_TEXT3 = 'Alkoholisches Händedesinfektionsmittel, bakterizid, levurozid, begrenzt "
+                       "viruzid.' WHERE DES_RECID = 1"),
         QStringLiteral("UPDATE MV_BEREICH SET BA_PERSONAL = 'Stationsleitung Frau Berning', "
                        "BA_HAEUFIGKEIT0 = '0001\\0003\\', BA_HAEUFIGKEIT1 = '0002\\' WHERE BA_RECID = 1"),
         QStringLiteral("UPDATE MV_GRUPPEN SET GRP_TYP = GRP_RECID, GRP_POSITION = GRP_RECID * 10"),
+        QStringLiteral("UPDATE MV_STDTEXT SET STD_RTFTEXT = '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation "
+                       "Sans;}}\\f0\\fs20 {\\b Schutzkleidung:} Kittel, Handschuhe und Mund-Nasen-Schutz vor "
+                       "Betreten des Zimmers anlegen.\\par Beim Verlassen im Zimmer ablegen, danach "
+                       "H\\~~~e4nde desinfizieren.\\par}' WHERE STD_RECID = 3"),
     });
 }
 
@@ -237,12 +243,11 @@ LOOK_PAGE("catalogs-DesInfo")
 {
     prepare();
     auto *info = new DesInfo;
-    info->Fill({QStringLiteral("Alkoholisches Händedesinfektionsmittel, bakterizid, levurozid, begrenzt viruzid."),
-                QStringLiteral("Anwendung: 3 ml in die trockenen Hände geben und 30 Sekunden einreiben; Fingerkuppen, "
-                               "Daumen und Nagelfalze besonders beachten. Die Hände müssen während der gesamten "
-                               "Einwirkzeit feucht bleiben."),
-                QStringLiteral("Wirkungsspektrum: bakterizid, tuberkulozid, levurozid, begrenzt viruzid."),
-                QStringLiteral("Lagerung: bei Raumtemperatur, vor Licht geschützt.")});
+    info->Fill({QStringLiteral("Lindenhain Pharma GmbH, Birkenallee 40, 34567 Lindenhain"),
+                QStringLiteral("Hygienische und chirurgische Händedesinfektion; 3 ml in die trockenen Hände geben und "
+                               "30 Sekunden einreiben, Fingerkuppen, Daumen und Nagelfalze besonders beachten."),
+                QStringLiteral("Alkoholisches Händedesinfektionsmittel, bakterizid, levurozid, begrenzt viruzid."),
+                QStringLiteral("100 g enthalten 45 g Propan-2-ol, 30 g Propan-1-ol.")});
     return info;
 }
 
