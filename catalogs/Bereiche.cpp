@@ -265,8 +265,7 @@ QString Bereiche::SetSaveFields(qint32 recid, SQLDefinition &statement)
         if (list.isPlainNumber())
             text = list.toLong() > 0 ? vb::Format(list, QStringLiteral("0000")) + QLatin1Char('|') : QString();
         text = text.replace(QLatin1Char('|'), QLatin1Char('\\')).trimmed();
-        // Without the prefix: the builder adds it.
-        statement.SQLSet(QString::fromLatin1(FrequencyColumns[i]).mid(3),
+        statement.SQLSet(QStringLiteral("HAEUFIGKEIT") + QString::number(i),
                          text.isEmpty() ? vb::Variant::null() : vb::Variant(text));
     }
     statement.SQLSet(QStringLiteral("TYP"), vb::Variant(AreaType(m_mode)));
