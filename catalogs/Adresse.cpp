@@ -194,8 +194,12 @@ bool Adresse::SaveKLSetting(qint32 recid)
 void Adresse::Save()
 {
     framework::StartDatabase *start = framework::StartDatabase::instance();
-    if (!start)
+    if (!start) {
+        // Without the start database nothing can be saved: say so rather
+        // than leave the click unanswered.
+        LanguageBas::ShowMsgVar(9402, QStringLiteral("Klinikadresse speichern"));
         return;
+    }
     VBTools::WaitCursorOn();
     Code->setText(vb::UCase(Code->text()));
     const int kind = start->KlinikTyp();

@@ -26,6 +26,9 @@ namespace {
 constexpr qint16 Areas = 15;
 constexpr qint16 Frequencies = 14;
 constexpr int FrequencyLists = 4;
+// The columns of the four lists, in the order of the grid's column groups.
+const char *const FrequencyColumns[FrequencyLists] = {"BA_HAEUFIGKEIT0", "BA_HAEUFIGKEIT1", "BA_HAEUFIGKEIT2",
+                                                      "BA_HAEUFIGKEIT3"};
 constexpr int MaxFrequencies = 30;
 
 struct Mode {
@@ -239,8 +242,7 @@ void Bereiche::ShowStammRecord()
     CatalogueForm::ShowStammRecord();
     HTMLtxt->setText(QString::fromLatin1(Modes[m_mode - 1].letter) + vb::Format(vb::Variant(m_recid), QStringLiteral("0000")));
     for (int i = 0; i < FrequencyLists; ++i) {
-        const QString field = QStringLiteral("BA_HAEUFIGKEIT") + QString::number(i);
-        MeravoBAS::FillBereichTab(HaeufTab, m_rs->value(field), Frequencies, 3 * i + 1);
+        MeravoBAS::FillBereichTab(HaeufTab, m_rs->value(QString::fromLatin1(FrequencyColumns[i])), Frequencies, 3 * i + 1);
     }
 }
 

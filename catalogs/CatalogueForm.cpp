@@ -19,6 +19,7 @@
 #include "catalogs/KatalogUnits.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/ComboBoxCls.h"
 #include "framework/HandOver.h"
 #include "framework/MeravoBAS.h"
 #include "framework/OCXTools.h"
@@ -243,6 +244,18 @@ void CatalogueForm::buildControls()
 void CatalogueForm::setTag(const QString &tag)
 {
     setProperty("Tag", tag);
+}
+
+void CatalogueForm::bindComboGrid(grid::SpreadGrid *grid, ComboBoxCls *combo)
+{
+    connect(grid, &grid::SpreadGrid::cellChanged, this, [this](int, int) { SetFormMode(); });
+    connect(grid, &grid::SpreadGrid::keyDown, this, [this, combo](int &key, int) {
+        if (key == grid::vk::Delete) {
+            combo->setListIndex(-1);
+            SetFormMode();
+            key = 0;
+        }
+    });
 }
 
 qint32 CatalogueForm::effectiveCardHeight() const

@@ -21,6 +21,7 @@
 
 #include "data/DBTOOLSExec.h"
 
+class ComboBoxCls;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -180,6 +181,9 @@ protected:
     void setCardHeight(qint32 twips) { m_settings.cardHeight = twips; }
     void setCardWidth(qint32 twips) { m_settings.cardWidth = twips; }
     void setTag(const QString &tag);
+    // A one-cell grid used as combo box: a change of the selection marks the
+    // form changed, Delete clears the selection and marks it changed.
+    void bindComboGrid(grid::SpreadGrid *grid, ComboBoxCls *combo);
     // Hands the shown code back to the editor of the caller code.
     void HandBack();
 

@@ -144,13 +144,16 @@ Checkpoints::Checkpoints(QWidget *owner, qint16) : CatalogueForm(owner, objectSe
     connect(Listtab, &grid::SpreadGrid::advance, this, [this](bool forward) {
         VBTools::SafeSetFocus(forward ? static_cast<QWidget *>(KlinikTabList) : static_cast<QWidget *>(Bezeich));
     });
-    connect(LinkComTab, &grid::SpreadGrid::cellChanged, this, [this](int, int) { SetFormMode(); });
-    connect(LinkComTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int) {
-        if (key == grid::vk::Delete) {
-            m_combo->setListIndex(-1);
-            SetFormMode();
-            key = 0;
-        }
+    bindComboGrid(LinkComTab, m_combo.get());
+    // Delete empties the criteria row and searches afresh.
+    connect(SuchTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int) {
+        if (key != grid::vk::Delete)
+            return;
+        for (int col = 1; col <= SuchTab->MaxCols(); ++col)
+            SuchTab->setCellText(col, 1, QString());
+        SuchTab->setCellText(4, 1, QStringLiteral(" "));
+        key = 0;
+        RunSearch(1);
     });
 }
 

@@ -95,6 +95,9 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     KonzentrLab = new QLabel(QStringLiteral("&Konz.+Einwirk."), StammFrame);
     KonzentrLab->setObjectName(QStringLiteral("KonzentrLab"));
     KONZTAB = concentrationGrid(StammFrame);
+    // The marked letters (Alt+W, Alt+K) move to their fields.
+    WirkstoffLab->setBuddy(WIRKSTOFF);
+    KonzentrLab->setBuddy(KONZTAB);
     auto *linkLab = new QLabel(QStringLiteral("HTML-Link"), StammFrame);
     linkLab->setObjectName(QStringLiteral("Label1"));
     LinkComTab = new grid::SpreadGrid(StammFrame);
@@ -151,15 +154,8 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     connect(KONZTAB, &grid::SpreadGrid::advance, this, [this](bool forward) {
         VBTools::SafeSetFocus(forward ? static_cast<QWidget *>(LinkComTab) : static_cast<QWidget *>(WIRKSTOFF));
     });
-    connect(LinkComTab, &grid::SpreadGrid::cellChanged, this, [this](int, int) { SetFormMode(); });
+    bindComboGrid(LinkComTab, m_combo.get());
     connect(LinkComTab, &grid::SpreadGrid::cellDoubleClicked, this, [this](int, int) { Fillcombo(*m_combo); });
-    connect(LinkComTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int) {
-        if (key == grid::vk::Delete) {
-            m_combo->setListIndex(-1);
-            SetFormMode();
-            key = 0;
-        }
-    });
 }
 
 Desinfekt::~Desinfekt() = default;
@@ -425,16 +421,40 @@ void DesInfo::InitTableName()
         TextTab->setTypeEditMultiLine(true);
         TextTab->setCellText(0, row, QString::fromUtf8(InfoHeaders[row - 1]).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
-    TextTab->setColWidth(0, 12);
+    // Wide enough for the longest heading ("Mikrobiologisches").
+    TextTab->setColWidth(0, 13.5);
 }
 
 void DesInfo::Fill(const QStringList &texts)
 {
-    for (int row = 1; row <= Desinfekt::TextCount; ++row) {
+    for (int row = 1; row <= Desinfekt::TextCount; ++row)
         TextTab->setCellText(1, row, texts.value(row - 1));
+    fitText();
+}
+
+void DesInfo::fitText()
+{
+    if (isVisible()) {
+        const double text = grid::SpreadGrid::TwipsToColWidth(TextTab->InnerWidth()) - 0.5;
+        if (text > 10)
+            TextTab->setColWidth(1, text);
+    }
+    for (int row = 1; row <= Desinfekt::TextCount; ++row) {
         const double needed = TextTab->MaxTextRowHeight(row);
         TextTab->setRowHeightUnits(row, needed > 35 ? needed : 35);
     }
+}
+
+void DesInfo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitText();
+}
+
+void DesInfo::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitText();
 }
 
 void DesInfoShow::ShowDesInfo(QWidget *owner, const QStringList &texts)

@@ -81,6 +81,14 @@ public:
     // Rows 1 to 14 get the texts; a row whose text needs more than the
     // standard height gets taller.
     void Fill(const QStringList &texts);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The text column takes the grid's width; the rows grow with their texts.
+    void fitText();
 };
 
 // How the plan editors show DesInfo.

@@ -28,7 +28,7 @@ CatalogueForm::Settings groupSettings()
     s.formName = QStringLiteral("Gruppe");
     s.tableNr = 10;
     s.cardHeight = 3075;
-    s.cardWidth = 6480;
+    s.cardWidth = 7200;  // room for the code beside the HTML file name
     s.tag = QStringLiteral("GRUPPEN");
     s.seekLayoutTable = 1;
     s.noGroups = true;
@@ -57,6 +57,9 @@ Gruppe::Gruppe(QWidget *owner, qint16) : CatalogueForm(owner, groupSettings())
     cardLayout()->addWidget(label, 0, 2);
     cardLayout()->addWidget(HTMLtxt, 0, 3);
     cardLayout()->addWidget(Bezeich, 1, 1, 1, 3);
+    // The narrow card would squeeze the code beside the file name.
+    Code->setMinimumWidth(Code->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    HTMLtxt->setMinimumWidth(HTMLtxt->fontMetrics().horizontalAdvance(QStringLiteral("G00000")) + 12);
 }
 
 void Gruppe::ClearStammCard()

@@ -256,6 +256,7 @@ bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool, qint32)
 bool HasGruppeField(qint16 tabNr) { return hasFlag(tabNr, 14); }
 bool HasGruppe2Field(qint16 tabNr) { return hasFlag(tabNr, 56); }
 
+// Group column n: GRUPPE, GRUPPE2, GRUPPE3, GRUPPE4, GRUPPE5.
 bool HasGruppeFieldN(qint16 tabNr, int n)
 {
     static const int positions[] = {14, 56, 89, 90, 91};

@@ -187,3 +187,12 @@ void STDText::editText()
         RtfTextFeld->setTextRtf(edited);
     RtfTextFeld->setReadOnly(false);
 }
+
+bool STDText::DeleteStammRecord(qint32 recid)
+{
+    SQLDefinition statement;
+    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
+    statement.SQLDelete(vb::Variant(qint32(tableNr())));
+    statement.SQLWhere(QStringLiteral("STD_RECID = ") + QString::number(recid));
+    return DBTOOLS::ExecSQL(statement.SQL(), statement.SQLRecordMode(), false, true);
+}

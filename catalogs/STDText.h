@@ -32,6 +32,7 @@ protected:
     bool CheckInput() override;
     QString SetSaveFields(qint32 recid, SQLDefinition &statement) override;
     QString ListRowText() override;
+    bool DeleteStammRecord(qint32 recid) override;
     void Unloading() override;
     void SuchTabAdvance(bool forward) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -159,7 +159,8 @@ void Symbol::ShowFreePictures()
 {
     QStringList codes;
     DBTOOLS::RecordsetPtr rs;
-    if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT SYM_CODE FROM MV_SYMBOLE"), db::dbOpenSnapshot,
+    // The table's physical name depends on the installation.
+    if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT SYM_Code FROM ") + DBTOOLS::GetTabName(200), db::dbOpenSnapshot,
                         DBTOOLS::PassThroughMode() + 256) &&
         rs) {
         if (rs->recordCount() > 0) {
@@ -168,10 +169,11 @@ void Symbol::ShowFreePictures()
         }
         rs->close();
     }
+    // File1: a plain listing of the symbol folder, files only.
     const QString folder = SymbolFiles::Folder();
-    const QStringList files =
+    const QStringList File1 =
         folder.isEmpty() ? QStringList() : QDir(folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
-    const QStringList names = FreePictures(files, codes);
+    const QStringList names = FreePictures(File1, codes);
     QString rows;
     for (const QString &name : names)
         rows += name + QStringLiteral("\t\t\r");

@@ -203,6 +203,17 @@ void makeSymbolPictures(const QString &folder)
     }
 }
 
+// The demo's own files of one folder (plain files only) into the installation.
+void copyDemoFiles(const QString &from, const QString &to)
+{
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo &f : files) {
+        const QString target = slash(to) + f.fileName();
+        if (!QFileInfo::exists(target))
+            QFile::copy(f.filePath(), target);
+    }
+}
+
 struct Row {
     QStringList values;
 };
@@ -459,6 +470,8 @@ InstallResult Install(const InstallOptions &options, QString *error)
             !loadDemo(demoFile, description, error))
             return InstallResult::Failed;
         makeSymbolPictures(folder + QStringLiteral("symbole"));
+        copyDemoFiles(slash(options.demoFolder) + QStringLiteral("symbole"), folder + QStringLiteral("symbole"));
+        copyDemoFiles(slash(options.demoFolder) + QStringLiteral("produkte"), folder + QStringLiteral("produkte"));
         DBTOOLS::CloseDB();
         if (!makeSamples(folder + QStringLiteral("beispiele/"), slash(options.demoFolder), description, undo, error))
             return InstallResult::Failed;

@@ -103,3 +103,14 @@ TEST_F(AdresseTest, MaintenanceModeSavesTheSettingsText)
     EXPECT_EQ(value("SELECT KL_SETTING FROM MV_KLINIKDATEN"), "[B]\nY=2");
     shell.supervisor = false;
 }
+
+TEST_F(AdresseTest, WithoutTheStartDatabaseTheSaveSaysItIsNotAvailable)
+{
+    framework::StartDatabase::install(nullptr);
+    Adresse *form = CatalogueForm::make<Adresse>(nullptr);
+    type(form->Ort, "Kiel");
+    form->BMAccept->click();
+    EXPECT_EQ(messageNumbers(), QStringList{"9402"});
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(value("SELECT COALESCE(KL_ORT, '') FROM MV_KLINIKDATEN"), "");
+}

@@ -5,6 +5,7 @@
 
 #include "catalogs/Checkpoints.h"
 #include "framework/ComboBoxCls.h"
+#include "platform/grid/KeyCodes.h"
 #include "tests/catalogs/CatalogFixture.h"
 
 class CheckpointsTest : public CatalogFixture {
@@ -115,4 +116,47 @@ TEST_F(CheckpointsTest, SearchKeepsToObjectGroups)
     ASSERT_TRUE(form->seek()->SeekTabLoaded());
     EXPECT_EQ(form->SuchErgTab->DataRowCnt(), 1);
     EXPECT_EQ(form->SuchErgTab->cellText(6, 1), "Bad");
+}
+
+TEST_F(CheckpointsTest, DeleteInTheCriteriaRowEmptiesIt)
+{
+    Checkpoints *form = open();
+    for (int col = 1; col <= form->SuchTab->MaxCols(); ++col)
+        form->SuchTab->setCellText(col, 1, QStringLiteral("x%1").arg(col));
+    int key = grid::vk::Delete;
+    emit form->SuchTab->keyDown(key, 0);
+    EXPECT_EQ(key, 0);
+    for (int col = 1; col <= form->SuchTab->MaxCols(); ++col)
+        EXPECT_EQ(form->SuchTab->cellText(col, 1), col == 4 ? " " : "") << col;
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The leaflet combo of objects and the document combo of disinfectants:
+// Delete clears the selection and marks the form changed.
+TEST_F(CheckpointsTest, DeleteInTheLinkComboClearsItAndMarksTheChange)
+{
+    exec("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_LINK) "
+         "VALUES (1, 'W', 'Wanne', 1, 'ABLAUMerkblatt Hände')");
+    Checkpoints *form = open();
+    form->DisplayStammData(1);
+    ASSERT_EQ(form->combo()->ListIndex(), 0);
+    ASSERT_EQ(form->state(), 0);
+    int key = grid::vk::Delete;
+    emit form->LinkComTab->keyDown(key, 0);
+    EXPECT_EQ(form->combo()->ListIndex(), -1);
+    EXPECT_EQ(form->state(), 1);
+    form->BMAccept->click();
+    EXPECT_EQ(value("SELECT COALESCE(CHE_LINK, '') FROM MV_CHECKPOINT"), "");
+}
+
+TEST_F(CheckpointsTest, NewRecordStaysOpenForTypingOnAShownForm)
+{
+    Checkpoints *form = open();
+    form->show();
+    QApplication::processEvents();
+    form->BMAccept->click();
+    QTest::qWait(50);
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_TRUE(form->Bezeich->isEnabled());
+    EXPECT_TRUE(form->ObjektChk->isChecked());
 }

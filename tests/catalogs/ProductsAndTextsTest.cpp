@@ -274,3 +274,15 @@ TEST_F(ProductsTest, BlankStandardTextIsRefused)
     form->BMAccept->click();
     EXPECT_EQ(boxes().first().text, "MSG5010 [T48]");
 }
+
+TEST_F(ProductsTest, StandardTextIsDeletedAloneWithoutUseCheck)
+{
+    exec("INSERT INTO MV_STDTEXT (STD_RECID, STD_CODE, STD_TEXT) VALUES (1, 'HD', 'Hände'), (2, 'FD', 'Flächen')");
+    exec("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_RTFWARUM) VALUES (1, 'siehe HD')");
+    STDText *form = CatalogueForm::make<STDText>(nullptr);
+    form->DisplayStammData(1);
+    form->BMDel->click();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(STD_CODE) FROM MV_STDTEXT"), "FD");
+    EXPECT_FALSE(form->recordShown());
+}

@@ -151,6 +151,9 @@ TEST_F(InstallTest, TheDemoDataHoldsEveryKindAndConsistentRelations)
         EXPECT_FALSE(c.at(7).contains(QLatin1Char('\'')));
     }
     EXPECT_TRUE(QFileInfo::exists(path("inst/symbole/SYM1.jpg")));
+    // The demo's own metafiles and product documents are copied.
+    EXPECT_TRUE(QFileInfo::exists(path("inst/symbole/SYM6.wmf")));
+    EXPECT_TRUE(QFileInfo::exists(path("inst/produkte/Lindocid-Sicherheitsdatenblatt.pdf")));
 }
 
 }  // namespace

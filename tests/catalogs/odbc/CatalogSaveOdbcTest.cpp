@@ -1,0 +1,118 @@
+// Saves of the objects catalogue on the PostgreSQL test server through ODBC
+// with the profile of a SQL Server: a new object takes the key the insert
+// gave, a changed group regroups the plans of the object, and a failed
+// regrouping leaves nothing behind.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "catalogs/Checkpoints.h"
+#include "data/DataSchema.h"
+#include "framework/HandOver.h"
+#include "platform/grid/SpreadGrid.h"
+#include "tests/odbc/ServerSchemaFixture.h"
+
+namespace {
+
+class CatalogSaveOdbc : public ServerSchemaFixture {
+protected:
+    void SetUp() override
+    {
+        ServerSchemaFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DataSchema::NewDatabase options;
+        options.route = DataSchema::Route::EngineDefinitions;
+        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
+        VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(true));
+        GLOBAL::ProjektDefaults().UserCanDel = true;
+        GLOBAL::ProjektDefaults().UserCanNew = true;
+        GLOBAL::ProjektDefaults().UserCanModify = true;
+        framework::ResetHandOver();
+        // Messages that name their number.
+        LanguageBas::CloseLanguageDB();
+        QList<testsupport::LanguageMessage> messages;
+        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 22020})
+            messages.append({n, n == 22020 ? 2 : 3, QStringLiteral("MSG%1 [<VAR>]").arg(n)});
+        testsupport::writeLanguageDb(path("prog/language.mdb"), {}, messages);
+        LanguageBas::InitLanguage(6000, QString(), QString(), path("prog/"), true);
+        testsupport::messages().clear();
+        for (int g = 1; g <= 2; ++g)
+            exec(QStringLiteral("INSERT INTO MV_GRUPPEN (GRP_TYP, GRP_RECID, GRP_CODE, GRP_BEZEICH, GRP_GRUPPE) VALUES "
+                                "(%1, %1, 'G%1', 'Gruppe %1', 201)")
+                     .arg(g));
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        framework::ResetHandOver();
+        ServerSchemaFixture::TearDown();
+    }
+
+    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
+
+    static void type(QLineEdit *box, const QString &text)
+    {
+        box->setText(text);
+        emit box->textEdited(text);
+    }
+
+    void setGroup(int group)
+    {
+        form->Listtab->setCellText(1, 1, QString::number(group));
+        form->Listtab->setCellText(2, 1, QStringLiteral("G%1").arg(group));
+        form->SetFormMode();
+    }
+
+    Checkpoints *form = nullptr;
+};
+
+TEST_F(CatalogSaveOdbc, NewObjectAndGroupChangeAreSavedOnTheServer)
+{
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES ('A', 'Anderes', 1)"));
+    form = CatalogueForm::make<Checkpoints>(nullptr);
+    form->BMAccept->click();
+    type(form->Code, QStringLiteral("W'1"));
+    type(form->Bezeich, QString::fromUtf8("Waschbecken Küche"));
+    setGroup(1);
+    form->BMAccept->click();
+    ASSERT_EQ(form->state(), 0);
+    ASSERT_TRUE(boxes().isEmpty());
+    const qint32 recid = firstValue(QStringLiteral("SELECT CHE_RECID FROM MV_CHECKPOINT WHERE CHE_CODE = 'W''1'")).toLong();
+    ASSERT_GT(recid, 0);
+    EXPECT_EQ(form->currentRecid(), recid);
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT CHE_POSITION FROM MV_CHECKPOINT WHERE CHE_RECID = %1").arg(recid)).toLong(),
+              999999);
+
+    for (int plan = 1; plan <= 2; ++plan) {
+        exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_OBJEKT) VALUES (%1)").arg(recid));
+        const qint32 line = firstValue(QStringLiteral("SELECT MAX(PLA_RECID) FROM MV_PLANUNG")).toLong();
+        exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_GRUPPE) VALUES (%1, 5, 1)").arg(line));
+    }
+    form->DisplayStammData(recid);
+    setGroup(2);
+    form->BMAccept->click();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(firstValue("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_GRUPPE = 2").toLong(), 2);
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT CHE_GRUPPE FROM MV_CHECKPOINT WHERE CHE_RECID = %1").arg(recid)).toLong(), 2);
+}
+
+TEST_F(CatalogSaveOdbc, DuplicateCodeIsRefusedAndNothingIsWritten)
+{
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES ('W', 'Wanne', 1)"));
+    form = CatalogueForm::make<Checkpoints>(nullptr);
+    form->BMAccept->click();
+    type(form->Code, QStringLiteral("W"));
+    type(form->Bezeich, QStringLiteral("Waschtisch"));
+    setGroup(1);
+    form->BMAccept->click();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("MSG8000"))) << boxes().first().text.toStdString();
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(firstValue("SELECT COUNT(*) FROM MV_CHECKPOINT").toLong(), 1);
+}
+
+}  // namespace
