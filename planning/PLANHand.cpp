@@ -68,18 +68,7 @@ PLANHand::PLANHand(QWidget *owner) : QWidget(owner, Qt::Window)
     setObjectName(QStringLiteral("PLANHand"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    PlanTrees::Options options;
-    options.ablauf = 2;
-    options.groupImageFirst = 4;
-    options.groupImageLast = 8;
-    options.groupImageWrap = 5;
-    options.cacheExtraTexts = false;
-    options.planImageOffset = 0;
-    options.alphaImage = PlanTrees::PlanBase;
-    options.skipBlankAreas = false;
-    options.skipBlankGroups = false;
-    options.waitCursor = false;
-    m_trees = std::make_unique<PlanTrees>(Tree[0], Tree[1], Tree[2], options);
+    m_trees = std::make_unique<PlanTrees>(Tree[0], Tree[1], Tree[2], TreeOptions());
     m_seek = std::make_unique<SeekCls>();
     m_lookup = std::make_unique<SeekCls>();
     connectControls();
@@ -94,6 +83,23 @@ PLANHand::PLANHand(QWidget *owner) : QWidget(owner, Qt::Window)
 }
 
 PLANHand::~PLANHand() = default;
+
+PlanTrees::Options PLANHand::TreeOptions()
+{
+    PlanTrees::Options options;
+    options.ablauf = 2;
+    // Group pictures 5 to 8 in turn, shown on the plan nodes as they are.
+    options.groupImageFirst = 4;
+    options.groupImageLast = 8;
+    options.groupImageWrap = 5;
+    options.planImageOffset = 0;
+    options.alphaImage = PlanTrees::PlanBase;
+    options.cacheExtraTexts = false;
+    options.skipBlankAreas = false;
+    options.skipBlankGroups = false;
+    options.waitCursor = false;
+    return options;
+}
 
 QString PLANHand::ProductHeader(int grid)
 {

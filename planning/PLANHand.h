@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "planning/PlanData.h"
+#include "planning/PlanTrees.h"
 
 class QAction;
 class QComboBox;
@@ -24,7 +25,6 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SeekCls;
-class PlanTrees;
 namespace richtext {
 class RichTextBox;
 }
@@ -90,6 +90,8 @@ public:
     bool IsNewLine() const { return m_newLine; }
     QString LoadedAreas() const { return m_loadedAreas; }
     PlanTrees *Trees() const { return m_trees.get(); }
+    // How this editor's trees are filled.
+    static PlanTrees::Options TreeOptions();
     // The plain header of product grid i.
     static QString ProductHeader(int grid);
 

@@ -238,7 +238,7 @@ void PlanungAW::InitForm()
     ObjFrame->setTitle(QString::fromUtf8(m_kind.frameCaption));
     BMtvExpand->setVisible(m_kind.planungsArt == 2);
     setMinimumSize(twips(MinWidth), twips(MinHeight));
-    resize(twips(MinWidth + 850), twips(MinHeight + 1200));
+    resize(twips(MinWidth + 2700), twips(MinHeight + 1500));
     placeControls();
     TabTools::InitCodeTab(Objekttab, -1, false, 1, QString(), QString(), -1, false, true);
     TabTools::InitCodeTab(Listtab, -1, false, 10, QString(), QString(), -1, false, true);
@@ -325,18 +325,15 @@ void PlanungAW::placeControls()
     place(Listtab, 120, 440, half, 1050);
     place(ObjekttabLab, 240 + half, 220, half, 220);
     place(Objekttab, 240 + half, 440, half, 560);
-    place(RTFFrame, 60, 1500, a + 9050, b + 4380);
+    place(RTFFrame, 60, 1500, a + 9050, b + 4200);
     const int tbWidth = w < 14065 ? w - 4345 : 10140;
     place(tb, 60, 180, std::min(tbWidth, a + 8900), 380);
     const int textTop = tb->height() * 15 > 400 ? 555 + 350 : 555;
-    place(RTFWARUM, 60, textTop, a + 8895, b + 4380 - textTop - 80);
+    place(RTFWARUM, 60, textTop, a + 8895, b + 4200 - textTop - 80);
     place(Text1, 120, b + 5970, a + 4320, 300);
     place(ZeilentypLab, a + 4490, b + 5760, 1400, 200);
     place(Zeilentyp, a + 4490, b + 5970, 1800, 300);
     place(BMStandardtext, a + 7360, b + 5970, 1390, 300);
-    if (Listtab->MaxCols() >= 3)
-        InitBereichTab();
-    TabTools::InitCodeTab(Objekttab, -1, false, 1, QString(), Objekttab->cellText(3, 0), -1, false, true);
 }
 
 // ---- States ----
@@ -423,7 +420,17 @@ void PlanungAW::objectHeaderCounted()
 void PlanungAW::FillTree(bool expand)
 {
     Tree->setVisible(false);
-    Tree->clear();
+    FillEntryTree(Tree, m_kind.ablauf);
+    if (expand) {
+        m_rightExpand = false;
+        TreeRightClickOnEmpty();
+    }
+    Tree->setVisible(true);
+}
+
+void PlanungAW::FillEntryTree(QTreeWidget *tree, int ablauf)
+{
+    tree->clear();
     SQLDefinition statement;
     statement.SQLRecordMode(DBTOOLS::PassThroughMode());
     statement.SQLSelect(QStringLiteral("PLA_RECID, CHE_BEZEICH, BA_BEZEICH"));
@@ -433,37 +440,40 @@ void PlanungAW::FillTree(bool expand)
                       vb::Variant(int(PlanData::PlanTable)), QStringLiteral("RECID"));
     statement.SQLJoin(vb::Variant(int(PlanData::PlanTable)), QStringLiteral("OBJEKT"),
                       vb::Variant(int(PlanData::ObjectTable)), QStringLiteral("RECID"));
-    statement.SQLWhere(QStringLiteral("PLA_Ablauf = ") + QString::number(m_kind.ablauf));
+    statement.SQLWhere(QStringLiteral("PLA_Ablauf = ") + QString::number(ablauf));
     statement.SQLWhere(QStringLiteral("BEREICH_ID.NOPRINT = 0"));
     statement.SQLOrder(QStringLiteral("BEREICH_ID.BEZEICH, PLANRELA_ID.GRUPPE, PLANRELA_ID.POSITION"));
     DBTOOLS::RecordsetPtr rs;
     QList<QTreeWidgetItem *> roots;
     if (DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenForwardOnly, statement.SQLRecordMode()) && rs) {
         QTreeWidgetItem *area = nullptr;
+        QString areaKey;
+        QList<QTreeWidgetItem *> children;
         int counter = 0;
         for (; !rs->eof(); rs->moveNext()) {
             ++counter;
             const QString areaName = DBTOOLS::NoNull(rs->value(2)).toString();
-            const QString areaKey = QLatin1Char('X') + areaName;
-            if (!area || keyOf(area) != areaKey) {
+            const QString key = QLatin1Char('X') + areaName;
+            if (!area || areaKey != key) {
+                if (area)
+                    area->addChildren(children);
+                children.clear();
                 area = new QTreeWidgetItem(QStringList{areaName});
-                area->setData(0, OCXTools::TreeKeyRole, areaKey);
+                area->setData(0, OCXTools::TreeKeyRole, key);
                 PlanTrees::SetImage(area, PlanTrees::Closed, PlanTrees::Open);
                 roots << area;
+                areaKey = key;
             }
             auto *plan = new QTreeWidgetItem(QStringList{DBTOOLS::NoNull(rs->value(1)).toString()});
             plan->setData(0, OCXTools::TreeKeyRole, QLatin1Char('D') + QString::number(rs->value(0).toLong()) +
                                                          QLatin1Char('-') + QString::number(counter));
             PlanTrees::SetImage(plan, PlanTrees::PlanBase);
-            area->addChild(plan);
+            children << plan;
         }
+        if (area)
+            area->addChildren(children);
     }
-    Tree->addTopLevelItems(roots);
-    if (expand) {
-        m_rightExpand = false;
-        TreeRightClickOnEmpty();
-    }
-    Tree->setVisible(true);
+    tree->addTopLevelItems(roots);
 }
 
 void PlanungAW::TreeNodeClick(QTreeWidgetItem *node)

@@ -87,6 +87,9 @@ public:
     void Init_SuchTab();
     void InitBereichTab();
     void FillTree(bool expand);
+    // The entries of the kind with their plan lines as children, in the
+    // entries' order and the relation rows' group and position.
+    static void FillEntryTree(QTreeWidget *tree, int ablauf);
     void SetFormMode();
     bool SavePlanRela(qint32 recordNumber);
     void CheckCutCopyPaste();
