@@ -238,7 +238,7 @@ void PlanungAW::InitForm()
     ObjFrame->setTitle(QString::fromUtf8(m_kind.frameCaption));
     BMtvExpand->setVisible(m_kind.planungsArt == 2);
     setMinimumSize(twips(MinWidth), twips(MinHeight));
-    resize(twips(MinWidth + 2700), twips(MinHeight + 1500));
+    resize(twips(MinWidth + 3300), twips(MinHeight + 1500));
     placeControls();
     TabTools::InitCodeTab(Objekttab, -1, false, 1, QString(), QString(), -1, false, true);
     TabTools::InitCodeTab(Listtab, -1, false, 10, QString(), QString(), -1, false, true);
@@ -326,8 +326,9 @@ void PlanungAW::placeControls()
     place(ObjekttabLab, 240 + half, 220, half, 220);
     place(Objekttab, 240 + half, 440, half, 560);
     place(RTFFrame, 60, 1500, a + 9050, b + 4200);
-    const int tbWidth = w < 14065 ? w - 4345 : 10140;
-    place(tb, 60, 180, std::min(tbWidth, a + 8900), 380);
+    // The toolbar spans the text box, so that its buttons show in one row
+    // from the default size on.
+    place(tb, 60, 180, a + 8900, 380);
     const int textTop = tb->height() * 15 > 400 ? 555 + 350 : 555;
     place(RTFWARUM, 60, textTop, a + 8895, b + 4200 - textTop - 80);
     place(Text1, 120, b + 5970, a + 4320, 300);

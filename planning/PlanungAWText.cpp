@@ -109,7 +109,7 @@ void PlanungAW::buildTextToolbar()
 {
     FontCMB = new QComboBox(tb);
     FontCMB->setObjectName(QStringLiteral("FontCMB"));
-    FontCMB->setMinimumContentsLength(12);
+    FontCMB->setMinimumContentsLength(10);
     SizeCMB = new QComboBox(tb);
     SizeCMB->setObjectName(QStringLiteral("SizeCMB"));
     SizeCMB->setEditable(true);
