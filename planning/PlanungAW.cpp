@@ -1,6 +1,8 @@
 #include "planning/PlanungAW.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -83,6 +85,16 @@ PlanungAW::KindInfo PlanungAW::KindOf(int planungsArt)
     else if (planungsArt == 4)
         k = {4, 4, 3, "Planung Aufbereitung", "AUFBEREITUNG", "Aufbereitung", "Aufbereitung", "Aufbereitung"};
     return k;
+}
+
+QIcon PlanungAW::FormIcon(const QString &key)
+{
+    QStyle *style = QApplication::style();
+    if (key == QLatin1String("Pflege"))
+        return style->standardIcon(QStyle::SP_DialogHelpButton);
+    if (key == QLatin1String("Aufbereitung"))
+        return style->standardIcon(QStyle::SP_BrowserReload);
+    return style->standardIcon(QStyle::SP_FileDialogContentsView);
 }
 
 PlanungAW::PlanungAW(QWidget *owner) : QWidget(owner, Qt::Window)
@@ -233,7 +245,7 @@ void PlanungAW::InitForm()
     m_objectHeader = QStringLiteral("Checkpunkt");
     setWindowTitle(QString::fromUtf8(m_kind.caption));
     setProperty("Tag", QString::fromUtf8(m_kind.tag));
-    setWindowIconText(QString::fromUtf8(m_kind.icon));
+    setWindowIcon(FormIcon(QString::fromUtf8(m_kind.icon)));
     ListtabLab->setText(QString::fromUtf8(m_kind.listLabel));
     ObjFrame->setTitle(QString::fromUtf8(m_kind.frameCaption));
     BMtvExpand->setVisible(m_kind.planungsArt == 2);

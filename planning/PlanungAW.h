@@ -7,6 +7,7 @@
 // lines are offered in one tree, by entry.
 
 #include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     };
     // Any other value works as leaflets.
     static KindInfo KindOf(int planungsArt);
+    // The window pictures by key ("Merkblatt", "Pflege", "Aufbereitung").
+    static QIcon FormIcon(const QString &key);
 
     // ---- Controls ----
     QTreeWidget *Tree = nullptr;
