@@ -104,6 +104,27 @@ TEST_F(PLANHandForm, OpensWithTheSkinProtectionLinesInThreeTrees)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(PLANHandForm, LinesWithoutGroupOrDoubledRelationsStillShowOnce)
+{
+    object(9, QStringLiteral("O10"), QStringLiteral("Ohne Gruppe"), 99, 5);
+    line(10, 9, {15}, QString(), 2);
+    exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (10, 15, 0, 0)"));
+    open();
+    // A group node of its own, keyed "^" and the (missing) designation; the
+    // plan node shows the plain plan picture.
+    QTreeWidgetItem *noGroup = nullptr;
+    for (int i = 0; i < form->Tree[0]->topLevelItemCount(); ++i)
+        if (form->Tree[0]->topLevelItem(i)->data(0, OCXTools::TreeKeyRole).toString() == QStringLiteral("^"))
+            noGroup = form->Tree[0]->topLevelItem(i);
+    ASSERT_NE(noGroup, nullptr);
+    ASSERT_EQ(noGroup->childCount(), 1);
+    EXPECT_EQ(noGroup->child(0)->data(0, PlanTrees::ImageRole).toInt(), 4);
+    // Station A holds line 5 once and line 10 once, though 10 has two rows there.
+    QTreeWidgetItem *stationA = form->Tree[1]->topLevelItem(0);
+    ASSERT_EQ(stationA->text(0), QStringLiteral("Station A"));
+    EXPECT_EQ(stationA->childCount(), 2);
+}
+
 TEST_F(PLANHandForm, LoadingFillsTheFourProductGridsAndTheCountedHeaders)
 {
     open();
