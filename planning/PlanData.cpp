@@ -126,9 +126,13 @@ Failure WriteLine(qint32 recid, const LineValues &v)
     SQLDefinition update = passThrough();
     update.SQLUpdate(vb::Variant(int(PlanTable)));
     update.SQLSet(QStringLiteral("PLA_HYGGUELTIGKEIT"), vb::Variant(v.hyg));
-    update.SQLSet(QStringLiteral("PLA_PROGUELTIGKEIT"), vb::Variant(v.pro));
-    update.SQLSet(QStringLiteral("PLA_DESGUELTIGKEIT"), vb::Variant(v.des));
-    update.SQLSet(QStringLiteral("PLA_AUSGUELTIGKEIT"), vb::Variant(v.aus));
+    // Skin-protection lines leave the other print flags, frequencies and
+    // staff as they are.
+    if (!v.handDes) {
+        update.SQLSet(QStringLiteral("PLA_PROGUELTIGKEIT"), vb::Variant(v.pro));
+        update.SQLSet(QStringLiteral("PLA_DESGUELTIGKEIT"), vb::Variant(v.des));
+        update.SQLSet(QStringLiteral("PLA_AUSGUELTIGKEIT"), vb::Variant(v.aus));
+    }
     update.SQLSet(QStringLiteral("PLA_ZEILENTYP"), vb::Variant(v.zeilentyp));
     update.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
     update.SQLSet(QStringLiteral("PLA_BEMERKUNG"), v.bemerkung);
@@ -140,8 +144,10 @@ Failure WriteLine(qint32 recid, const LineValues &v)
     update.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(v.station));
     update.SQLSet(QStringLiteral("PLA_OBJEKT"), vb::Variant(v.objekt));
     update.SQLSet(QStringLiteral("PLA_OBJEKTEXT"), v.objektExt);
-    update.SQLSet(QStringLiteral("PLA_HAEUFIGKEIT"), v.haeufigkeit);
-    update.SQLSet(QStringLiteral("PLA_PERSONAL"), v.personal);
+    if (!v.handDes) {
+        update.SQLSet(QStringLiteral("PLA_HAEUFIGKEIT"), v.haeufigkeit);
+        update.SQLSet(QStringLiteral("PLA_PERSONAL"), v.personal);
+    }
     update.SQLSet(QStringLiteral("PLA_DESINFEKTION"), v.desinfektion);
     if (v.handDes) {
         update.SQLSet(QStringLiteral("PLA_HANDDES0"), v.handDes0);

@@ -1,6 +1,7 @@
 #include "planning/PlanForms.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -69,6 +70,28 @@ double usableTwips(grid::SpreadGrid *grid)
     if (grid->DisplayRowHeaders())
         width -= grid::SpreadGrid::ColWidthToTwips(grid->ColWidth(0));
     return std::max(0.0, width - 30);
+}
+
+QIcon ImageList1(const QWidget *form, const QString &name)
+{
+    return form->style()->standardIcon(name == QLatin1String("Print") ? QStyle::SP_FileDialogDetailedView
+                                                                       : QStyle::SP_DriveNetIcon);
+}
+
+void setCaptionText(QPushButton *button, int n)
+{
+    const QString text = LanguageBas::GetText(n);
+    if (!text.isEmpty())
+        button->setText(text);
+}
+
+void fillLineTypes(QComboBox *box)
+{
+    static const char *const types[] = {"1 Datenzeile I",   "2 Datenzeile II", "3 Datenzeile III", "4 Datenzeile IV",
+                                        "5 Datenzeile V",   "6 Datenzeile VI", "7 Datenzeile VII", "8 Datenzeile VIII",
+                                        "9 Datenzeile IX",  "K Kopfzeile",     "F Fußzeile"};
+    for (const char *type : types)
+        box->addItem(QString::fromUtf8(type));
 }
 
 void applyDefaultFont(RichTextBox *box)

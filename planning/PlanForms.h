@@ -4,9 +4,11 @@
 // twips, the editor default font, message boxes with the program title, the
 // refusal without the edit right, and the print hand-over.
 
+#include <QIcon>
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -33,6 +35,14 @@ QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &captio
 // Twips of a grid's width that its columns can use (row headers and the
 // vertical scroll bar taken off).
 double usableTwips(grid::SpreadGrid *grid);
+
+// Pictures "Print" and "HTML" of an editor's toolbar.
+QIcon ImageList1(const QWidget *form, const QString &name);
+// The numbered text as caption; the built-in caption stays when the text is missing.
+void setCaptionText(QPushButton *button, int n);
+
+// The eleven line types of a plan line, in list order.
+void fillLineTypes(QComboBox *box);
 
 // The editor default font and size of the project defaults.
 void applyDefaultFont(RichTextBox *box);

@@ -247,6 +247,16 @@ int PlanTrees::GroupImage(const QString &groupPosition) const
     return m_groupImages.value(key, m_groupImages.value(QStringLiteral("0"), 0));
 }
 
+int PlanTrees::PlanImage(const QString &groupPosition) const
+{
+    const int image = GroupImage(groupPosition);
+    // A group image map that starts above the plan pictures has no number
+    // for a plan without group: it shows the plain plan picture.
+    if (image == 0 && m_options.planImageOffset == 0)
+        return PlanBase;
+    return m_options.planImageOffset + image;
+}
+
 QHash<qint32, QString> PlanTrees::ExtraTexts(const QHash<qint32, QString> &furtherObjectsByPlan)
 {
     QSet<qint32> wanted;
@@ -282,7 +292,8 @@ QHash<qint32, QString> PlanTrees::ExtraTexts(const QHash<qint32, QString> &furth
 
 void PlanTrees::FillTrees(const QString &condition)
 {
-    VBTools::WaitCursorOn(m_trees[0] ? m_trees[0]->window() : nullptr);
+    if (m_options.waitCursor)
+        VBTools::WaitCursorOn(m_trees[0] ? m_trees[0]->window() : nullptr);
     // Group pictures in position order.
     m_groupImages.clear();
     {
@@ -293,7 +304,7 @@ void PlanTrees::FillTrees(const QString &condition)
             int n = m_options.groupImageFirst;
             for (; !rs->eof(); rs->moveNext()) {
                 if (++n > m_options.groupImageLast)
-                    n = m_options.groupImageFirst;
+                    n = m_options.groupImageWrap >= 0 ? m_options.groupImageWrap : m_options.groupImageFirst;
                 m_groupImages.insert(text(rs->value(0)), n);
             }
         }
@@ -336,7 +347,7 @@ void PlanTrees::FillTrees(const QString &condition)
         items.reserve(rows.size());
         for (const Row &r : rows)
             items << node(PlanTreeKeys::PlanNodeKey(r.plan, r.counter, QStringLiteral("0"), r.position, r.designation),
-                          r.designation + m_extraTexts.value(r.plan), PlainPlan);
+                          r.designation + m_extraTexts.value(r.plan), m_options.alphaImage);
         tree->addTopLevelItems(items);
         m_cacheBuilt = m_options.cacheExtraTexts;
     }
@@ -361,7 +372,7 @@ void PlanTrees::FillTrees(const QString &condition)
             qint32 previous = -1;
             for (; !rs->eof(); rs->moveNext()) {
                 const QString areaName = text(rs->value(2));
-                if (areaName.isEmpty())
+                if (areaName.isEmpty() && m_options.skipBlankAreas)
                     continue;
                 ++counter;
                 const qint32 plan = rs->value(0).toLong();
@@ -378,7 +389,8 @@ void PlanTrees::FillTrees(const QString &condition)
                 const QString designation = text(rs->value(1));
                 const QString group = text(rs->value(3));
                 children << node(PlanTreeKeys::PlanNodeKey(plan, counter, group, text(rs->value(7)), designation, areaName),
-                                 designation + m_extraTexts.value(plan), PlanBase + GroupImage(group));
+                                 designation + m_extraTexts.value(plan),
+                                 PlanImage(group));
             }
         }
         flush();
@@ -405,7 +417,7 @@ void PlanTrees::FillTrees(const QString &condition)
             qint32 previous = -1;
             for (; !rs->eof(); rs->moveNext()) {
                 const QString position = text(rs->value(3));
-                if (position.isEmpty())
+                if (position.isEmpty() && m_options.skipBlankGroups)
                     continue;
                 ++counter;
                 const qint32 plan = rs->value(0).toLong();
@@ -422,13 +434,15 @@ void PlanTrees::FillTrees(const QString &condition)
                 }
                 const QString designation = text(rs->value(1));
                 children << node(PlanTreeKeys::PlanNodeKey(plan, counter, position, text(rs->value(4)), designation),
-                                 designation + m_extraTexts.value(plan), PlanBase + GroupImage(position));
+                                 designation + m_extraTexts.value(plan),
+                                 PlanImage(position));
             }
         }
         flush();
         tree->addTopLevelItems(roots);
     }
-    VBTools::WaitCursorOff(m_trees[0] ? m_trees[0]->window() : nullptr);
+    if (m_options.waitCursor)
+        VBTools::WaitCursorOff(m_trees[0] ? m_trees[0]->window() : nullptr);
 }
 
 void PlanTrees::RemovePlan(qint32 plan)
@@ -474,7 +488,7 @@ void PlanTrees::InsertSaved(const SavedPlan &s)
     const QString caption = s.designation + s.extraText;
     m_extraTexts.insert(s.plan, s.extraText);
     const QString ePart = QString::number(e);
-    const int planImage = PlanBase + GroupImage(ePart);
+    const int planImage = PlanImage(ePart);
 
     auto childKeys = [](QTreeWidgetItem *parent) {
         QStringList keys;
@@ -548,6 +562,6 @@ void PlanTrees::InsertSaved(const SavedPlan &s)
             keys << keyOf(tree->topLevelItem(i));
         tree->insertTopLevelItem(PlanTreeKeys::AlphaIndex(keys, N, s.plan),
                                  node(PlanTreeKeys::PlanNodeKey(s.plan, 9999, ePart, QString::number(l), N), caption,
-                                      PlainPlan));
+                                      m_options.alphaImage));
     }
 }

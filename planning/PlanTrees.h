@@ -46,7 +46,13 @@ public:
         int ablauf = 0;            // plan kind listed
         int groupImageFirst = 2;   // group image numbers run from first+1 .. last, then first
         int groupImageLast = 5;
+        int groupImageWrap = -1;   // number after last (-1: first)
         bool cacheExtraTexts = true;
+        int planImageOffset = 4;   // added to the group image of plan nodes
+        int alphaImage = 5;        // picture of the A-Z tree's plan nodes
+        bool skipBlankAreas = true;   // rows without area designation
+        bool skipBlankGroups = true;  // rows without group position
+        bool waitCursor = true;
     };
 
     // Image numbers of the trees' pictures.
@@ -83,6 +89,8 @@ public:
 
     // Picture number of a group position ("" or unknown: the number of position 0, else 0).
     int GroupImage(const QString &groupPosition) const;
+    // Picture of a plan node in the group and area trees.
+    int PlanImage(const QString &groupPosition) const;
     // The pictures of the trees by image number.
     static QIcon ImageList3(int image);
     static void SetImage(QTreeWidgetItem *item, int image, int expandedImage = 0);

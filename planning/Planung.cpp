@@ -46,24 +46,6 @@ namespace {
 constexpr int MinWidth = 14025, MinHeight = 10600;
 constexpr qint32 White = 16777215, MarkColour = 15394814;
 
-const char *const LineTypes[] = {"1 Datenzeile I",   "2 Datenzeile II", "3 Datenzeile III", "4 Datenzeile IV",
-                                 "5 Datenzeile V",   "6 Datenzeile VI", "7 Datenzeile VII", "8 Datenzeile VIII",
-                                 "9 Datenzeile IX",  "K Kopfzeile",     "F Fußzeile"};
-
-// Pictures "Print" and "HTML" of the toolbar.
-QIcon ImageList1(const QWidget *form, const QString &name)
-{
-    return form->style()->standardIcon(name == QLatin1String("Print") ? QStyle::SP_FileDialogDetailedView
-                                                                       : QStyle::SP_DriveNetIcon);
-}
-
-// The numbered text as caption; the built-in caption stays when the text is missing.
-void setCaptionText(QPushButton *button, int n)
-{
-    const QString text = LanguageBas::GetText(n);
-    if (!text.isEmpty())
-        button->setText(text);
-}
 
 }  // namespace
 
@@ -152,8 +134,7 @@ void Planung::buildControls()
     ZeilentypLab = makeLabel(ObjFrame, QStringLiteral("ZeilentypLab"), QStringLiteral("Zeilentyp"));
     Zeilentyp = new QComboBox(ObjFrame);
     Zeilentyp->setObjectName(QStringLiteral("Zeilentyp"));
-    for (const char *type : LineTypes)
-        Zeilentyp->addItem(QString::fromUtf8(type));
+    fillLineTypes(Zeilentyp);
 
     BereichFrame = new QGroupBox(QStringLiteral("Plan und Bereiche"), ObjFrame);
     BereichFrame->setObjectName(QStringLiteral("BereichFrame"));

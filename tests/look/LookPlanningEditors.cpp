@@ -1,0 +1,89 @@
+// The skin-protection plan editor and the editor of leaflets, care standards
+// and reprocessing plans, each with a line loaded.
+
+#include <QWidget>
+
+#include "framework/HandOver.h"
+#include "planning/PLANHand.h"
+#include "planning/PlanungAW.h"
+#include "platform/richtext/RichTextBox.h"
+#include "tests/look/Look.h"
+
+namespace {
+
+void editorRows()
+{
+    look::exec({
+        QStringLiteral("INSERT OR IGNORE INTO MV_KONZENTRATIONEN (KO_RECID, KO_CODE, KO_BEZEICH) VALUES "
+                       "(1, 'PUR', 'unverdünnt'), (2, 'K30', '3 ml, 30 Sekunden')"),
+        QStringLiteral("INSERT OR IGNORE INTO MV_DESINFEKT (DES_RECID, DES_CODE, DES_BEZEICH, DES_EINWIRK) VALUES "
+                       "(11, 'HS', 'Hautschutzcreme Sensitiv', 1), (12, 'WL', 'Waschlotion pH 5,5', 1), "
+                       "(13, 'PB', 'Pflegebalsam', 1)"),
+        QStringLiteral("INSERT OR IGNORE INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_STATION, "
+                       "PLA_HANDDES0, PLA_HANDDES1, PLA_HANDDES2, PLA_DESINFEKTION, PLA_BEMERKUNG, PLA_ZEILENTYP, "
+                       "PLA_RTFWARUM, PLA_RTFWIE) VALUES "
+                       "(40, 2, 5, '0001\\', '0001\\0002\\0004\\', '0011~0001\\', '0012~0001\\', '0013~0001\\', "
+                       "'0001~0002\\', 'vor Dienstbeginn', 1, "
+                       "'{\\rtf1 Hautschutz vor Arbeiten im Feuchtbereich auftragen.}', "
+                       "'{\\rtf1 Creme gleichmäßig auf Handrücken und Fingerzwischenräume verteilen.}'), "
+                       "(41, 1, 5, NULL, '0012\\0013\\', NULL, NULL, NULL, NULL, NULL, 1, "
+                       "'{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 {\\b Hinweis:} Hände vor und nach "
+                       "jedem Patientenkontakt desinfizieren.\\par Siehe auch [HYPERLINK www.rki.de,1]RKI.\\par}', NULL), "
+                       "(42, 3, 3, NULL, '0020\\', NULL, NULL, NULL, NULL, NULL, 1, '{\\rtf1 Lagerung alle zwei Stunden.}', "
+                       "NULL), "
+                       "(43, 4, 2, NULL, '0030\\', NULL, NULL, NULL, NULL, NULL, 1, '{\\rtf1 Endoskop sofort vorreinigen.}', "
+                       "NULL)"),
+        QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_PLAN BETWEEN 40 AND 43"),
+        QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
+                       "(40, 1, 1, 0), (40, 2, 1, 0), (40, 4, 1, 0), (41, 12, 1, 0), (41, 13, 1, 0), (42, 20, 1, 0), "
+                       "(43, 30, 1, 0)"),
+    });
+}
+
+QWidget *leafletEditor(int kind, qint32 line)
+{
+    editorRows();
+    framework::HandOver().PlanungsArt = kind;
+    auto *form = new PlanungAW;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    look::show(form);
+    form->BufToScr(line);
+    return form;
+}
+
+}  // namespace
+
+LOOK_PAGE("planning-PLANHand")
+{
+    editorRows();
+    auto *form = new PLANHand;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    look::show(form);
+    form->BufToScr(40);
+    return form;
+}
+
+LOOK_PAGE("planning-PLANHand-empty")
+{
+    editorRows();
+    auto *form = new PLANHand;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    return form;
+}
+
+LOOK_PAGE("planning-PlanungAW-Merkblatt")
+{
+    return leafletEditor(2, 41);
+}
+
+LOOK_PAGE("planning-PlanungAW-Pflegestandard")
+{
+    return leafletEditor(3, 42);
+}
+
+LOOK_PAGE("planning-PlanungAW-Aufbereitung")
+{
+    auto *form = static_cast<PlanungAW *>(leafletEditor(4, 43));
+    form->resize(form->width() + 200, form->height() + 150);
+    return form;
+}
