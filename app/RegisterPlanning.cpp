@@ -3,8 +3,10 @@
 #include "framework/Targets.h"
 
 #ifdef MERAVO_HAS_PLANNING
+#include "planning/Legende.h"
+#include "planning/Loeschen.h"
 #include "planning/Planung.h"
-#include "planning/StatWechselCheck.h"
+#include "planning/StatWechsel.h"
 #endif
 
 namespace app {
@@ -15,6 +17,10 @@ void RegisterPlanningTargets()
 #ifdef MERAVO_HAS_PLANNING
     framework::Targets &targets = framework::Targets::instance();
     targets.registerForm(QStringLiteral("Planung"), [](QWidget *owner) { return new Planung(owner); });
+    targets.registerForm(QStringLiteral("StatWechsel"), [](QWidget *owner) { return new StatWechsel(owner); });
+    targets.registerForm(QStringLiteral("Legende"), [](QWidget *owner) { return new Legende(owner, false); });
+    targets.registerForm(QStringLiteral("PleaseWait"), [](QWidget *owner) { return new PleaseWait(owner); });
+    targets.registerForm(QStringLiteral("Loeschen"), [](QWidget *owner) { return new Loeschen(owner); });
     // Arguments: the area's record number and the plan kind its lines must have (-1: any).
     targets.registerRoutine(QStringLiteral("StatWechsel.TestAendernPlan"), [](const QVariantList &args) {
         StatWechsel::TestAendernPlan(args.value(0).toInt(), args.value(1, -1).toInt());
