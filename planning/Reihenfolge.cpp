@@ -498,8 +498,10 @@ void Reihenfolge::SuchTabEdit(int column)
     KatalogSeek *seek = KatalogSeek::installed();
     if (!seek)
         return;
+    const qint32 before = m_area;
     seek->SeekKatalogCard(this, m_seek, PlanData::AreaTable, SuchTab, column);
-    if (!m_seek || !m_seek->GetSeekTabVisible())
+    // No list and no choice taken at once: nothing was found.
+    if ((!m_seek || !m_seek->GetSeekTabVisible()) && m_area == before)
         message(QStringLiteral("Für diese Planungsart wurden keine Einträge gefunden!"), ui::OkOnly | ui::Information);
 }
 

@@ -42,6 +42,7 @@ public:
     static bool AktPlanRela(qint32 newPlanSatz, qint32 oldPlanSatz, qint32 stationId);
     // True when the area has kind `typ`.
     static bool CheckBereichsTyp(qint32 area, qint32 typ);
+    static bool HatBereichsTyp(qint32 area, qint32 typ) { return CheckBereichsTyp(area, typ); }
 
     // ---- The dialog ----
 

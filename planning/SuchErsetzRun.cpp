@@ -182,18 +182,19 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
                         return false;
                 }
             }
+            // Field names without prefix: the builder adds PLA_.
             SQLDefinition update = PlanBulk::statement();
             update.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
             if (c.per2 && c.per1)
-                update.SQLSet(QStringLiteral("PLA_PERSONAL"),
+                update.SQLSet(QStringLiteral("PERSONAL"),
                               vb::Variant(IdListField::Replace(s.text(QStringLiteral("PLA_PERSONAL")), c.per1, c.per2)));
             if (c.obj2)
-                update.SQLSet(QStringLiteral("PLA_OBJEKT"), vb::Variant(c.obj2));
+                update.SQLSet(QStringLiteral("OBJEKT"), vb::Variant(c.obj2));
             if (c.haeuf2 && c.haeuf1)
-                update.SQLSet(QStringLiteral("PLA_HAEUFIGKEIT"),
+                update.SQLSet(QStringLiteral("HAEUFIGKEIT"),
                               vb::Variant(IdListField::Replace(s.text(QStringLiteral("PLA_HAEUFIGKEIT")), c.haeuf1, c.haeuf2)));
             const QString products = replacedProducts(c, s.text(QStringLiteral("PLA_DESINFEKTION")));
-            update.SQLSet(QStringLiteral("PLA_DESINFEKTION"),
+            update.SQLSet(QStringLiteral("DESINFEKTION"),
                           products.isEmpty() ? vb::Variant::null() : vb::Variant(products));
             update.SQLWhere(eq(QStringLiteral("PLA_RECID"), target));
             if (!PlanBulk::run(update, PlanData::PlanTable))

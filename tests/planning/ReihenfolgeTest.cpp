@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "data/DBTOOLS.h"
+#include "framework/KatalogSeek.h"
 #include "planning/Reihenfolge.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
@@ -180,6 +181,50 @@ TEST_F(SortOrder, DraggingARowWithTheMouse)
     EXPECT_EQ(column(4), (QStringList{"Waschbecken", "Abfluss", "Fliesen"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->findChild<ToolTipFrm *>(), nullptr);
+}
+
+class FakeKatalogSeek : public KatalogSeek {
+public:
+    void SeekKatalogItem(qint16, std::unique_ptr<SeekCls> &, grid::SpreadGrid *, int, qint32, const QString &, bool,
+                         int, int, SQLDefinition *, qint32, bool) override
+    {
+    }
+    void SeekKatalogCard(QWidget *, std::unique_ptr<SeekCls> &, qint16 DBID, grid::SpreadGrid *, int column, bool,
+                         const QString &, bool, bool) override
+    {
+        searched << QStringLiteral("%1:%2").arg(DBID).arg(column);
+    }
+    void InitSeekTabColumns(grid::SpreadGrid *grid, qint16 DBID, bool, bool, int, bool) override
+    {
+        laidOut << DBID;
+        grid->setMaxCols(6);
+        grid->setMaxRows(1);
+    }
+    void CloseStammRecordset(DBTOOLS::RecordsetPtr &rs) override
+    {
+        ++closed;
+        rs.reset();
+    }
+    QStringList searched;
+    QList<qint16> laidOut;
+    int closed = 0;
+};
+
+TEST_F(SortOrder, AreaLookUpGoesThroughTheCatalogueSearch)
+{
+    FakeKatalogSeek fake;
+    KatalogSeek::install(&fake);
+    open(203);
+    EXPECT_EQ(fake.laidOut, QList<qint16>{15});
+    EXPECT_TRUE(form->SuchTab->isVisibleTo(form));
+    form->SuchTab->setCellText(5, 1, QStringLiteral("Stat"));
+    emit form->SuchTab->editModeChanged(5, 1, 0, true);
+    EXPECT_EQ(fake.searched, QStringList{"15:5"});
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Für diese Planungsart wurden keine Einträge gefunden!"));
+    form->close();
+    EXPECT_EQ(fake.closed, 1);
+    KatalogSeek::install(nullptr);
 }
 
 }  // namespace
