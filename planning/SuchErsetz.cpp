@@ -17,6 +17,7 @@
 #include "planning/PlanForms.h"
 #include "planning/ToolForms.h"
 #include "platform/grid/KeyCodes.h"
+#include "platform/grid/SheetModel.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadTypes.h"
 #include "platform/ui/HiddenControls.h"
@@ -262,7 +263,16 @@ void SuchErsetz::connectGrid(grid::SpreadGrid *g, bool criterion)
     connect(g, &grid::SpreadGrid::keyDown, this, [this, g](int &key, int shift) { gridKeyDown(g, key, shift); });
     connect(g, &grid::SpreadGrid::gotFocus, this, [g] { TabTools::TabEditOn(g, false, nullptr); });
     connect(g, &grid::SpreadGrid::lostFocus, this, [g] { TabTools::TabEditOff(g); });
-    Q_UNUSED(criterion);
+    // A record number that arrives later (a pick from the search list) also
+    // applies the lock rule and tests the run button.
+    connect(g->sheet(), &QAbstractItemModel::dataChanged, this,
+            [this, g, criterion](const QModelIndex &from, const QModelIndex &) {
+                if (from.column() != 0 || m_unloading)
+                    return;
+                if (criterion)
+                    lockRule(g);
+                CheckAusfuehren();
+            });
 }
 
 void SuchErsetz::lookUp(grid::SpreadGrid *g, int column)
