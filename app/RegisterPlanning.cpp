@@ -3,10 +3,15 @@
 #include "framework/Targets.h"
 
 #ifdef MERAVO_HAS_PLANNING
+#include "planning/Legende.h"
+#include "planning/Loeschen.h"
 #include "planning/PLANHand.h"
 #include "planning/Planung.h"
 #include "planning/PlanungAW.h"
-#include "planning/StatWechselCheck.h"
+#include "planning/PlanungsUebernahme.h"
+#include "planning/Reihenfolge.h"
+#include "planning/StatWechsel.h"
+#include "planning/SuchErsetz.h"
 #endif
 
 namespace app {
@@ -19,6 +24,15 @@ void RegisterPlanningTargets()
     targets.registerForm(QStringLiteral("Planung"), [](QWidget *owner) { return new Planung(owner); });
     targets.registerForm(QStringLiteral("PLANHand"), [](QWidget *owner) { return new PLANHand(owner); });
     targets.registerForm(QStringLiteral("PlanungAW"), [](QWidget *owner) { return new PlanungAW(owner); });
+    targets.registerForm(QStringLiteral("StatWechsel"), [](QWidget *owner) { return new StatWechsel(owner); });
+    targets.registerForm(QStringLiteral("Legende"), [](QWidget *owner) { return new Legende(owner, false); });
+    targets.registerForm(QStringLiteral("PleaseWait"), [](QWidget *owner) { return new PleaseWait(owner); });
+    targets.registerForm(QStringLiteral("Loeschen"), [](QWidget *owner) { return new Loeschen(owner); });
+    targets.registerForm(QStringLiteral("SuchErsetz"), [](QWidget *owner) { return new SuchErsetz(owner); });
+    targets.registerForm(QStringLiteral("Reihenfolge"), [](QWidget *owner) { return new Reihenfolge(owner); });
+    targets.registerForm(QStringLiteral("ToolTipFrm"), [](QWidget *owner) { return new ToolTipFrm(owner); });
+    targets.registerForm(QStringLiteral("PlanungsÜbernahme"),
+                         [](QWidget *owner) { return new PlanungsUebernahme(owner); });
     // Arguments: the area's record number and the plan kind its lines must have (-1: any).
     targets.registerRoutine(QStringLiteral("StatWechsel.TestAendernPlan"), [](const QVariantList &args) {
         StatWechsel::TestAendernPlan(args.value(0).toInt(), args.value(1, -1).toInt());

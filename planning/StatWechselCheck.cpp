@@ -1,4 +1,4 @@
-#include "planning/StatWechselCheck.h"
+#include "planning/StatWechsel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +13,6 @@
 #include "framework/Targets.h"
 #include "planning/PlanData.h"
 #include "platform/win/Paths.h"
-
-namespace StatWechsel {
 
 namespace {
 
@@ -33,12 +31,12 @@ qint32 number(const vb::Variant &v)
 
 }  // namespace
 
-QString ErrorLogFile()
+QString StatWechsel::ErrorLogFile()
 {
     return win::nativePath(QStringLiteral("c:\\Meravo-Error.log"));
 }
 
-void TestAendernPlan(qint32 statid, qint32 typ)
+void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -113,5 +111,3 @@ void TestAendernPlan(qint32 statid, qint32 typ)
     if (QWidget *wait = framework::Targets::instance().find(QStringLiteral("PleaseWait")))
         wait->close();
 }
-
-}  // namespace StatWechsel

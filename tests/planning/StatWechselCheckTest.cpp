@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "planning/StatWechselCheck.h"
+#include "planning/StatWechsel.h"
 #include "tests/planning/PlanningFixture.h"
 
 namespace {

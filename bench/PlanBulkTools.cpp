@@ -1,0 +1,490 @@
+// The bulk tools on planning data on a generated plan of 20,000 lines over
+// 300 areas (every line in three areas; every fourth line also in area 1, so
+// that area has 5,000 lines), each against raw sqlite3 doing the same
+// statements with the same commits in the same run:
+//   switch: 50 shared areas switched to leaflets, one transaction per area;
+//   delete: 50 areas deleted with their plans, one transaction per area;
+//   check: the consistency check over all areas (per-area selects, log appends);
+//   replace: one disinfectant replaced by another in 15,000 lines, about half split;
+//   takeover: the 5,000 lines of area 1 taken over for area 2;
+//   standard: the objects' order as the plan-line order of area 1.
+// Each reports ours_ms, baseline_ms, ratio = ours / baseline, and SQLite's
+// memory high-water mark of each side (sqlite_peak_ratio).
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "bench/BenchTiming.h"
+#include "data/DBTOOLS.h"
+#include "data/DataInitialize.h"
+#include "framework/PlanListFields.h"
+#include "planning/Loeschen.h"
+#include "planning/PlanungsUebernahme.h"
+#include "planning/StatWechsel.h"
+#include "planning/StatWechselRun.h"
+#include "planning/SuchErsetz.h"
+#include "planning/PlanBulk.h"
+#include "platform/db/Engine.h"
+#include "platform/db/JetRewriter.h"
+#include "platform/db/SqliteBackend.h"
+#include "platform/ui/MessageService.h"
+#include "platform/win/Environment.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsGlobals.h"
+
+namespace {
+
+constexpr int Lines = 20000;
+constexpr int Areas = 300;
+constexpr int Objects = 500;
+
+struct Plan {
+    QTemporaryDir dir;
+    QString file;
+    win::FakeEnvironment env;
+    util::ShellServices shell;
+    ui::ScriptedMessageService messages;
+
+    Plan()
+    {
+        env.windowsDir = dir.path() + QStringLiteral("/");
+        env.programDir = dir.path() + QStringLiteral("/");
+        env.variables.insert("XDG_STATE_HOME", dir.path() + QStringLiteral("/state"));
+        win::Environment::install(&env);
+        util::ShellServices::install(&shell);
+        ui::MessageService::install(&messages);
+        file = dir.path() + QStringLiteral("/plan.db");
+        sqlite3 *h = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &h);
+        sqlite3_exec(h,
+                     "CREATE TABLE MV_GRUPPEN (GRP_TYP INTEGER PRIMARY KEY, GRP_RECID INTEGER, GRP_CODE TEXT, "
+                     "GRP_BEZEICH TEXT, GRP_POSITION INTEGER, GRP_GRUPPE INTEGER);"
+                     "CREATE TABLE MV_CHECKPOINT (CHE_RECID INTEGER PRIMARY KEY, CHE_CODE TEXT, CHE_BEZEICH TEXT, "
+                     "CHE_GRUPPE INTEGER, CHE_POSITION INTEGER);"
+                     "CREATE TABLE MV_BEREICH (BA_RECID INTEGER PRIMARY KEY, BA_CODE TEXT, BA_BEZEICH TEXT, "
+                     "BA_TYP INTEGER, BA_NOPRINT INTEGER);"
+                     "CREATE TABLE MV_PLANUNG (PLA_RECID INTEGER PRIMARY KEY, PLA_ABLAUF INTEGER, PLA_OBJEKT INTEGER, "
+                     "PLA_OBJEKTEXT TEXT, PLA_STATION TEXT, PLA_ALTERPLAN INTEGER DEFAULT 0, "
+                     "PLA_HYGGUELTIGKEIT INTEGER, PLA_ZEILENTYP INTEGER, PLA_BEMERKUNG TEXT, PLA_PERSONAL TEXT, "
+                     "PLA_HAEUFIGKEIT TEXT, PLA_DESINFEKTION TEXT, PLA_RTFWARUM TEXT, PLA_RTFWIE TEXT);"
+                     "CREATE TABLE MV_PLANRELA (PR_RECID INTEGER PRIMARY KEY, PR_PLAN INTEGER, PR_STATION INTEGER, "
+                     "PR_POSITION INTEGER, PR_GRUPPE INTEGER);"
+                     "CREATE INDEX I1 ON MV_PLANRELA (PR_PLAN); CREATE INDEX I2 ON MV_PLANRELA (PR_STATION);"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr);
+        auto exec = [h](const QString &sql) { sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr); };
+        for (int o = 1; o <= Objects; ++o)
+            exec(QStringLiteral("INSERT INTO MV_CHECKPOINT VALUES (%1, 'O%1', 'Objekt %1', %2, %3)")
+                     .arg(o)
+                     .arg(o % 12 + 1)
+                     .arg(o % 50));
+        for (int a = 1; a <= Areas; ++a)
+            exec(QStringLiteral("INSERT INTO MV_BEREICH VALUES (%1, 'B%1', 'Station %1', 1, 0)").arg(a));
+        for (int p = 1; p <= Lines; ++p) {
+            QList<qint32> areas{(p % Areas) + 1, ((p + 100) % Areas) + 1, ((p + 200) % Areas) + 1};
+            if (p % 4 == 0 && !areas.contains(1))
+                areas << 1;
+            const QString products = p % 4 != 0 ? QStringLiteral("0004~0000\\0009~0002\\") : QStringLiteral("0009~0002\\");
+            exec(QStringLiteral("INSERT INTO MV_PLANUNG VALUES (%1, 0, %2, NULL, '%3', 0, 1, 1, 'Bemerkung', "
+                                "'0003\\', '0005\\', '%4', '{\\rtf1 Warum}', '{\\rtf1 Wie}')")
+                     .arg(p)
+                     .arg(((p * 13) % Objects) + 1)
+                     .arg(IdListField::Join(areas), products));
+            for (qint32 a : areas)
+                exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
+                                    "(%1, %2, %3, 0)")
+                         .arg(p)
+                         .arg(a)
+                         .arg(p % 40));
+        }
+        exec(QStringLiteral("COMMIT"));
+        sqlite3_close(h);
+
+        VBTools::InitGlobalValues(400);
+        DBTOOLS::InitTabRegistry(400);
+        DataInitialize::InitTabellen();
+        db::setStatementRewriter(db::rewriteJetStatement);
+        DBTOOLS::SetServerDefinition(ServerDefinition());
+    }
+
+    // A fresh copy of the generated plan for one side of one run.
+    QString copy(const char *name) const
+    {
+        const QString target = dir.path() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".db");
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(target + QLatin1String(suffix));
+        QFile::copy(file, target);
+        return target;
+    }
+};
+
+const Plan &plan()
+{
+    static const Plan p;
+    return p;
+}
+
+// ---- Raw sqlite3 ----
+
+struct Raw {
+    sqlite3 *h = nullptr;
+    explicit Raw(const QString &file) { sqlite3_open(file.toUtf8().constData(), &h); }
+    ~Raw() { sqlite3_close(h); }
+    bool exec(const QString &sql) { return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    QString quote(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+    // Rows as lists of texts (NULL as an empty text).
+    QList<QStringList> rows(const QString &sql)
+    {
+        QList<QStringList> out;
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+            return out;
+        const int n = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < n; ++i) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                row << (t ? QString::fromUtf8(t, sqlite3_column_bytes(s, i)) : QString());
+            }
+            out << row;
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+const char *const LineColumns = "PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_STATION, PLA_ALTERPLAN, "
+                                "PLA_HYGGUELTIGKEIT, PLA_ZEILENTYP, PLA_BEMERKUNG, PLA_PERSONAL, PLA_HAEUFIGKEIT, "
+                                "PLA_DESINFEKTION, PLA_RTFWARUM, PLA_RTFWIE";
+
+// Inserts a copy of a line read with LineColumns; the changed columns by index.
+qint64 rawCopy(Raw &raw, const QStringList &line, const QHash<int, QString> &changes)
+{
+    QStringList values;
+    for (int i = 1; i < line.size(); ++i)
+        values << (changes.contains(i) ? raw.quote(changes.value(i))
+                                       : (line[i].isEmpty() ? QStringLiteral("NULL") : raw.quote(line[i])));
+    const QString columns = QString::fromLatin1(LineColumns).section(QStringLiteral(", "), 1);
+    raw.exec(QStringLiteral("INSERT INTO MV_PLANUNG (") + columns + QStringLiteral(") VALUES (") +
+             values.join(QLatin1Char(',')) + QLatin1Char(')'));
+    return sqlite3_last_insert_rowid(raw.h);
+}
+
+void rawSwitch(Raw &raw, qint32 area)
+{
+    const QString e = IdListField::Item(area);
+    raw.exec(QStringLiteral("BEGIN"));
+    raw.exec(QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = 0 WHERE BA_RECID = %1").arg(area));
+    const QList<QStringList> lines = raw.rows(QStringLiteral("SELECT ") + QLatin1String(LineColumns) +
+                                              QStringLiteral(" FROM MV_PLANUNG WHERE PLA_STATION LIKE ") +
+                                              raw.quote(QLatin1Char('%') + e + QLatin1Char('%')) +
+                                              QStringLiteral(" ORDER BY PLA_RECID"));
+    for (const QStringList &s : lines) {
+        if (!IdListField::Contains(s[4], area) || s[1].toInt() == 1 || s[1].toInt() == 2)
+            continue;
+        const qint32 old = s[0].toInt();
+        const bool shared = IdListField::Ids(s[4]).size() > 1;
+        const QList<QStringList> partners = raw.rows(
+            QStringLiteral("SELECT PLA_RECID, PLA_STATION, PLA_ABLAUF FROM MV_PLANUNG WHERE ") +
+            (s[5].toInt() ? QStringLiteral("PLA_RECID = ") + s[5] : QStringLiteral("PLA_ALTERPLAN = %1").arg(old)) +
+            QStringLiteral(" ORDER BY PLA_RECID"));
+        qint64 target = 0;
+        for (const QStringList &p : partners)
+            if (p[2].toInt() == 1 && target == 0) {
+                target = p[0].toLongLong();
+                raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = %1 WHERE PLA_RECID = %2")
+                             .arg(raw.quote(p[1] + e))
+                             .arg(target));
+            }
+        if (target == 0 && shared)
+            target = rawCopy(raw, s, {{1, QStringLiteral("1")}, {4, e}, {5, QString::number(old)}});
+        if (target == 0) {
+            raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ABLAUF = 1 WHERE PLA_RECID = %1").arg(old));
+            continue;
+        }
+        raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = %1 WHERE PLA_RECID = %2")
+                     .arg(raw.quote(IdListField::Remove(s[4], area)))
+                     .arg(old));
+        raw.exec(QStringLiteral("UPDATE MV_PLANRELA SET PR_PLAN = %1 WHERE PR_STATION = %2 AND PR_PLAN = %3")
+                     .arg(target)
+                     .arg(area)
+                     .arg(old));
+    }
+    raw.exec(QStringLiteral("COMMIT"));
+}
+
+void rawDeleteArea(Raw &raw, qint32 area)
+{
+    raw.exec(QStringLiteral("BEGIN"));
+    for (const QStringList &r : raw.rows(QStringLiteral("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = %1").arg(area))) {
+        const QList<QStringList> line =
+            raw.rows(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
+        if (line.isEmpty() || !IdListField::Contains(line[0][0], area))
+            continue;
+        if (IdListField::Ids(line[0][0]).size() > 1)
+            raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = %1 WHERE PLA_RECID = %2")
+                         .arg(raw.quote(IdListField::Remove(line[0][0], area)), r[0]));
+        else
+            raw.exec(QStringLiteral("DELETE FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
+    }
+    raw.exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = %1").arg(area));
+    raw.exec(QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_RECID = %1").arg(area));
+    raw.exec(QStringLiteral("COMMIT"));
+}
+
+void rawCheck(Raw &raw, qint32 area, QFile &log)
+{
+    QSet<qint32> related;
+    for (const QStringList &r : raw.rows(QStringLiteral("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = %1").arg(area))) {
+        related.insert(r[0].toInt());
+        const QList<QStringList> line =
+            raw.rows(QStringLiteral("SELECT PLA_ABLAUF, PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
+        if (line.isEmpty() || !IdListField::Contains(line[0][1], area))
+            log.write(QStringLiteral("%1:  finding %2\r\n").arg(area).arg(r[0]).toUtf8());
+    }
+    QSet<qint32> existing;
+    QList<QStringList> listing;
+    for (const QStringList &l : raw.rows(QStringLiteral("SELECT PLA_RECID, PLA_STATION, PLA_ALTERPLAN, PLA_ABLAUF FROM MV_PLANUNG"))) {
+        existing.insert(l[0].toInt());
+        if (IdListField::Contains(l[1], area))
+            listing << l;
+    }
+    for (const QStringList &l : listing)
+        if (!related.contains(l[0].toInt()) || (l[2].toInt() && !existing.contains(l[2].toInt())))
+            log.write(QStringLiteral("%1:  finding %2\r\n").arg(area).arg(l[0]).toUtf8());
+}
+
+// ---- Running both sides ----
+
+void useCopy(const QString &file)
+{
+    DBTOOLS::CloseDB();
+    DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
+}
+
+template <typename Ours, typename Baseline>
+void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline)
+{
+    OursAgainstBaseline timing;
+    qint64 oursPeak = 0, basePeak = 0;
+    for (auto _ : state) {
+        useCopy(plan().copy("ours"));
+        const QString baseFile = plan().copy("base");
+        timing.run(
+            [&] {
+                sqlite3_memory_highwater(1);
+                ours();
+                oursPeak = std::max(oursPeak, sqlite3_memory_highwater(1));
+            },
+            [&] {
+                sqlite3_memory_highwater(1);
+                Raw raw(baseFile);
+                baseline(raw);
+                basePeak = std::max(basePeak, sqlite3_memory_highwater(1));
+            });
+        DBTOOLS::CloseDB();
+    }
+    timing.report(state);
+    state.counters["sqlite_peak_ratio"] = basePeak > 0 ? double(oursPeak) / double(basePeak) : 0.0;
+}
+
+// Shared areas: every area lists lines with two others.
+QList<qint32> switchedAreas()
+{
+    QList<qint32> out;
+    for (int a = 10; a < 60; ++a)
+        out << a;
+    return out;
+}
+
+void Switch(benchmark::State &state)
+{
+    compare(
+        state,
+        [] {
+            for (qint32 area : switchedAreas())
+                PlanBulk::inTransaction([&] {
+                    return StatWechselRun::SetAreaType(area, 0) && StatWechselRun::MoveLines(area, 1).isEmpty();
+                });
+        },
+        [](Raw &raw) {
+            for (qint32 area : switchedAreas())
+                rawSwitch(raw, area);
+        });
+}
+
+void Delete(benchmark::State &state)
+{
+    compare(
+        state,
+        [] {
+            for (qint32 area : switchedAreas())
+                Loeschen::DeleteEntry(15, area);
+        },
+        [](Raw &raw) {
+            for (qint32 area : switchedAreas())
+                rawDeleteArea(raw, area);
+        });
+}
+
+void Check(benchmark::State &state)
+{
+    compare(
+        state,
+        [] {
+            for (int a = 1; a <= Areas; ++a)
+                StatWechsel::TestAendernPlan(a, -1);
+        },
+        [](Raw &raw) {
+            QFile log(plan().dir.path() + QStringLiteral("/raw.log"));
+            for (int a = 1; a <= Areas; ++a) {
+                log.open(QIODevice::WriteOnly | QIODevice::Append);
+                rawCheck(raw, a, log);
+                log.close();
+            }
+        });
+}
+
+QList<qint32> halfOfTheAreas()
+{
+    QList<qint32> out;
+    for (int a = 1; a <= Areas / 2; ++a)
+        out << a;
+    return out;
+}
+
+void Replace(benchmark::State &state)
+{
+    SuchErsetz::Criteria c;
+    c.des1[0] = 4;
+    c.des2[0] = 6;
+    c.konz2[0] = 1;
+    compare(
+        state, [&] { SuchErsetz::Run(c, halfOfTheAreas(), {}, {}); },
+        [](Raw &raw) {
+            const QList<qint32> chosen = halfOfTheAreas();
+            const QList<QStringList> lines =
+                raw.rows(QStringLiteral("SELECT ") + QLatin1String(LineColumns) +
+                         QStringLiteral(" FROM MV_PLANUNG WHERE (PLA_DESINFEKTION LIKE '%0004~0000\\%') AND NOT "
+                                        "PLA_ABLAUF = 2 ORDER BY PLA_RECID"));
+            raw.exec(QStringLiteral("BEGIN"));
+            for (const QStringList &s : lines) {
+                QList<qint32> rest, split;
+                for (qint32 a : IdListField::Ids(s[4]))
+                    (chosen.contains(a) ? split : rest) << a;
+                if (!rest.isEmpty() && split.isEmpty())
+                    continue;
+                qint64 target = s[0].toLongLong();
+                if (rest.isEmpty()) {
+                    raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 0 WHERE PLA_RECID = ") + s[0]);
+                    raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 0 WHERE PLA_ALTERPLAN = ") + s[0]);
+                } else {
+                    raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = %1 WHERE PLA_RECID = %2")
+                                 .arg(raw.quote(IdListField::Join(rest)), s[0]));
+                    target = rawCopy(raw, s, {{4, IdListField::Join(split)},
+                                              {8, QStringLiteral("Erzeugt aus Satz ") + s[0] + QStringLiteral("  ") + s[8]},
+                                              {5, s[0]}});
+                    for (qint32 a : split)
+                        raw.exec(QStringLiteral("UPDATE MV_PLANRELA SET PR_PLAN = %1 WHERE PR_PLAN = %2 AND PR_STATION = %3")
+                                     .arg(target)
+                                     .arg(s[0])
+                                     .arg(a));
+                }
+                QString products = s[11];
+                products.replace(QStringLiteral("0004~0000\\"), QStringLiteral("0006~0001\\"));
+                raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_DESINFEKTION = %1 WHERE PLA_RECID = %2")
+                             .arg(raw.quote(products))
+                             .arg(target));
+            }
+            raw.exec(QStringLiteral("COMMIT"));
+        });
+}
+
+void TakeOver(benchmark::State &state)
+{
+    compare(
+        state, [] { PlanungsUebernahme::TakeOver(1, 2); },
+        [](Raw &raw) {
+            const QString t = IdListField::Item(2);
+            raw.exec(QStringLiteral("BEGIN"));
+            for (const QStringList &r :
+                 raw.rows(QStringLiteral("SELECT PR_PLAN, PR_POSITION, PR_GRUPPE FROM MV_PLANRELA WHERE PR_STATION = 1"))) {
+                const QList<QStringList> line =
+                    raw.rows(QStringLiteral("SELECT PLA_RECID, PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
+                if (line.isEmpty() || IdListField::Contains(line[0][1], 2))
+                    continue;
+                raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = %1 WHERE PLA_RECID = %2")
+                             .arg(raw.quote(line[0][1] + t), r[0]));
+                raw.exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_STATION, PR_PLAN, PR_POSITION, PR_GRUPPE) VALUES "
+                                        "(2, %1, %2, %3)")
+                             .arg(r[0], r[1], r[2]));
+            }
+            raw.exec(QStringLiteral("COMMIT"));
+        });
+}
+
+void Standard(benchmark::State &state)
+{
+    compare(
+        state,
+        [] {
+            // What the form's "&Standard" runs, without its window.
+            SQLDefinition select = PlanBulk::statement();
+            select.SQLSelect(QStringLiteral("CHE_POSITION, PLA_RECID, PLA_STATION"));
+            select.SQLFrom(vb::Variant(DBTOOLS::GetTabName(203) + QStringLiteral(", ") + DBTOOLS::GetTabName(201)));
+            select.SQLWhere(QStringLiteral("PLA_OBJEKT = CHE_RECID"));
+            select.SQLWhere(QStringLiteral("PLA_STATION LIKE ") +
+                            DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(1) + QStringLiteral("*")));
+            QList<PlanBulk::Row> rows;
+            PlanBulk::read(select, 203, rows);
+            PlanBulk::inTransaction([&] {
+                for (const PlanBulk::Row &row : rows) {
+                    if (!IdListField::Contains(row.text(QStringLiteral("PLA_STATION")), 1))
+                        continue;
+                    SQLDefinition update = PlanBulk::statement();
+                    update.SQLUpdate(vb::Variant(210));
+                    update.SQLSet(QStringLiteral("PR_POSITION"), vb::Variant(row.number(QStringLiteral("CHE_POSITION"))));
+                    update.SQLWhere(PlanBulk::eq(QStringLiteral("PR_PLAN"), row.number(QStringLiteral("PLA_RECID"))) +
+                                    QStringLiteral(" AND PR_STATION = 1"));
+                    if (!PlanBulk::run(update, 210))
+                        return false;
+                }
+                return true;
+            });
+        },
+        [](Raw &raw) {
+            const QList<QStringList> rows = raw.rows(
+                QStringLiteral("SELECT CHE_POSITION, PLA_RECID, PLA_STATION FROM MV_PLANUNG, MV_CHECKPOINT WHERE "
+                               "PLA_OBJEKT = CHE_RECID AND PLA_STATION LIKE '%0001\\%'"));
+            raw.exec(QStringLiteral("BEGIN"));
+            for (const QStringList &r : rows)
+                if (IdListField::Contains(r[2], 1))
+                    raw.exec(QStringLiteral("UPDATE MV_PLANRELA SET PR_POSITION = %1 WHERE PR_PLAN = %2 AND PR_STATION = 1")
+                                 .arg(r[0], r[1]));
+            raw.exec(QStringLiteral("COMMIT"));
+        });
+}
+
+}  // namespace
+
+BENCHMARK(Switch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Delete)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Check)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Replace)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(TakeOver)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Standard)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    plan();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,334 @@
+#include "planning/Loeschen.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+
+#include "data/DBTOOLS.h"
+#include "framework/GAUGE.h"
+#include "framework/PlanListFields.h"
+#include "planning/PlanBulk.h"
+#include "planning/PlanData.h"
+#include "planning/PlanForms.h"
+#include "planning/ToolForms.h"
+#include "platform/ui/ListItemData.h"
+#include "platform/ui/MessageService.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsForms.h"
+
+using namespace PlanForms;
+using PlanBulk::eq;
+
+namespace {
+
+constexpr qint16 MaxChosen = 1000;
+
+bool deletePlanLine(qint32 recid, bool withRelations)
+{
+    SQLDefinition line = PlanBulk::statement();
+    line.SQLDelete(vb::Variant(int(PlanData::PlanTable)));
+    line.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
+    if (!PlanBulk::run(line, PlanData::PlanTable))
+        return false;
+    if (!withRelations)
+        return true;
+    SQLDefinition relations = PlanBulk::statement();
+    relations.SQLDelete(vb::Variant(int(PlanData::RelationTable)));
+    relations.SQLWhere(eq(QStringLiteral("PR_PLAN"), recid));
+    return PlanBulk::run(relations, PlanData::RelationTable);
+}
+
+bool setList(qint32 recid, const QString &column, const vb::Variant &value)
+{
+    SQLDefinition update = PlanBulk::statement();
+    update.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
+    update.SQLSet(column, value);
+    update.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
+    return PlanBulk::run(update, PlanData::PlanTable);
+}
+
+// The list without the entry's first item.
+QString withoutFirst(const QString &list, qint32 id)
+{
+    QList<qint32> ids = IdListField::Ids(list);
+    ids.removeOne(id);
+    return IdListField::Join(ids);
+}
+
+bool deleteCatalogueRow(qint16 table, const QString &keyColumn, qint32 id)
+{
+    SQLDefinition row = PlanBulk::statement();
+    row.SQLDelete(vb::Variant(int(table)));
+    row.SQLWhere(eq(keyColumn, id));
+    return PlanBulk::run(row, table);
+}
+
+bool deleteArea(qint32 id)
+{
+    SQLDefinition relations = PlanBulk::statement();
+    relations.SQLSelect(QStringLiteral("PR_PLAN"));
+    relations.SQLFrom(vb::Variant(int(PlanData::RelationTable)));
+    relations.SQLWhere(eq(QStringLiteral("PR_STATION"), id));
+    QList<PlanBulk::Row> rows;
+    if (!PlanBulk::read(relations, PlanData::RelationTable, rows))
+        return false;
+    QSet<qint32> seen;
+    for (const PlanBulk::Row &r : rows) {
+        const qint32 plan = r.number(QStringLiteral("PR_PLAN"));
+        if (seen.contains(plan))
+            continue;
+        seen.insert(plan);
+        SQLDefinition select = PlanBulk::statement();
+        select.SQLSelect(QStringLiteral("PLA_STATION"));
+        select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+        select.SQLWhere(eq(QStringLiteral("PLA_RECID"), plan));
+        QList<PlanBulk::Row> lines;
+        if (!PlanBulk::read(select, PlanData::PlanTable, lines))
+            return false;
+        if (lines.isEmpty())
+            continue;
+        const QString station = lines.first().text(QStringLiteral("PLA_STATION"));
+        if (!IdListField::Contains(station, id))
+            continue;
+        const bool ok = IdListField::Ids(station).size() > 1
+                            ? setList(plan, QStringLiteral("PLA_STATION"), vb::Variant(withoutFirst(station, id)))
+                            : deletePlanLine(plan, false);
+        if (!ok)
+            return false;
+    }
+    SQLDefinition dropRelations = PlanBulk::statement();
+    dropRelations.SQLDelete(vb::Variant(int(PlanData::RelationTable)));
+    dropRelations.SQLWhere(eq(QStringLiteral("PR_STATION"), id));
+    if (!PlanBulk::run(dropRelations, PlanData::RelationTable))
+        return false;
+    return deleteCatalogueRow(PlanData::AreaTable, QStringLiteral("BA_RECID"), id);
+}
+
+bool readLines(const QString &columns, QList<PlanBulk::Row> &lines)
+{
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(columns);
+    select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    return PlanBulk::read(select, PlanData::PlanTable, lines);
+}
+
+bool deleteFrequency(qint32 id)
+{
+    QList<PlanBulk::Row> lines;
+    if (!readLines(QStringLiteral("PLA_HAEUFIGKEIT, PLA_RECID"), lines))
+        return false;
+    for (const PlanBulk::Row &line : lines) {
+        const QString list = line.text(QStringLiteral("PLA_HAEUFIGKEIT"));
+        if (!IdListField::Contains(list, id))
+            continue;
+        const qint32 recid = line.number(QStringLiteral("PLA_RECID"));
+        const bool ok = IdListField::Ids(list).size() > 1
+                            ? setList(recid, QStringLiteral("PLA_HAEUFIGKEIT"), vb::Variant(withoutFirst(list, id)))
+                            : deletePlanLine(recid, true);
+        if (!ok)
+            return false;
+    }
+    return deleteCatalogueRow(PlanData::FrequencyTable, QStringLiteral("HAE_RECID"), id);
+}
+
+bool deleteObject(qint32 id)
+{
+    QList<PlanBulk::Row> lines;
+    if (!readLines(QStringLiteral("PLA_OBJEKT, PLA_OBJEKTEXT, PLA_RECID"), lines))
+        return false;
+    for (const PlanBulk::Row &line : lines) {
+        const qint32 recid = line.number(QStringLiteral("PLA_RECID"));
+        if (line.number(QStringLiteral("PLA_OBJEKT")) == id) {
+            if (!deletePlanLine(recid, true))
+                return false;
+            continue;
+        }
+        const QString further = line.text(QStringLiteral("PLA_OBJEKTEXT"));
+        if (!IdListField::Contains(further, id))
+            continue;
+        const QString rest = withoutFirst(further, id);
+        if (!setList(recid, QStringLiteral("PLA_OBJEKTEXT"), IdListField::StoredOrNull(rest)))
+            return false;
+    }
+    return deleteCatalogueRow(PlanData::ObjectTable, QStringLiteral("CHE_RECID"), id);
+}
+
+}  // namespace
+
+Loeschen::Loeschen(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("Loeschen"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("Tag", QStringLiteral("LOESCHEN"));
+    setWindowTitle(QStringLiteral("Löschen"));
+    setFixedSize(twips(6300), twips(6600));
+    Frame1 = new QGroupBox(QStringLiteral("zu löschende Dateien"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 120, 60, 6060, 5280);
+    Listtab = new QListWidget(Frame1);
+    Listtab->setObjectName(QStringLiteral("Listtab"));
+    Listtab->setSelectionMode(QAbstractItemView::MultiSelection);
+    place(Listtab, 120, 300, 5820, 4860);
+    AnzahlGruppen = makeLabel(this, QStringLiteral("AnzahlGruppen"), QStringLiteral("0"));
+    place(AnzahlGruppen, 240, 5460, 1200, 300);
+    Eintraege = makeButton(this, QStringLiteral("Einträge"), QStringLiteral("unbenutzte Einträge markieren"));
+    place(Eintraege, 1560, 5400, 4620, 420);
+    BMDELETE = makeButton(this, QStringLiteral("BMDELETE"), QStringLiteral("Löschen"));
+    BMEnd = makeButton(this, QStringLiteral("BMEnd"), QStringLiteral("Schließen"));
+    place(BMDELETE, 3300, 6000, 1380, 420);
+    place(BMEnd, 4800, 6000, 1380, 420);
+
+    connect(Listtab, &QListWidget::itemSelectionChanged, this,
+            [this] { VBTools::ShowSelectedCount(Listtab, AnzahlGruppen); });
+    connect(Listtab, &QListWidget::itemDoubleClicked, this, [this] {
+        VBTools::SelectAllListItems(Listtab);
+        VBTools::ShowSelectedCount(Listtab, AnzahlGruppen);
+    });
+    connect(Eintraege, &QPushButton::clicked, this, &Loeschen::EintraegeClick);
+    connect(BMDELETE, &QPushButton::clicked, this, &Loeschen::BMDELETEClick);
+    connect(BMEnd, &QPushButton::clicked, this, &QWidget::close);
+
+    VBTools::RestoreFormPosition(this, true);
+    m_table = DBTOOLS::GetAktTabNr();
+    m_prefix = DBTOOLS::GetTabPrefix(m_table);
+    InitTab();
+}
+
+void Loeschen::InitTab()
+{
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("*"));
+    select.SQLFrom(vb::Variant(int(m_table)));
+    const QString name = m_prefix + QStringLiteral("Bezeich");
+    select.SQLOrder(m_table == PlanData::AreaTable ? QStringLiteral("BA_TYP desc, ") + name : name);
+    QList<PlanBulk::Row> rows;
+    Listtab->clear();
+    if (m_prefix.isEmpty() || !PlanBulk::read(select, m_table, rows))
+        return;
+    for (const PlanBulk::Row &row : rows) {
+        auto *item = new QListWidgetItem(row.text(name), Listtab);
+        ui::setItemData(item, row.number(m_prefix + QStringLiteral("RECID")));
+    }
+}
+
+void Loeschen::LöschePläne() {}
+
+void Loeschen::EintraegeClick()
+{
+    VBTools::WaitCursorOn();
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("PLA_STATION, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_HAEUFIGKEIT"));
+    select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    QList<PlanBulk::Row> lines;
+    PlanBulk::read(select, PlanData::PlanTable, lines);
+
+    // The ids in use, read as whole list items.
+    QSet<qint32> used;
+    auto addAll = [&used](const QString &list) {
+        for (qint32 id : IdListField::Ids(list))
+            used.insert(id);
+    };
+    const bool gauge = !lines.isEmpty();
+    if (gauge)
+        GAUGE::GaugeStart(this, QStringLiteral("Katalog wird nach nicht genutzten Einträgen durchsucht"), 1,
+                          qint32(lines.size() + Listtab->count()), false);
+    qint32 step = 0;
+    for (const PlanBulk::Row &line : lines) {
+        GAUGE::GaugeStep(++step);
+        if (m_table == PlanData::AreaTable) {
+            addAll(line.text(QStringLiteral("PLA_STATION")));
+        } else if (m_table == PlanData::FrequencyTable) {
+            addAll(line.text(QStringLiteral("PLA_HAEUFIGKEIT")));
+        } else if (m_table == PlanData::ObjectTable) {
+            addAll(line.text(QStringLiteral("PLA_OBJEKTEXT")));
+            if (!line.value(QStringLiteral("PLA_OBJEKT")).isNull())
+                used.insert(line.number(QStringLiteral("PLA_OBJEKT")));
+        }
+    }
+    // The frequencies of the skin-protection plans are kept with the areas.
+    if (m_table == PlanData::FrequencyTable) {
+        SQLDefinition areas = PlanBulk::statement();
+        areas.SQLSelect(QStringLiteral("BA_HAEUFIGKEIT0, BA_HAEUFIGKEIT1, BA_HAEUFIGKEIT2, BA_HAEUFIGKEIT3"));
+        areas.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+        QList<PlanBulk::Row> rows;
+        PlanBulk::read(areas, PlanData::AreaTable, rows);
+        for (const PlanBulk::Row &row : rows)
+            for (int i = 0; i < 4; ++i)
+                addAll(row.text(QStringLiteral("BA_HAEUFIGKEIT%1").arg(i)));
+    }
+    for (int i = 0; i < Listtab->count(); ++i) {
+        GAUGE::GaugeStep(++step);
+        QListWidgetItem *item = Listtab->item(i);
+        if (!used.contains(ui::itemData(item)))
+            item->setSelected(true);
+    }
+    if (gauge)
+        GAUGE::GaugeClose(this);
+    VBTools::ShowSelectedCount(Listtab, AnzahlGruppen);
+    VBTools::WaitCursorOff();
+}
+
+bool Loeschen::DeleteEntry(qint16 table, qint32 id)
+{
+    return PlanBulk::inTransaction([&]() {
+        switch (table) {
+        case PlanData::AreaTable:
+            return deleteArea(id);
+        case PlanData::FrequencyTable:
+            return deleteFrequency(id);
+        case PlanData::ObjectTable:
+            return deleteObject(id);
+        default:
+            return true;
+        }
+    });
+}
+
+void Loeschen::BMDELETEClick()
+{
+    if (!canEdit())
+        return;
+    VBTools::WaitCursorOn();
+    const int answer =
+        message(QStringLiteral("ACHTUNG: Durch diese Funktion werden sowohl alle markierten Stationen als auch alle "
+                               "zugehörigen Planungssätze unwiderbringlich gelöscht.\r\nSollten Sie sich nicht "
+                               "sicher sein, dass Sie dieses wünschen, drücken Sie Abbrechen und legen Sie eine "
+                               "Kopie dieser Datenbank an."),
+                ui::OkCancel | ui::Critical);
+    if (answer != ui::AnswerOk) {
+        VBTools::WaitCursorOff();
+        return;
+    }
+    const QList<qint32> chosen = IdListField::Ids(VBTools::GetSelectedItemData(Listtab, MaxChosen));
+    if (chosen.isEmpty()) {
+        VBTools::WaitCursorOff();
+        return;
+    }
+    GAUGE::GaugeStart(this, QStringLiteral("Einen Moment Geduld, Daten werden gelöscht."), 1, qint32(chosen.size()),
+                      false);
+    qint32 i = 0;
+    for (qint32 id : chosen) {
+        if (!DeleteEntry(m_table, id)) {
+            GAUGE::GaugeClose(this);
+            VBTools::WaitCursorOff();
+            message(QStringLiteral("Fehler beim Speichern der Daten"), ui::OkOnly);
+            // Entries deleted before the failure stay deleted: show what is left.
+            InitTab();
+            AnzahlGruppen->setText(QStringLiteral("0"));
+            return;
+        }
+        GAUGE::GaugeStep(++i);
+    }
+    InitTab();
+    GAUGE::GaugeClose(this);
+    AnzahlGruppen->setText(QStringLiteral("0"));
+    VBTools::WaitCursorOff();
+}
+
+void Loeschen::closeEvent(QCloseEvent *event)
+{
+    ToolForms::Unload(this, m_unloading, event);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The dialog that deletes entries of one catalogue (areas, frequencies or
+// objects) together with their use in the plan lines and relation rows.
+// It can also choose every entry that no plan line uses.
+
+#include <QWidget>
+#include <QtGlobal>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class Loeschen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Loeschen(QWidget *owner = nullptr);
+
+    void InitTab();
+    // Kept for callers of the old interface; it does nothing.
+    void LöschePläne();
+
+    // Deletes the entry and its traces in one transaction; false (rolled
+    // back, nothing shown) on failure. Another table changes nothing.
+    static bool DeleteEntry(qint16 table, qint32 id);
+
+    QGroupBox *Frame1 = nullptr;
+    QListWidget *Listtab = nullptr;
+    QLabel *AnzahlGruppen = nullptr;
+    QPushButton *Eintraege = nullptr;  // objectName "Einträge"
+    QPushButton *BMDELETE = nullptr, *BMEnd = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void EintraegeClick();
+    void BMDELETEClick();
+
+    qint16 m_table = 0;
+    QString m_prefix;
+    bool m_unloading = false;
+};

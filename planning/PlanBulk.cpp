@@ -1,0 +1,130 @@
+#include "planning/PlanBulk.h"
+
+#include "data/DBTOOLS.h"
+#include "data/DBTOOLSTrans.h"
+#include "planning/PlanData.h"
+#include "platform/db/Engine.h"
+
+namespace PlanBulk {
+
+SQLDefinition statement()
+{
+    SQLDefinition s;
+    s.SQLRecordMode(DBTOOLS::PassThroughMode());
+    return s;
+}
+
+bool run(SQLDefinition &s, qint16 table)
+{
+    const QString sql = s.SQLExt(table);
+    if (sql.trimmed().isEmpty())
+        return false;
+    return DBTOOLS::ExecSQL(sql, int(s.SQLRecordMode()), false, true);
+}
+
+qint32 affected()
+{
+    return DBTOOLS::GetRecordsAffected();
+}
+
+vb::Variant Row::value(const QString &column) const
+{
+    return values.value(column.toUpper(), vb::Variant::null());
+}
+
+qint32 Row::number(const QString &column) const
+{
+    const vb::Variant v = value(column);
+    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
+}
+
+QString Row::text(const QString &column) const
+{
+    const vb::Variant v = value(column);
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
+{
+    rows.clear();
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, select.SQLExt(table), db::dbOpenSnapshot, select.SQLRecordMode(), true) || !rs)
+        return false;
+    QStringList names;
+    for (int i = 0; i < rs->fieldCount(); ++i) {
+        QString name = rs->field(i).name.toUpper();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        names << (dot >= 0 ? name.mid(dot + 1) : name);
+    }
+    for (; !rs->eof(); rs->moveNext()) {
+        Row row;
+        for (int i = 0; i < names.size(); ++i)
+            row.values.insert(names[i], rs->value(i));
+        rows.append(std::move(row));
+    }
+    rs->close();
+    return true;
+}
+
+QString eq(const QString &column, qint64 value)
+{
+    return column + QStringLiteral(" = ") + QString::number(value);
+}
+
+bool inTransaction(const std::function<bool()> &work)
+{
+    const int options = DBTOOLS::PassThroughMode();
+    if (!DBTOOLS::DBBeginTrans(options, true))
+        return false;
+    if (!work()) {
+        DBTOOLS::DBRollback(options, true);
+        return false;
+    }
+    if (!DBTOOLS::DBCommitTrans(options, true)) {
+        DBTOOLS::DBRollback(options, true);
+        return false;
+    }
+    return true;
+}
+
+qint32 lastInsertId()
+{
+    db::Database *database = DBTOOLS::GetLastChannel() == 1 && DBTOOLS::ODBCConnection() ? DBTOOLS::ODBCConnection()
+                                                                                         : DBTOOLS::CurrentDB();
+    return database ? qint32(database->lastInsertId()) : 0;
+}
+
+qint32 CopyLine(const Row &line, const QHash<QString, vb::Variant> &changes)
+{
+    SQLDefinition insert = statement();
+    insert.SQLInsert(vb::Variant(int(PlanData::PlanTable)));
+    QStringList columns = line.values.keys();
+    columns.sort();  // a stable statement text
+    for (const QString &column : columns) {
+        if (column == QLatin1String("PLA_RECID") || changes.contains(column))
+            continue;
+        const vb::Variant &v = line.values.value(column);
+        if (v.isNull() || v.isEmpty())
+            continue;  // the table's default
+        insert.SQLSet(column, v);
+    }
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        insert.SQLSet(it.key(), it.value());
+    if (!run(insert, PlanData::PlanTable))
+        return 0;
+    return lastInsertId();
+}
+
+qint32 CopyLine(qint32 recid, const QHash<QString, vb::Variant> &changes)
+{
+    SQLDefinition select = statement();
+    select.SQLSelect(QStringLiteral("*"));
+    select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    select.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
+    QList<Row> rows;
+    if (!read(select, PlanData::PlanTable, rows) || rows.isEmpty())
+        return 0;
+    return CopyLine(rows.first(), changes);
+}
+
+}  // namespace PlanBulk

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the bulk tools on planning data share: silent statements in
+// pass-through mode, rows read whole before anything is changed, one
+// transaction per unit of work, and the copy of a plan line.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+#include "data/SQLDefinition.h"
+#include "platform/vb/Variant.h"
+
+namespace PlanBulk {
+
+// A statement in the current pass-through mode.
+SQLDefinition statement();
+// Runs a change statement without a message of its own; false on failure.
+bool run(SQLDefinition &statement, qint16 table);
+// Rows affected by the last run.
+qint32 affected();
+
+// One row read by name (upper-case column names).
+struct Row {
+    QHash<QString, vb::Variant> values;
+    vb::Variant value(const QString &column) const;
+    qint32 number(const QString &column) const;  // Null/Empty as 0
+    QString text(const QString &column) const;   // Null/Empty as ""
+};
+// All rows of the select, read before the caller changes anything; false
+// when it cannot be opened.
+bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
+
+// "COLUMN = number".
+QString eq(const QString &column, qint64 value);
+
+// Runs `work` in one transaction: committed when it returns true, else
+// rolled back (nothing shown). False when the work or the commit failed.
+bool inTransaction(const std::function<bool()> &work);
+
+// Inserts a copy of the plan line `recid` with every column but its key,
+// the columns in `changes` set to their values; returns the new line's key
+// (from the insert), 0 on failure.
+qint32 CopyLine(qint32 recid, const QHash<QString, vb::Variant> &changes);
+// The same from a line already read with all columns.
+qint32 CopyLine(const Row &line, const QHash<QString, vb::Variant> &changes);
+
+// The key the last insert got on the connection that ran it.
+qint32 lastInsertId();
+
+}  // namespace PlanBulk

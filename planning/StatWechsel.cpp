@@ -1,0 +1,277 @@
+#include "planning/StatWechsel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+
+#include "data/DBTOOLS.h"
+#include "framework/GAUGE.h"
+#include "framework/TabTools.h"
+#include "planning/Legende.h"
+#include "planning/PlanBulk.h"
+#include "planning/PlanData.h"
+#include "planning/PlanForms.h"
+#include "planning/ToolForms.h"
+#include "planning/StatWechselRun.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/grid/SpreadTypes.h"
+#include "platform/ui/MessageService.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+
+using namespace PlanForms;
+
+namespace {
+
+constexpr qint32 Yellow = 65535, Green = 65280, White = 16777215;
+
+QSet<int> chosenRows(grid::SpreadGrid *grid)
+{
+    QSet<int> rows;
+    for (const QModelIndex &index : grid->selectionModel()->selectedIndexes())
+        rows.insert(index.row() + 1);
+    return rows;
+}
+
+}  // namespace
+
+StatWechsel::StatWechsel(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("StatWechsel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("Tag", QStringLiteral("STATWECHSEL"));
+    setWindowTitle(QStringLiteral("Wechsel von Stationen nach Merkblätter"));
+    buildControls();
+    VBTools::RestoreFormPosition(this, true);
+    InitForm();
+}
+
+void StatWechsel::buildControls()
+{
+    setFixedSize(twips(8400), twips(6300));
+    Frame1 = new QGroupBox(QStringLiteral("Stationsübernahme"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 120, 60, 8160, 5460);
+    Label1 = makeLabel(Frame1, QStringLiteral("Label1"), QStringLiteral("Bereiche"));
+    Label2 = makeLabel(Frame1, QStringLiteral("Label2"), QStringLiteral("Merkblätter"));
+    VonTab = makeGrid(Frame1, QStringLiteral("VonTab"));
+    NachTab = makeGrid(Frame1, QStringLiteral("NachTab"));
+    place(Label1, 120, 300, 3300, 255);
+    place(VonTab, 120, 570, 3300, 4740);
+    place(Label2, 4740, 300, 3300, 255);
+    place(NachTab, 4740, 570, 3300, 4740);
+    for (grid::SpreadGrid *g : {VonTab, NachTab}) {
+        g->setDisplayColHeaders(false);
+        g->setDisplayRowHeaders(false);
+        g->setScrollBars(grid::ScrollBarsVertical);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    const QStyle *s = style();
+    One = makeButton(Frame1, QStringLiteral("One"), QString());
+    ALL = makeButton(Frame1, QStringLiteral("ALL"), QString());
+    OneBack = makeButton(Frame1, QStringLiteral("OneBack"), QString());
+    AllBack = makeButton(Frame1, QStringLiteral("AllBack"), QString());
+    One->setIcon(s->standardIcon(QStyle::SP_ArrowRight));
+    ALL->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
+    OneBack->setIcon(s->standardIcon(QStyle::SP_ArrowLeft));
+    AllBack->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
+    One->setToolTip(QStringLiteral("Markierte übernehmen"));
+    ALL->setToolTip(QStringLiteral("Alle übernehmen"));
+    OneBack->setToolTip(QStringLiteral("Markierte übernehmen"));
+    AllBack->setToolTip(QStringLiteral("Alle übernehmen"));
+    int top = 1500;
+    for (QPushButton *b : {One, ALL, OneBack, AllBack}) {
+        place(b, 3720, top, 720, 480);
+        top += 720;
+    }
+    BMOK = makeButton(this, QStringLiteral("BMOK"), QStringLiteral("OK"));
+    BMCancel = makeButton(this, QStringLiteral("BMCancel"), QStringLiteral("&Schließen"));
+    place(BMOK, 5280, 5640, 1380, 420);
+    place(BMCancel, 6780, 5640, 1380, 420);
+    BMOK->setEnabled(false);
+    BMCancel->setShortcut(Qt::Key_Escape);
+
+    connect(One, &QPushButton::clicked, this, [this] { MoveSelected(VonTab, NachTab); });
+    connect(OneBack, &QPushButton::clicked, this, [this] { MoveSelected(NachTab, VonTab); });
+    connect(ALL, &QPushButton::clicked, this, [this] { AllClick(true); });
+    connect(AllBack, &QPushButton::clicked, this, [this] { AllClick(false); });
+    connect(BMOK, &QPushButton::clicked, this, &StatWechsel::BMOKClick);
+    connect(BMCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void StatWechsel::InitForm()
+{
+    InitTab(VonTab, 1, true);
+    InitTab(NachTab, 0, true);
+}
+
+void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withWhere)
+{
+    tabelle->setMaxCols(3);
+    TabTools::SetColumn(tabelle, 1, 0, QString(), grid::CellTypeEdit, false, 20);
+    TabTools::SetColumn(tabelle, 2, grid::SpreadGrid::TwipsToColWidth(usableTwips(tabelle) * 0.99), QString(),
+                        grid::CellTypeStaticText, false, 100);
+    TabTools::SetColumn(tabelle, 3, 0, QString(), grid::CellTypeEdit, false, 20);
+
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("BA_Bezeich, BA_RECID"));
+    select.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+    if (withWhere)
+        select.SQLWhere(QStringLiteral("BA_TYP = ") + QString::number(bereichsTyp));
+    select.SQLOrder(QStringLiteral("BA_Bezeich"));
+    QList<PlanBulk::Row> rows;
+    PlanBulk::read(select, PlanData::AreaTable, rows);
+    tabelle->clearSelection();
+    tabelle->setMaxRows(0);
+    tabelle->setMaxRows(int(rows.size()));
+    int r = 0;
+    for (const PlanBulk::Row &row : rows) {
+        ++r;
+        tabelle->setCellText(1, r, QString::number(row.number(QStringLiteral("BA_RECID"))));
+        tabelle->setCellText(2, r, row.text(QStringLiteral("BA_BEZEICH")).trimmed().remove(QLatin1Char('~')));
+    }
+    setbackcolor(tabelle, White);
+}
+
+void StatWechsel::MoveSelected(grid::SpreadGrid *source, grid::SpreadGrid *destination)
+{
+    const QSet<int> chosen = chosenRows(source);
+    if (!chosen.isEmpty()) {
+        QList<int> rows(chosen.begin(), chosen.end());
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        QList<QPair<QString, QString>> moved;
+        for (int row : rows) {
+            if (row > source->MaxRows())
+                continue;
+            moved.prepend({source->cellText(1, row), source->cellText(2, row)});
+            source->DeleteRows(row, 1);
+            source->setMaxRows(source->MaxRows() - 1);
+        }
+        for (const auto &m : moved) {
+            const int row = destination->MaxRows() + 1;
+            destination->setMaxRows(row);
+            destination->setCellText(1, row, m.first);
+            destination->setCellText(2, row, m.second);
+        }
+        source->clearSelection();
+    }
+    TabTools::TabSort(destination, 2, grid::SortAscending, grid::SortByRow);
+    setbackcolor(destination, White);
+    BMOK->setEnabled(true);
+}
+
+void StatWechsel::AllClick(bool toLeaflets)
+{
+    grid::SpreadGrid *filled = toLeaflets ? NachTab : VonTab;
+    grid::SpreadGrid *emptied = toLeaflets ? VonTab : NachTab;
+    InitTab(filled, 0, false);
+    emptied->clearSelection();
+    emptied->setMaxRows(0);
+    BMOK->setEnabled(true);
+}
+
+void StatWechsel::setbackcolor(grid::SpreadGrid *tabelle, qint32 color)
+{
+    if (tabelle->MaxRows() > 0)
+        TabTools::SetBlockBackColor(tabelle, 2, 1, 2, tabelle->MaxRows(), color);
+}
+
+bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString &lastArea, QString &refused,
+                             bool &done)
+{
+    const bool toLeaflets = targetType == 0;
+    const bool maintenance = VBTools::GetGlobalValue(VBTools::GVWartungSupervisor).toBool();
+    for (int row = 1; row <= tabelle->MaxRows(); ++row) {
+        const qint32 area = tabelle->cellText(1, row).toInt();
+        const QString name = tabelle->cellText(2, row);
+        tabelle->SetActiveCell(2, row);
+        GAUGE::SetGaugeText(vb::Variant((toLeaflets ? QStringLiteral("Bearbeite Station: ")
+                                                    : QStringLiteral("bearbeite Stationen ")) +
+                                        QStringLiteral("\r\n\r\n") + name));
+        TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, Green);
+        QCoreApplication::processEvents();
+        lastArea = name;
+        QString failure;
+        const bool ok = PlanBulk::inTransaction([&]() {
+            if (CheckBereichsTyp(area, targetType))
+                return true;
+            if (toLeaflets && StatWechselRun::HasSkinProtection(area)) {
+                refused += QStringLiteral("- ") + name.trimmed() + QLatin1Char('\r');
+                done = true;
+                return true;
+            }
+            done = true;
+            bool good = StatWechselRun::SetAreaType(area, targetType);
+            if (!good)
+                failure = QStringLiteral("Fehler beim Speichern der PlanDaten");
+            else {
+                failure = StatWechselRun::MoveLines(area, toLeaflets ? 1 : 0);
+                good = failure.isEmpty();
+            }
+            if (maintenance)
+                TestAendernPlan(area, toLeaflets ? 1 : 0);
+            return good;
+        });
+        TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, White);
+        if (!ok) {
+            if (!failure.isEmpty())
+                message(failure, ui::OkOnly);
+            return false;
+        }
+    }
+    return true;
+}
+
+void StatWechsel::BMOKClick()
+{
+    if (!canEdit())
+        return;
+    VBTools::WaitCursorOn();
+    setbackcolor(NachTab, Yellow);
+    setbackcolor(VonTab, Yellow);
+    auto *legend = new Legende(this, true);
+    legend->move(frameGeometry().right() + 1, frameGeometry().top());
+    legend->show();
+    QCoreApplication::processEvents();
+    GAUGE::GaugeShowText(this, vb::Variant(QStringLiteral("Einen Moment Geduld, Stationen werden verschoben  ")),
+                         QString());
+
+    QString lastArea, refused;
+    bool done = false;
+    bool ok = switchRows(NachTab, 0, lastArea, refused, done);
+    if (ok)
+        ok = switchRows(VonTab, 1, lastArea, refused, done);
+
+    GAUGE::GaugeClose(this);
+    legend->close();
+    if (!ok) {
+        message(QStringLiteral("Es trat ein Fehler beim Verschieben der Station ") + lastArea +
+                    QStringLiteral(" auf. Der Vorgang wird an dieser Stelle abgebrochen."),
+                ui::OkOnly | ui::Critical);
+    } else if (done) {
+        if (!refused.isEmpty())
+            message(QStringLiteral("Beim Wechseln der Bereiche traten Fehler auf. \rFolgende Bereiche konnten nicht "
+                                   "nach Merkblätter gewechselt werden,\rda für diese Hautschutzpläne vorhanden "
+                                   "sind.\r") +
+                        refused,
+                    ui::OkOnly | ui::Information);
+        else
+            message(QStringLiteral("Die Stationen wurden gewechselt."), ui::OkOnly | ui::Information);
+    }
+    // The lists show the database again.
+    InitTab(VonTab, 1, true);
+    InitTab(NachTab, 0, true);
+    VBTools::WaitCursorOff();
+}
+
+void StatWechsel::closeEvent(QCloseEvent *event)
+{
+    ToolForms::Unload(this, m_unloading, event);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The steps of switching an area's kind, silent: each returns its failure
+// and the caller rolls back before anything is shown.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace StatWechselRun {
+
+// PR_PLAN of the area's relation row of oldPlan becomes newPlan.
+bool RelinkRelation(qint32 newPlan, qint32 oldPlan, qint32 area);
+// True when a skin-protection line lists the area.
+bool HasSkinProtection(qint32 area);
+// BA_TYP of the area; false when it fails or the area is gone.
+bool SetAreaType(qint32 area, int type);
+// Moves the area's plan lines to `newKind`; the failure's message, empty on success.
+QString MoveLines(qint32 area, int newKind);
+
+}  // namespace StatWechselRun

@@ -1,0 +1,178 @@
+// Moving an area's plan lines to another plan kind, and its relation rows
+// along with them.
+
+#include "planning/StatWechsel.h"
+
+#include "data/DBTOOLS.h"
+#include "framework/PlanListFields.h"
+#include "planning/PlanBulk.h"
+#include "planning/PlanData.h"
+#include "planning/PlanForms.h"
+#include "planning/StatWechselRun.h"
+#include "platform/ui/MessageService.h"
+
+namespace StatWechselRun {
+
+namespace {
+
+const QString PlanDataError = QStringLiteral("Fehler beim Speichern der PlanDaten");
+const QString PlanRelaError = QStringLiteral("Fehler beim Speichern der PlanRelaDaten");
+
+// The lines that may list the area: a LIKE pre-selects, the codec decides.
+QString likeArea(qint32 area)
+{
+    return QStringLiteral("PLA_STATION LIKE ") +
+           DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(area), true);
+}
+
+bool setColumns(qint32 recid, const QHash<QString, vb::Variant> &values)
+{
+    SQLDefinition update = PlanBulk::statement();
+    update.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
+    for (auto it = values.begin(); it != values.end(); ++it)
+        update.SQLSet(it.key(), it.value());
+    update.SQLWhere(PlanBulk::eq(QStringLiteral("PLA_RECID"), recid));
+    return PlanBulk::run(update, PlanData::PlanTable);
+}
+
+}  // namespace
+
+bool RelinkRelation(qint32 newPlan, qint32 oldPlan, qint32 area)
+{
+    SQLDefinition update = PlanBulk::statement();
+    update.SQLUpdate(vb::Variant(int(PlanData::RelationTable)));
+    update.SQLSet(QStringLiteral("PR_PLAN"), vb::Variant(newPlan));
+    update.SQLWhere(PlanBulk::eq(QStringLiteral("PR_STATION"), area) + QStringLiteral(" AND ") +
+                    PlanBulk::eq(QStringLiteral("PR_PLAN"), oldPlan));
+    return PlanBulk::run(update, PlanData::RelationTable);
+}
+
+bool HasSkinProtection(qint32 area)
+{
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("PLA_STATION"));
+    select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    select.SQLWhere(QStringLiteral("PLA_ABLAUF = 2 and ") + likeArea(area));
+    QList<PlanBulk::Row> rows;
+    if (!PlanBulk::read(select, PlanData::PlanTable, rows))
+        return false;
+    for (const PlanBulk::Row &row : rows)
+        if (IdListField::Contains(row.text(QStringLiteral("PLA_STATION")), area))
+            return true;
+    return false;
+}
+
+bool SetAreaType(qint32 area, int type)
+{
+    SQLDefinition update = PlanBulk::statement();
+    update.SQLUpdate(vb::Variant(int(PlanData::AreaTable)));
+    update.SQLSet(QStringLiteral("BA_TYP"), vb::Variant(type));
+    update.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area));
+    return PlanBulk::run(update, PlanData::AreaTable) && PlanBulk::affected() > 0;
+}
+
+QString MoveLines(qint32 area, int newKind)
+{
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("*"));
+    select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    select.SQLWhere(likeArea(area));
+    select.SQLOrder(QStringLiteral("PLA_RECID"));
+    QList<PlanBulk::Row> lines;
+    if (!PlanBulk::read(select, PlanData::PlanTable, lines))
+        return PlanDataError;
+
+    const QString entry = IdListField::Item(area);
+    for (const PlanBulk::Row &s : lines) {
+        const QString station = s.text(QStringLiteral("PLA_STATION"));
+        if (!IdListField::Contains(station, area))
+            continue;  // the number only inside a longer one
+        const int kind = s.number(QStringLiteral("PLA_ABLAUF"));
+        // Skin-protection lines stay what they are; a line of the kind has nothing to move.
+        if (kind == 2 || kind == newKind)
+            continue;
+        const qint32 oldNumber = s.number(QStringLiteral("PLA_RECID"));
+        const qint32 alterPlan = s.number(QStringLiteral("PLA_ALTERPLAN"));
+        const bool shared = IdListField::Ids(station).size() > 1;
+
+        // The partner: the line this one was split from, or a copy split from
+        // it; joined only when it already has the new kind.
+        SQLDefinition partners = PlanBulk::statement();
+        partners.SQLSelect(QStringLiteral("PLA_RECID, PLA_STATION, PLA_ABLAUF"));
+        partners.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+        partners.SQLWhere(alterPlan != 0 ? PlanBulk::eq(QStringLiteral("PLA_RECID"), alterPlan)
+                                         : PlanBulk::eq(QStringLiteral("PLA_ALTERPLAN"), oldNumber));
+        partners.SQLOrder(QStringLiteral("PLA_RECID"));
+        QList<PlanBulk::Row> found;
+        if (!PlanBulk::read(partners, PlanData::PlanTable, found))
+            continue;
+        const PlanBulk::Row *partner = nullptr;
+        for (const PlanBulk::Row &p : found)
+            if (p.number(QStringLiteral("PLA_ABLAUF")) == newKind) {
+                partner = &p;
+                break;
+            }
+
+        qint32 newNumber = 0;
+        if (partner) {
+            newNumber = partner->number(QStringLiteral("PLA_RECID"));
+            QHash<QString, vb::Variant> change;
+            const QString partnerAreas = partner->text(QStringLiteral("PLA_STATION"));
+            if (!IdListField::Contains(partnerAreas, area))
+                change.insert(QStringLiteral("PLA_STATION"), vb::Variant(partnerAreas + entry));
+            if (!shared)
+                change.insert(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+            if (!change.isEmpty() && !setColumns(newNumber, change))
+                return PlanDataError;
+        } else if (shared) {
+            newNumber = PlanBulk::CopyLine(s, {{QStringLiteral("PLA_ABLAUF"), vb::Variant(newKind)},
+                                               {QStringLiteral("PLA_STATION"), vb::Variant(entry)},
+                                               {QStringLiteral("PLA_ALTERPLAN"), vb::Variant(oldNumber)}});
+            if (newNumber == 0)
+                return PlanDataError;
+        } else {
+            if (!setColumns(oldNumber, {{QStringLiteral("PLA_ABLAUF"), vb::Variant(newKind)}}))
+                return PlanDataError;
+            continue;
+        }
+
+        // The area leaves the old line; a line of this area alone goes.
+        if (shared) {
+            if (!setColumns(oldNumber,
+                            {{QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Remove(station, area))}}))
+                return PlanDataError;
+        } else if (!DBTOOLS::DeleteRecord(PlanData::PlanTable, vb::Variant(oldNumber), true)) {
+            return PlanDataError;
+        }
+        if (!RelinkRelation(newNumber, oldNumber, area))
+            return PlanRelaError;
+    }
+    return QString();
+}
+
+}  // namespace StatWechselRun
+
+bool StatWechsel::AktPlanRela(qint32 newPlanSatz, qint32 oldPlanSatz, qint32 stationId)
+{
+    if (StatWechselRun::RelinkRelation(newPlanSatz, oldPlanSatz, stationId))
+        return true;
+    PlanForms::message(QStringLiteral("Fehler beim Speichern der PlanRelaDaten"), ui::OkOnly);
+    return false;
+}
+
+bool StatWechsel::AendernPlanArt(qint32 area, qint32 neuerTyp)
+{
+    const QString failure = StatWechselRun::MoveLines(area, neuerTyp);
+    if (failure.isEmpty())
+        return true;
+    PlanForms::message(failure, ui::OkOnly);
+    return false;
+}
+
+bool StatWechsel::CheckBereichsTyp(qint32 area, qint32 typ)
+{
+    return DBTOOLS::CountRecords(PlanData::AreaTable,
+                                 vb::Variant(PlanBulk::eq(QStringLiteral("BA_RECID"), area) +
+                                             QStringLiteral(" AND ") + PlanBulk::eq(QStringLiteral("BA_TYP"), typ)),
+                                 true) > 0;
+}

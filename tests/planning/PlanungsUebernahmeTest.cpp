@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "planning/PlanungsUebernahme.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/ui/HiddenControls.h"
+#include "tests/planning/PlanningFixture.h"
+
+namespace {
+
+class TakeOver : public PlanningFixture {
+protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        area(11, QStringLiteral("A"), QStringLiteral("Station A"));
+        area(12, QStringLiteral("B"), QStringLiteral("Station B"));
+        area(13, QStringLiteral("M"), QStringLiteral("Merkblatt"), 0);
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        PlanningFixture::TearDown();
+    }
+    void choose(grid::SpreadGrid *g, int id, int type)
+    {
+        g->setCellText(1, 1, QString::number(id));
+        g->setCellText(2, 1, QStringLiteral("C%1").arg(id));
+        g->setCellText(4, 1, QString::number(type));
+        form->SetFormMode();
+    }
+    QPointer<PlanungsUebernahme> form;
+};
+
+TEST_F(TakeOver, LinesOfTheSourceAlsoServeTheTarget)
+{
+    line(1, 7, {11}, QString(), 0, 40);
+    line(2, 7, {11, 12}, QString(), 0, 10);  // already lists the target
+    line(3, 7, {11}, QString(), 0, 30);
+    exec(QStringLiteral("UPDATE MV_PLANRELA SET PR_GRUPPE = 5 WHERE PR_PLAN = 3"));
+    exec(QStringLiteral("DELETE FROM MV_PLANUNG WHERE PLA_RECID = 3"));  // a relation row without its line
+    line(4, 7, {10012, 11}, QString(), 0, 20);  // a longer number is another area
+
+    const PlanungsUebernahme::Result r = PlanungsUebernahme::TakeOver(11, 12);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.changed, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_STATION FROM MV_PLANUNG ORDER BY PLA_RECID")),
+              (QStringList{"1|0011\\0012\\", "2|0011\\0012\\", "4|10012\\0011\\0012\\"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_POSITION, PR_GRUPPE FROM MV_PLANRELA WHERE PR_STATION = 12 "
+                                  "ORDER BY PR_PLAN")),
+              (QStringList{"1|40|0", "2|10|0", "4|20|0"}));
+
+    // A second run changes nothing.
+    const PlanungsUebernahme::Result again = PlanungsUebernahme::TakeOver(11, 12);
+    EXPECT_EQ(again.changed, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION = 12")).toLong(), 3);
+    // A source without relation rows ends at once.
+    EXPECT_EQ(PlanungsUebernahme::TakeOver(13, 12).changed, 0);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(TakeOver, AFullAreaListIsLeftOutAndAFailureWritesNothing)
+{
+    QList<int> hundred;
+    for (int a = 100; a < 199; ++a)
+        hundred << a;
+    hundred << 11;
+    line(1, 7, hundred);
+    line(2, 7, {11});
+    PlanungsUebernahme::Result r = PlanungsUebernahme::TakeOver(11, 12);
+    EXPECT_EQ(r.changed, 1);
+    EXPECT_EQ(r.tooLong, 1);
+
+    exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = 12"));
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = '0011\\' WHERE PLA_RECID = 2"));
+    line(3, 7, {11});
+    exec(QStringLiteral("CREATE TRIGGER failrela BEFORE INSERT ON MV_PLANRELA WHEN NEW.PR_PLAN = 3 "
+                        "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    r = PlanungsUebernahme::TakeOver(11, 12);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, QStringLiteral("Fehler beim Speichern der PlanRelaNachDaten"));
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 2")).toString(),
+              QStringLiteral("0011\\")) << "rolled back";
+}
+
+TEST_F(TakeOver, RunIsOfferedOnlyForTwoDifferentAreas)
+{
+    line(1, 7, {11});
+    form = new PlanungsUebernahme;
+    EXPECT_FALSE(form->BMAccept->isEnabled());
+    choose(form->VonTab, 11, 1);
+    EXPECT_FALSE(form->BMAccept->isEnabled()) << "only one area";
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    choose(form->NachTab, 11, 1);
+    EXPECT_EQ(form->FormShowMode->Value(), 0) << "the same area twice";
+    EXPECT_FALSE(form->BMAccept->isEnabled());
+    choose(form->NachTab, 12, 1);
+    EXPECT_TRUE(form->BMAccept->isEnabled());
+    EXPECT_EQ(form->BMEnd->text(), QStringLiteral("A&bbrechen"));
+
+    form->BMAccept->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG")).toString(), QStringLiteral("0011\\0012\\"));
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_EQ(form->BMEnd->text(), QStringLiteral("&Schließen"));
+    EXPECT_EQ(form->VonTab->cellText(1, 1), QStringLiteral("11")) << "the grids keep their areas";
+
+    // Cancelling clears both grids; a second click closes.
+    form->SetFormMode();
+    form->BMEnd->click();
+    EXPECT_TRUE(form->VonTab->cellText(1, 1).isEmpty());
+    form->BMEnd->click();
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+}
+
+TEST_F(TakeOver, NeedsTheEditRight)
+{
+    line(1, 7, {11});
+    form = new PlanungsUebernahme;
+    choose(form->VonTab, 11, 1);
+    choose(form->NachTab, 12, 1);
+    VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(false));
+    form->BMAccept->click();
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Sie haben keine Berechtigung Daten zu ändern."));
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG")).toString(), QStringLiteral("0011\\"));
+}
+
+}  // namespace

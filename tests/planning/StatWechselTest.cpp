@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "framework/TabTools.h"
+#include "planning/Legende.h"
+#include "planning/StatWechsel.h"
+#include "platform/grid/SpreadGrid.h"
+#include "tests/planning/PlanningFixture.h"
+
+namespace {
+
+const QString Switched = QStringLiteral("Die Stationen wurden gewechselt.");
+
+class AreaSwitch : public PlanningFixture {
+protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        area(11, QStringLiteral("A"), QStringLiteral("Station A"));
+        area(12, QStringLiteral("B"), QStringLiteral("Station B"));
+        area(13, QStringLiteral("C"), QStringLiteral("Station C"));
+        area(14, QStringLiteral("D"), QStringLiteral("Station D"));
+        area(20, QStringLiteral("M"), QStringLiteral("Merkblatt M"), 0);
+    }
+
+    StatWechsel *open()
+    {
+        form = new StatWechsel;
+        return form;
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        PlanningFixture::TearDown();
+    }
+
+    static QStringList names(grid::SpreadGrid *g)
+    {
+        QStringList out;
+        for (int r = 1; r <= g->MaxRows(); ++r)
+            out << g->cellText(2, r);
+        return out;
+    }
+    static void choose(grid::SpreadGrid *g, const QStringList &wanted)
+    {
+        g->clearSelection();
+        for (int r = 1; r <= g->MaxRows(); ++r)
+            if (wanted.contains(g->cellText(2, r)))
+                g->selectionModel()->select(g->model()->index(r - 1, 1),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Moves the named areas to the leaflet list and presses OK.
+    void switchToLeaflets(const QStringList &areas)
+    {
+        open();
+        choose(form->VonTab, areas);
+        form->One->click();
+        form->BMOK->click();
+    }
+    void switchToAreas(const QStringList &areas)
+    {
+        open();
+        choose(form->NachTab, areas);
+        form->OneBack->click();
+        form->BMOK->click();
+    }
+    QString lastBox() const { return boxes().isEmpty() ? QString() : boxes().last().text; }
+
+    QPointer<StatWechsel> form;
+};
+
+TEST_F(AreaSwitch, ListsAndMovesBetweenThem)
+{
+    exec(QStringLiteral("UPDATE MV_BEREICH SET BA_BEZEICH = 'Station ~E~' WHERE BA_RECID = 14"));
+    area(30, QStringLiteral("P"), QStringLiteral("Pflegestandard"), 2);
+    open();
+    EXPECT_EQ(names(form->VonTab), (QStringList{"Station A", "Station B", "Station C", "Station E"}));
+    EXPECT_EQ(names(form->NachTab), QStringList{"Merkblatt M"});
+    EXPECT_EQ(form->VonTab->cellText(1, 2), QStringLiteral("12"));
+    EXPECT_FALSE(form->BMOK->isEnabled());
+
+    // Nothing chosen: only sorts, yet OK is enabled.
+    form->One->click();
+    EXPECT_TRUE(form->BMOK->isEnabled());
+    EXPECT_EQ(form->VonTab->MaxRows(), 4);
+
+    // Three rows that are not adjacent.
+    form->VonTab->setMaxRows(4);
+    choose(form->VonTab, {"Station A", "Station C", "Station E"});
+    form->One->click();
+    EXPECT_EQ(names(form->VonTab), QStringList{"Station B"});
+    EXPECT_EQ(names(form->NachTab), (QStringList{"Merkblatt M", "Station A", "Station C", "Station E"}));
+    EXPECT_EQ(form->NachTab->cellText(1, 3), QStringLiteral("13"));
+
+    // ALL: every area of every kind on the right.
+    form->ALL->click();
+    EXPECT_EQ(form->VonTab->MaxRows(), 0);
+    EXPECT_EQ(names(form->NachTab).size(), 6);
+    EXPECT_TRUE(names(form->NachTab).contains(QStringLiteral("Pflegestandard")));
+    form->AllBack->click();
+    EXPECT_EQ(form->NachTab->MaxRows(), 0);
+    EXPECT_EQ(names(form->VonTab).size(), 6);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_BEREICH WHERE BA_TYP = 0")).toLong(), 1)
+        << "moves change only the lists";
+}
+
+TEST_F(AreaSwitch, OwnLineChangesKindOnly)
+{
+    line(1, 7, {12});
+    switchToLeaflets({"Station B"});
+    EXPECT_EQ(lastBox(), Switched);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF, PLA_STATION, PLA_ALTERPLAN FROM MV_PLANUNG")),
+              QStringList{"1|1|0012\\|0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_STATION FROM MV_PLANRELA")), QStringList{"1|12"});
+    EXPECT_EQ(value(QStringLiteral("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = 12")).toLong(), 0);
+    // The lists show the database again.
+    EXPECT_EQ(names(form->NachTab), (QStringList{"Merkblatt M", "Station B"}));
+    EXPECT_EQ(form->NachTab->cellStyle(2, 1).backColor, 16777215u);
+}
+
+TEST_F(AreaSwitch, SharedLineIsSplitAndMergedBack)
+{
+    line(1, 7, {11, 12, 13});
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ZEILENTYP = 10, PLA_BEMERKUNG = 'x', PLA_HAEUFIGKEIT = '0003\\' "
+                        "WHERE PLA_RECID = 1"));
+    switchToLeaflets({"Station B"});
+    ASSERT_EQ(lastBox(), Switched);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF, PLA_STATION, PLA_ALTERPLAN, PLA_ZEILENTYP, "
+                                  "PLA_BEMERKUNG, PLA_HAEUFIGKEIT, PLA_OBJEKT FROM MV_PLANUNG ORDER BY PLA_RECID")),
+              (QStringList{"1|0|0011\\0013\\|0|10|x|0003\\|7", "2|1|0012\\|1|10|x|0003\\|7"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_STATION FROM MV_PLANRELA ORDER BY PR_STATION")),
+              (QStringList{"1|11", "2|12", "1|13"}));
+
+    // A second area of the same line joins the copy.
+    delete form.data();
+    switchToLeaflets({"Station A"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF, PLA_STATION, PLA_ALTERPLAN FROM MV_PLANUNG "
+                                  "ORDER BY PLA_RECID")),
+              (QStringList{"1|0|0013\\|0", "2|1|0012\\0011\\|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_STATION FROM MV_PLANRELA ORDER BY PR_STATION")),
+              (QStringList{"2|11", "2|12", "1|13"}));
+
+    // Back again: A leaves the copy first, then B, whose leaving deletes it.
+    delete form.data();
+    switchToAreas({"Station A", "Station B"});
+    EXPECT_EQ(lastBox(), Switched);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF, PLA_STATION, PLA_ALTERPLAN FROM MV_PLANUNG "
+                                  "ORDER BY PLA_RECID")),
+              (QStringList{"1|0|0013\\0011\\0012\\|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_STATION FROM MV_PLANRELA ORDER BY PR_STATION")),
+              (QStringList{"1|11", "1|12", "1|13"}));
+}
+
+struct Refusal {
+    const char *name;
+    QList<int> skinAreas;
+};
+
+TEST_F(AreaSwitch, SkinProtectionKeepsTheAreaAndIsNamed)
+{
+    for (const Refusal &c : {Refusal{"own skin line", {12}}, Refusal{"shared skin line", {11, 12}}}) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM MV_PLANUNG"));
+        exec(QStringLiteral("DELETE FROM MV_PLANRELA"));
+        exec(QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = 1 WHERE BA_RECID < 20"));
+        testsupport::messages().clear();
+        line(1, 7, c.skinAreas, QString(), 2);
+        line(2, 7, {13});
+        switchToLeaflets({"Station B", "Station C"});
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(lastBox().startsWith(QStringLiteral("Beim Wechseln der Bereiche traten Fehler auf. \r")));
+        EXPECT_TRUE(lastBox().endsWith(QStringLiteral("Hautschutzpläne vorhanden sind.\r- Station B\r")));
+        EXPECT_EQ(value(QStringLiteral("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = 12")).toLong(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = 13")).toLong(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_ABLAUF FROM MV_PLANUNG WHERE PLA_RECID = 1")).toLong(), 2);
+        delete form.data();
+    }
+}
+
+TEST_F(AreaSwitch, AreaOfTheKindAlreadyIsLeftAlone)
+{
+    line(1, 7, {20});
+    open();
+    form->BMOK->setEnabled(true);
+    form->BMOK->click();
+    EXPECT_TRUE(boxes().isEmpty()) << "nothing done, nothing said";
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_ABLAUF FROM MV_PLANUNG")).toLong(), 0);
+}
+
+TEST_F(AreaSwitch, PartnerOfAnotherKindIsNotJoined)
+{
+    line(1, 7, {11, 12});
+    // A copy of another kind that points to the line.
+    line(2, 7, {30}, QString(), 3);
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 1 WHERE PLA_RECID = 2"));
+    switchToLeaflets({"Station B"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF, PLA_STATION, PLA_ALTERPLAN FROM MV_PLANUNG "
+                                  "ORDER BY PLA_RECID")),
+              (QStringList{"1|0|0011\\|0", "2|3|0030\\|1", "3|1|0012\\|1"}));
+}
+
+TEST_F(AreaSwitch, FailureKeepsEarlierAreasAndNamesTheFailingOne)
+{
+    for (int a : {11, 12, 13})
+        line(a, 7, {a, 14});
+    exec(QStringLiteral("CREATE TRIGGER fail13 BEFORE UPDATE ON MV_BEREICH WHEN NEW.BA_RECID = 13 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    switchToLeaflets({"Station A", "Station B", "Station C", "Station D"});
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(lastBox(), QStringLiteral("Es trat ein Fehler beim Verschieben der Station Station C auf. Der Vorgang "
+                                        "wird an dieser Stelle abgebrochen."));
+    EXPECT_EQ(rows(QStringLiteral("SELECT BA_RECID, BA_TYP FROM MV_BEREICH WHERE BA_RECID < 20 ORDER BY BA_RECID")),
+              (QStringList{"11|0", "12|0", "13|1", "14|1"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG WHERE PLA_ABLAUF = 1")).toLong(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 13")).toString(),
+              QStringLiteral("0013\\0014\\"));
+    EXPECT_EQ(names(form->NachTab), (QStringList{"Merkblatt M", "Station A", "Station B"}));
+    EXPECT_EQ(names(form->VonTab), (QStringList{"Station C", "Station D"}));
+}
+
+TEST_F(AreaSwitch, MaintenanceModeChecksEachSwitchedArea)
+{
+    VBTools::SetGlobalValue(VBTools::GVWartungSupervisor, vb::Variant(true));
+    line(1, 7, {11, 12});
+    exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = 11"));
+    switchToLeaflets({"Station A"});
+    QFile log(StatWechsel::ErrorLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              QStringLiteral("11:  Fehler in PLANRELA: PLAN mit Nummer 2 ist NICHT in PLANRELA vorhanden,hat aber "
+                             "Station in Stationsliste\r\n"));
+}
+
+TEST_F(AreaSwitch, NeedsTheEditRight)
+{
+    VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(false));
+    line(1, 7, {12});
+    switchToLeaflets({"Station B"});
+    EXPECT_EQ(lastBox(), QStringLiteral("Sie haben keine Berechtigung Daten zu ändern."));
+    EXPECT_EQ(value(QStringLiteral("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = 12")).toLong(), 1);
+}
+
+TEST_F(AreaSwitch, RelationHandOverReportsItsFailure)
+{
+    line(1, 7, {12});
+    EXPECT_TRUE(StatWechsel::AktPlanRela(5, 1, 12));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN FROM MV_PLANRELA")), QStringList{"5"});
+    exec(QStringLiteral("CREATE TRIGGER failrela BEFORE UPDATE ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    EXPECT_FALSE(StatWechsel::AktPlanRela(1, 5, 12));
+    EXPECT_EQ(lastBox(), QStringLiteral("Fehler beim Speichern der PlanRelaDaten"));
+    EXPECT_TRUE(StatWechsel::CheckBereichsTyp(20, 0));
+    EXPECT_FALSE(StatWechsel::CheckBereichsTyp(20, 1));
+}
+
+TEST(Legend, ShortHeightHidesTheRedRow)
+{
+    Legende full(nullptr, false), brief(nullptr, true);
+    EXPECT_LT(brief.height(), full.height());
+    EXPECT_TRUE(brief.Label[3]->isHidden());
+    EXPECT_EQ(full.windowTitle(), QStringLiteral("Legende"));
+    PleaseWait wait;
+    EXPECT_EQ(wait.Label1->text(), QStringLiteral("Stationswechsel wird kontrolliert"));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// An area switch and a search-and-replace run on the PostgreSQL test server
+// through ODBC: split copies get their keys from the insert there too.
+
+#include <gtest/gtest.h>
+
+#include "data/DataSchema.h"
+#include "framework/PlanListFields.h"
+#include "planning/PlanBulk.h"
+#include "planning/StatWechselRun.h"
+#include "planning/SuchErsetz.h"
+#include "tests/odbc/ServerSchemaFixture.h"
+
+namespace {
+
+class PlanBulkOdbc : public ServerSchemaFixture {
+protected:
+    void SetUp() override
+    {
+        ServerSchemaFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DataSchema::NewDatabase options;
+        options.route = DataSchema::Route::EngineDefinitions;
+        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
+    }
+
+    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
+
+    // A line of kind 0 in the areas, with a relation row for each; its key.
+    qint32 line(const QString &areas, const QString &products)
+    {
+        exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION, PLA_DESINFEKTION, "
+                            "PLA_HYGGUELTIGKEIT, PLA_ZEILENTYP, PLA_ALTERPLAN) VALUES (0, 7, '%1', '%2', 1, 4, 0)")
+                 .arg(areas, products));
+        const qint32 id = firstValue("SELECT MAX(PLA_RECID) FROM MV_PLANUNG").toLong();
+        for (qint32 a : IdListField::Ids(areas))
+            exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
+                                "(%1, %2, 1, 0)")
+                     .arg(id)
+                     .arg(a));
+        return id;
+    }
+};
+
+TEST_F(PlanBulkOdbc, SwitchSplitsASharedLine)
+{
+    exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP) VALUES (12, 'A', 'A', 1)"));
+    const qint32 shared = line(QStringLiteral("0012\\10015\\"), QStringLiteral("0004~0000\\"));
+    ASSERT_TRUE(PlanBulk::inTransaction([] {
+        return StatWechselRun::SetAreaType(12, 0) && StatWechselRun::MoveLines(12, 1).isEmpty();
+    })) << DBTOOLS::GetLastErrorText().toStdString();
+    const qint32 copy = firstValue("SELECT MAX(PLA_RECID) FROM MV_PLANUNG").toLong();
+    ASSERT_NE(copy, shared);
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(shared))
+                  .toString(),
+              QStringLiteral("10015\\"));
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT PLA_ALTERPLAN FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(copy)).toLong(),
+              shared);
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT PLA_ZEILENTYP FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(copy)).toLong(),
+              4);
+    EXPECT_EQ(firstValue("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = 12").toLong(), copy);
+}
+
+TEST_F(PlanBulkOdbc, SearchAndReplaceSplitsForTheChosenArea)
+{
+    const qint32 shared = line(QStringLiteral("0012\\0015\\"), QStringLiteral("0004~0000\\0009~0002\\"));
+    SuchErsetz::Criteria c;
+    c.des1[0] = 4;
+    c.des2[0] = 6;
+    const SuchErsetz::Result r = SuchErsetz::Run(c, {12}, {}, {});
+    ASSERT_EQ(r.outcome, SuchErsetz::Outcome::Done) << r.failure.toStdString();
+    EXPECT_EQ(r.changed, 1);
+    const qint32 copy = firstValue("SELECT MAX(PLA_RECID) FROM MV_PLANUNG").toLong();
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT PLA_DESINFEKTION FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(copy))
+                  .toString(),
+              QStringLiteral("0006~0000\\0009~0002\\"));
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(shared))
+                  .toString(),
+              QStringLiteral("0015\\"));
+    EXPECT_EQ(firstValue("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = 12").toLong(), copy);
+}
+
+}  // namespace
