@@ -8,6 +8,9 @@
 #include <QString>
 
 class QWidget;
+namespace db {
+class Recordset;
+}
 
 namespace framework {
 
@@ -37,6 +40,10 @@ class HtmlExport {
 public:
     virtual ~HtmlExport() = default;
     virtual void PrintHTML(PrintDialogChoices &dialog) = 0;
+    // The product page of the disinfectant row `product` (written once per
+    // site) and the link to it as link markers (PlanTextMarkers.h) around the
+    // product's designation. The stand-in gives the designation alone.
+    virtual QString GeneriereHTMLDesinfekt(const PrintDialogChoices &dialog, db::Recordset &product);
 
     static HtmlExport &instance();
     static void install(HtmlExport *exporter);  // not owned; nullptr restores the stand-in
