@@ -34,6 +34,15 @@ public:
     virtual qint32 fontZoomSize() const = 0;
     // The window that owns the export's gauge and messages.
     virtual QWidget *gaugeOwner() const = 0;
+
+    // What the HTML export needs beyond that. The defaults work on the
+    // controls of gaugeOwner() by their names.
+    // Checks a check box, or selects an option button (its group follows).
+    virtual void setOption(const QString &controlName, bool on);
+    // The record numbers of a list's selected entries ("" when none is
+    // selected), and of all its entries; "000000|" each.
+    virtual QString selectedItems(const QString &listName) const;
+    virtual QString allItems(const QString &listName) const;
 };
 
 class HtmlExport {
