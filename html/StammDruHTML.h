@@ -10,7 +10,7 @@
 // text around them is escaped. Pages are UTF-8, lines end in CR LF, and every
 // page is written to a temporary file that replaces the page on close.
 
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -24,6 +24,9 @@ class RichTextBox;
 }
 
 namespace StammDruHTML {
+
+// The template loaded for the plan kind being written.
+using HtmlPageLayout = HtmlLayoutTemplate;
 
 // One page of the site being written ("file number" of the page writers).
 class PageFile {
@@ -41,7 +44,7 @@ public:
     QString path() const { return m_path; }
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QFile> m_file;
     QString m_path;
 };
 
@@ -147,7 +150,7 @@ private:
     QString fontTag(const HtmlCellLayout &cell) const;
 
     framework::PrintDialogChoices *m_dialog = nullptr;
-    HtmlLayoutTemplate m_layout;
+    HtmlPageLayout m_layout;
     MenuState m_menu;
     bool m_failed = false;
     bool m_goOn = true;

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -60,8 +61,10 @@ bool PageFile::open(const QString &path)
 {
     discard();
     m_path = path;
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
+    // Written beside the page and renamed over it on close, so a reader never
+    // sees half a page. No flush to disk: the site can be written again.
+    auto file = std::make_unique<QFile>(path + QStringLiteral(".part"));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     m_file = std::move(file);
     return true;
@@ -69,22 +72,32 @@ bool PageFile::open(const QString &path)
 
 void PageFile::writeLine(const QString &line)
 {
-    if (m_file)
-        m_file->write((line + QStringLiteral("\r\n")).toUtf8());
+    if (m_file) {
+        m_file->write(line.toUtf8());
+        m_file->write("\r\n", 2);
+    }
 }
 
 void PageFile::close()
 {
-    if (m_file)
-        m_file->commit();
+    if (!m_file)
+        return;
+    const QString temporary = m_file->fileName();
+    const bool written = m_file->flush() && m_file->error() == QFileDevice::NoError;
+    m_file->close();
     m_file.reset();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+        QFile::remove(temporary);
 }
 
 void PageFile::discard()
 {
-    if (m_file)
-        m_file->cancelWriting();
+    if (!m_file)
+        return;
+    const QString temporary = m_file->fileName();
+    m_file->close();
     m_file.reset();
+    QFile::remove(temporary);
 }
 
 // ---- Progress ----

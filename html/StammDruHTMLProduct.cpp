@@ -25,7 +25,7 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
         "Besondere<BR>Hinweise", "Erfahrungen",
     };
     const qint32 id = product.value(u"DES_RECID").toLong();
-    const QString name = product.value(u"DES_BEZEICH").toString();
+    const QString name = product.value(u"des_BEZEICH").toString();
     const QString root = [&] {
         QString t = dialog.targetFolder();
         t.replace(QLatin1Char('\\'), QLatin1Char('/'));

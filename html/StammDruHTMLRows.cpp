@@ -354,6 +354,12 @@ QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageTex
     QString work = rtf;
     if (!pageText.isEmpty())
         work.replace(QStringLiteral("[LastPage]"), pageText);
+    QString fileName = pageFileName;
+    // Without a "[" (written plainly or as an escape) there is no reference:
+    // the rich-text box is not needed.
+    if (!work.contains(QLatin1Char('[')) && !work.contains(QLatin1String("\\'5b"), Qt::CaseInsensitive) &&
+        !work.contains(QLatin1String("\\u91")))
+        return m_dialog ? framework::PlanPrinter::instance().GetHTMLLink(*m_dialog, work, planId, areaId, fileName) : work;
     if (!textrtf)
         textrtf = std::make_unique<richtext::RichTextBox>();
     textrtf->setTextRtf(QString());
@@ -433,7 +439,6 @@ QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageTex
         return Textmakerhtml(textrtf->textRtf(), pageText, planId, areaId, pageFileName);
     }
     QString result = textrtf->textRtf();
-    QString fileName = pageFileName;
     if (!m_dialog)
         return result;
     return framework::PlanPrinter::instance().GetHTMLLink(*m_dialog, result, planId, areaId, fileName);

@@ -92,11 +92,16 @@ public:
     {
         return ids.isEmpty() ? staff1 : QStringLiteral("~Pflege");
     }
+    // The product of record 1 through the installed export, as the
+    // printing folder links products in HTML form.
     QString GetMultiDESListText(const framework::PrintDialogChoices *dialog, const QString &list, int, bool) override
     {
         if (list.isEmpty() || !dialog)
             return QString();
-        return productLink;
+        DBTOOLS::RecordsetPtr rs;
+        if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT * FROM MV_DESINFEKT WHERE DES_RECID = 1"), db::dbOpenSnapshot))
+            return QString();
+        return framework::HtmlExport::instance().GeneriereHTMLDesinfekt(*dialog, *rs);
     }
     QString GetMultiPerListText(const QString &ids) override { return ids; }
     QString ElimDelim(const QString &text) override { return text.startsWith(QLatin1Char('~')) ? text.mid(1) : text; }
@@ -121,7 +126,6 @@ public:
     void DefineCommonVariables(bool, qint32) override {}
 
     QHash<QString, QString> objects;
-    QString productLink = PlanTextMarkers::Link(QStringLiteral("../produkte/pro1.htm"), QStringLiteral("Des <1>"));
     QList<PdfCall> pdfCalls;
     int clears = 0;
 };
@@ -154,6 +158,7 @@ protected:
         for (const QString &name : QDir(resources.filePath(QStringLiteral("menu"))).entryList(QDir::Files))
             QFile::copy(resources.filePath(QStringLiteral("menu/") + name), path("vorlagen/menu/") + name);
         writeFile(path("symbole/HAND.jpg"), "jpg");
+        writeFile(path("symbole/logo.gif"), "gif");
         dialog.target = path("ziel/");
         dialog.templates.insert(0, QStringLiteral("BEISPIEL.MV4"));
         dialog.all.insert(QStringLiteral("BereichList"), QStringLiteral("000001|000002|"));
@@ -203,6 +208,11 @@ protected:
             "INTEGER)",
             "CREATE TABLE MV_PLANRELA (PR_RECID INTEGER PRIMARY KEY, PR_PLAN INTEGER, PR_STATION INTEGER, PR_POSITION "
             "INTEGER, PR_GRUPPE INTEGER)",
+            "CREATE TABLE MV_DESINFEKT (DES_RECID INTEGER PRIMARY KEY, DES_BEZEICH TEXT, DES_TEXT1 TEXT, DES_TEXT2 TEXT, "
+            "DES_TEXT3 TEXT, DES_TEXT4 TEXT, DES_TEXT5 TEXT, DES_TEXT6 TEXT, DES_TEXT7 TEXT, DES_TEXT8 TEXT, DES_TEXT9 "
+            "TEXT, DES_TEXT10 TEXT, DES_TEXT11 TEXT, DES_TEXT12 TEXT, DES_TEXT13 TEXT, DES_TEXT14 TEXT)",
+            "INSERT INTO MV_DESINFEKT (DES_RECID, DES_BEZEICH, DES_TEXT1, DES_TEXT3) VALUES (1, 'Des <1>', 'Firma & "
+            "Söhne', 'Zeile 1' || char(13) || char(10) || 'Zeile <2>')",
             "INSERT INTO MV_GRUPPEN VALUES (1, 1, 'G1', 'Hände', 201, 1)",
             "INSERT INTO MV_GRUPPEN VALUES (2, 2, 'G2', 'Flächen & Böden', 201, 2)",
             "INSERT INTO MV_BEREICH VALUES (1, 'A', 'Intensiv <b>3</b>', 1, 'Ärzte', '', 0, '', '', '', '')",

@@ -52,6 +52,14 @@ TEST_F(SiteExport, OnePagePerAreaWritesPagesMenuAndFixedFiles)
     // The section anchor of the area and its first group.
     EXPECT_TRUE(page.contains(QStringLiteral("NAME=\"intensiv&lt;b&gt;3&lt;/b&gt;haende\"")));
 
+    // The product page, written once for both rows that list the product.
+    const Page product = read(root() + QStringLiteral("produkte/pro1.htm"));
+    expectWellFormedLines(product, QStringLiteral("pro1"));
+    EXPECT_TRUE(product.contains(QStringLiteral("<BR> Des &lt;1&gt;")));
+    EXPECT_TRUE(product.contains(QStringLiteral("<TD width=65%>Firma &amp; Söhne </TD>")));
+    EXPECT_TRUE(product.contains(QStringLiteral("<TD width=65%>Zeile 1 <BR> Zeile &lt;2&gt; </TD>")));
+    EXPECT_TRUE(product.contains(QStringLiteral("Zusammen-<BR>setzung</TD> <TD width=65%><BR> </TD>")));
+
     const Page index = read(root() + QStringLiteral("index.htm"));
     expectWellFormedLines(index, QStringLiteral("index"));
     EXPECT_TRUE(index.contains(QLatin1String("Hygieneplan = theMenu.addEntry(-1, 'Folder', 'Hygieneplan', '', '');")));
