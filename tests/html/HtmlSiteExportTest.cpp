@@ -249,3 +249,23 @@ TEST(SiteText, ScriptStringsAndLinks)
     EXPECT_FALSE(StammDruHTML::SafeLinkTarget(QStringLiteral("java\tscript:x")));
     EXPECT_TRUE(StammDruHTML::SafeLinkTarget(QStringLiteral("http://a.de/x")));
 }
+
+TEST_F(SiteExport, TemplateValuesAreEscapedAndPicturesStayInTheirFolder)
+{
+    writeFile(path("vorlagen/Boese.mv4"),
+              "[GLOBAL]\r\nVERSION=4\r\nPICTURE=../../Geheim.GIF\r\n"
+              "[HEAD2]\r\nTEXT=<script>alert(1)</script> Planart\r\n"
+              "FONT=0|Arial'><script>|2|Falsch|Falsch|Falsch|Falsch|0\r\n"
+              "[COL1ROW1]\r\nTYP=5\r\nTEXT=<i>Was</i>\r\nCOLWIDTH=40\r\n");
+    writeFile(path("htmlsym/geheim.gif"), "gif");
+    dialog.templates.insert(0, QStringLiteral("BOESE.MV4"));
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    run();
+    const Page page = read(root() + QStringLiteral("hygieneplan/s0001.htm"));
+    EXPECT_TRUE(page.contains(QLatin1String("&lt;script&gt;alert(1)&lt;/script&gt; Hygieneplan"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("FACE = 'Arial&apos;&gt;&lt;script&gt;'")));
+    EXPECT_TRUE(page.contains(QLatin1String("&lt;i&gt;Was&lt;/i&gt;")));
+    EXPECT_FALSE(page.contains(QLatin1String("<script")));
+    EXPECT_TRUE(page.contains(QLatin1String("<BODY BACKGROUND=\"../images/geheim.gif\">")));
+    EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("images/geheim.gif")));
+}
