@@ -396,7 +396,6 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     if (option(QStringLiteral("PDFChk")))
         QDir().mkpath(root + HtmlPlanSite::PdfFolder);
 
-    const bool wasStation = option(QStringLiteral("StationSW"));
     const bool wasGroup = option(QStringLiteral("GruppenSW"));
     const qint16 formModus = qint16(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong());
     QString firstKind;
@@ -480,7 +479,6 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
 
     setOption(onePageOnly ? QStringLiteral("NoSW") : wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"),
               true);
-    Q_UNUSED(wasStation);
     VBTools::WaitCursorOff();
 }
 

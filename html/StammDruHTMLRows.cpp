@@ -5,6 +5,7 @@
 #include "html/StammDruHTML.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include "data/DBTOOLS.h"
@@ -122,6 +123,7 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
     const bool breakAtAreas = (station && !option(QStringLiteral("StationNewDatei"))) ||
                               (group && !option(QStringLiteral("GruppeNewDatei")));
     const bool breakAtGroups = group && !option(QStringLiteral("GruppeNewDatei"));
+    QHash<int, QStringList> cellFrames;
     for (; !rs->eof(); rs->moveNext()) {
         const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, "PLA_Zeilentyp"));
         // Line types without cells, and any above 11, are not published.
@@ -146,14 +148,21 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
             UserBreak(file, index);
             return;
         }
-        for (const HtmlCellLayout &cell : m_layout.cells(lineType)) {
-            const QString content = cellText(cell, *rs, symbolPrefix, pageFileName);
-            b += QStringLiteral("           <TD VALIGN=top bgcolor=#") +
-                 makeRGB(QString::number(quint32(cell.backColour) & 0xFFFFFFu, 16).toUpper()) +
-                 QStringLiteral(" ALIGN=") + GetAlign(cell.alignment) + QStringLiteral(" colspan=") +
-                 QString::number(cell.columnSpan) + QStringLiteral("> ") + cellStyleOpen(cell) + fontTag(cell) +
-                 (content.isEmpty() ? QStringLiteral("<BR>") : content) + QStringLiteral("</FONT>") +
-                 cellStyleClose(cell) + QStringLiteral("</TD>");
+        const QList<HtmlCellLayout> &cells = m_layout.cells(lineType);
+        QStringList &frame = cellFrames[lineType];
+        if (frame.isEmpty()) {
+            // The tags around each cell's content are the same in every row.
+            for (const HtmlCellLayout &cell : cells)
+                frame << QStringLiteral("           <TD VALIGN=top bgcolor=#") +
+                             makeRGB(QString::number(quint32(cell.backColour) & 0xFFFFFFu, 16).toUpper()) +
+                             QStringLiteral(" ALIGN=") + GetAlign(cell.alignment) + QStringLiteral(" colspan=") +
+                             QString::number(cell.columnSpan) + QStringLiteral("> ") + cellStyleOpen(cell) +
+                             fontTag(cell)
+                      << QStringLiteral("</FONT>") + cellStyleClose(cell) + QStringLiteral("</TD>");
+        }
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QString content = cellText(cells[c], *rs, symbolPrefix, pageFileName);
+            b += frame[2 * c] + (content.isEmpty() ? QStringLiteral("<BR>") : content) + frame[2 * c + 1];
         }
         b += QStringLiteral("</TR>");
         file.writeLine(b);
