@@ -2,11 +2,20 @@
 
 #include "framework/Targets.h"
 
+#ifdef MERAVO_HAS_HTML
+#include "html/StammDruHTML.h"
+#endif
+
 namespace app {
 
-// The targets of html/.
+// The targets of html/: the print dialog's HTML modes publish through the
+// site export installed here.
 void RegisterHtmlTargets()
 {
+#ifdef MERAVO_HAS_HTML
+    static StammDruHTML::HtmlSiteExport siteExport;
+    framework::HtmlExport::install(&siteExport);
+#endif
 }
 
 }  // namespace app

@@ -33,7 +33,8 @@ public:
     virtual int Print() = 0;
     // -998 when the page is full.
     virtual int PrintFields() = 0;
-    // -99 after a user abort.
+    // -99 after a user abort or an engine error since print start (the
+    // forms' loops stop on it).
     virtual int GetLastPrintResult() = 0;
     virtual void PrintEnd(QWidget *form) = 0;
 

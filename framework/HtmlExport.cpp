@@ -1,6 +1,7 @@
 #include "framework/HtmlExport.h"
 
 #include "framework/PlanPrinter.h"
+#include "platform/db/Engine.h"
 
 namespace framework {
 
@@ -14,6 +15,11 @@ public:
 HtmlExport *g_export = nullptr;
 
 }  // namespace
+
+QString HtmlExport::GeneriereHTMLDesinfekt(const PrintDialogChoices &, db::Recordset &product)
+{
+    return product.value(u"DES_BEZEICH").toString();
+}
 
 HtmlExport &HtmlExport::instance()
 {

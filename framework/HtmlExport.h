@@ -8,6 +8,9 @@
 #include <QString>
 
 class QWidget;
+namespace db {
+class Recordset;
+}
 
 namespace framework {
 
@@ -31,12 +34,25 @@ public:
     virtual qint32 fontZoomSize() const = 0;
     // The window that owns the export's gauge and messages.
     virtual QWidget *gaugeOwner() const = 0;
+
+    // What the HTML export needs beyond that. The defaults work on the
+    // controls of gaugeOwner() by their names.
+    // Checks a check box, or selects an option button (its group follows).
+    virtual void setOption(const QString &controlName, bool on);
+    // The record numbers of a list's selected entries ("" when none is
+    // selected), and of all its entries; "000000|" each.
+    virtual QString selectedItems(const QString &listName) const;
+    virtual QString allItems(const QString &listName) const;
 };
 
 class HtmlExport {
 public:
     virtual ~HtmlExport() = default;
     virtual void PrintHTML(PrintDialogChoices &dialog) = 0;
+    // The product page of the disinfectant row `product` (written once per
+    // site) and the link to it as link markers (PlanTextMarkers.h) around the
+    // product's designation. The stand-in gives the designation alone.
+    virtual QString GeneriereHTMLDesinfekt(const PrintDialogChoices &dialog, db::Recordset &product);
 
     static HtmlExport &instance();
     static void install(HtmlExport *exporter);  // not owned; nullptr restores the stand-in

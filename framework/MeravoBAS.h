@@ -70,6 +70,9 @@ void BlaetternRecordset(db::Recordset *rs, int &keyCode);
 // BEZEICH, LF, NAME2, CR, STRASSE, CR, PLZ, " ", ORT of the current clinic.
 QString GetKlinikAnschrift();
 
+// A whole number in Roman numerals (4 is "IV"); 0 and less give "".
+QString ToRoemisch(qint32 number);
+
 // ---- HTML export ----
 
 // A colour number (red in the low byte) as six hexadecimal digits with red

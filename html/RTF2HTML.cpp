@@ -16,10 +16,11 @@ const QString kItem = QStringLiteral("</li>");
 const QString kFont = QStringLiteral("</font>");
 
 // Entities that the converter writes itself travel through the token buffer
-// between these two private-use characters, so that the escaping of text read
-// from the rich text leaves them alone.
-const QChar kRawOpen(0xE000);
-const QChar kRawClose(0xE001);
+// between these two noncharacters, so that the escaping of text read from the
+// rich text leaves them alone. They are removed from the input first, and they
+// differ from the plan text markers, which pass through unchanged.
+const QChar kRawOpen(0xFDD0);
+const QChar kRawClose(0xFDD1);
 
 QString raw(const QString &html)
 {
@@ -797,6 +798,8 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     s.useFaces = !options.contains(QLatin1String("-FF"));
 
     QString text = TrimCrLf(rtfText);
+    text.remove(kRawOpen);
+    text.remove(kRawClose);
     if (text.size() >= 2 && text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
         text = text.mid(1, text.size() - 2);
     s.hasListTable = text.contains(QLatin1String("\\list\\"));

@@ -160,6 +160,9 @@ QString ErrorLogPath();
 // ---- Print loop ----
 qint32 Print();
 qint32 PrintFields();
+// True when the user cancelled or the engine failed since print start; a
+// print loop stops then and still ends the print.
+bool PrintStopped();
 bool CheckLineFit();
 QString GetPrinterBoxText(qint16 &page, bool &printerOnly);
 void SetBoxText(const QString &text, double &fraction);

@@ -10,6 +10,12 @@ namespace PRNTOOLS {
 using namespace detail;
 
 namespace {
+void noteStop(qint32 r)
+{
+    if (r == PrintResultUserAbort || (r < 0 && r != PrintResultPageFull))
+        S().Stopped = true;
+}
+
 QString cutAtNul(QString s)
 {
     const int nul = s.indexOf(QChar(0));
@@ -24,6 +30,7 @@ qint32 Print()
         return s.LastPrintResult;
     const qint32 r = Lib()->print(Job());
     s.LastPrintResult = r;
+    noteStop(r);
     if (EndsWithNoCase(s.Job.FORMULARNAME, "LST"))
         return r;
     if (r == PrintResultUserAbort) {
@@ -43,6 +50,7 @@ qint32 lineResult(qint32 r)
 {
     ModuleState &s = S();
     s.LastPrintResult = r;
+    noteStop(r);
     if (r == PrintResultPageFull)
         return r;
     if (r == PrintResultUserAbort) {
@@ -63,6 +71,11 @@ qint32 PrintFields()
     if (!S().Job.Printing || !Lib())
         return 0;
     return lineResult(Lib()->printFields(Job()));
+}
+
+bool PrintStopped()
+{
+    return S().Stopped;
 }
 
 bool CheckLineFit()

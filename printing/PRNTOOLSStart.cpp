@@ -123,6 +123,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
     report::Library *lib = Lib();
     const QString formats = formatsIn.trimmed().isEmpty() ? pd.PRNSetPrintFormats : formatsIn;
     s.LastPrintResult = 0;
+    s.Stopped = false;
     const QString name = s.Job.FORMULARNAME.trimmed();
     const QString ending = name.right(3);
     const QString upper = ending.toUpper();

@@ -40,6 +40,7 @@ struct ModuleState {
     QString StorageBaseName;
     qint32 LastResult = 0;
     qint32 LastPrintResult = 0;
+    bool Stopped = false;  // cancelled or failed since print start
     bool DesignMode = false;
     qint16 LastDBID = 0;
     qint16 RequiredLLVersion = 0;

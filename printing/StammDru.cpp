@@ -860,8 +860,9 @@ void StammDru::PrintClicked(int index)
             return;
         }
         const QString layout = FormularList->currentItem() ? FormularList->currentItem()->text() : QString();
+        QString exportPath, exportKind;
         framework::PlanPrinter::instance().PrintHautschutz(this, layout, SeiteFP->text().toInt(), areas,
-                                                           NoZTCHK->isChecked(), QString(), QString());
+                                                           NoZTCHK->isChecked(), exportPath, exportKind);
         return;
     }
     VBTools::WaitCursorOn();

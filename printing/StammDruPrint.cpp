@@ -190,11 +190,13 @@ void StammDru::Printstamm(qint16 dbid)
             info(NoEntries);
             return;
         }
+        QString exportPath, exportKind, forcedKind;
+        bool countingPass = MakeContentDirChk->isChecked(), contents = MakeContentDirChk->isChecked();
         framework::PlanPrinter::instance().PrintPlan(this, layout, page, areas, groups, StationSW->isChecked(),
                                                      GruppenSW->isChecked(), NoZTCHK->isChecked(),
                                                      StationNewSZ->isChecked(), GruppeNewSZ->isChecked(),
-                                                     framework::HandOver().IstPflegeStandard, QString(), QString(), false,
-                                                     QString(), MakeContentDirChk->isChecked(), MakeContentDirChk->isChecked());
+                                                     framework::HandOver().IstPflegeStandard, exportPath, exportKind,
+                                                     false, forcedKind, countingPass, contents);
         return;
     }
 
@@ -304,7 +306,7 @@ void StammDru::Printstamm(qint16 dbid)
             r = PRNTOOLS::PrintFields();
         }
         // A cancel or an engine error ends the list; the print is still ended.
-        if (PRNTOOLS::GetLastPrintResult() == PRNTOOLS::PrintResultUserAbort || r < 0 || PRNTOOLS::GetLastPrintResult() > 0)
+        if (PRNTOOLS::PrintStopped() || r < 0)
             break;
         qint16 boxPage = qint16(page);
         bool printerOnly = false;

@@ -106,6 +106,8 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
     text += QStringLiteral("[Datenbank]\nAktuelle=%1\n")
                 .arg(demo ? QStringLiteral("Meravo50.mdb") : QStringLiteral("Meravo.mdb"));
     text += QStringLiteral("[Environment]\nLastUser=\n");
+    if (demo)
+        text += QStringLiteral("[HTML]\nFORMULAR0=BEISPIEL.MV4\nFORMULAR1=BEISPIEL.MV4\nFORMULAR4=BEISPIEL.MH4\n");
     text += QStringLiteral("[TRENNER]\nDesinfektKonzentration= \nDesinfektDesinfekt=, \nObjekte=, \nWann=, \nPersonal=, \n");
     if (!secret.isEmpty()) {
         const QString hash = Passwords::HashSecret(secret);
@@ -180,6 +182,20 @@ QString escapedRtf(const QString &plain)
     doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
     doc.setPlainText(plain);
     return richtext::RtfWriter::write(&doc).replace(QLatin1Char('\''), QLatin1String("~~~"));
+}
+
+// The published site's fixed files and sample templates go into the template
+// folder; a missing source folder leaves it empty. Returns the files made.
+QStringList copySiteFiles(const QString &source, const QString &target)
+{
+    QStringList made;
+    for (const QString &sub : {QString(), QStringLiteral("menu/")}) {
+        QDir().mkpath(target + sub);
+        for (const QString &name : QDir(source + sub).entryList(QDir::Files))
+            if (QFile::copy(source + sub + name, target + sub + name))
+                made.append(target + sub + name);
+    }
+    return made;
 }
 
 // Pictures of the demo symbols: the code in a coloured square, as "<code>.jpg".
@@ -444,6 +460,9 @@ InstallResult Install(const InstallOptions &options, QString *error)
     undo.file(iniFile);
     if (!writeIni(iniFile, folder, program, options.demo, options.maintenanceSecret, error))
         return InstallResult::Failed;
+    undo.mkpath(folder + QStringLiteral("html/vorlagen/menu"));
+    for (const QString &made : copySiteFiles(program + QStringLiteral("html/"), folder + QStringLiteral("html/vorlagen/")))
+        undo.file(made);
 
     // The tables are registered as this edition names them.
     DBTOOLS::CloseDB();

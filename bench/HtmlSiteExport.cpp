@@ -1,0 +1,255 @@
+// Publishing 500 plan pages (one per area, rich texts, no PDF copies) as a
+// site, against the same row queries read through raw sqlite3 plus the same
+// page bytes written by plain file writes: ratio = ours / baseline.
+//
+// memory: the peak resident size of a process that publishes 500 pages
+// against one that publishes 50 (each in a process of its own);
+// ratio = peak(500) / peak(50).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include "bench/BenchMemory.h"
+#include "bench/BenchTiming.h"
+#include "data/DBTOOLS.h"
+#include "data/DataInitialize.h"
+#include "framework/HtmlExport.h"
+#include "html/StammDruHTML.h"
+#include "platform/db/Engine.h"
+#include "platform/db/JetRewriter.h"
+#include "platform/db/SqliteBackend.h"
+#include "platform/ui/DocumentOpener.h"
+#include "platform/win/Environment.h"
+#include "platform/win/PrivateProfile.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsGlobals.h"
+
+namespace {
+
+constexpr int LinesPerArea = 8;
+
+class BenchDialog : public framework::PrintDialogChoices {
+public:
+    bool option(const QString &name) const override
+    {
+        return name == QLatin1String("StationSW") || name == QLatin1String("StationNewDatei") ||
+               name == QLatin1String("RTFchk") || name == QLatin1String("LinkChk") ||
+               name == QLatin1String("nurText");
+    }
+    void setOption(const QString &, bool) override {}
+    QString listSelection(const QString &name) const override { return allItems(name); }
+    QString selectedItems(const QString &) const override { return QString(); }
+    QString allItems(const QString &name) const override
+    {
+        return name == QLatin1String("BereichList") ? areas : name == QLatin1String("Gruplist") ? QStringLiteral("1|")
+                                                                                                  : QString();
+    }
+    QString templateName(int kind) const override { return kind == 0 ? QStringLiteral("BEISPIEL.MV4") : QString(); }
+    QString pdfLayout(int) const override { return QString(); }
+    QString startPage() const override { return QString(); }
+    QString targetFolder() const override { return target; }
+    qint32 firstPage() const override { return 1; }
+    qint32 fontZoomSize() const override { return 10; }
+    QWidget *gaugeOwner() const override { return nullptr; }
+    QString areas, target;
+};
+
+class NoProgress : public StammDruHTML::ExportProgress {
+public:
+    void start(QWidget *, const QString &, qint32) override {}
+    bool step(qint32) override { return true; }
+    void close(QWidget *) override {}
+};
+
+QString richText(int i)
+{
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs18 Schritt %1: \\b H\\'e4nde desinfizieren\\b0 , "
+                          "danach \\i Fl\\'e4chen wischen\\i0  und trocknen lassen.\\par Einwirkzeit 30 s.\\par}")
+        .arg(i);
+}
+
+struct Sandbox {
+    QTemporaryDir dir;
+    win::FakeEnvironment env;
+    util::ShellServices shell;
+    BenchDialog dialog;
+    NoProgress progress;
+    ui::RecordingDocumentOpener opener;
+    StammDruHTML::HtmlSiteExport exporter;
+    QString dbFile;
+
+    explicit Sandbox(int areas)
+    {
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("MERAVO_BENCH_KEEP"));
+        const QString root = dir.path() + QLatin1Char('/');
+        for (const char *sub : {"config", "prog", "db", "vorlagen/menu", "ziel", "sym"})
+            QDir(root).mkpath(QLatin1String(sub));
+        env.windowsDir = root + QStringLiteral("config/");
+        env.programDir = root + QStringLiteral("prog/");
+        win::Environment::install(&env);
+        util::ShellServices::install(&shell);
+        shell.setFolder(9, root + QStringLiteral("sym/"));
+        shell.setFolder(10, root + QStringLiteral("vorlagen/"));
+        shell.setFolder(17, root + QStringLiteral("sym/"));
+        const QDir resources(QStringLiteral(MERAVO_SOURCE_DIR "/resources/html"));
+        for (const QString &name : resources.entryList(QDir::Files))
+            QFile::copy(resources.filePath(name), root + QStringLiteral("vorlagen/") + name);
+        VBTools::InitGlobalValues(400);
+        VBTools::SetGlobalValue(VBTools::GVEdition, vb::Variant(30));
+        DBTOOLS::InitTabRegistry(400);
+        DataInitialize::InitTabellen();
+        db::setStatementRewriter(db::rewriteJetStatement);
+        dbFile = root + QStringLiteral("db/Meravo.mdb");
+        std::unique_ptr<db::Database> database = db::engine().workspace()->createDatabase(dbFile);
+        database->execute(QStringLiteral("BEGIN"));
+        for (const char *sql :
+             {"CREATE TABLE MV_GRUPPEN (GRP_TYP INTEGER PRIMARY KEY, GRP_RECID INTEGER, GRP_BEZEICH TEXT, GRP_GRUPPE "
+              "INTEGER, GRP_POSITION INTEGER)",
+              "CREATE TABLE MV_BEREICH (BA_RECID INTEGER PRIMARY KEY, BA_BEZEICH TEXT, BA_TYP INTEGER, BA_PERSONAL TEXT, "
+              "BA_PERSONAL2 TEXT, BA_NOPRINT INTEGER, BA_HAEUFIGKEIT0 TEXT, BA_HAEUFIGKEIT1 TEXT, BA_HAEUFIGKEIT2 TEXT, "
+              "BA_HAEUFIGKEIT3 TEXT)",
+              "CREATE TABLE MV_CHECKPOINT (CHE_RECID INTEGER PRIMARY KEY, CHE_BEZEICH TEXT, CHE_SYMBOL INTEGER, "
+              "CHE_LINK TEXT)",
+              "CREATE TABLE MV_PLANUNG (PLA_RECID INTEGER PRIMARY KEY, PLA_ABLAUF INTEGER, PLA_OBJEKT INTEGER, "
+              "PLA_OBJEKTEXT TEXT, PLA_HAEUFIGKEIT TEXT, PLA_PERSONAL TEXT, PLA_DESINFEKTION TEXT, PLA_HANDDES0 TEXT, "
+              "PLA_HANDDES1 TEXT, PLA_HANDDES2 TEXT, PLA_WARUM TEXT, PLA_RTFWARUM TEXT, PLA_WIE TEXT, PLA_RTFWIE TEXT, "
+              "PLA_ZEILENTYP INTEGER, PLA_HYGGUELTIGKEIT INTEGER, PLA_DESGUELTIGKEIT INTEGER, PLA_AUSGUELTIGKEIT "
+              "INTEGER)",
+              "CREATE TABLE MV_PLANRELA (PR_RECID INTEGER PRIMARY KEY, PR_PLAN INTEGER, PR_STATION INTEGER, PR_POSITION "
+              "INTEGER, PR_GRUPPE INTEGER)",
+              "CREATE INDEX PR_ST ON MV_PLANRELA (PR_STATION)",
+              "INSERT INTO MV_GRUPPEN VALUES (1, 1, 'Hände', 201, 1)",
+              "INSERT INTO MV_CHECKPOINT VALUES (1, 'Waschbecken', 0, '')"})
+            database->execute(QString::fromUtf8(sql));
+        int plan = 0;
+        for (int a = 1; a <= areas; ++a) {
+            dialog.areas += QString::number(a).rightJustified(6, QLatin1Char('0')) + QLatin1Char('|');
+            database->execute(QStringLiteral("INSERT INTO MV_BEREICH VALUES (%1, 'Station %2', 1, 'Pflege', '', 0, '', "
+                                             "'', '', '')")
+                                  .arg(a)
+                                  .arg(a, 4, 10, QLatin1Char('0')));
+            for (int l = 0; l < LinesPerArea; ++l) {
+                ++plan;
+                const QString rtf = richText(plan).replace(QLatin1Char('\''), QStringLiteral("''"));
+                database->execute(QStringLiteral("INSERT INTO MV_PLANUNG VALUES (%1, 0, 1, '', '', '', '', '', '', '', "
+                                                 "'Warum', '%2', 'Wie', '%2', 1, 1, 0, 0)")
+                                      .arg(plan)
+                                      .arg(rtf));
+                database->execute(
+                    QStringLiteral("INSERT INTO MV_PLANRELA VALUES (%1, %1, %2, %3, 1)").arg(plan).arg(a).arg(l));
+            }
+        }
+        database->execute(QStringLiteral("COMMIT"));
+        DBTOOLS::SetCurrentDB(std::move(database));
+        dialog.target = root + QStringLiteral("ziel/");
+        StammDruHTML::ExportProgress::install(&progress);
+        ui::DocumentOpener::install(&opener);
+        framework::HtmlExport::install(&exporter);
+    }
+    ~Sandbox()
+    {
+        framework::HtmlExport::install(nullptr);
+        ui::DocumentOpener::install(nullptr);
+        StammDruHTML::ExportProgress::install(nullptr);
+        DBTOOLS::CloseDB();
+        util::ShellServices::install(nullptr);
+        win::Environment::install(nullptr);
+    }
+
+    void publish() { exporter.PrintHTML(dialog); }
+};
+
+// The baseline: every area's rows read through raw sqlite3 and the pages'
+// bytes written by plain file writes.
+void baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByteArray>> &pages, const QString &out)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT CHE_LINK, GRP_BEZEICH, GRP_RECID, PLA_RTFWARUM, PLA_RTFWIE, PR_GRUPPE, PLA_ZEILENTYP, "
+                       "PR_STATION, PLA_RECID, PLA_WARUM, PLA_WIE, CHE_BEZEICH, CHE_SYMBOL, BA_BEZEICH, BA_PERSONAL "
+                       "FROM MV_GRUPPEN, MV_PLANUNG, MV_PLANRELA, MV_CHECKPOINT, MV_BEREICH WHERE PR_STATION IN (?) AND "
+                       "PR_GRUPPE IN (1) AND PLA_RECID = PR_PLAN AND PLA_OBJEKT = CHE_RECID AND PR_GRUPPE = GRP_RECID "
+                       "AND GRP_GRUPPE = 201 AND PR_STATION = BA_RECID AND PLA_HYGGUELTIGKEIT = 1 "
+                       "ORDER BY BA_BEZEICH, GRP_POSITION, PR_POSITION",
+                       -1, &rows, nullptr);
+    qint64 bytes = 0;
+    for (int a = 1; a <= areas; ++a) {
+        sqlite3_bind_int(rows, 1, a);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            for (int c = 0; c < 15; ++c)
+                bytes += sqlite3_column_bytes(rows, c) + (sqlite3_column_text(rows, c) ? 1 : 0);
+        sqlite3_reset(rows);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    QDir().mkpath(out);
+    for (const auto &[name, content] : pages) {
+        FILE *f = fopen((out + QString::number(qHash(name)) + QStringLiteral(".htm")).toUtf8().constData(), "wb");
+        fwrite(content.constData(), 1, size_t(content.size()), f);
+        fclose(f);
+    }
+}
+
+void Site500Pages(benchmark::State &state)
+{
+    Sandbox sandbox(500);
+    sandbox.publish();
+    QList<QPair<QString, QByteArray>> pages;
+    QDirIterator it(sandbox.dialog.target, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        f.open(QIODevice::ReadOnly);
+        pages.append({f.fileName(), f.readAll()});
+    }
+    OursAgainstBaseline timing;
+    const QString out = sandbox.dir.path() + QStringLiteral("/base/");
+    for (auto _ : state)
+        timing.run([&] { sandbox.publish(); }, [&] { baseline(sandbox.dbFile, 500, pages, out); });
+    timing.report(state);
+    state.counters["pages"] = double(pages.size());
+}
+BENCHMARK(Site500Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PeakMemory500Against50(benchmark::State &state)
+{
+    qint64 big = 0, small = 0;
+    for (auto _ : state) {
+        big = PeakOfChildKb(QStringLiteral("--site-pages=500"));
+        small = PeakOfChildKb(QStringLiteral("--site-pages=50"));
+    }
+    state.counters["peak500_kb"] = double(big);
+    state.counters["peak50_kb"] = double(small);
+    state.counters["ratio"] = small > 0 ? double(big) / double(small) : 0.0;
+}
+BENCHMARK(PeakMemory500Against50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--site-pages=")) {
+            Sandbox sandbox(a.mid(13).toInt());
+            sandbox.publish();
+            printf("%lld\n", static_cast<long long>(PeakResidentKb()));
+            return 0;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

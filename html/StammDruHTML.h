@@ -1,0 +1,189 @@
+#pragma once
+
+// The HTML export of the print dialog: publishes the plans of up to seven
+// plan kinds as a static site below the HTML target folder, each kind laid
+// out by its page layout template. The dialog's choices come through
+// framework::PrintDialogChoices, the plan texts through framework::PlanPrinter.
+//
+// Everything a user typed is escaped where it enters a page; the plan text
+// routines hand over marker characters, which become tags only after the
+// text around them is escaped. Pages are UTF-8, lines end in CR LF, and every
+// page is written to a temporary file that replaces the page on close.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/HtmlExport.h"
+#include "html/HtmlLayoutTemplate.h"
+
+class SQLDefinition;
+namespace richtext {
+class RichTextBox;
+}
+
+namespace StammDruHTML {
+
+// The template loaded for the plan kind being written.
+using HtmlPageLayout = HtmlLayoutTemplate;
+
+// One page of the site being written ("file number" of the page writers).
+class PageFile {
+public:
+    ~PageFile();
+    // Opens `path` for output; false when it cannot be written.
+    bool open(const QString &path);
+    bool isOpen() const { return m_file != nullptr; }
+    // The line and CR LF.
+    void writeLine(const QString &line);
+    // Replaces the page with what was written.
+    void close();
+    // Drops what was written; the page stays as it was.
+    void discard();
+    QString path() const { return m_path; }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    QString m_path;
+};
+
+// The progress of an export: the gauge with its break button. Tests install
+// their own to press break at a given row.
+class ExportProgress {
+public:
+    virtual ~ExportProgress() = default;
+    virtual void start(QWidget *owner, const QString &caption, qint32 rows);
+    // False once the user has pressed break.
+    virtual bool step(qint32 row);
+    virtual void close(QWidget *owner);
+
+    static ExportProgress &instance();
+    static void install(ExportProgress *progress);  // not owned; nullptr restores the gauge
+};
+
+// The seven plan kinds of an export, in export order.
+struct PlanKind {
+    const char *name;
+    qint32 exportKind;  // selects the plan rows
+    qint16 mode;        // GVFormModus while the kind is written
+    const char *areaList;
+};
+extern const PlanKind PlanKinds[7];
+
+class HtmlSiteExport : public framework::HtmlExport {
+public:
+    HtmlSiteExport();
+    ~HtmlSiteExport() override;
+
+    void PrintHTML(framework::PrintDialogChoices &dialog) override;
+    QString GeneriereHTMLDesinfekt(const framework::PrintDialogChoices &dialog, db::Recordset &product) override;
+
+    // ---- Site export ----
+    // The 20 option fields of section HTML-Opt, key OPTIONS.
+    QString GetHTMLOptions() const;
+    // Sets the option controls from the stored options (nothing calls it).
+    void LoadHTMLOptions();
+    // Fills `statement` with the count query of the current kind; its text.
+    QString SQLHTMLStatement(SQLDefinition &statement, const QString &areas, const QString &groups) const;
+    // Empties and removes path + name; symbolic links are removed, never followed.
+    bool DeleteDir(const QString &path, const QString &name);
+    void CopyDir(const QString &source, const QString &destination);
+
+    // ---- Pages ----
+    void LoadHTML(const QString &templateFile);
+    void SetHTMLHead(PageFile &file);
+    void SetHTMLBody1(PageFile &file);
+    void SetHTMLBody2(PageFile &file);
+    void SetHTMLBody4(PageFile &file);
+    void SetHTMLFooter(PageFile &file);
+    void UserBreak(PageFile &file, PageFile *index);
+    QString InitHTMLVar(const QString &text) const;
+
+    // ---- Menu, index and page names ----
+    void Setindexpagehead(PageFile &index);
+    void updateStationindex(const QString &area, const QString &group, const QString &pageBase, PageFile *index);
+    void Setindexpageend(PageFile &index, const QString &firstKind);
+    QString GetFilename(qint32 area, const QString &prefix) const;
+    QString JedeStationneueHTMLDatei(const QString &areas, const QString &groups, PageFile *index);
+
+    // ---- Rows ----
+    void SetHTMLBody3(PageFile &file, const QString &areas, const QString &groups, const QString &pictureFolder,
+                      const QString &pageBase, PageFile *index, const QString &pageFileName);
+    void SetNewStationGruppe(PageFile &file, const QString &area, const QString &group, qint32 areaId,
+                             qint32 groupId);
+    void SetHTMLFrequencies(PageFile &file, const QStringList &frequencyLists);
+    QString Textmakerhtml(const QString &rtf, const QString &pageText, qint32 planId, qint32 areaId,
+                          const QString &pageFileName);
+
+    // The site root ("…/html-plan/") of the dialog's target folder.
+    QString siteRoot() const;
+    const HtmlLayoutTemplate &layout() const { return m_layout; }
+    // The state of the last run, for its callers and tests.
+    bool failed() const { return m_failed; }
+    bool goOn() const { return m_goOn; }
+    bool rowsWritten() const { return m_rowsWritten; }
+
+private:
+    struct MenuState {
+        QString area, group, linkBase;
+        int groupCount = 0;
+    };
+
+    bool option(const QString &name) const;
+    void setOption(const QString &name, bool on);
+    QString folder(int n) const;
+    void copyPicture(const QString &picture);
+    void message(const QString &text, int style);
+    QString pageOf(const QString &pageBase) const;
+    void writeKindPages(int n, const QString &areas, const QString &groups, PageFile *index, PageFile *onePage);
+    void writeGroupPages(const QString &areas, const QString &groups, PageFile *index);
+    bool writeOnePage(PageFile &page, const QString &areas, const QString &groups, const QString &pageBase,
+                      PageFile *index, const QString &pageFileName);
+    void printPdfCopy(int n, const QString &areas, const QString &groups);
+    QString cellText(const HtmlCellLayout &cell, db::Recordset &row, const QString &symbolPrefix,
+                     const QString &pageFileName);
+    QString objectText(db::Recordset &row, const QString &symbolPart);
+    QString planText(db::Recordset &row, bool wie, const QString &pageFileName);
+    QString cellStyleOpen(const HtmlCellLayout &cell) const;
+    QString cellStyleClose(const HtmlCellLayout &cell) const;
+    QString fontTag(const HtmlCellLayout &cell) const;
+
+    framework::PrintDialogChoices *m_dialog = nullptr;
+    HtmlPageLayout m_layout;
+    MenuState m_menu;
+    bool m_failed = false;
+    bool m_goOn = true;
+    bool m_rowsWritten = false;
+    qint32 m_rowCounter = 0;
+    QString m_kindName;
+    qint32 m_exportKind = 0;
+    QString m_pageBase;
+    QString m_templateName;
+    QString m_pdfLayout;
+    bool m_areasRestricted = false;
+    bool m_groupsRestricted = false;
+    int m_depth = 0;
+    std::unique_ptr<richtext::RichTextBox> textrtf;
+};
+
+// The tables of the plan rows joined, restricted to the area and group
+// lists ("|"-separated record numbers; empty for all).
+void PlanRowTables(SQLDefinition &statement, const QString &areas, const QString &groups);
+
+// Text as it enters a page: escaped, line breaks " <BR> ".
+QString PageText(const QString &text);
+// A link to a file or page the export writes: blanks, non-ASCII and every
+// character with a meaning in a URL percent-encoded, "/" kept.
+QString SiteLink(const QString &path);
+// Marked plan text (link, anchor and line-break markers) as HTML. `isHtml`:
+// the text between markers is HTML already (rich texts) and stays as it is;
+// otherwise it is escaped. Link targets are escaped for the attribute; a
+// target with a script scheme keeps the words without a link.
+QString MarkedTextToHtml(const QString &marked, bool isHtml);
+// Whether a link target may stand in a page (no script scheme).
+bool SafeLinkTarget(const QString &target);
+// A text as the content of a single-quoted script string.
+QString ScriptString(const QString &text);
+
+}  // namespace StammDruHTML

@@ -1,0 +1,603 @@
+// The run of the site export: options, target folder, fixed files, the plan
+// kinds one after the other and their PDF copies.
+
+#include "html/StammDruHTML.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/GAUGE.h"
+#include "framework/HtmlPlanSite.h"
+#include "framework/MeravoBAS.h"
+#include "framework/PlanPrinter.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/ui/DocumentOpener.h"
+#include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsFiles.h"
+#include "util/VBToolsForms.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsIni.h"
+
+namespace StammDruHTML {
+
+const PlanKind PlanKinds[7] = {
+    {"Hygieneplan", 224, 3, "BereichList"},   {"Desinfektionsplan", 225, 3, "BereichList"},
+    {"Pflegestandard", 232, 3, "PflegestdLst"}, {"Merkblaetter", 222, 3, "HTMLAnwTab"},
+    {"Hautschutzplan", 223, 5, "BereichList"}, {"Aushängeplan", 227, 3, "BereichList"},
+    {"Aufbereitung", 233, 3, "AufbereitungLst"},
+};
+
+namespace {
+
+// Tables of the queries.
+const qint16 GroupTable = 10, AreaTable = 15, ObjectTable = 201, PlanTable = 203, RelationTable = 210;
+
+QString withSlash(const QString &folder)
+{
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return f.isEmpty() || f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
+
+ExportProgress *g_progress = nullptr;
+
+}  // namespace
+
+// ---- Page files ----
+
+PageFile::~PageFile()
+{
+    discard();
+}
+
+bool PageFile::open(const QString &path)
+{
+    discard();
+    m_path = path;
+    // Written beside the page and renamed over it on close, so a reader never
+    // sees half a page. No flush to disk: the site can be written again.
+    auto file = std::make_unique<QFile>(path + QStringLiteral(".part"));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_file = std::move(file);
+    return true;
+}
+
+void PageFile::writeLine(const QString &line)
+{
+    if (m_file) {
+        m_file->write(line.toUtf8());
+        m_file->write("\r\n", 2);
+    }
+}
+
+void PageFile::close()
+{
+    if (!m_file)
+        return;
+    const QString temporary = m_file->fileName();
+    const bool written = m_file->flush() && m_file->error() == QFileDevice::NoError;
+    m_file->close();
+    m_file.reset();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+        QFile::remove(temporary);
+}
+
+void PageFile::discard()
+{
+    if (!m_file)
+        return;
+    const QString temporary = m_file->fileName();
+    m_file->close();
+    m_file.reset();
+    QFile::remove(temporary);
+}
+
+// ---- Progress ----
+
+void ExportProgress::start(QWidget *owner, const QString &caption, qint32 rows)
+{
+    GAUGE::GaugeStart(owner, caption, 1, rows, true);
+}
+
+bool ExportProgress::step(qint32 row)
+{
+    return GAUGE::GaugeStep(row);
+}
+
+void ExportProgress::close(QWidget *owner)
+{
+    GAUGE::GaugeClose(owner);
+}
+
+ExportProgress &ExportProgress::instance()
+{
+    static ExportProgress gauge;
+    return g_progress ? *g_progress : gauge;
+}
+
+void ExportProgress::install(ExportProgress *progress)
+{
+    g_progress = progress;
+}
+
+// ---- The export ----
+
+HtmlSiteExport::HtmlSiteExport() = default;
+HtmlSiteExport::~HtmlSiteExport() = default;
+
+bool HtmlSiteExport::option(const QString &name) const
+{
+    return m_dialog && m_dialog->option(name);
+}
+
+void HtmlSiteExport::setOption(const QString &name, bool on)
+{
+    if (m_dialog)
+        m_dialog->setOption(name, on);
+}
+
+QString HtmlSiteExport::folder(int n) const
+{
+    return withSlash(util::ShellServices::instance().folder(n));
+}
+
+QString HtmlSiteExport::siteRoot() const
+{
+    return m_dialog ? withSlash(m_dialog->targetFolder()) + HtmlPlanSite::Root + QLatin1Char('/') : QString();
+}
+
+void HtmlSiteExport::message(const QString &text, int style)
+{
+    ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+QString HtmlSiteExport::GetHTMLOptions() const
+{
+    auto check = [this](const char *name) { return option(QLatin1String(name)) ? QStringLiteral("1") : QStringLiteral("0"); };
+    auto word = [this](const char *name) { return option(QLatin1String(name)) ? QStringLiteral("Wahr") : QStringLiteral("Falsch"); };
+    const QStringList fields = {
+        check("LinkChk"),      check("ClkNurText"),     check("RTFchk"),          check("DELVChk"),
+        check("PlanAnzeigecHK"), word("NoSW"),          word("StationSW"),        check("StationNewSZ"),
+        check("StationNewDatei"), word("GruppenSW"),    check("GruppeNewSZ"),     check("GruppeNewDatei"),
+        check("NoZTCHK"),      QString(),               QString::number(m_dialog ? m_dialog->firstPage() : 1),
+        QString(),             check("AnwOnlyGenChk"),  check("GrpHygOnlyChk"),   check("PDFChk"),
+        check("LongName"),
+    };
+    return fields.join(QLatin1Char('|'));
+}
+
+void HtmlSiteExport::LoadHTMLOptions()
+{
+    if (!m_dialog)
+        return;
+    const QString stored = VBTools::ReadIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), QString()).toString();
+    QStringList f = stored.split(QLatin1Char('|'));
+    const bool useDefaults = stored.trimmed().isEmpty();
+    while (f.size() < 20)
+        f.append(QString());
+    auto number = [&](int i, bool fallback) { return useDefaults ? fallback : f[i - 1].trimmed().toInt() != 0; };
+    auto word = [&](int i, bool fallback) {
+        if (useDefaults)
+            return fallback;
+        bool ok = false;
+        const bool on = ReadFlagField(f[i - 1], &ok);
+        return ok && on;
+    };
+    const struct {
+        const char *name;
+        int field;
+        bool isWord;
+        bool fallback;
+    } controls[] = {
+        {"LinkChk", 1, false, true},          {"ClkNurText", 2, false, true},       {"RTFchk", 3, false, true},
+        {"DELVChk", 4, false, true},          {"PlanAnzeigecHK", 5, false, true},   {"NoSW", 6, true, false},
+        {"StationSW", 7, true, true},         {"StationNewSZ", 8, false, false},    {"StationNewDatei", 9, false, true},
+        {"GruppenSW", 10, true, false},       {"GruppeNewSZ", 11, false, false},    {"GruppeNewDatei", 12, false, true},
+        {"NoZTCHK", 13, false, false},        {"AnwOnlyGenChk", 17, false, false},  {"GrpHygOnlyChk", 18, false, true},
+        {"PDFChk", 19, false, false},         {"LongName", 20, false, false},
+    };
+    for (const auto &c : controls) {
+        const bool on = c.isWord ? word(c.field, c.fallback) : number(c.field, c.fallback);
+        // Option buttons are only ever switched on; the group switches the rest off.
+        if (!c.isWord || on)
+            setOption(QLatin1String(c.name), on);
+    }
+}
+
+void PlanRowTables(SQLDefinition &statement, const QString &areas, const QString &groups)
+{
+    QStringList tables;
+    for (qint16 t : {GroupTable, PlanTable, RelationTable, ObjectTable, AreaTable})
+        tables << DBTOOLS::GetTabName(t);
+    statement.SQLFrom(vb::Variant(tables.join(QStringLiteral(", "))));
+    if (!areas.isEmpty())
+        statement.SQLWhereIn(QStringLiteral("PR_STATION "), vb::Variant(areas));
+    if (!groups.isEmpty())
+        statement.SQLWhereIn(QStringLiteral("PR_GRUPPE"), vb::Variant(groups));
+    statement.SQLWhere(QStringLiteral("PLA_RECID = PR_PLAN"));
+    statement.SQLWhere(QStringLiteral("PLA_OBJEKT = CHE_RECID"));
+    statement.SQLWhere(QStringLiteral("PR_GRUPPE = GRP_RECID AND GRP_GRUPPE = 201"));
+    statement.SQLWhere(QStringLiteral("PR_STATION = BA_RECID"));
+}
+
+QString HtmlSiteExport::SQLHTMLStatement(SQLDefinition &statement, const QString &areas, const QString &groups) const
+{
+    statement.SQLSelect(QStringLiteral("GRP_BEZEICH, GRP_TYP, PR_GRUPPE, PLA_Zeilentyp, PR_STATION, PLA_RECID, PLA_WARUM, "
+                                       "PLA_WIE, PLA_OBJEKTEXT, PLA_HAEUFIGKEIT, PLA_DESINFEKTION, PLA_PERSONAL, "
+                                       "CHE_BEZEICH,CHE_SYMBOL, BA_Bezeich, BA_Personal"));
+    PlanRowTables(statement, areas, groups);
+    switch (m_exportKind) {
+    case 223:
+        statement.SQLWhere(QStringLiteral("PLA_ABLAUF = 2"));
+        break;
+    case 224:
+        statement.SQLWhere(QStringLiteral("PLA_HYGGUELTIGKEIT = 1"));
+        statement.SQLWhere(QStringLiteral("NOT PLA_ABLAUF = 2"));
+        break;
+    case 225:
+        statement.SQLWhere(QStringLiteral("PLA_DESGUELTIGKEIT = 1"));
+        statement.SQLWhere(QStringLiteral("NOT PLA_ABLAUF = 2"));
+        break;
+    case 227:
+        statement.SQLWhere(QStringLiteral("PLA_AUSGUELTIGKEIT = 1"));
+        statement.SQLWhere(QStringLiteral("NOT PLA_ABLAUF = 2"));
+        break;
+    case 232:
+        statement.SQLWhere(QStringLiteral("PLA_ABLAUF = 3"));
+        break;
+    case 233:
+        statement.SQLWhere(QStringLiteral("PLA_ABLAUF = 4"));
+        break;
+    default:
+        break;
+    }
+    statement.SQLWhere(QStringLiteral("BA_NOPRINT = 0"));
+    statement.SQLOrder(QStringLiteral("BA_BEZEICH"));
+    statement.SQLOrder(QStringLiteral("GRP_POSITION"));
+    statement.SQLOrder(QStringLiteral("PR_POSITION"));
+    return statement.SQL();
+}
+
+bool HtmlSiteExport::DeleteDir(const QString &path, const QString &name)
+{
+    const QString target = withSlash(path) + name;
+    const QFileInfo info(target);
+    bool ok = true;
+    if (info.isSymLink()) {
+        // A link is removed as a link; what it points to stays.
+        ok = QFile::remove(target);
+    } else if (info.isDir()) {
+        QDir dir(target);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir() && !entry.isSymLink()) {
+                if (!DeleteDir(target, entry.fileName()))
+                    return false;
+                continue;
+            }
+            QFile file(entry.absoluteFilePath());
+            file.setPermissions(file.permissions() | QFile::WriteOwner);
+            if (!file.remove()) {
+                ok = false;
+                break;
+            }
+        }
+        ok = ok && QDir().rmdir(target);
+    }
+    if (!ok) {
+        message(QStringLiteral("Das Verzeichnis konnte nicht geleert werden. Bitte entfernen Sie den Schreibschutz "
+                               "von allen Dateien."),
+                ui::Information);
+        m_failed = true;
+    }
+    return ok;
+}
+
+void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
+{
+    QDir().mkpath(destination);
+    const QFileInfoList files = QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    int copied = 0;
+    for (const QFileInfo &file : files) {
+        if (++copied > 201)
+            break;
+        // Copies keep their names; a failed copy is skipped.
+        const QString to = withSlash(destination) + file.fileName().toLower();
+        QFile::remove(to);
+        QFile::copy(file.absoluteFilePath(), to);
+    }
+}
+
+void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
+{
+    m_dialog = &dialog;
+    m_failed = false;
+    m_goOn = true;
+    framework::PlanPrinter::instance().ClearReportedLinks();
+    VBTools::WaitCursorOn();
+    VBTools::WriteIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), vb::Variant(GetHTMLOptions()));
+    setOption(option(QStringLiteral("ClkNurText")) ? QStringLiteral("nurText") : QStringLiteral("AllesText"), true);
+
+    auto restricted = [&](const QString &list) {
+        const QString chosen = dialog.selectedItems(list);
+        return !chosen.isEmpty() && chosen != dialog.allItems(list);
+    };
+    m_areasRestricted = restricted(QStringLiteral("BereichList"));
+    m_groupsRestricted = restricted(QStringLiteral("Gruplist"));
+
+    const QString target = withSlash(dialog.targetFolder());
+    if (target.isEmpty() || !QFileInfo(target).isDir()) {
+        message(QStringLiteral("Der von Ihnen angegebene Zielpfad ist nicht vorhanden! Bitte setzen Sie den Pfad auf "
+                               "einen gültigen Wert"),
+                ui::Critical);
+        ExportProgress::instance().close(dialog.gaugeOwner());
+        VBTools::WaitCursorOff();
+        return;
+    }
+    const QString root = siteRoot();
+    const QString rootNoSlash = root.chopped(1);
+    const QString makeFailed =
+        QStringLiteral("Fehler beim Anlegen des Verzeichnis für den HTML-Plan.\r\nBitte stellen Sie sicher, dass der "
+                       "zuvor erstellte HTML-Plan nicht mehr in Ihrem Browser sowie Windows-Explorer geöffnet ist.\r\n"
+                       "Führen Sie die Erstellung des HTML-Plan anschließend bitte erneut aus.");
+    if (QFileInfo(rootNoSlash).isSymLink()) {
+        // The site root must be a folder of its own inside the target folder.
+        if (DeleteDir(target, HtmlPlanSite::Root) && !QDir().mkpath(rootNoSlash)) {
+            message(makeFailed, ui::Critical);
+            m_failed = true;
+        }
+    } else if (QFileInfo(rootNoSlash).isDir()) {
+        if (option(QStringLiteral("DELVChk")) && DeleteDir(target, HtmlPlanSite::Root) && !QDir().mkpath(rootNoSlash)) {
+            message(makeFailed, ui::Critical);
+            m_failed = true;
+        }
+    } else if (!QDir().mkpath(rootNoSlash)) {
+        message(makeFailed, ui::Critical);
+        m_failed = true;
+    }
+    if (!m_failed && !MeravoBAS::PruefeFreienPlatz(5242880, target))
+        m_failed = true;
+    if (m_failed) {
+        VBTools::WaitCursorOff();
+        return;
+    }
+
+    const QString templates = folder(10);
+    const QString images = root + HtmlPlanSite::ImageFolder + QLatin1Char('/');
+    QDir().mkpath(images);
+    for (const char *sub : {"menu/", "menu/mac/", "menu/os2/", "menu/win/"})
+        CopyDir(templates + QLatin1String(sub), images + QLatin1String(sub));
+    auto copyFixed = [&](const QString &bin, const QString &page) {
+        if (MeravoBAS::KopiereDatei(templates + bin, root) && !QFileInfo::exists(root + page))
+            VBTools::RenameFile(root + bin.toLower(), root + page);
+        QFile::remove(root + bin.toLower());
+    };
+    copyFixed(QStringLiteral("menu.bin"), HtmlPlanSite::MenuPage);
+    const QString start = dialog.startPage();
+    if (!start.isEmpty() && QFileInfo(start).isFile())
+        MeravoBAS::KopiereDatei(start, root);
+    else
+        copyFixed(QStringLiteral("home.bin"), HtmlPlanSite::HomePage);
+
+    const bool onePageOnly = option(QStringLiteral("NoSW"));
+    PageFile index;
+    index.open(root + HtmlPlanSite::IndexPage);
+    if (!onePageOnly)
+        Setindexpagehead(index);
+    if (option(QStringLiteral("PDFChk")))
+        QDir().mkpath(root + HtmlPlanSite::PdfFolder);
+
+    const bool wasGroup = option(QStringLiteral("GruppenSW"));
+    const qint16 formModus = qint16(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong());
+    QString firstKind;
+    QString groupList;
+    QString firstAreas;
+    for (int n = 1; n <= 7; ++n) {
+        const PlanKind &kind = PlanKinds[n - 1];
+        m_templateName = dialog.templateName(n - 1);
+        if (m_templateName.trimmed().isEmpty())
+            continue;
+        VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(qint32(kind.mode)));
+        m_kindName = QString::fromUtf8(kind.name);
+        m_exportKind = kind.exportKind;
+        m_pageBase = HtmlPlanSite::PageBase(m_kindName);
+        m_pdfLayout = dialog.pdfLayout(n - 1);
+        if (firstKind.isEmpty())
+            firstKind = m_kindName;
+        // Page breaks of the kind.
+        if (!onePageOnly) {
+            setOption(wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"), true);
+            if (n >= 3 || (n == 2 && option(QStringLiteral("GrpHygOnlyChk"))))
+                setOption(QStringLiteral("StationSW"), true);
+        }
+        QDir().mkpath(root + HtmlPlanSite::KindFolder(m_kindName));
+
+        QString areas = dialog.selectedItems(QLatin1String(kind.areaList));
+        if (n == 1)
+            firstAreas = areas;
+        if (n == 2)
+            areas = firstAreas;
+        const QString chosenGroups = dialog.selectedItems(QStringLiteral("Gruplist"));
+
+        SQLDefinition count;
+        count.SQLRecordMode(DBTOOLS::PassThroughMode());
+        DBTOOLS::RecordsetPtr rs;
+        qint32 rows = 0;
+        if (DBTOOLS::OpenRS(rs, SQLHTMLStatement(count, areas, chosenGroups), db::dbOpenSnapshot,
+                            count.SQLRecordMode(), true) &&
+            !rs->eof()) {
+            rs->moveLast();
+            rows = rs->recordCount();
+        }
+        rs.reset();
+        if (rows <= 0) {
+            message(QStringLiteral("Für die Auswahl für den Planungstyp ") + m_kindName +
+                        QStringLiteral(" existieren keine Planungssätze"),
+                    ui::Information);
+            continue;
+        }
+        ExportProgress::instance().start(dialog.gaugeOwner(), QStringLiteral(" - ") + m_kindName +
+                                                                   QStringLiteral(" wird erstellt -"),
+                                         rows);
+        m_rowCounter = 0;
+        if (areas.isEmpty())
+            areas = dialog.allItems(QLatin1String(kind.areaList));
+        if (areas.isEmpty()) {
+            message(QStringLiteral("Es existieren keine Einträge, die zu Ihren Einschränkungen zur Ausgabe des ") +
+                        m_kindName + QStringLiteral(" passen."),
+                    ui::Information);
+            ExportProgress::instance().close(dialog.gaugeOwner());
+        } else {
+            groupList = chosenGroups.isEmpty() ? (groupList.isEmpty() ? dialog.allItems(QStringLiteral("Gruplist"))
+                                                                      : groupList)
+                                               : chosenGroups;
+            LoadHTML(m_templateName);
+            m_menu = MenuState();
+            writeKindPages(n, areas, groupList, onePageOnly ? nullptr : &index, onePageOnly ? &index : nullptr);
+            ExportProgress::instance().close(dialog.gaugeOwner());
+        }
+        if (option(QStringLiteral("PDFChk")) && !m_pdfLayout.isEmpty())
+            printPdfCopy(n, areas, groupList);
+    }
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(qint32(formModus)));
+
+    if (!onePageOnly)
+        Setindexpageend(index, QString(firstKind).replace(QStringLiteral("ä"), QStringLiteral("ae")));
+    index.close();
+
+    if (option(QStringLiteral("PlanAnzeigecHK")) && !ui::DocumentOpener::instance().open(root + HtmlPlanSite::IndexPage))
+        message(QStringLiteral("Fehler bei Anzeige"), ui::Information);
+
+    setOption(onePageOnly ? QStringLiteral("NoSW") : wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"),
+              true);
+    VBTools::WaitCursorOff();
+}
+
+void HtmlSiteExport::writeKindPages(int n, const QString &areas, const QString &groups, PageFile *index,
+                                    PageFile *onePage)
+{
+    const QString kindFolder = HtmlPlanSite::KindFolder(m_kindName);
+    if (onePage) {
+        writeOnePage(*onePage, areas, groups, QString(), nullptr, HtmlPlanSite::IndexPage);
+        return;
+    }
+    const bool station = option(QStringLiteral("StationSW"));
+    const bool group = option(QStringLiteral("GruppenSW"));
+    const bool perArea = station && option(QStringLiteral("StationNewDatei"));
+    const bool perGroup = group && option(QStringLiteral("GruppeNewDatei"));
+    if (perArea) {
+        JedeStationneueHTMLDatei(areas, groups, index);
+    } else if (perGroup) {
+        writeGroupPages(areas, groups, index);
+    } else {
+        const QString base = kindFolder + QLatin1Char('/') + HtmlPlanSite::KindPage(n).chopped(4);
+        PageFile page;
+        page.open(siteRoot() + base + QStringLiteral(".htm"));
+        writeOnePage(page, areas, groups, base, index, base + QStringLiteral(".htm"));
+        page.close();
+    }
+}
+
+bool HtmlSiteExport::writeOnePage(PageFile &page, const QString &areas, const QString &groups, const QString &pageBase,
+                                  PageFile *index, const QString &pageFileName)
+{
+    SetHTMLHead(page);
+    SetHTMLBody1(page);
+    SetHTMLBody3(page, areas, groups, siteRoot() + HtmlPlanSite::ImageFolder + QLatin1Char('/'), pageBase, index,
+                 pageFileName);
+    if (!m_goOn)
+        return false;
+    SetHTMLBody4(page);
+    SetHTMLFooter(page);
+    return true;
+}
+
+void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups, PageFile *index)
+{
+    const bool longNames = option(QStringLiteral("LongName"));
+    const QString kindFolder = HtmlPlanSite::KindFolder(m_kindName);
+    for (const QString &token : areas.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        if (!m_goOn)
+            break;
+        const qint32 area = token.trimmed().toInt();
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        q.SQLSelectDistinct(QStringLiteral("PR_GRUPPE,GRP_POSITION"));
+        q.SQLFrom(vb::Variant(DBTOOLS::GetTabName(RelationTable) + QStringLiteral(" LEFT JOIN ") +
+                              DBTOOLS::GetTabName(GroupTable) + QStringLiteral(" ON PR_GRUPPE = GRP_RECID")));
+        q.SQLWhere(QStringLiteral("PR_STATION = ") + QString::number(area));
+        if (!groups.isEmpty())
+            q.SQLWhereIn(QStringLiteral("PR_GRUPPE"), vb::Variant(groups));
+        q.SQLOrder(QStringLiteral("GRP_POSITION"));
+        DBTOOLS::RecordsetPtr rs;
+        if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true))
+            continue;
+        for (; !rs->eof() && m_goOn; rs->moveNext()) {
+            const qint32 group = rs->value(u"PR_GRUPPE").toLong();
+            SQLDefinition g;
+            g.SQLRecordMode(DBTOOLS::PassThroughMode());
+            g.SQLSelect(QStringLiteral("GRP_TYP"));
+            g.SQLFrom(vb::Variant(GroupTable));
+            g.SQLWhere(QStringLiteral("GRP_RECID = ") + QString::number(group));
+            g.SQLWhere(QStringLiteral("GRP_GRUPPE = 201"));
+            DBTOOLS::RecordsetPtr grs;
+            qint32 groupTyp = group;
+            if (DBTOOLS::OpenRS(grs, g.SQL(), db::dbOpenSnapshot, g.SQLRecordMode(), true) && !grs->eof())
+                groupTyp = grs->value(u"GRP_TYP").toLong();
+            const QString name =
+                longNames ? HtmlPlanSite::AreaGroupPageLong(DBTOOLS::GetBezeich(AreaTable, area, vb::Variant(QString()), true).toString(),
+                                                            DBTOOLS::GetBezeich(GroupTable, group, vb::Variant(QString()), true).toString())
+                          : HtmlPlanSite::AreaGroupPage(m_kindName, area, groupTyp);
+            const QString base = kindFolder + QLatin1Char('/') + name.chopped(4);
+            PageFile page;
+            if (!page.open(siteRoot() + base + QStringLiteral(".htm")))
+                continue;
+            writeOnePage(page, QString::number(area) + QLatin1Char('|'), QString::number(group) + QLatin1Char('|'),
+                         base, index, base + QStringLiteral(".htm"));
+            if (m_rowsWritten) {
+                page.close();
+            } else {
+                page.discard();
+                QFile::remove(siteRoot() + base + QStringLiteral(".htm"));
+            }
+        }
+    }
+}
+
+void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &groups)
+{
+    framework::PlanPrinter &printer = framework::PlanPrinter::instance();
+    const vb::Variant mode = VBTools::GetGlobalValue(VBTools::GVFormModus);
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(0));
+    printer.DefineVariableStart();
+    printer.DefineCommonVariables(false, 0);
+    printer.DefineCommonVariables(true, 1);
+    printer.SetFormularName(m_pdfLayout);
+    QString path = siteRoot() + HtmlPlanSite::PdfFolder;
+    QString kind = QStringLiteral("PDF");
+    QWidget *owner = m_dialog->gaugeOwner();
+    if (n == 5) {
+        printer.PrintHautschutz(owner, m_pdfLayout, 1, areas, true, path, kind);
+    } else {
+        qint32 page = 1;
+        const bool station = option(QStringLiteral("StationSW"));
+        const bool group = option(QStringLiteral("GruppenSW"));
+        QString forced = m_pdfLayout.left(4).toUpper();
+        bool contents = option(QStringLiteral("MakeContentDirChk"));
+        bool contentsPass = contents;
+        printer.PrintPlan(owner, m_pdfLayout, page, areas, groups, station, group, true, station, group,
+                          m_exportKind == 232, path, kind, m_exportKind == 224, forced, contentsPass, contents);
+    }
+    VBTools::SetGlobalValue(VBTools::GVFormModus, mode);
+}
+
+}  // namespace StammDruHTML

@@ -1,0 +1,456 @@
+// The plan rows of a page: one table row per plan line, laid out with the
+// cells of its line type; section headings; the frequency row of
+// skin-protection pages; standard texts inside rich texts.
+
+#include "html/StammDruHTML.h"
+
+#include <QDir>
+#include <QHash>
+#include <QFileInfo>
+
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
+#include "framework/EditConversions.h"
+#include "framework/HtmlPlanSite.h"
+#include "framework/MeravoBAS.h"
+#include "framework/PlanPrinter.h"
+#include "html/RTF2HTML.h"
+#include "html/StammDruHTMLText.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
+#include "util/VBToolsGlobals.h"
+#include "util/VBToolsText.h"
+
+namespace StammDruHTML {
+
+namespace {
+
+const qint16 GroupTable = 10, FrequencyTable = 14, AreaTable = 15, StdTextTable = 19, SymbolTable = 200,
+             ObjectTable = 201, PlanTable = 203, RelationTable = 210;
+
+QString text(db::Recordset &row, const char *field)
+{
+    return row.value(QString::fromLatin1(field)).toString();
+}
+
+qint32 number(db::Recordset &row, const char *field)
+{
+    return row.value(QString::fromLatin1(field)).toLong();
+}
+
+// "~" as line breaks after one leading "~" is dropped.
+QString tildeLines(framework::PlanPrinter &printer, const QString &list)
+{
+    return printer.ElimDelim(list).replace(QLatin1Char('~'), QLatin1Char('\r'));
+}
+
+// A file of the folder, found without regard to case; "" when missing.
+QString findFile(const QString &folder, const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    if (QFileInfo(folder + name).isFile())
+        return folder + name;
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + f;
+    return QString();
+}
+
+}  // namespace
+
+void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QString &groups,
+                                  const QString &pictureFolder, const QString &pageBase, PageFile *index,
+                                  const QString &pageFileName)
+{
+    m_rowsWritten = false;
+    framework::PlanPrinter &printer = framework::PlanPrinter::instance();
+    const bool skinMode = VBTools::GetGlobalValue(VBTools::GVFormModus).toLong() == 5;
+
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLSelect(QStringLiteral("CHE_LINK, GRP_BEZEICH, GRP_RECID, PLA_RTFWARUM, PLA_RTFWIE,PLA_HANDDES0,PLA_HANDDES1,"
+                               "PLA_HANDDES2, PR_GRUPPE, PLA_Zeilentyp, PR_STATION, PLA_RECID, PLA_WARUM, PLA_WIE, "
+                               "PLA_OBJEKTEXT, PLA_HAEUFIGKEIT, PLA_DESINFEKTION, PLA_PERSONAL, CHE_BEZEICH,CHE_SYMBOL, "
+                               "BA_Bezeich, BA_Personal, BA_HAEUFIGKEIT0, BA_HAEUFIGKEIT1, BA_RECID, BA_HAEUFIGKEIT2, "
+                               "BA_HAEUFIGKEIT3, BA_PERSONAL2"));
+    PlanRowTables(q, areas, groups);
+    if (skinMode)
+        q.SQLWhere(QStringLiteral("PLA_ABlauf = 2"));
+    else if (m_exportKind == 224)
+        q.SQLWhere(QStringLiteral("PLA_HYGGUELTIGKEIT = 1"));
+    else if (m_exportKind == 225)
+        q.SQLWhere(QStringLiteral("PLA_DESGUELTIGKEIT = 1"));
+    else if (m_exportKind == 227)
+        q.SQLWhere(QStringLiteral("PLA_AUSGUELTIGKEIT = 1"));
+    q.SQLOrder(QStringLiteral("BA_BEZEICH"));
+    q.SQLOrder(QStringLiteral("GRP_Position"));
+    q.SQLOrder(QStringLiteral("PR_POSITION"));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) || rs->eof())
+        return;
+
+    m_rowsWritten = true;
+    const bool station = option(QStringLiteral("StationSW"));
+    const bool group = option(QStringLiteral("GruppenSW"));
+    QString areaName = printer.ElimZZ(text(*rs, "BA_Bezeich"));
+    QString groupName = text(*rs, "GRP_Bezeich");
+    auto heading = [&](db::Recordset &row) {
+        SetNewStationGruppe(file, areaName, groupName, number(row, "BA_Recid"), number(row, "GRP_RECID"));
+        SetHTMLFrequencies(file, {text(row, "BA_HAEUFIGKEIT0"), text(row, "BA_HAEUFIGKEIT1"),
+                                  text(row, "BA_HAEUFIGKEIT2"), text(row, "BA_HAEUFIGKEIT3")});
+    };
+    if (station || group) {
+        heading(*rs);
+    } else {
+        file.writeLine(QStringLiteral("<BR><BR>"));
+        SetHTMLBody2(file);
+    }
+    Q_UNUSED(pictureFolder);
+    const QString symbolPrefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
+    int fixedLineType = 0;
+    if (option(QStringLiteral("NoZTCHK"))) {
+        for (int t = 1; t <= HtmlLayoutTemplate::LineTypes && !fixedLineType; ++t)
+            if (m_layout.hasCells(t))
+                fixedLineType = t;
+        if (!fixedLineType) {
+            // No line type has cells: there is nothing to lay rows out with.
+            file.writeLine(QStringLiteral("</TABLE>"));
+            return;
+        }
+    }
+    const bool breakAtAreas = (station && !option(QStringLiteral("StationNewDatei"))) ||
+                              (group && !option(QStringLiteral("GruppeNewDatei")));
+    const bool breakAtGroups = group && !option(QStringLiteral("GruppeNewDatei"));
+    QHash<int, QStringList> cellFrames;
+    for (; !rs->eof(); rs->moveNext()) {
+        const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, "PLA_Zeilentyp"));
+        // Line types without cells, and any above 11, are not published.
+        if (!m_layout.hasCells(lineType))
+            continue;
+        bool due = false;
+        const QString rowArea = printer.ElimZZ(text(*rs, "BA_Bezeich"));
+        if (rowArea != areaName) {
+            areaName = rowArea;
+            due = breakAtAreas;
+        }
+        if (text(*rs, "GRP_Bezeich") != groupName) {
+            groupName = text(*rs, "GRP_Bezeich");
+            due = due || breakAtGroups;
+        }
+        if (due)
+            heading(*rs);
+        updateStationindex(areaName, groupName, pageBase, index);
+        QString b = QStringLiteral("<TR>");
+        if (!ExportProgress::instance().step(++m_rowCounter)) {
+            m_goOn = false;
+            UserBreak(file, index);
+            return;
+        }
+        const QList<HtmlCellLayout> &cells = m_layout.cells(lineType);
+        QStringList &frame = cellFrames[lineType];
+        if (frame.isEmpty()) {
+            // The tags around each cell's content are the same in every row.
+            for (const HtmlCellLayout &cell : cells)
+                frame << QStringLiteral("           <TD VALIGN=top bgcolor=#") +
+                             makeRGB(QString::number(quint32(cell.backColour) & 0xFFFFFFu, 16).toUpper()) +
+                             QStringLiteral(" ALIGN=") + GetAlign(cell.alignment) + QStringLiteral(" colspan=") +
+                             QString::number(cell.columnSpan) + QStringLiteral("> ") + cellStyleOpen(cell) +
+                             fontTag(cell)
+                      << QStringLiteral("</FONT>") + cellStyleClose(cell) + QStringLiteral("</TD>");
+        }
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QString content = cellText(cells[c], *rs, symbolPrefix, pageFileName);
+            b += frame[2 * c] + (content.isEmpty() ? QStringLiteral("<BR>") : content) + frame[2 * c + 1];
+        }
+        b += QStringLiteral("</TR>");
+        file.writeLine(b);
+    }
+    file.writeLine(QStringLiteral("</TABLE>"));
+}
+
+QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row, const QString &symbolPrefix,
+                                 const QString &pageFileName)
+{
+    framework::PlanPrinter &printer = framework::PlanPrinter::instance();
+    const int kind = cell.columnKind;
+    QString symbolPart;
+    if (kind == 0 || kind == 10 || kind == 6 || kind == 12) {
+        const qint32 symbol = number(row, "CHE_SYMBOL");
+        if (symbol != 0) {
+            const QString name = MeravoBAS::GetSymbolName(
+                DBTOOLS::GetCode(SymbolTable, symbol, vb::Variant(QString()), true).toString());
+            const QString source = findFile(folder(17), name);
+            if (!source.isEmpty()) {
+                symbolPart = QStringLiteral("<IMG SRC=\"") +
+                             VBTools::EscapeHtml(symbolPrefix + SiteLink(name.toLower())) + QStringLiteral("\"> <BR> ");
+                MeravoBAS::KopiereDatei(source, siteRoot() + HtmlPlanSite::ImageFolder + QLatin1Char('/'));
+            }
+        }
+    }
+    switch (kind) {
+    case 0:
+    case 10:
+    case 5:
+    case 11:
+        return objectText(row, symbolPart);
+    case 6:
+    case 12:
+        return symbolPart;
+    case 1:
+        return PageText(tildeLines(printer, printer.GetMultiListWannText(
+                                                FrequencyTable, text(row, "PLA_HAEUFIGKEIT"), QStringLiteral("BEZEICH"))));
+    case 4: {
+        QString staff1 = text(row, "BA_PERSONAL"), staff2 = text(row, "BA_PERSONAL2");
+        return PageText(tildeLines(printer, printer.GetMultiPersonalListText(text(row, "PLA_PERSONAL"), staff1, staff2, 0)));
+    }
+    case 3:
+    case 16:
+    case 8:
+    case 9:
+    case 13:
+    case 14:
+    case 15: {
+        const char *field = kind == 13 ? "PLA_HANDDES0" : kind == 14 ? "PLA_HANDDES1" : kind == 15 ? "PLA_HANDDES2"
+                                                                                                  : "PLA_DESINFEKTION";
+        const int form = kind == 8 ? 1 : kind == 9 ? 2 : 3;
+        const QString list = printer.GetMultiDESListText(m_dialog, text(row, field), form, true);
+        return makeHTMLText(MarkedTextToHtml(QString(list).replace(QLatin1Char('~'), QLatin1Char('\r')), false));
+    }
+    case 2:
+    case 18:
+        return planText(row, true, pageFileName);
+    case 7:
+    case 17:
+        return planText(row, false, pageFileName);
+    default:
+        return QString();
+    }
+}
+
+QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart)
+{
+    framework::PlanPrinter &printer = framework::PlanPrinter::instance();
+    QString linkOpen, linkClose;
+    const QString link = text(row, "CHE_LINK").trimmed();
+    if (option(QStringLiteral("LinkChk")) && !link.isEmpty() && !option(QStringLiteral("NoSW"))) {
+        linkClose = QStringLiteral("</A>");
+        if (!link.startsWith(QLatin1String("ABLAU"), Qt::CaseInsensitive)) {
+            // A document of the leaflet folder, named as typed.
+            if (SafeLinkTarget(link))
+                linkOpen = QStringLiteral("<A HREF=\"../merkblaetter/") + VBTools::EscapeHtml(SiteLink(link)) +
+                           QStringLiteral("\">");
+        } else if (m_dialog && !m_dialog->templateName(3).trimmed().isEmpty()) {
+            SQLDefinition q;
+            q.SQLRecordMode(DBTOOLS::PassThroughMode());
+            q.SQLSelect(QStringLiteral("BA_RECID"));
+            q.SQLFrom(vb::Variant(AreaTable));
+            q.SQLWhere(QStringLiteral("BA_BEZEICH =") + DBTOOLS::SQLString(link.mid(5)));
+            q.SQLWhere(QStringLiteral("BA_TYP = 0"));
+            DBTOOLS::RecordsetPtr rs;
+            if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) && !rs->eof())
+                linkOpen = QStringLiteral("<A HREF=\"../merkblaetter/") +
+                           VBTools::EscapeHtml(SiteLink(GetFilename(number(*rs, "BA_RECID"), QStringLiteral("m")))) +
+                           QStringLiteral("\">");
+        }
+        if (linkOpen.isEmpty())
+            linkClose.clear();
+    }
+    const QString anchorName =
+        VBTools::GetGlobalValue(VBTools::GVSetHTMLAnkermarke).toLong() != 0
+            ? GetHTMLAnkername(VBTools::EscapeHtml(text(row, "CHE_BEZEICH")))
+            : HtmlPlanSite::LineAnchor(number(row, "PLA_RECID"));
+    QString head = VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString() + text(row, "CHE_BEZEICH");
+    head = printer.ElimDelim(head).replace(QLatin1Char('~'), QLatin1Char('\r'));
+    const QString objects = printer.GetMultiListOBJText(ObjectTable, text(row, "PLA_OBJEKTEXT"), QStringLiteral("BEZEICH"));
+    return QStringLiteral("<A NAME=\"") + anchorName + QStringLiteral("\"></A>") + symbolPart + linkOpen +
+           PageText(head) + linkClose + PageText(QStringLiteral("\r") + QString(objects).replace(QLatin1Char('~'), QLatin1Char('\r')));
+}
+
+QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pageFileName)
+{
+    framework::PlanPrinter &printer = framework::PlanPrinter::instance();
+    const qint32 planId = number(row, "PLA_RECID");
+    const qint32 areaId = number(row, "PR_STATION");
+    QString fileName = pageFileName;
+    if (option(QStringLiteral("RTFchk"))) {
+        QString rtf = text(row, wie ? "PLA_RTFWIE" : "PLA_RTFWARUM").replace(QStringLiteral("~~~"), QStringLiteral("'"));
+        QString expanded = Textmakerhtml(rtf, QStringLiteral("HTML"), planId, areaId, pageFileName)
+                               .replace(QLatin1Char('\''), QStringLiteral("~~~"));
+        QString options;
+        if (option(QStringLiteral("FontZoomHTML")) && m_dialog)
+            options = QStringLiteral("+F=") + QString::number(m_dialog->fontZoomSize());
+        QString html = MeravoBAS::RTFToHTMLText(expanded, true, options).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        CorrectUNC(html);
+        return MarkedTextToHtml(html, true);
+    }
+    QString plain = text(row, wie ? "PLA_WIE" : "PLA_WARUM");
+    QString marked = printer.Textmaker(*m_dialog, plain, QStringLiteral("HTML"), planId, areaId, fileName, false);
+    CorrectUNC(marked);
+    return makeHTMLText(MarkedTextToHtml(marked, false));
+}
+
+void HtmlSiteExport::SetNewStationGruppe(PageFile &file, const QString &area, const QString &group, qint32 areaId,
+                                         qint32 groupId)
+{
+    const bool byGroup = option(QStringLiteral("GruppenSW"));
+    QString b = QStringLiteral("   </TABLE><BR> <CENTER><B><FONT FACE = 'ARIAL' COLOR=#000000 SIZE=5><A NAME=\"") +
+                VBTools::EscapeHtml(HtmlPlanSite::SectionAnchor(area, group)) + QStringLiteral("\"></A>") +
+                PageText(QString(area).replace(QLatin1Char('~'), QLatin1Char(' ')));
+    if (byGroup)
+        b += QStringLiteral("<BR>") + PageText(group);
+    b += QStringLiteral("</FONT></B></CENTER><BR>");
+    if (option(QStringLiteral("PDFChk")) && !m_pdfLayout.isEmpty()) {
+        const QString name = HtmlPlanSite::PdfBaseName(m_kindName, areaId, groupId, byGroup,
+                                                       option(QStringLiteral("LongName")), area, group);
+        b += QStringLiteral("<p align=right><font face='Verdana, Arial, Helvetica, sans-serif' size=2><a href=\"") +
+             VBTools::EscapeHtml(QStringLiteral("../") + HtmlPlanSite::PdfFolder + QLatin1Char('/') +
+                                 SiteLink(name.toLower() + QStringLiteral(".pdf"))) +
+             QStringLiteral("\">Druckversion</a></font></p>");
+    }
+    file.writeLine(b);
+    SetHTMLBody2(file);
+}
+
+void HtmlSiteExport::SetHTMLFrequencies(PageFile &file, const QStringList &frequencyLists)
+{
+    if (VBTools::GetGlobalValue(VBTools::GVFormModus).toLong() != 5)
+        return;
+    framework::PlanPrinter &printer = framework::PlanPrinter::instance();
+    QString b = QStringLiteral("<TR>");
+    for (const HtmlCellLayout &cell : m_layout.cells(1)) {
+        const QString align = GetAlign(cell.alignment);
+        b += QStringLiteral("<TD colspan=") + QString::number(cell.columnSpan) + QStringLiteral(" BGCOLOR=#") +
+             makeRGB(QString::number(quint32(cell.backColour) & 0xFFFFFFu, 16).toUpper()) + QStringLiteral(" ALIGN=") +
+             align + QStringLiteral(" > ") + fontTag(cell);
+        if (!cell.picture.isEmpty()) {
+            b += QStringLiteral("<IMG SRC=\"") +
+                 VBTools::EscapeHtml(QStringLiteral("../images/") + SiteLink(cell.picture.toLower())) +
+                 QStringLiteral("\" Align=") + align + QStringLiteral(" HSPACE = 10 > <BR> ");
+            copyPicture(cell.picture);
+        }
+        if (cell.columnKind >= 13 && cell.columnKind <= 16) {
+            const QString list = frequencyLists.value(cell.columnKind - 13);
+            const QString words =
+                tildeLines(printer, printer.GetMultiListWannText(FrequencyTable, list, QStringLiteral("BEZEICH")));
+            b += cellStyleOpen(cell) + (words.isEmpty() ? QStringLiteral("<BR>") : PageText(words)) +
+                 cellStyleClose(cell);
+        } else {
+            b += QStringLiteral("<BR>");
+        }
+        b += QStringLiteral("</FONT></TD>\r\n");
+    }
+    b += QStringLiteral("</TR>");
+    file.writeLine(b);
+}
+
+QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageText, qint32 planId, qint32 areaId,
+                                      const QString &pageFileName)
+{
+    if (m_depth > 100) {
+        ui::MessageService::instance().show(QStringLiteral("Verschachtelungstiefe bei Standardtext: \r\n\r\n") + rtf +
+                                                QStringLiteral("\r\n\r\nist zu groß"),
+                                            LanguageBas::ProgramTitle(), ui::Critical);
+        return QString();
+    }
+    struct Depth {
+        int &d;
+        explicit Depth(int &depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_depth);
+
+    QString work = rtf;
+    if (!pageText.isEmpty())
+        work.replace(QStringLiteral("[LastPage]"), pageText);
+    QString fileName = pageFileName;
+    // Without a "[" (written plainly or as an escape) there is no reference:
+    // the rich-text box is not needed.
+    if (!work.contains(QLatin1Char('[')) && !work.contains(QLatin1String("\\'5b"), Qt::CaseInsensitive) &&
+        !work.contains(QLatin1String("\\u91")))
+        return m_dialog ? framework::PlanPrinter::instance().GetHTMLLink(*m_dialog, work, planId, areaId, fileName) : work;
+    if (!textrtf)
+        textrtf = std::make_unique<richtext::RichTextBox>();
+    textrtf->setTextRtf(QString());
+    textrtf->setSelStart(0);
+    textrtf->setSelRtf(work);
+    const QString plain = textrtf->text();
+    const bool all = option(QStringLiteral("AllesText"));
+    const bool onlyText = option(QStringLiteral("nurText"));
+    const bool remove = option(QStringLiteral("Entfernen"));
+    int scan = 0;
+    while (true) {
+        const int open = int(plain.indexOf(QLatin1Char('['), scan));
+        if (open < 0)
+            break;
+        const int close = int(plain.indexOf(QLatin1Char(']'), open));
+        if (close < 0) {
+            QString shown = work;
+            if (VBTools::IsRTFText(shown))
+                shown = Edit::RTFToText(shown);
+            ui::MessageService::instance().show(QStringLiteral("Ungültige Referenz in Satz-Nr. ") +
+                                                    QString::number(planId).rightJustified(5, QLatin1Char('0')) +
+                                                    QStringLiteral(" :\r\n\r\n") + shown,
+                                                LanguageBas::ProgramTitle(), ui::Critical);
+            break;
+        }
+        if (close - open >= 15) {
+            scan = close + 1;
+            continue;
+        }
+        const QString inner = plain.mid(open + 1, close - open - 1);
+        QString code = inner, kind = QStringLiteral("T");
+        const int comma = int(inner.indexOf(QLatin1Char(',')));
+        if (comma >= 0) {
+            code = inner.left(comma);
+            kind = inner.mid(comma + 1).trimmed().left(1).toUpper();
+        }
+        auto select = [&] {
+            textrtf->setSelStart(open);
+            textrtf->setSelLength(close - open + 1);
+        };
+        if (all || (kind == QLatin1String("T") && onlyText)) {
+            SQLDefinition q;
+            q.SQLRecordMode(DBTOOLS::PassThroughMode());
+            q.SQLSelect(QStringLiteral("*"));
+            q.SQLFrom(vb::Variant(StdTextTable));
+            q.SQLWhere(QStringLiteral("STD_code =") + DBTOOLS::SQLString(code.toUpper()));
+            DBTOOLS::RecordsetPtr rs;
+            if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) || rs->eof()) {
+                scan = close + 1;
+                continue;
+            }
+            if (kind == QLatin1String("K") || kind == QLatin1String("B")) {
+                select();
+                textrtf->setSelText(framework::PlanPrinter::instance().GetTextPart(*rs, kind));
+            } else if (kind == QLatin1String("T")) {
+                const QString std = text(*rs, "STD_RTFTEXT").replace(QStringLiteral("~~~"), QStringLiteral("'"));
+                select();
+                if (std.startsWith(QLatin1String("{\\rtf1\\")))
+                    textrtf->setSelRtf(std);
+                else
+                    textrtf->setSelText(std);
+            } else {
+                ui::MessageService::instance().show(
+                    QStringLiteral("Die folgenden Referenzen im Standardtext mit CODE  ") + code +
+                        QStringLiteral(" konnte nicht aufgelöst werden: \r\r[") + inner + QStringLiteral("]"),
+                    LanguageBas::ProgramTitle(), ui::OkOnly);
+                scan = close + 1;
+                continue;
+            }
+        } else if ((kind != QLatin1String("T") && onlyText) || remove) {
+            select();
+            textrtf->setSelText(QString());
+        } else {
+            scan = close + 1;
+            continue;
+        }
+        return Textmakerhtml(textrtf->textRtf(), pageText, planId, areaId, pageFileName);
+    }
+    QString result = textrtf->textRtf();
+    if (!m_dialog)
+        return result;
+    return framework::PlanPrinter::instance().GetHTMLLink(*m_dialog, result, planId, areaId, fileName);
+}
+
+}  // namespace StammDruHTML

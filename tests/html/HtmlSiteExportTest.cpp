@@ -1,0 +1,271 @@
+// Publishing the plans as a site through the print dialog's choices and the
+// plan printer, on a small plan database.
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "tests/html/HtmlExportFixture.h"
+#include "util/VBToolsIni.h"
+
+namespace {
+
+using Page = QString;
+
+// Every page is UTF-8 with CR LF line ends only.
+void expectWellFormedLines(const QString &text, const QString &name)
+{
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\r]\n")))) << name.toStdString();
+}
+
+}  // namespace
+
+class SiteExport : public HtmlExportFixture {};
+
+TEST_F(SiteExport, OnePagePerAreaWritesPagesMenuAndFixedFiles)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QStringList files = siteFiles();
+    for (const char *name : {"index.htm", "menu.htm", "home.htm", "hygieneplan/s0001.htm", "hygieneplan/s0002.htm",
+                             "images/hand.jpg", "images/menu/folder.svg", "images/menu/document.svg"})
+        EXPECT_TRUE(files.contains(QLatin1String(name))) << name << " in " << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString &f : files)
+        EXPECT_EQ(f, f.toLower());
+
+    const Page page = read(root() + QStringLiteral("hygieneplan/s0001.htm"));
+    expectWellFormedLines(page, QStringLiteral("s0001"));
+    EXPECT_TRUE(page.contains(QLatin1String("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(page.contains(QLatin1String("<A NAME=\"000001\"></A>")));
+    EXPECT_TRUE(page.contains(QLatin1String("<IMG SRC=\"../images/hand.jpg\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Hände waschen &amp; trocknen")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Hände &quot;sauber&quot; &lt;script&gt;x&lt;/script&gt;")));
+    EXPECT_TRUE(page.contains(QLatin1String("Intensiv &lt;b&gt;3&lt;/b&gt;")));
+    EXPECT_TRUE(page.contains(QLatin1String("Klinik &lt;Nord&gt;")));
+    EXPECT_FALSE(page.contains(QLatin1String("<script>")));
+    EXPECT_FALSE(page.contains(QLatin1String("<b>3")));
+    EXPECT_TRUE(page.contains(QLatin1String("</BODY></HTML>")));
+    // The product link of the printer's marked list, its name escaped.
+    EXPECT_TRUE(page.contains(QLatin1String("<A HREF=\"../produkte/pro1.htm\">Des &lt;1&gt;</A>")));
+    // The section anchor of the area and its first group.
+    EXPECT_TRUE(page.contains(QStringLiteral("NAME=\"intensiv&lt;b&gt;3&lt;/b&gt;haende\"")));
+
+    // The product page, written once for both rows that list the product.
+    const Page product = read(root() + QStringLiteral("produkte/pro1.htm"));
+    expectWellFormedLines(product, QStringLiteral("pro1"));
+    EXPECT_TRUE(product.contains(QStringLiteral("<BR> Des &lt;1&gt;")));
+    EXPECT_TRUE(product.contains(QStringLiteral("<TD width=65%>Firma &amp; Söhne </TD>")));
+    EXPECT_TRUE(product.contains(QStringLiteral("<TD width=65%>Zeile 1 <BR> Zeile &lt;2&gt; </TD>")));
+    EXPECT_TRUE(product.contains(QStringLiteral("Zusammen-<BR>setzung</TD> <TD width=65%><BR> </TD>")));
+
+    const Page index = read(root() + QStringLiteral("index.htm"));
+    expectWellFormedLines(index, QStringLiteral("index"));
+    EXPECT_TRUE(index.contains(QLatin1String("Hygieneplan = theMenu.addEntry(-1, 'Folder', 'Hygieneplan', '', '');")));
+    EXPECT_TRUE(index.contains(QLatin1String(
+        "Station = theMenu.addChild(Hygieneplan, 'Document', 'Intensiv \\u003cb\\u003e3\\u003c/b\\u003e', "
+        "'hygieneplan/s0001.htm', '');")));
+    EXPECT_TRUE(index.contains(QLatin1String(
+        "Station = theMenu.addEntry(Station, 'Document', 'Zentral OP', 'hygieneplan/s0002.htm', '');")));
+    EXPECT_TRUE(index.contains(QLatin1String("theMenu.entry[Hygieneplan].isopen = true;")));
+    EXPECT_TRUE(index.endsWith(QLatin1String("</html>\r\n")));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.first(), root() + QStringLiteral("index.htm"));
+    EXPECT_EQ(printer.clears, 1);
+}
+
+TEST_F(SiteExport, PageModesNameTheirPages)
+{
+    const struct {
+        const char *name;
+        const char *breakOn;
+        std::vector<std::pair<const char *, bool>> options;
+        std::vector<const char *> pages;
+        std::vector<const char *> absent;
+    } cases[] = {
+        {"one page per kind", "StationSW", {{"StationNewDatei", false}}, {"hygieneplan/00001.htm"},
+         {"hygieneplan/s0001.htm"}},
+        {"one page per area and group",
+         "GruppenSW",
+         {},
+         {"hygieneplan/s0001g001.htm", "hygieneplan/s0001g002.htm", "hygieneplan/s0002g002.htm"},
+         {"hygieneplan/s0002g001.htm", "hygieneplan/00001.htm"}},
+        {"long names", "StationSW", {{"LongName", true}}, {"hygieneplan/intensiv b3b.htm", "hygieneplan/zentral~op.htm"},
+         {"hygieneplan/s0001.htm"}},
+        {"everything on one page", "NoSW", {}, {"index.htm"}, {"hygieneplan/s0001.htm", "hygieneplan/00001.htm"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.setOption(QLatin1String(c.breakOn), true);
+        dialog.on.insert(QStringLiteral("RTFchk"), false);
+        dialog.on.insert(QStringLiteral("LongName"), false);
+        dialog.on.insert(QStringLiteral("StationNewDatei"), true);
+        for (const auto &[name, value] : c.options)
+            dialog.on.insert(QLatin1String(name), value);
+        run();
+        const QStringList files = siteFiles();
+        for (const char *p : c.pages)
+            EXPECT_TRUE(files.contains(QLatin1String(p))) << p << " in " << files.join(QLatin1Char(' ')).toStdString();
+        for (const char *p : c.absent)
+            EXPECT_FALSE(files.contains(QLatin1String(p))) << p;
+        // The page-break choice is given back as it was.
+        EXPECT_TRUE(dialog.option(QLatin1String(c.breakOn)));
+    }
+}
+
+TEST_F(SiteExport, OnePageHoldsEveryKindWithoutMenuScript)
+{
+    dialog.setOption(QStringLiteral("NoSW"), true);
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.templates.insert(1, QStringLiteral("BEISPIEL.MV4"));
+    run();
+    const Page index = read(root() + QStringLiteral("index.htm"));
+    EXPECT_EQ(index.count(QStringLiteral("</BODY></HTML>")), 2);
+    EXPECT_FALSE(index.contains(QLatin1String("theMenu")));
+    EXPECT_TRUE(index.contains(QLatin1String("<IMG SRC=\"images/hand.jpg\">")));
+    // No section headings and no object links on the one page.
+    EXPECT_FALSE(index.contains(QLatin1String("<CENTER><B><FONT FACE = 'ARIAL' COLOR=#000000 SIZE=5>")));
+}
+
+TEST_F(SiteExport, UserBreakEndsThePageWithTheNotice)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("StationNewDatei"), false);
+    progress.breakAt = 2;
+    run();
+    EXPECT_FALSE(exporter.goOn());
+    const Page page = read(root() + QStringLiteral("hygieneplan/00001.htm"));
+    EXPECT_TRUE(page.contains(QLatin1String("Planungsdruck wurde vom Benutzer abgebrochen !")));
+    EXPECT_FALSE(page.contains(QLatin1String("gedruckt am:")));
+    EXPECT_EQ(page.count(QStringLiteral("<TR><TD VALIGN")) + page.count(QStringLiteral("<TR>           <TD VALIGN")), 1);
+}
+
+TEST_F(SiteExport, MissingTargetFolderWritesNothing)
+{
+    dialog.target = path("nirgends/");
+    run();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("Der von Ihnen angegebene Zielpfad")));
+    EXPECT_EQ(boxes().first().style & 0xF0, ui::Critical);
+    EXPECT_FALSE(QFileInfo::exists(path("nirgends")));
+}
+
+TEST_F(SiteExport, NoTemplateChosenWritesTheFixedFilesOnly)
+{
+    dialog.templates.clear();
+    run();
+    EXPECT_EQ(siteFiles(), QStringList({"home.htm", "images/menu/document.svg", "images/menu/folder.svg",
+                                        "images/menu/folderopen.svg", "index.htm", "menu.htm"}));
+    const Page index = read(root() + QStringLiteral("index.htm"));
+    EXPECT_TRUE(index.contains(QLatin1String("var theMenu = new TreeMenu();")));
+    EXPECT_TRUE(index.contains(QLatin1String("pageFromSearch('home.htm', theMenu, true);")));
+}
+
+TEST_F(SiteExport, EmptiesTheOldSiteOnlyWhenAsked)
+{
+    QDir().mkpath(root() + QStringLiteral("alt"));
+    writeFile(root() + QStringLiteral("alt/alt.htm"), "alt");
+    // A link inside the site is removed, never followed.
+    writeFile(path("draussen.txt"), "bleibt");
+    QFile::link(path("draussen.txt"), root() + QStringLiteral("alt/link.txt"));
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    run();
+    EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("alt/alt.htm")));
+    dialog.on.insert(QStringLiteral("DELVChk"), true);
+    run();
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("alt/alt.htm")));
+    EXPECT_EQ(read(path("draussen.txt")), QStringLiteral("bleibt"));
+}
+
+TEST_F(SiteExport, KindWithoutRowsIsReportedAndSkipped)
+{
+    dialog.templates.insert(6, QStringLiteral("BEISPIEL.MV4"));
+    run();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text,
+              QStringLiteral("Für die Auswahl für den Planungstyp Aufbereitung existieren keine Planungssätze"));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("aufbereitung/s0001.htm")));
+}
+
+TEST_F(SiteExport, OptionsAreStoredAndPdfCopiesPrintedIntoTheSite)
+{
+    dialog.on.insert(QStringLiteral("PDFChk"), true);
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
+    run();
+    EXPECT_EQ(VBTools::ReadIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), QString()).toString(),
+              QStringLiteral("1|1|0|1|0|Falsch|Wahr|0|1|Falsch|0|1|0||1||0|0|1|0"));
+    ASSERT_EQ(printer.pdfCalls.size(), 1);
+    EXPECT_EQ(printer.pdfCalls.first().layout, QStringLiteral("HYGP0000.lst"));
+    EXPECT_EQ(printer.pdfCalls.first().path, root() + QStringLiteral("pdf"));
+    EXPECT_EQ(printer.pdfCalls.first().kind, QStringLiteral("PDF"));
+    EXPECT_TRUE(read(root() + QStringLiteral("hygieneplan/s0001.htm"))
+                    .contains(QLatin1String("<a href=\"../pdf/hyg-s0001.pdf\">Druckversion</a>")));
+}
+
+TEST_F(SiteExport, RichTextsAreConvertedAndEscaped)
+{
+    QSqlQuery q(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_PLANUNG SET PLA_RTFWIE = '{\\rtf1\\ansi {\\b fett} \\''e4 <x>\\par }' "
+                                    "WHERE PLA_RECID = 1"));
+    dialog.on.insert(QStringLiteral("RTFchk"), true);
+    run();
+    const Page page = read(root() + QStringLiteral("hygieneplan/s0001.htm"));
+    EXPECT_TRUE(page.contains(QLatin1String("&lt;x&gt;"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QLatin1String("<x>")));
+    EXPECT_FALSE(page.contains(QLatin1String("&amp;auml;")));
+}
+
+TEST(SiteText, MarkedTextBecomesSafeHtml)
+{
+    using PlanTextMarkers::Link;
+    const struct {
+        const char *name;
+        QString marked;
+        bool isHtml;
+        const char *html;
+    } cases[] = {
+        {"plain escaped", QStringLiteral("a < b & \"c\""), false, "a &lt; b &amp; &quot;c&quot;"},
+        {"link", Link(QStringLiteral("../p/x y.htm"), QStringLiteral("X")), false, "<A HREF=\"../p/x y.htm\">X</A>"},
+        {"quote in target", Link(QStringLiteral("a'\"><script>"), QStringLiteral("X")), false,
+         "<A HREF=\"a&apos;&quot;&gt;&lt;script&gt;\">X</A>"},
+        {"script scheme", Link(QStringLiteral(" JavaScript:alert(1)"), QStringLiteral("Wort")), false, "Wort"},
+        {"line break", QStringLiteral("a") + PlanTextMarkers::LineBreak + QStringLiteral("b"), false, "a<BR>b"},
+        {"anchor", PlanTextMarkers::Anchor(QStringLiteral("000012")), false, "<A NAME=\"000012\"></A>"},
+        {"html stays", QStringLiteral("<b>x</b> &amp;") + Link(QStringLiteral("a&amp;b"), QStringLiteral("<i>y</i>")),
+         true, "<b>x</b> &amp;<A HREF=\"a&amp;b\"><i>y</i></A>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StammDruHTML::MarkedTextToHtml(c.marked, c.isHtml), QString::fromUtf8(c.html)) << c.name;
+}
+
+TEST(SiteText, ScriptStringsAndLinks)
+{
+    EXPECT_EQ(StammDruHTML::ScriptString(QStringLiteral("O'Neil</script>\\")),
+              QStringLiteral("O\\u0027Neil\\u003c/script\\u003e\\u005c"));
+    EXPECT_EQ(StammDruHTML::SiteLink(QStringLiteral("aushängeplan/intensiv 3.htm")),
+              QStringLiteral("aush%C3%A4ngeplan/intensiv%203.htm"));
+    EXPECT_FALSE(StammDruHTML::SafeLinkTarget(QStringLiteral("java\tscript:x")));
+    EXPECT_TRUE(StammDruHTML::SafeLinkTarget(QStringLiteral("http://a.de/x")));
+}
+
+TEST_F(SiteExport, TemplateValuesAreEscapedAndPicturesStayInTheirFolder)
+{
+    writeFile(path("vorlagen/Boese.mv4"),
+              "[GLOBAL]\r\nVERSION=4\r\nPICTURE=../../Geheim.GIF\r\n"
+              "[HEAD2]\r\nTEXT=<script>alert(1)</script> Planart\r\n"
+              "FONT=0|Arial'><script>|2|Falsch|Falsch|Falsch|Falsch|0\r\n"
+              "[COL1ROW1]\r\nTYP=5\r\nTEXT=<i>Was</i>\r\nCOLWIDTH=40\r\n");
+    writeFile(path("htmlsym/geheim.gif"), "gif");
+    dialog.templates.insert(0, QStringLiteral("BOESE.MV4"));
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    run();
+    const Page page = read(root() + QStringLiteral("hygieneplan/s0001.htm"));
+    EXPECT_TRUE(page.contains(QLatin1String("&lt;script&gt;alert(1)&lt;/script&gt; Hygieneplan"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("FACE = 'Arial&apos;&gt;&lt;script&gt;'")));
+    EXPECT_TRUE(page.contains(QLatin1String("&lt;i&gt;Was&lt;/i&gt;")));
+    EXPECT_FALSE(page.contains(QLatin1String("<script")));
+    EXPECT_TRUE(page.contains(QLatin1String("<BODY BACKGROUND=\"../images/geheim.gif\">")));
+    EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("images/geheim.gif")));
+}
