@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "printing/HygienePrinting.h"
 #include "printing/PRNTOOLS.h"
+#include "printing/PlanRows.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsIni.h"
@@ -23,17 +24,7 @@ namespace {
 
 using PRNTOOLS::DefineField;
 using PRNTOOLS::DefineVariable;
-
-QString textOf(const db::Recordset &rs, const char *name)
-{
-    const vb::Variant &v = rs.value(QString::fromLatin1(name));
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString tildeToCr(QString text)
-{
-    return text.replace(QLatin1Char('~'), QLatin1Char('\r'));
-}
+using namespace PlanRows;
 
 }  // namespace
 
@@ -171,12 +162,7 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
                         PrintTypeRTF);
             DefineField(QStringLiteral("InfoRTF"), PreparedRTF(textOf(row, "PLA_RTFWARUM"), pageLabel, planId, zoomWarum, true, false),
                         PrintTypeRTF);
-            const QString symbol = textOf(row, "CHE_SYMBOL").trimmed();
-            DefineField(QStringLiteral("Symbol"),
-                        symbol.isEmpty() || symbol == QLatin1String("0")
-                            ? QString()
-                            : MeravoBAS::GetSymbolDateiname(DBTOOLS::GetCode(200, symbol.toLong(), QString(), true).toString()),
-                        PrintTypeDrawing);
+            DefineField(QStringLiteral("Symbol"), symbolFile(row), PrintTypeDrawing);
         }
         qint32 r = PrintFields();
         while (r == PrintResultPageFull) {

@@ -16,6 +16,7 @@
 #include "printing/HygienePrinting.h"
 #include "printing/MeravoBASContents.h"
 #include "printing/PRNTOOLS.h"
+#include "printing/PlanRows.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -31,60 +32,7 @@ namespace {
 
 using PRNTOOLS::DefineField;
 using PRNTOOLS::DefineVariable;
-
-QString textOf(const db::Recordset &rs, const char *name)
-{
-    const vb::Variant &v = rs.value(QString::fromLatin1(name));
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint32 numberOf(const db::Recordset &rs, const char *name)
-{
-    return rs.value(QString::fromLatin1(name)).toLong();
-}
-
-// The page counter as the report shows it: one blank before the digits.
-QString pageText(qint32 page)
-{
-    return QLatin1Char(' ') + QString::number(page);
-}
-
-QString crlf(QString text)
-{
-    return text.replace(QLatin1Char('~'), QStringLiteral("\r\n"));
-}
-
-QString tildeToCr(QString text)
-{
-    return text.replace(QLatin1Char('~'), QLatin1Char('\r'));
-}
-
-QString kindMarker(const db::Recordset &rs)
-{
-    const qint32 ablauf = numberOf(rs, "PLA_ABLAUF");
-    if (ablauf == 1)
-        return QStringLiteral("Merk.");
-    if (ablauf == 3)
-        return QStringLiteral("Pfl.Std.");
-    QString m;
-    if (numberOf(rs, "PLA_HYGGUELTIGKEIT") == 1)
-        m += QLatin1Char('H');
-    if (numberOf(rs, "PLA_DESGUELTIGKEIT") == 1)
-        m += QLatin1Char('D');
-    if (numberOf(rs, "PLA_AUSGUELTIGKEIT") == 1)
-        m += QLatin1Char('A');
-    if (numberOf(rs, "PLA_PROGUELTIGKEIT") == 1)
-        m += QLatin1Char('P');
-    return m;
-}
-
-QString symbolFile(const db::Recordset &rs)
-{
-    const QString symbol = textOf(rs, "CHE_SYMBOL").trimmed();
-    if (symbol.isEmpty() || symbol == QLatin1String("0"))
-        return QString();
-    return MeravoBAS::GetSymbolDateiname(DBTOOLS::GetCode(200, symbol.toLong(), QString(), true).toString());
-}
+using namespace PlanRows;
 
 void info(const QString &text)
 {
@@ -224,9 +172,9 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     HygienePrinting::DefineCommonValues(true, count);
     HygienePrinting::DefineCommonValues(false, 0);
     auto pageVariables = [&](const QString &area, const QString &group) {
-        DefineVariable(QStringLiteral("Wo"), crlf(area));
-        DefineVariable(QStringLiteral("Wo ?"), crlf(area));
-        DefineVariable(QStringLiteral("Objektgruppe"), crlf(group));
+        DefineVariable(QStringLiteral("Wo"), tildeToCrLf(area));
+        DefineVariable(QStringLiteral("Wo ?"), tildeToCrLf(area));
+        DefineVariable(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
         DefineVariable(QStringLiteral("Seite"), QString::number(page));
     };
     pageVariables(currentArea, currentGroup);
@@ -302,7 +250,7 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
             const QList<QPair<const char *, QString>> old = {
                 {"Was ?", was},          {"Wann ?", wann},   {"Wie ?", wieText},   {"Womit & Wieviel ?", womitWieviel},
                 {"Wer ?", wer},          {"Womit ?", womit}, {"Wirkstoff", wirkstoff}, {"Wieviel ?", wieviel},
-                {"Warum ?", warumText},  {"Wo ?", crlf(area)}};
+                {"Warum ?", warumText},  {"Wo ?", tildeToCrLf(area)}};
             for (const auto &o : old)
                 DefineField(QString::fromUtf8(o.first), o.second);
         }
@@ -320,21 +268,21 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
                     PrintTypeRTF);
         DefineField(QStringLiteral("WarumRTF"),
                     PreparedRTF(textOf(row, "PLA_RTFWARUM"), pageText(page), planId, zoomWarum, true, true), PrintTypeRTF);
-        DefineField(QStringLiteral("Wo"), crlf(area));
+        DefineField(QStringLiteral("Wo"), tildeToCrLf(area));
         DefineField(QStringLiteral("Frei"), QString());
         DefineField(QStringLiteral("Station"), area);
         DefineField(QStringLiteral("Zeilentyp"), getnummer(numberOf(row, "PLA_ZEILENTYP")), PrintTypeNumber);
         DefineField(QStringLiteral("PlanNummer"), QString::number(planId));
-        DefineField(QStringLiteral("Objektgruppe"), crlf(group));
+        DefineField(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
         DefineField(QStringLiteral("Symbol"), symbolFile(row), PrintTypeDrawing);
 
         qint32 r = PrintFields();
         while (r == PrintResultPageFull) {
-            DefineVariable(QStringLiteral("Wo ?"), crlf(area));
-            DefineVariable(QStringLiteral("Wo"), crlf(area));
-            DefineField(QStringLiteral("Wo"), crlf(area));
-            DefineField(QStringLiteral("Wo ?"), crlf(area));
-            DefineVariable(QStringLiteral("Objektgruppe"), crlf(group));
+            DefineVariable(QStringLiteral("Wo ?"), tildeToCrLf(area));
+            DefineVariable(QStringLiteral("Wo"), tildeToCrLf(area));
+            DefineField(QStringLiteral("Wo"), tildeToCrLf(area));
+            DefineField(QStringLiteral("Wo ?"), tildeToCrLf(area));
+            DefineVariable(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
             ++page;
             DefineVariable(QStringLiteral("Seite"), QString::number(page));
             Print();

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageService.h"
 #include "printing/HygienePrinting.h"
 #include "printing/PRNTOOLS.h"
+#include "printing/PlanRows.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
@@ -27,43 +28,7 @@ namespace {
 
 using PRNTOOLS::DefineField;
 using PRNTOOLS::DefineVariable;
-
-QString textOf(const db::Recordset &rs, const char *name)
-{
-    const vb::Variant &v = rs.value(QString::fromLatin1(name));
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint32 numberOf(const db::Recordset &rs, const char *name)
-{
-    return rs.value(QString::fromLatin1(name)).toLong();
-}
-
-QString pageText(qint32 page)
-{
-    return QLatin1Char(' ') + QString::number(page);
-}
-
-QString tildeToCr(QString text)
-{
-    return text.replace(QLatin1Char('~'), QLatin1Char('\r'));
-}
-
-QString kindMarker(const db::Recordset &rs)
-{
-    const qint32 ablauf = numberOf(rs, "PLA_ABLAUF");
-    if (ablauf == 1)
-        return QStringLiteral("Merk.");
-    if (ablauf == 3)
-        return QStringLiteral("Pfl.Std.");
-    QString m;
-    const char *columns[4] = {"PLA_HYGGUELTIGKEIT", "PLA_DESGUELTIGKEIT", "PLA_AUSGUELTIGKEIT", "PLA_PROGUELTIGKEIT"};
-    const char letters[4] = {'H', 'D', 'A', 'P'};
-    for (int i = 0; i < 4; ++i)
-        if (numberOf(rs, columns[i]) == 1)
-            m += QLatin1Char(letters[i]);
-    return m;
-}
+using namespace PlanRows;
 
 QString objectsText(const db::Recordset &rs)
 {
@@ -182,12 +147,7 @@ void StammDru::PrintPlanDat()
         DefineField(QStringLiteral("Zeilentyp"), numberOf(row, "PLA_ZEILENTYP"), PrintTypeNumber);
         DefineField(QStringLiteral("Nr."), QString::number(line));
         if (!skin) {
-            const QString symbol = textOf(row, "CHE_SYMBOL").trimmed();
-            DefineField(QStringLiteral("Symbol"),
-                        symbol.isEmpty() || symbol == QLatin1String("0")
-                            ? QString()
-                            : MeravoBAS::GetSymbolDateiname(DBTOOLS::GetCode(200, symbol.toLong(), QString(), true).toString()),
-                        PrintTypeDrawing);
+            DefineField(QStringLiteral("Symbol"), symbolFile(row), PrintTypeDrawing);
             DefineField(QStringLiteral("Frei"), QStringLiteral("-"));
             const QString was = objectsText(row);
             const QString wann = tildeToCr(GetMultiListWannText(textOf(row, "PLA_HAEUFIGKEIT"), 14, QStringLiteral("BEZEICH")));
