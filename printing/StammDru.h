@@ -6,6 +6,7 @@
 
 #include "framework/HtmlExport.h"
 
+#include <array>
 #include <memory>
 
 #include <QDialog>
@@ -94,6 +95,9 @@ public:
     QString GetMultiDESListText(const QString &list, int typ, bool html = false) const;
     static QString GetMultiDESListText(const framework::PrintDialogChoices *dialog, const QString &list, int typ,
                                        bool html);
+    // The texts of the four kinds at once (one read of the products).
+    static std::array<QString, 4> GetMultiDESListTexts(const framework::PrintDialogChoices *dialog, const QString &list,
+                                                       bool html = false);
     static QString GetMultiPerListText(const QString &list);
     static QString ElimDelim(const QString &text);
     static qint32 getnummer(qint32 nummer) { return nummer == 0 ? 1 : nummer; }

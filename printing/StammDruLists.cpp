@@ -181,9 +181,16 @@ QString StammDru::GetMultiDESListText(const QString &list, int typ, bool html) c
 QString StammDru::GetMultiDESListText(const framework::PrintDialogChoices *dialog, const QString &list, int typ,
                                       bool html)
 {
+    return typ >= 1 && typ <= 4 ? GetMultiDESListTexts(dialog, list, html)[size_t(typ - 1)] : QString();
+}
+
+std::array<QString, 4> StammDru::GetMultiDESListTexts(const framework::PrintDialogChoices *dialog, const QString &list,
+                                                      bool html)
+{
+    std::array<QString, 4> texts;
     const QList<ProductListField::Item> items = ProductListField::Items(list);
     if (items.isEmpty())
-        return QString();
+        return texts;
     const QString a = cellText(VBTools::GVTrennerDesinfektKonzentration);
     const QString b = cellText(VBTools::GVTrennerDesinfektDesinfekt);
     QList<qint32> productIds, concentrationIds;
@@ -231,7 +238,6 @@ QString StammDru::GetMultiDESListText(const framework::PrintDialogChoices *dialo
             }
         }
     }
-    QString text;
     for (const ProductListField::Item &item : items) {
         const auto it = products.constFind(item.product);
         if (it == products.constEnd())
@@ -239,26 +245,16 @@ QString StammDru::GetMultiDESListText(const framework::PrintDialogChoices *dialo
         const QString name = it->name.trimmed();
         const QString concentration =
             item.concentration != 0 ? concentrations.value(item.concentration).toString().trimmed() : QString();
-        switch (typ) {
-        case 1:
-            text += name + b;
-            break;
-        case 2:
-            text += concentration + QLatin1Char('\r');
-            break;
-        case 3:
-            text += concentration.isEmpty() ? name + b : name + a + concentration + b;
-            break;
-        case 4:
-            text += it->agent.trimmed() + QLatin1Char('\r');
-            break;
-        default:
-            break;
-        }
+        texts[0] += name + b;
+        texts[1] += concentration + QLatin1Char('\r');
+        texts[2] += concentration.isEmpty() ? name + b : name + a + concentration + b;
+        texts[3] += it->agent.trimmed() + QLatin1Char('\r');
     }
-    if (!text.isEmpty())
-        text.chop(typ == 2 || typ == 4 ? 1 : int(b.size()));
-    return text;
+    // The last separator goes: one character for kinds 2 and 4.
+    for (int k = 0; k < 4; ++k)
+        if (!texts[size_t(k)].isEmpty())
+            texts[size_t(k)].chop(k == 1 || k == 3 ? 1 : int(b.size()));
+    return texts;
 }
 
 QString StammDru::GetMultiPerListText(const QString &list)

@@ -238,12 +238,13 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         const QString wann = tildeToCr(ElimDelim(GetMultiListWannText(textOf(row, "PLA_HAEUFIGKEIT"), 14, QStringLiteral("BEZEICH"))));
         const QString wieText = Textmaker(wie, pageText(page), planId, 0, none, false);
         const QString products = textOf(row, "PLA_DESINFEKTION");
-        const QString womitWieviel = tildeToCr(GetMultiDESListText(products, 3));
+        const std::array<QString, 4> productTexts = GetMultiDESListTexts(this, products);
+        const QString womitWieviel = tildeToCr(productTexts[2]);
         QString staff1 = textOf(row, "BA_PERSONAL"), staff2 = textOf(row, "BA_PERSONAL2");
         const QString wer = tildeToCr(ElimDelim(GetMultiPersonalListText(textOf(row, "PLA_PERSONAL"), staff1, staff2, 0)));
-        const QString womit = tildeToCr(GetMultiDESListText(products, 1));
-        const QString wirkstoff = tildeToCr(GetMultiDESListText(products, 4));
-        const QString wieviel = tildeToCr(GetMultiDESListText(products, 2));
+        const QString womit = tildeToCr(productTexts[0]);
+        const QString wirkstoff = tildeToCr(productTexts[3]);
+        const QString wieviel = tildeToCr(productTexts[1]);
         const QString warumText = Textmaker(warum, pageText(page), planId, 0, none, false);
         if (oldNames) {
             DefineField(QStringLiteral("Nr."), QString::number(line));

@@ -151,12 +151,13 @@ void StammDru::PrintPlanDat()
             DefineField(QStringLiteral("Frei"), QStringLiteral("-"));
             const QString was = objectsText(row);
             const QString wann = tildeToCr(GetMultiListWannText(textOf(row, "PLA_HAEUFIGKEIT"), 14, QStringLiteral("BEZEICH")));
-            const QString womitWieviel = tildeToCr(GetMultiDESListText(products, 3));
+            const std::array<QString, 4> productTexts = GetMultiDESListTexts(this, products);
+            const QString womitWieviel = tildeToCr(productTexts[2]);
             QString staff1 = QStringLiteral("<Stationsspez. Personal>"), staff2 = QStringLiteral("<Stationsspez. Personal 2>");
             const QString wer = tildeToCr(ElimDelim(GetMultiPersonalListText(textOf(row, "PLA_PERSONAL"), staff1, staff2, 0)));
-            const QString womit = tildeToCr(GetMultiDESListText(products, 1));
-            const QString wirkstoff = tildeToCr(GetMultiDESListText(products, 4));
-            const QString wieviel = tildeToCr(GetMultiDESListText(products, 2));
+            const QString womit = tildeToCr(productTexts[0]);
+            const QString wirkstoff = tildeToCr(productTexts[3]);
+            const QString wieviel = tildeToCr(productTexts[1]);
             const QString wo = tildeToCr(GetMultiPerListText(textOf(row, "PLA_STATION")));
             if (oldNames) {
                 const QList<QPair<const char *, QString>> old = {
