@@ -5,6 +5,28 @@
 #include "platform/grid/SpreadGrid.h"
 #include "printing/PRNTOOLS.h"
 
+ContentsGridRow ReadContentsRow(grid::SpreadGrid *grid, int row)
+{
+    auto cell = [&](const char *id) { return TabTools::GetCellValueByColID(grid, QLatin1String(id), row, true); };
+    ContentsGridRow r;
+    r.ZTYP = cell("ZTYP").toString();
+    r.BEZEICH = cell("BEZEICH").toString();
+    r.SEITE = cell("SEITE").toLong();
+    r.SEITEBIS = cell("SEITEBIS").toLong();
+    r.BEREICH = cell("BEREICH").toLong();
+    r.GRUPPE = cell("GRUPPE").toLong();
+    return r;
+}
+
+void DefineContentsRow(const ContentsGridRow &row)
+{
+    using PRNTOOLS::DefineField;
+    DefineField(QStringLiteral("ContBezeichnung"), row.BEZEICH);
+    DefineField(QStringLiteral("ContBezeichnungMitPunkte"), row.BEZEICH + QLatin1Char(' ') + QString(220, QLatin1Char('.')));
+    DefineField(QStringLiteral("ContZeilentyp"), row.ZTYP);
+    DefineField(QStringLiteral("ContSeite"), QString::number(row.SEITE));
+}
+
 namespace MeravoBAS {
 
 void DruckInhaltsverzeichnis(grid::SpreadGrid *grid, qint32 &pages, qint32 areaFilter, qint32 groupFilter)
@@ -13,23 +35,15 @@ void DruckInhaltsverzeichnis(grid::SpreadGrid *grid, qint32 &pages, qint32 areaF
     DefineVariable(QStringLiteral("ContPrinting"), 1, PrintTypeNumber);
     pages = 1;
     const int rows = grid ? grid->DataRowCnt() : 0;
-    for (int row = 1; row <= rows; ++row) {
-        auto cell = [&](const char *id) { return TabTools::GetCellValueByColID(grid, QLatin1String(id), row, true); };
-        if ((areaFilter != 0 && cell("BEREICH").toLong() != areaFilter) ||
-            (groupFilter != 0 && cell("GRUPPE").toLong() != groupFilter))
+    for (int n = 1; n <= rows; ++n) {
+        const ContentsGridRow row = ReadContentsRow(grid, n);
+        if ((areaFilter != 0 && row.BEREICH != areaFilter) || (groupFilter != 0 && row.GRUPPE != groupFilter))
             continue;
-        const QString text = cell("BEZEICH").toString();
-        auto defineFields = [&] {
-            DefineField(QStringLiteral("ContBezeichnung"), text);
-            DefineField(QStringLiteral("ContBezeichnungMitPunkte"), text + QLatin1Char(' ') + QString(220, QLatin1Char('.')));
-            DefineField(QStringLiteral("ContZeilentyp"), cell("ZTYP").toString());
-            DefineField(QStringLiteral("ContSeite"), cell("SEITE").toString());
-        };
-        defineFields();
+        DefineContentsRow(row);
         DefineVariable(QStringLiteral("ContPageNumber"), ToRoemisch(pages));
         qint32 r = PrintFields();
         while (r == PrintResultPageFull) {
-            defineFields();
+            DefineContentsRow(row);
             ++pages;
             DefineVariable(QStringLiteral("ContPageNumber"), ToRoemisch(pages));
             Print();

@@ -31,7 +31,7 @@ QString tildeToCrLf(QString text)
     return text.replace(QLatin1Char('~'), QStringLiteral("\r\n"));
 }
 
-QString kindMarker(const db::Recordset &rs)
+QString PlanKindMarker(const db::Recordset &rs)
 {
     const qint32 ablauf = numberOf(rs, "PLA_ABLAUF");
     if (ablauf == 1)
@@ -45,6 +45,11 @@ QString kindMarker(const db::Recordset &rs)
         if (numberOf(rs, columns[i]) == 1)
             m += QLatin1Char(letters[i]);
     return m;
+}
+
+QString LayoutKind(const QString &formular)
+{
+    return formular.left(4).toUpper();
 }
 
 QString symbolFile(const db::Recordset &rs)

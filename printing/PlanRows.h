@@ -18,7 +18,9 @@ QString tildeToCr(QString text);
 QString tildeToCrLf(QString text);
 // "H", "D", "A", "P" by the line's validity, "Merk." for a leaflet line,
 // "Pfl.Std." for a care-standard line.
-QString kindMarker(const db::Recordset &rs);
+QString PlanKindMarker(const db::Recordset &rs);
+// The layout kind: the first four letters of the layout name, upper case.
+QString LayoutKind(const QString &formular);
 // The picture file of the line's symbol ("" for symbol "0").
 QString symbolFile(const db::Recordset &rs);
 

@@ -29,7 +29,7 @@ using namespace PlanRows;
 }  // namespace
 
 void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 seiteFP, const QString &stationsliste,
-                               bool noZTCHK, QString &exportPfad, QString &exportTyp)
+                               bool noZTCHK, QString &ExportPfad, QString &ExportTyp)
 {
     using namespace PRNTOOLS;
     const qint32 zoomWie = VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), 0).toLong();
@@ -41,14 +41,14 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
     HygienePrinting::DefineCommonValues(true, 1);
     SetFormularName(formular);
     HygienePrinting::DefineHautschutzFields(seiteFP);
-    bool withBox = true, quiet = !exportTyp.isEmpty();
+    bool withBox = true, quiet = !ExportTyp.isEmpty();
     qint16 config = 0;
     if (!PrintStart(card, withBox, true, quiet, config, false, QString(), 0)) {
         VBTools::WaitCursorOff();
         return;
     }
-    if (exportTyp.isEmpty())
-        exportTyp = GetPrintOptionString(QStringLiteral("2"));
+    if (ExportTyp.isEmpty())
+        ExportTyp = GetPrintOptionString(QStringLiteral("2"));
 
     SQLDefinition sql;
     sql.SQLSelect(QStringLiteral(
@@ -74,24 +74,24 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
         return;
     }
     QString currentArea = ElimZZ(textOf(*rs, "BA_Bezeich"));
-    const QString upperTyp = exportTyp.toUpper();
+    const QString upperTyp = ExportTyp.toUpper();
     const bool split = (upperTyp == QLatin1String("RTF") || upperTyp == QLatin1String("PDF")) && noZTCHK;
     const bool longNames = LongName->isChecked();
     auto startFile = [&](const db::Recordset &row) {
-        if (exportPfad.isEmpty())
+        if (ExportPfad.isEmpty())
             return false;
         const QString name = HtmlPlanSite::PdfBaseName(QStringLiteral("Hautschutzplan"), row.value(u"PR_STATION").toLong(), 0,
                                                        false, longNames, ElimZZ(textOf(row, "BA_Bezeich")), QString()) +
-                             QLatin1Char('.') + exportTyp.toLower();
-        QString typ = exportTyp;
-        SetExportTarget(name, exportPfad, true, true, typ);
+                             QLatin1Char('.') + ExportTyp.toLower();
+        QString typ = ExportTyp;
+        SetExportTarget(name, ExportPfad, true, true, typ);
         bool box = true, silent = true;
         qint16 cfg = 0;
         return PrintStart(card, box, true, silent, cfg, false, QString(), 0);
     };
     if (split) {
         PrintEnd(card);
-        if (exportFolderFor(exportTyp, exportPfad).isEmpty() || exportPfad.trimmed() == QLatin1String("/") ||
+        if (exportFolderFor(ExportTyp, ExportPfad).isEmpty() || ExportPfad.trimmed() == QLatin1String("/") ||
             !startFile(*rs)) {
             VBTools::WaitCursorOff();
             return;

@@ -17,6 +17,7 @@
 #include "framework/TabTools.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/win/Paths.h"
+#include "printing/PlanRows.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
@@ -83,8 +84,8 @@ QString composedList(qint16 table, const QString &list, const QString &feld, qin
 
 }  // namespace
 
-bool StammDru::PlanSQLAbfrage(std::unique_ptr<db::Recordset> &dataDB, const QString &stationsliste,
-                              const QString &gruppenliste, bool istPflegeStandard, QString &forceTyp)
+bool StammDru::PlanSQLAbfrage(std::unique_ptr<db::Recordset> &DataDB, const QString &stationsliste,
+                              const QString &gruppenliste, bool istPflegeStandard, QString &ForceTyp)
 {
     SQLDefinition sql;
     sql.SQLSelect(QStringLiteral(
@@ -102,20 +103,20 @@ bool StammDru::PlanSQLAbfrage(std::unique_ptr<db::Recordset> &dataDB, const QStr
     sql.SQLWhere(QStringLiteral("PR_GRUPPE = GRP_RECID AND GRP_GRUPPE = 201"));
     sql.SQLWhere(QStringLiteral("PR_STATION = BA_RECID"));
     if (!istPflegeStandard && framework::HandOver().IstHygieneplan) {
-        if (forceTyp.isEmpty() && FormularList && FormularList->currentItem())
-            forceTyp = FormularList->currentItem()->text().left(4).toUpper();
+        if (ForceTyp.isEmpty() && FormularList && FormularList->currentItem())
+            ForceTyp = PlanRows::LayoutKind(FormularList->currentItem()->text());
         static const QHash<QString, QString> filters = {
             {QStringLiteral("HYGP"), QStringLiteral("PLA_HYGGUELTIGKEIT = 1")},
             {QStringLiteral("PROP"), QStringLiteral("PLA_PROGUELTIGKEIT = 1")},
             {QStringLiteral("AUSP"), QStringLiteral("PLA_AUSGUELTIGKEIT = 1")},
             {QStringLiteral("DESP"), QStringLiteral("PLA_DESGUELTIGKEIT = 1")}};
-        const QString filter = filters.value(forceTyp.left(4).toUpper());
+        const QString filter = filters.value(PlanRows::LayoutKind(ForceTyp));
         if (!filter.isEmpty())
             sql.SQLWhere(filter);
     }
     sql.SQLWhere(QStringLiteral("BA_NOPRINT =0"));
     sql.SQLOrder(QStringLiteral("BA_BEZEICH, GRP_POSITION, PR_POSITION"));
-    return DBTOOLS::OpenRS(dataDB, sql.SQL(), db::dbOpenSnapshot) && dataDB;
+    return DBTOOLS::OpenRS(DataDB, sql.SQL(), db::dbOpenSnapshot) && DataDB;
 }
 
 QString StammDru::GetMultiListOBJText(qint16 dbid, const QString &list, const QString &feld)
@@ -129,13 +130,13 @@ QString StammDru::GetMultiListWannText(const QString &idList, qint16 table, cons
 }
 
 QString StammDru::GetMultiPersonalListText(const QString &list, QString &personal1, QString &personal2,
-                                           qint32 statRecId)
+                                           qint32 StatRecID)
 {
     if (personal1.isEmpty() || personal2.isEmpty()) {
         const QString table = DBTOOLS::GetTabName(15);
         DBTOOLS::RecordsetPtr rs;
         if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_Personal, BA_Personal2 FROM %1 WHERE BA_RECID = %2")
-                                    .arg(table).arg(statRecId),
+                                    .arg(table).arg(StatRecID),
                             db::dbOpenSnapshot) &&
             rs && !rs->eof() && !rs->value(0).isNull()) {
             if (personal1.isEmpty())
@@ -145,9 +146,8 @@ QString StammDru::GetMultiPersonalListText(const QString &list, QString &persona
         }
     }
     const QList<qint32> ids = IdListField::Ids(list);
-    SQLDefinition sql;
-    const QHash<qint32, vb::Variant> names = valuesById(379, ids,
-                                                        QStringLiteral("PE_BEZEICH"));
+    // PE_BEZEICH by PE_RECID, one statement for the list.
+    const QHash<qint32, vb::Variant> names = valuesById(379, ids, QStringLiteral("PE_BEZEICH"));
     const QString separator = cellText(VBTools::GVTrennerPersonal);
     QString text;
     auto append = [&](const QString &entry) {
@@ -304,7 +304,7 @@ qint32 StammDru::GetNRKEY(grid::SpreadGrid *grid)
     return count;
 }
 
-QString StammDru::GetTabSelectedKeys2(grid::SpreadGrid *grid, qint32 max)
+QString StammDru::GetTabSelectedKeys2(grid::SpreadGrid *grid, qint32 Max)
 {
     QString keys;
     if (!grid)
@@ -313,8 +313,8 @@ QString StammDru::GetTabSelectedKeys2(grid::SpreadGrid *grid, qint32 max)
     for (int r = 1; r <= grid->DataRowCnt(); ++r) {
         if (TabTools::GetCellValue(grid, 3, r, true).toLong() != 1)
             continue;
-        if (++taken > max) {
-            LanguageBas::ShowMsgVar(22002, QString::number(max));
+        if (++taken > Max) {
+            LanguageBas::ShowMsgVar(22002, QString::number(Max));
             break;
         }
         keys += grid->cellText(1, r) + QLatin1Char('\\');
@@ -322,22 +322,22 @@ QString StammDru::GetTabSelectedKeys2(grid::SpreadGrid *grid, qint32 max)
     return keys;
 }
 
-QString StammDru::GetTabKeys2(grid::SpreadGrid *grid, qint32 max, int firstCol)
+QString StammDru::GetTabKeys2(grid::SpreadGrid *grid, qint32 Max, int FirstCol)
 {
     if (!grid)
         return QString();
     if (grid->MaxRows() == 1) {
-        const QString key = grid->cellText(firstCol, 1).trimmed();
+        const QString key = grid->cellText(FirstCol, 1).trimmed();
         return key.isEmpty() ? QStringLiteral("0") : QString::number(qint64(vb::Variant(key).toDouble()));
     }
     QString keys;
     QSet<QString> seen;
     for (int r = 1; r <= grid->DataRowCnt(); ++r) {
-        const QString key = grid->cellText(firstCol, r).trimmed();
-        if (grid->cellText(firstCol + 1, r).trimmed().isEmpty() || vb::Variant(key).toDouble() <= 0 || seen.contains(key))
+        const QString key = grid->cellText(FirstCol, r).trimmed();
+        if (grid->cellText(FirstCol + 1, r).trimmed().isEmpty() || vb::Variant(key).toDouble() <= 0 || seen.contains(key))
             continue;
-        if (seen.size() >= max) {
-            LanguageBas::ShowMsgVar(22002, QString::number(max));
+        if (seen.size() >= Max) {
+            LanguageBas::ShowMsgVar(22002, QString::number(Max));
             break;
         }
         seen.insert(key);

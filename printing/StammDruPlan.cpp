@@ -43,12 +43,12 @@ void info(const QString &text)
 
 // The folder of split export files: the given one, else the user's choice
 // (remembered in the INI file). "" when the choice was cancelled.
-QString StammDru::exportFolderFor(const QString &exportTyp, QString &exportPfad)
+QString StammDru::exportFolderFor(const QString &ExportTyp, QString &ExportPfad)
 {
-    if (exportPfad.isEmpty()) {
+    if (ExportPfad.isEmpty()) {
         ui::DialogRequest request;
         request.kind = ui::DialogKind::Folder;
-        request.title = QStringLiteral("Bitte wählen Sie das Verzeichnis aus, indem die zu erstellenden ") + exportTyp +
+        request.title = QStringLiteral("Bitte wählen Sie das Verzeichnis aus, indem die zu erstellenden ") + ExportTyp +
                         QStringLiteral(" Dateien gespeichert werden sollen.");
         request.folder = VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), QDir::homePath()).toString();
         request.owner = this;
@@ -56,40 +56,40 @@ QString StammDru::exportFolderFor(const QString &exportTyp, QString &exportPfad)
         // A cancelled choice writes nothing.
         if (!answer.accepted || answer.fileNames.isEmpty() || answer.fileNames.first().trimmed().isEmpty())
             return QString();
-        exportPfad = win::withTrailingSeparator(answer.fileNames.first());
-        VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), vb::Variant(exportPfad));
+        ExportPfad = win::withTrailingSeparator(answer.fileNames.first());
+        VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), vb::Variant(ExportPfad));
     }
-    exportPfad = win::withTrailingSeparator(exportPfad);
-    return exportPfad;
+    ExportPfad = win::withTrailingSeparator(ExportPfad);
+    return ExportPfad;
 }
 
 void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP, const QString &stationsliste,
                          const QString &gruppenliste, bool stationSW, bool gruppenSW, bool noZTCHK, bool stationNewSZ,
-                         bool gruppeNewSZ, bool istPflegeStandard, QString &exportPfad, QString &exportTyp,
-                         bool pdfGroupSW, QString &forceTyp, bool &runForContentDir, bool &withContentDir)
+                         bool gruppeNewSZ, bool istPflegeStandard, QString &ExportPfad, QString &ExportTyp,
+                         bool PDFGroupSW, QString &ForceTyp, bool &RunForContentDir, bool &WithContentDir)
 {
     using namespace PRNTOOLS;
-    const bool folderGiven = !exportPfad.isEmpty();
+    const bool folderGiven = !ExportPfad.isEmpty();
     SetPreview(true);
     QString formats = GLOBAL::ProjektDefaults().PRNSetPrintFormats;
     formats.remove(QStringLiteral("PDF;"), Qt::CaseInsensitive);
     if (ExportPDF->isChecked())
         formats = QStringLiteral("PDF");
-    const QString kind = formular.left(4).toUpper();
-    bool quiet = !exportTyp.isEmpty();
+    const QString kind = LayoutKind(formular);
+    bool quiet = !ExportTyp.isEmpty();
     if (kind == QLatin1String("HYGP") && ExportPDF->isChecked())
-        quiet = !noZTCHK && runForContentDir && withContentDir;
-    const QString exportTypAtCall = exportTyp;
+        quiet = !noZTCHK && RunForContentDir && WithContentDir;
+    const QString exportTypAtCall = ExportTyp;
     static const QHash<QString, QString> titles = {
         {QStringLiteral("HYGP"), QStringLiteral("Hygieneplan")},       {QStringLiteral("PROP"), QStringLiteral("Protokolliste")},
         {QStringLiteral("AUSP"), QStringLiteral("Aushängeliste")},     {QStringLiteral("DESP"), QStringLiteral("Desinfektionsplan")},
         {QStringLiteral("PSTD"), QStringLiteral("Pflegestandard")},    {QStringLiteral("AUFB"), QStringLiteral("Aufbereitung")}};
     const QString title = titles.value(kind, QStringLiteral("Merkblaetter"));
     if (kind != QLatin1String("HYGP"))
-        runForContentDir = withContentDir = false;
+        RunForContentDir = WithContentDir = false;
     const qint32 zoomWie = VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), 0).toLong();
     const qint32 zoomWarum = VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"), 0).toLong();
-    bool counting = runForContentDir && withContentDir;
+    bool counting = RunForContentDir && WithContentDir;
     // The counting pass only counts pages: it goes quietly to the preview,
     // which is not shown, so the output is chosen once, for the contents
     // pass, and a printer never gets the plan twice.
@@ -99,12 +99,12 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     }
     qint32 page = seiteFP;
     HygienePrinting::DefinePlanFields(seiteFP);
-    bool contentsPass = withContentDir && !runForContentDir;
+    bool contentsPass = WithContentDir && !RunForContentDir;
     if (contentsPass)
         DefineVariable(QStringLiteral("ContPrinting"), 1, PrintTypeNumber);
 
     std::unique_ptr<db::Recordset> rs;
-    if (!PlanSQLAbfrage(rs, stationsliste, gruppenliste, istPflegeStandard, forceTyp) || rs->eof()) {
+    if (!PlanSQLAbfrage(rs, stationsliste, gruppenliste, istPflegeStandard, ForceTyp) || rs->eof()) {
         info(QStringLiteral("Für diese Auswahl existieren keine Planungssätze"));
         VBTools::WaitCursorOff();
         return;
@@ -124,8 +124,8 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         VBTools::WaitCursorOff();
         return;
     }
-    if (withContentDir && !IsVariableUsed(QStringLiteral("ContPrinting"))) {
-        runForContentDir = withContentDir = false;
+    if (WithContentDir && !IsVariableUsed(QStringLiteral("ContPrinting"))) {
+        RunForContentDir = WithContentDir = false;
         counting = contentsPass = false;
         ui::MessageService::instance().show(
             QStringLiteral("Sie haben die Option INHALTSVERZEICHNIS ERSTELLEN ausgewählt.\r\n\r\n"
@@ -133,23 +133,23 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
                            "ein Inhaltsverzeichnis darzustellen.\r\n\r\nEin Inhaltsverzeichnis wird daher nicht erzeugt."),
             LanguageBas::ProgramTitle(), ui::Exclamation);
     }
-    if (exportTyp.isEmpty())
-        exportTyp = GetPrintOptionString(QStringLiteral("2"));
-    const QString upperTyp = exportTyp.toUpper();
+    if (ExportTyp.isEmpty())
+        ExportTyp = GetPrintOptionString(QStringLiteral("2"));
+    const QString upperTyp = ExportTyp.toUpper();
     const bool split = (upperTyp == QLatin1String("RTF") || upperTyp == QLatin1String("PDF")) && noZTCHK &&
                        (stationSW || gruppenSW);
     const bool longNames = LongName->isChecked();
-    auto fileName = [&](const db::Recordset &row) {
+    auto ExportFileName = [&](const db::Recordset &row) {
         return HtmlPlanSite::PdfBaseName(title, numberOf(row, "BA_RECID"), numberOf(row, "GRP_RECID"), gruppenSW,
                                          longNames, ElimZZ(textOf(row, "BA_BEZEICH")), textOf(row, "GRP_BEZEICH")) +
-               QLatin1Char('.') + exportTyp.toLower();
+               QLatin1Char('.') + ExportTyp.toLower();
     };
     // Ends the file in progress and starts the next one; false ends the print.
     auto startFile = [&](const db::Recordset &row) {
-        if (exportPfad.isEmpty())
+        if (ExportPfad.isEmpty())
             return false;
-        QString typ = exportTyp;
-        SetExportTarget(fileName(row), exportPfad, true, true, typ);
+        QString typ = ExportTyp;
+        SetExportTarget(ExportFileName(row), ExportPfad, true, true, typ);
         bool box = true, silent = true;
         qint16 cfg = 0;
         return PrintStart(card, box, true, silent, cfg, false, QString(), 30);
@@ -157,7 +157,7 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     bool contentsPending = false;
     if (split) {
         PrintEnd(card);
-        if (exportFolderFor(exportTyp, exportPfad).isEmpty() || exportPfad.trimmed() == QLatin1String("/")) {
+        if (exportFolderFor(ExportTyp, ExportPfad).isEmpty() || ExportPfad.trimmed() == QLatin1String("/")) {
             VBTools::WaitCursorOff();
             return;
         }
@@ -193,14 +193,14 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     QString lastArea, lastGroup;
     for (; !rs->eof(); rs->moveNext()) {
         const db::Recordset &row = *rs;
-        const QString marker = kindMarker(row);
+        const QString marker = PlanKindMarker(row);
         const QString area = ElimZZ(textOf(row, "BA_BEZEICH"));
         const QString group = textOf(row, "GRP_BEZEICH");
         DefineField(QStringLiteral("ContZeilentyp"), QString());
         DefineField(QStringLiteral("Station"), area);
         DefineField(QStringLiteral("Objektgruppe"), group);
         const bool areaBreak = area != currentArea && (stationSW || gruppenSW);
-        const bool groupBreak = group != currentGroup && (gruppenSW || pdfGroupSW);
+        const bool groupBreak = group != currentGroup && (gruppenSW || PDFGroupSW);
         if (areaBreak || groupBreak) {
             currentArea = area;
             currentGroup = group;
@@ -316,11 +316,11 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     QString storage;
     PrintEnd(card, storage, false, false, false, counting);
     if (counting && !aborted) {
-        runForContentDir = false;
-        exportTyp = exportTypAtCall;
+        RunForContentDir = false;
+        ExportTyp = exportTypAtCall;
         PrintPlan(card, formular, seiteFP, stationsliste, gruppenliste, stationSW, gruppenSW, noZTCHK, stationNewSZ,
-                  gruppeNewSZ, istPflegeStandard, exportPfad, exportTyp, pdfGroupSW, forceTyp, runForContentDir,
-                  withContentDir);
+                  gruppeNewSZ, istPflegeStandard, ExportPfad, ExportTyp, PDFGroupSW, ForceTyp, RunForContentDir,
+                  WithContentDir);
     }
     VBTools::WaitCursorOff();
 }
@@ -369,15 +369,11 @@ void StammDru::PrintPlanInhalt()
     if (!PrintStart(this, box, true, quiet, config, false, QString(), 30))
         return;
     qint32 page = 1;
-    for (int row = 1; row <= InhaltTab->DataRowCnt(); ++row) {
-        auto cell = [&](const char *id) { return TabTools::GetCellValueByColID(InhaltTab, QLatin1String(id), row, true); };
-        const QString text = cell("BEZEICH").toString();
+    for (int n = 1; n <= InhaltTab->DataRowCnt(); ++n) {
+        const ContentsGridRow row = ReadContentsRow(InhaltTab, n);
         auto fields = [&] {
-            DefineField(QStringLiteral("ContBezeichnung"), text);
-            DefineField(QStringLiteral("ContBezeichnungMitPunkte"), text + QLatin1Char(' ') + QString(220, QLatin1Char('.')));
-            DefineField(QStringLiteral("ContZeilentyp"), cell("ZTYP").toString());
-            DefineField(QStringLiteral("ContSeite"), cell("SEITE").toString());
-            DefineField(QStringLiteral("ContSeiteBis"), cell("SEITEBIS").toString());
+            DefineContentsRow(row);
+            DefineField(QStringLiteral("ContSeiteBis"), QString::number(row.SEITEBIS));
         };
         fields();
         qint32 r = PrintFields();

@@ -136,7 +136,7 @@ void StammDru::PrintPlanDat()
     for (; !rs->eof(); rs->moveNext()) {
         const db::Recordset &row = *rs;
         const qint32 planId = numberOf(row, "PLA_RECID");
-        const QString marker = kindMarker(row);
+        const QString marker = PlanKindMarker(row);
         QString none;
         QString wie = textOf(row, "PLA_WIE"), warum = textOf(row, "PLA_WARUM");
         const QString wieText = Textmaker(wie, pageText(page), planId, 0, none, false);

@@ -57,10 +57,24 @@ QString removeMarkups(QString text)
     return text;
 }
 
+// "[" code "]" or "[" code "," kind "]": the code up to the first comma, not
+// trimmed; the kind one letter ("T" without a comma).
+struct StdTextReference {
+    QString code;
+    QString kind;
+    static StdTextReference parse(const QString &inside)
+    {
+        const qsizetype comma = inside.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            return {inside, QStringLiteral("T")};
+        return {inside.left(comma), inside.mid(comma + 1, 2).trimmed().left(1).toUpper()};
+    }
+};
+
 }  // namespace
 
-QString StammDru::Textmaker(QString &text, const QString &seite, qint32 satzId, qint32 stationId, QString &dateiName,
-                            bool getAsRTF)
+QString StammDru::Textmaker(QString &text, const QString &seite, qint32 SatzID, qint32 StationId, QString &DateiName,
+                            bool GetAsRTF)
 {
     const int entry = m_textNesting;
     if (m_textNesting > NestingLimit) {
@@ -88,17 +102,16 @@ QString StammDru::Textmaker(QString &text, const QString &seite, qint32 satzId, 
             const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
             if (close < 0) {
                 QString plain = VBTools::IsRTFText(text) ? Edit::RTFToText(text) : text;
-                showError(QStringLiteral("Ungültige Referenz in Satz-Nr. ") + QString::number(satzId).rightJustified(5, QLatin1Char('0')) +
+                showError(QStringLiteral("Ungültige Referenz in Satz-Nr. ") + QString::number(SatzID).rightJustified(5, QLatin1Char('0')) +
                           QStringLiteral(" :\r\n\r\n") + plain);
                 return finish(QStringLiteral("UNGÜLTIGE REFERENZ: ") + plain);
             }
             from = close + 1;
             if (close - open >= 15)
                 continue;
-            const QString inside = text.mid(open + 1, close - open - 1);
-            const qsizetype comma = inside.indexOf(QLatin1Char(','));
-            const QString code = comma < 0 ? inside : inside.left(comma);
-            const QString kind = comma < 0 ? QStringLiteral("T") : inside.mid(comma + 1, 2).trimmed().left(1).toUpper();
+            const StdTextReference reference = StdTextReference::parse(text.mid(open + 1, close - open - 1));
+            const QString &code = reference.code;
+            const QString &kind = reference.kind;
             if (all || (kind == QLatin1String("T") && onlyText)) {
                 DBTOOLS::RecordsetPtr rs;
                 // The code is a quoted value: an apostrophe in it is found like any other character.
@@ -110,7 +123,7 @@ QString StammDru::Textmaker(QString &text, const QString &seite, qint32 satzId, 
                 if (kind == QLatin1String("K") || kind == QLatin1String("B")) {
                     replacement = GetTextPart(*rs, kind);
                 } else if (kind == QLatin1String("T")) {
-                    replacement = getAsRTF ? unescapeApostrophes(rs->value(u"STD_RTFTEXT").toString())
+                    replacement = GetAsRTF ? unescapeApostrophes(rs->value(u"STD_RTFTEXT").toString())
                                            : rs->value(u"STD_TEXT").toString();
                 } else {
                     ui::MessageService::instance().show(
@@ -138,19 +151,19 @@ QString StammDru::Textmaker(QString &text, const QString &seite, qint32 satzId, 
         }
         ++m_textNesting;
     }
-    return finish(GetHTMLLink(text, satzId, stationId, dateiName));
+    return finish(GetHTMLLink(text, SatzID, StationId, DateiName));
 }
 
-QString StammDru::GetTextPart(db::Recordset &dataDB, const QString &typ)
+QString StammDru::GetTextPart(db::Recordset &DataDB, const QString &typ)
 {
     if (typ == QLatin1String("K"))
-        return unescapeApostrophes(QStringLiteral("X") + dataDB.value(u"STD_CODE").toString().trimmed() + QLatin1Char(' '));
+        return unescapeApostrophes(QStringLiteral("X") + DataDB.value(u"STD_CODE").toString().trimmed() + QLatin1Char(' '));
     if (typ == QLatin1String("B"))
-        return unescapeApostrophes(dataDB.value(u"STD_BEZEICH").toString().trimmed());
+        return unescapeApostrophes(DataDB.value(u"STD_Bezeich").toString().trimmed());
     return QString();
 }
 
-QString StammDru::GetHTMLLink(QString &text, qint32 satzId, qint32 stationId, QString &dateiName)
+QString StammDru::GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QString &DateiName)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     static const QRegularExpression oldPages(QStringLiteral("anwendungsplan/[sa]"), QRegularExpression::CaseInsensitiveOption);
@@ -175,12 +188,12 @@ QString StammDru::GetHTMLLink(QString &text, qint32 satzId, qint32 stationId, QS
         }
         QString target = inside.left(lastComma);
         if (target.contains(QLatin1Char(','))) {
-            const QString id = QString::number(satzId).rightJustified(6, QLatin1Char('0')) + QLatin1Char('|');
+            const QString id = QString::number(SatzID).rightJustified(6, QLatin1Char('0')) + QLatin1Char('|');
             if (!m_reportedLinks.contains(id)) {
                 showError(QStringLiteral("Im Planungssatz %1 wurden ungültige Zeichen im Dateinamen für den Hyperlink gefunden.\r\n\r\n"
                                          "Häufig handelt es sich um ein Komma im Dateinamen des verlinkten Dokumentes.\r\n\r\n"
                                          "Bitte prüfen Sie den Dateinamen des verlinkten Dokumentes im Planungssatz %1.")
-                              .arg(satzId));
+                              .arg(SatzID));
                 m_reportedLinks += id;
             }
             break;  // the rest keeps its words without links
@@ -192,10 +205,10 @@ QString StammDru::GetHTMLLink(QString &text, qint32 satzId, qint32 stationId, QS
             bool numeric = false;
             const qint64 planId = rest.toLongLong(&numeric);
             if (numeric && planId != 0) {
-                const QString filter = QStringLiteral("PR_STATION = %1 AND PR_PLAN = %2").arg(stationId).arg(planId);
+                const QString filter = QStringLiteral("PR_STATION = %1 AND PR_PLAN = %2").arg(StationId).arg(planId);
                 if (DBTOOLS::CountRecords(210, vb::Variant(filter), true) > 0) {
-                    dateiName = VBTools::ExtractFileName(dateiName);
-                    target = dateiName + QLatin1Char('#') + HtmlPlanSite::LineAnchor(qint32(planId));
+                    DateiName = VBTools::ExtractFileName(DateiName);
+                    target = DateiName + QLatin1Char('#') + HtmlPlanSite::LineAnchor(qint32(planId));
                 } else {
                     target.clear();
                 }
@@ -242,9 +255,9 @@ QString StammDru::GetHTMLLink(QString &text, qint32 satzId, qint32 stationId, QS
     return text = removeMarkups(text);
 }
 
-QString StammDru::Zoom(QString &text, qint32 faktor, bool force) const
+QString StammDru::Zoom(QString &text, qint32 Faktor, bool Force) const
 {
-    if (!force && !Fontzoom->isChecked())
+    if (!Force && !Fontzoom->isChecked())
         return text;
     for (qsizetype at = text.indexOf(QLatin1String("\\fs")); at >= 0; at = text.indexOf(QLatin1String("\\fs"), at + 3)) {
         const qsizetype digits = at + 3;
@@ -258,7 +271,7 @@ QString StammDru::Zoom(QString &text, qint32 faktor, bool force) const
             continue;
         if (size == 17)
             size = 16;
-        text.replace(digits, end - digits, QString::number(size + 2 * faktor));
+        text.replace(digits, end - digits, QString::number(size + 2 * Faktor));
     }
     return text;
 }
@@ -281,12 +294,12 @@ QString StammDru::GetCleanRTF(const QString &text)
     return Edit::CleanRTFBullets(out);
 }
 
-QString StammDru::PreparedRTF(const QString &stored, const QString &seite, qint32 satzId, qint32 zoomFaktor, bool zoom,
+QString StammDru::PreparedRTF(const QString &stored, const QString &seite, qint32 SatzID, qint32 zoomFaktor, bool zoom,
                               bool clean)
 {
     QString text = stored;
     QString page;
-    text = unescapeApostrophes(Textmaker(text, seite, satzId, 0, page, true));
+    text = unescapeApostrophes(Textmaker(text, seite, SatzID, 0, page, true));
     text = Edit::TextToRTF(text);
     if (zoom)
         Zoom(text, zoomFaktor, false);
