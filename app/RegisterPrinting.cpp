@@ -7,6 +7,7 @@
 #include "printing/LLMessageFrm.h"
 #include "printing/PRNForm.h"
 #include "printing/PRNTOOLS.h"
+#include "printing/PlanPrinting.h"
 #include "printing/PrintServices.h"
 #include "printing/StammDru.h"
 #endif
@@ -30,6 +31,7 @@ void RegisterPrintingTargets()
 #ifdef MERAVO_HAS_PRINTING
     framework::PrintStartService::install(&printing::printStartService());
     framework::CataloguePrintServices::install(&printing::cataloguePrintService());
+    framework::PlanPrinter::install(&printing::planPrinter());
     framework::Targets &t = framework::Targets::instance();
     // The print dialog; its mode, caller and first topic are set by the caller.
     t.registerForm(QStringLiteral("StammDru"), [](QWidget *owner) { return new StammDru(owner); });

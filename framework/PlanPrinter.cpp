@@ -35,7 +35,7 @@ public:
     }
     QString GetTextPart(db::Recordset &, const QString &) override { return {}; }
     QString GetHTMLLink(const PrintDialogChoices &, QString &text, qint32, qint32, QString &) override { return text; }
-    void ClearReportedLinks() override {}
+    void ClearReportedLinks(const PrintDialogChoices &) override {}
     void DefineVariableStart() override {}
     void SetFormularName(const QString &) override {}
     void DefineCommonVariables(bool, qint32) override {}

@@ -28,7 +28,7 @@ class PlanPrinter {
 public:
     virtual ~PlanPrinter() = default;
     // Plans of the chosen areas and groups with the dialog's page and file
-    // options; `page` is the page counter, left at the last page printed.
+    // options; `page` is the first page number, where pages restart.
     // `exportPath`, `exportKind` and `forcedKind` are handed back as the
     // print filled them (the contents pass reuses them).
     virtual void PrintPlan(QWidget *dialog, const QString &layout, qint32 &page, const QString &areas,
@@ -76,7 +76,7 @@ public:
                                 QString &fileName) = 0;
     // The plan ids already reported for an invalid link target; the HTML
     // export clears them at the start of each run.
-    virtual void ClearReportedLinks() = 0;
+    virtual void ClearReportedLinks(const PrintDialogChoices &dialog) = 0;
 
     // ---- The PDF copy's set-up before PrintPlan / PrintHautschutz ----
     virtual void DefineVariableStart() = 0;

@@ -6,6 +6,9 @@
 
 #include "framework/HtmlExport.h"
 
+#include <array>
+#include <memory>
+
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -28,6 +31,9 @@ class IntegerEntry;
 }
 namespace richtext {
 class RichTextBox;
+}
+namespace db {
+class Recordset;
 }
 
 class StammDru : public QDialog, public framework::PrintDialogChoices {
@@ -75,6 +81,59 @@ public:
     // Catalogue texts: a leading "ZZ" removed; designations of a list of ids.
     static QString ElimZZ(const QString &text);
     static QString GetMultiListWannText(const QString &idList, qint16 table, const QString &field);
+
+    // ---- Plan query and composed list texts ----
+    // The plan lines of the areas and groups ("|" lists; an empty group list
+    // means all); `ForceTyp` is the layout kind of the plan-kind filter,
+    // taken from the chosen layout when empty and handed back.
+    bool PlanSQLAbfrage(std::unique_ptr<db::Recordset> &DataDB, const QString &stationsliste,
+                        const QString &gruppenliste, bool istPflegeStandard, QString &ForceTyp);
+    static QString GetMultiListOBJText(qint16 dbid, const QString &list, const QString &feld);
+    static QString GetMultiPersonalListText(const QString &list, QString &personal1, QString &personal2,
+                                            qint32 StatRecID = 0);
+    // Kinds: 1 names, 2 concentrations, 3 names with concentrations, 4 agents.
+    QString GetMultiDESListText(const QString &list, int typ, bool html = false) const;
+    static QString GetMultiDESListText(const framework::PrintDialogChoices *dialog, const QString &list, int typ,
+                                       bool html);
+    // The texts of the four kinds at once (one read of the products).
+    static std::array<QString, 4> GetMultiDESListTexts(const framework::PrintDialogChoices *dialog, const QString &list,
+                                                       bool html = false);
+    static QString GetMultiPerListText(const QString &list);
+    static QString ElimDelim(const QString &text);
+    static qint32 getnummer(qint32 nummer) { return nummer == 0 ? 1 : nummer; }
+    static QString GetStationsBez(qint32 recId);
+    static qint32 GetNRKEY(grid::SpreadGrid *grid);
+    static QString GetTabSelectedKeys2(grid::SpreadGrid *grid, qint32 Max);
+    static QString GetTabKeys2(grid::SpreadGrid *grid, qint32 Max = 1, int FirstCol = 1);
+
+    // ---- Standard-text references, hyperlinks, rich text ----
+    QString Textmaker(QString &text, const QString &seite, qint32 SatzID, qint32 StationId, QString &DateiName,
+                      bool GetAsRTF);
+    static QString GetTextPart(db::Recordset &DataDB, const QString &typ);
+    QString GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QString &DateiName);
+    QString Zoom(QString &text, qint32 Faktor, bool Force) const;
+    static QString GetCleanRTF(const QString &text);
+    // The plain or rich text of a plan line as a report field takes it.
+    QString PreparedRTF(const QString &stored, const QString &seite, qint32 SatzID, qint32 zoomFaktor, bool zoom,
+                        bool clean);
+
+    // ---- Plan prints ----
+    void PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP, const QString &stationsliste,
+                   const QString &gruppenliste, bool stationSW, bool gruppenSW, bool noZTCHK, bool stationNewSZ,
+                   bool gruppeNewSZ, bool istPflegeStandard, QString &ExportPfad, QString &ExportTyp,
+                   bool PDFGroupSW, QString &ForceTyp, bool &RunForContentDir, bool &WithContentDir);
+    void InitContentsGrid();
+    void AddContentsRow(const QString &ztyp, const QString &bezeich, qint32 seite, qint32 seiteBis, qint32 bereich,
+                        qint32 gruppe);
+    void PrintPlanInhalt();
+    void PrintPlanDat();
+    void PrintHautschutz(QWidget *card, const QString &formular, qint32 seiteFP, const QString &stationsliste,
+                         bool noZTCHK, QString &ExportPfad, QString &ExportTyp);
+
+    // The plan-text state lives with the dialog: the nesting counter of
+    // Textmaker and the plan ids already reported for a bad link target.
+    int textNesting() const { return m_textNesting; }
+    void ClearReportedLinks() { m_reportedLinks.clear(); }
 
     int mode() const { return m_mode; }
     qint16 topic() const { return m_topic; }
@@ -158,6 +217,10 @@ private:
     void unload();
     void setCount(QListWidget *list, QLabel *label);
 
+    QString exportFolderFor(const QString &ExportTyp, QString &ExportPfad);
+
+    int m_textNesting = 0;
+    QString m_reportedLinks;
     int m_mode = 0;
     qint16 m_topic = 0;
     QString m_pdfLayouts[7];

@@ -141,26 +141,6 @@ QString StammDru::ElimZZ(const QString &text)
     return text.left(2).compare(QLatin1String("ZZ"), Qt::CaseInsensitive) == 0 ? text.mid(2) : text;
 }
 
-QString StammDru::GetMultiListWannText(const QString &idList, qint16 table, const QString &field)
-{
-    const QList<qint32> ids = IdListField::Ids(idList);
-    if (ids.isEmpty())
-        return QString();
-    const QString separator = VBTools::GetGlobalValue(VBTools::GVTrennerWann).toString();
-    QStringList parts;
-    for (qint32 id : ids) {
-        const vb::Variant v = DBTOOLS::GetCodeBezeich(table, id, QString(), QStringLiteral("\t"), QStringLiteral("CODE"));
-        QString text = v.toString();
-        if (field.compare(QLatin1String("BEZEICH"), Qt::CaseInsensitive) == 0)
-            text = text.section(QLatin1Char('\t'), 1);
-        else
-            text = text.section(QLatin1Char('\t'), 0, 0);
-        if (!text.isEmpty())
-            parts << separator + text;
-    }
-    return parts.join(QLatin1Char('\r'));
-}
-
 void StammDru::Printstamm(qint16 dbid)
 {
     struct CursorOff {

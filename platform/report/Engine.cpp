@@ -591,7 +591,9 @@ double Engine::layoutTableLines(const QString &kind, double y, bool place, QList
                         c.rect.setHeight(height);
                     else
                         c.rect.setHeight(height - 2 * CellPadY);
-                    c.clip = true;
+                    // Text wraps within its cell and the line is as tall as
+                    // its tallest cell: nothing to clip.
+                    c.clip = false;
                 }
                 *items << cells;
             }

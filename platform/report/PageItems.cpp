@@ -120,13 +120,16 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
             any = true;
             line.setLineWidth(width);
             const QString s = para.mid(line.textStart(), line.textLength());
-            const QString shown = s.trimmed().isEmpty() ? QString() : QString(s).remove(QRegularExpression(QStringLiteral("\\s+$")));
-            const double w = fm.horizontalAdvance(shown);
+            qsizetype end = s.size();
+            while (end > 0 && s.at(end - 1).isSpace())
+                --end;
+            const QString shown = s.left(end);
             double x = 0;
+            // The width shapes the line once more: only alignment needs it.
             if (align == AlignCenter)
-                x = (width - w) / 2;
+                x = (width - fm.horizontalAdvance(shown)) / 2;
             else if (align == AlignRight)
-                x = width - w;
+                x = width - fm.horizontalAdvance(shown);
             item.lines.append(shown);
             item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + fm.ascent()));
             y += leading;
@@ -161,7 +164,11 @@ void scaleToUnits(QPainter &painter, double dpiX, double dpiY)
 void paintPage(QPainter &painter, const Page &page)
 {
     for (const PageItem &item : page.items) {
-        painter.save();
+        // Saving the state costs a graphics-state block in a PDF: only items
+        // that clip or transform need it.
+        const bool keepState = item.clip || item.kind == PageItem::Kind::Rich || item.kind == PageItem::Kind::Picture;
+        if (keepState)
+            painter.save();
         if (item.clip)
             painter.setClipRect(item.rect, Qt::IntersectClip);
         switch (item.kind) {
@@ -184,7 +191,8 @@ void paintPage(QPainter &painter, const Page &page)
             painter.scale(UnitsPerRichPixel, UnitsPerRichPixel);
             QAbstractTextDocumentLayout::PaintContext ctx;
             ctx.clip = QRectF(0, 0, item.rect.width() / UnitsPerRichPixel, item.rect.height() / UnitsPerRichPixel);
-            painter.setClipRect(ctx.clip, Qt::IntersectClip);
+            if (item.clip)
+                painter.setClipRect(ctx.clip, Qt::IntersectClip);
             doc->documentLayout()->draw(&painter, ctx);
             break;
         }
@@ -209,7 +217,8 @@ void paintPage(QPainter &painter, const Page &page)
             break;
         }
         }
-        painter.restore();
+        if (keepState)
+            painter.restore();
     }
 }
 

@@ -1,0 +1,484 @@
+// Plan prints: the plan query, the composed list texts, standard-text
+// references and hyperlinks, hygiene plans with contents and split files,
+// planning data and skin-protection plans, on a database made from the
+// schema description.
+
+#include "tests/printing/PrintDialogFixture.h"
+
+#include "framework/PlanTextMarkers.h"
+#include "platform/grid/SpreadGrid.h"
+#include "framework/TabTools.h"
+#include "printing/PlanPrinting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <iostream>
+
+namespace {
+
+class PlanPrint : public PrintDialog {
+protected:
+    void SetUp() override
+    {
+        PrintDialog::SetUp();
+        framework::PlanPrinter::install(&printing::planPrinter());
+        const QStringList rows = {
+            "INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP, BA_PERSONAL, BA_PERSONAL2, BA_NOPRINT, "
+            "BA_HAEUFIGKEIT0) VALUES (1, 'N', 'Station Nord', 1, 'Pflege Nord', 'Reinigung Nord', 0, '0001\\')",
+            "INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP, BA_PERSONAL, BA_PERSONAL2, BA_NOPRINT) "
+            "VALUES (2, 'S', 'zzStation Süd', 1, '', '', 0)",
+            "INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES (3, 'X', 'Gesperrt', 1, 1)",
+            "INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES (10012, 'F', 'Fern', 1, 0)",
+            "INSERT INTO MV_HAEUFIGKEIT (HAE_RECID, HAE_CODE, HAE_BEZEICH) VALUES (1, 'T', 'täglich')",
+            "INSERT INTO MV_HAEUFIGKEIT (HAE_RECID, HAE_CODE, HAE_BEZEICH) VALUES (2, 'W', 'wöchentlich')",
+            "INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_SYMBOL) VALUES (1, 'WB', 'Waschbecken', 1, '0')",
+            "INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_SYMBOL) VALUES (2, 'BO', 'Boden', 2, '0')",
+            "INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_SYMBOL) VALUES (3, 'TU', 'Tür', 1, '0')",
+            "INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_SYMBOL) VALUES (4, 'PR', 'Protokollobjekt', 1, '0')",
+            "INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_SYMBOL) VALUES (5, 'ME', 'Merkblattobjekt', 1, '0')",
+            "INSERT INTO MV_PERSONAL (PE_RECID, PE_CODE, PE_BEZEICH) VALUES (1, 'A', 'Ärzte')",
+            "INSERT INTO MV_PERSONAL (PE_RECID, PE_CODE, PE_BEZEICH) VALUES (9999, 'S1', 'Bereichspersonal')",
+            "INSERT INTO MV_PERSONAL (PE_RECID, PE_CODE, PE_BEZEICH) VALUES (10000, 'S2', 'Bereichspersonal 2')",
+            "INSERT INTO MV_PERSONAL (PE_RECID, PE_CODE, PE_BEZEICH) VALUES (99990, 'FR', 'Fremdfirma')",
+            "INSERT INTO MV_KONZENTRATIONEN (KO_RECID, KO_CODE, KO_BEZEICH) VALUES (1, 'K', '2% 1h')",
+            "INSERT INTO MV_DESINFEKT (DES_RECID, DES_CODE, DES_BEZEICH, DES_WIRKSTOFF, DES_EINWIRK) VALUES (2, 'D2', 'Sterillium', 'Propanol', 0)",
+            "INSERT INTO MV_STDTEXT (STD_RECID, STD_CODE, STD_BEZEICH, STD_TEXT, STD_RTFTEXT) VALUES (1, 'ABC', 'Alpha', 'Alpha-Text', 'Alpha~~~s')",
+            "INSERT INTO MV_STDTEXT (STD_RECID, STD_CODE, STD_BEZEICH, STD_TEXT) VALUES (2, 'SELF', 'Selbst', 'x[SELF]')",
+            "INSERT INTO MV_STDTEXT (STD_RECID, STD_CODE, STD_BEZEICH, STD_TEXT) VALUES (3, 'O''K', 'Apo', 'Apostroph')",
+            "INSERT INTO MV_STDTEXT (STD_RECID, STD_CODE, STD_BEZEICH, STD_TEXT) VALUES (4, 'NEST', 'Nest', 'n[ABC]')",
+        };
+        for (const QString &sql : rows)
+            exec(sql);
+        // Plan lines: 1 hygiene (areas 1 and 2, group 1), 2 hygiene and
+        // protocol (area 1, group 2), 3 protocol only (area 2), 4 a leaflet,
+        // 5 in the area that never prints, 6 skin protection (area 1).
+        plan(1, 0, 1, 0, 1, "0003\\", "0001\\0002\\", "0001\\9999\\10000\\", "0001~0001\\0002~0000\\", "Wie [ABC]", "Warum");
+        plan(2, 0, 1, 1, 2, "", "0001\\", "", "0002~0000\\", "Boden wischen", "");
+        plan(3, 0, 0, 1, 4, "", "", "", "", "Nur Protokoll", "");
+        plan(4, 1, 0, 0, 5, "", "", "", "", "Merkblatt", "");
+        plan(5, 0, 1, 0, 1, "", "", "", "", "Gesperrte Zeile", "");
+        plan(6, 2, 0, 0, 1, "", "", "", "0001~0001\\", "Hände cremen", "Schutz");
+        relate(1, 1, 1, 1);
+        relate(2, 2, 1, 2);
+        relate(3, 1, 2, 1);
+        relate(4, 3, 2, 2);
+        relate(5, 4, 1, 1);
+        relate(6, 5, 3, 1);
+        relate(7, 6, 1, 1);
+        setSeparators({});
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            for (const auto &b : boxes())
+                std::cerr << "box: " << b.text.toStdString() << std::endl;
+            for (const QString &f : QDir(path("out")).entryList(QDir::Files))
+                std::cerr << "out: " << f.toStdString() << "\n" << pdfText(path("out/") + f).left(600).toStdString() << std::endl;
+        }
+        framework::PlanPrinter::install(nullptr);
+        PrintDialog::TearDown();
+    }
+
+    void plan(int id, int ablauf, int hyg, int pro, int object, const char *objects, const char *freq, const char *staff,
+              const char *products, const char *wie, const char *warum)
+    {
+        exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_HYGGUELTIGKEIT, PLA_PROGUELTIGKEIT, "
+                            "PLA_AUSGUELTIGKEIT, PLA_DESGUELTIGKEIT, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_HAEUFIGKEIT, PLA_PERSONAL, "
+                            "PLA_DESINFEKTION, PLA_HANDDES0, PLA_WIE, PLA_RTFWIE, PLA_WARUM, PLA_ZEILENTYP, PLA_STATION) "
+                            "VALUES (%1, %2, %3, %4, 0, 0, %5, '%6', '%7', '%8', '%9', '%9', '%10', '%10', '%11', 0, '0001\\0002\\')")
+                 .arg(id).arg(ablauf).arg(hyg).arg(pro).arg(object)
+                 .arg(QLatin1String(objects), QLatin1String(freq), QLatin1String(staff), QLatin1String(products),
+                      QString::fromUtf8(wie), QString::fromUtf8(warum)));
+    }
+    void relate(int id, int planId, int area, int group)
+    {
+        exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_RECID, PR_PLAN, PR_STATION, PR_GRUPPE, PR_POSITION) VALUES (%1, %2, %3, %4, %1)")
+                 .arg(id).arg(planId).arg(area).arg(group));
+    }
+    struct Separators {
+        QString konz, des, objects, when, staff;
+    };
+    void setSeparators(const Separators &s)
+    {
+        VBTools::SetGlobalValue(VBTools::GVTrennerDesinfektKonzentration, vb::Variant(s.konz));
+        VBTools::SetGlobalValue(VBTools::GVTrennerDesinfektDesinfekt, vb::Variant(s.des));
+        VBTools::SetGlobalValue(VBTools::GVTrennerObjekte, vb::Variant(s.objects));
+        VBTools::SetGlobalValue(VBTools::GVTrennerWann, vb::Variant(s.when));
+        VBTools::SetGlobalValue(VBTools::GVTrennerPersonal, vb::Variant(s.staff));
+    }
+    // The plan print as the dispatcher starts it.
+    void printPlan(StammDru &d, const QString &layout, const QString &areas, QString &exportPath, QString &exportKind,
+                   bool stationBreak = false, bool groupBreak = false, bool split = false, bool contents = false)
+    {
+        PRNTOOLS::SetDBID(15);
+        PRNTOOLS::DefineVariableStart();
+        HygienePrinting::DefineCommonValues(false, 0);
+        HygienePrinting::DefineCommonValues(true, 1);
+        PRNTOOLS::SetFormularName(layout);
+        qint32 first = 1;
+        QString forced = layout.left(4).toUpper();
+        bool counting = contents, with = contents;
+        d.PrintPlan(&d, layout, first, areas, QString(), stationBreak, groupBreak, split, false, false, false, exportPath,
+                    exportKind, false, forced, counting, with);
+    }
+    // The options dialog answers PDF and the file dialog names the file.
+    QString answerPdf(const QString &name)
+    {
+        VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(true));
+        output.answerNext(true, {QStringLiteral("PDF"), QString(), 1});
+        testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("out/") + name));
+        return path("out/") + name;
+    }
+};
+
+struct ListCase {
+    const char *what;
+    std::function<QString()> compose;
+    QString expected;
+};
+
+TEST_F(PlanPrint, ComposedListTexts)
+{
+    setSeparators({QStringLiteral(" "), QStringLiteral(";"), QStringLiteral("- "), QStringLiteral("~"), QStringLiteral("* ")});
+    const QString products = QStringLiteral("0001~0001\\0002~0000\\0077~0001\\");
+    auto staff = [](const QString &list, QString one, QString two, qint32 area = 0) {
+        return StammDru::GetMultiPersonalListText(list, one, two, area);
+    };
+    const ListCase cases[] = {
+        {"frequencies in list order, missing skipped", [] { return StammDru::GetMultiListWannText(QStringLiteral("0002\\0099\\0001\\"), 14, QStringLiteral("BEZEICH")); },
+         QStringLiteral("~wöchentlich\r~täglich")},
+        {"objects with their separator", [] { return StammDru::GetMultiListOBJText(201, QStringLiteral("0003\\0001\\"), QStringLiteral("BEZEICH")); },
+         QStringLiteral("- Tür\r- Waschbecken")},
+        {"empty list", [] { return StammDru::GetMultiListOBJText(201, QString(), QStringLiteral("BEZEICH")); }, QString()},
+        {"staff: 9999 and 10000 are the area's texts", [&] { return staff(QStringLiteral("0001\\9999\\10000\\"), QStringLiteral("P1"), QStringLiteral("P2")); },
+         QStringLiteral("* Ärzte\r* P1\r* P2")},
+        {"staff: an empty area text is left out", [&] { return staff(QStringLiteral("9999\\10000\\0001\\"), QStringLiteral("P1"), QStringLiteral(" ")); },
+         QStringLiteral("* P1\r* Ärzte")},
+        {"staff: texts read from the area", [&] { return staff(QStringLiteral("10000\\"), QString(), QString(), 1); },
+         QStringLiteral("* Reinigung Nord")},
+        {"staff: 99990 is a person, not the area", [&] { return staff(QStringLiteral("99990\\"), QStringLiteral("P1"), QStringLiteral("P2")); },
+         QStringLiteral("* Fremdfirma")},
+        {"products kind 1", [&] { return StammDru::GetMultiDESListText(nullptr, products, 1, false); },
+         QStringLiteral("Mittel; stark;Sterillium")},
+        {"products kind 2, one line each", [&] { return StammDru::GetMultiDESListText(nullptr, products, 2, false); },
+         QStringLiteral("2% 1h\r")},
+        {"products kind 3", [&] { return StammDru::GetMultiDESListText(nullptr, products, 3, false); },
+         QStringLiteral("Mittel; stark 2% 1h;Sterillium")},
+        {"products kind 4", [&] { return StammDru::GetMultiDESListText(nullptr, products, 4, false); },
+         QStringLiteral("Alkohol\rPropanol")},
+        {"areas alphabetical, without ZZ, whole numbers", [] { return StammDru::GetMultiPerListText(QStringLiteral("0002\\10012\\0001\\")); },
+         QStringLiteral("Fern\rStation Nord\rStation Süd")},
+        {"area 12 is not area 10012", [] { return StammDru::GetMultiPerListText(QStringLiteral("0012\\")); }, QString()},
+        {"area designation by number", [] { return StammDru::GetStationsBez(2); }, QStringLiteral("Station Süd")},
+        {"one leading ~ goes", [] { return StammDru::ElimDelim(QStringLiteral("~~a")); }, QStringLiteral("~a")},
+    };
+    for (const ListCase &c : cases)
+        EXPECT_EQ(c.compose(), c.expected) << c.what;
+    EXPECT_EQ(StammDru::getnummer(0), 1);
+    EXPECT_EQ(StammDru::getnummer(7), 7);
+}
+
+struct ReferenceCase {
+    const char *option;
+    QString expected;
+};
+
+TEST_F(PlanPrint, ReferencesFollowTheDialogsChoice)
+{
+    auto d = open(0);
+    const ReferenceCase cases[] = {
+        {"AllesText", QStringLiteral("a Alpha-Text b Alpha c XABC  d Apostroph nAlpha-Text")},
+        {"nurText", QStringLiteral("a Alpha-Text b  c  d Apostroph nAlpha-Text")},
+        {"Entfernen", QStringLiteral("a  b  c  d  ")},
+        {"Referenz", QStringLiteral("a [ABC] b [abc,b] c [ABC,K] d [O'K] [NEST]")},
+    };
+    for (const ReferenceCase &c : cases) {
+        d->findChild<QRadioButton *>(QLatin1String(c.option))->setChecked(true);
+        QString text = QStringLiteral("a [ABC] b [abc,b] c [ABC,K] d [O'K] [NEST]");
+        QString file;
+        EXPECT_EQ(d->Textmaker(text, QString(), 1, 0, file, false), c.expected) << c.option;
+        EXPECT_EQ(d->textNesting(), 0) << c.option;
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanPrint, PagePlaceholderLongPairsAndRichTexts)
+{
+    auto d = open(0);
+    d->AllesText->setChecked(true);
+    QString file;
+    QString text = QStringLiteral("Seite[LastPage] [ABCDEFGHIJKLMN] [ABC]");
+    EXPECT_EQ(d->Textmaker(text, QStringLiteral(" 3"), 1, 0, file, false), QStringLiteral("Seite 3 [ABCDEFGHIJKLMN] Alpha-Text"));
+    QString rich = QStringLiteral("{\\rtf1 [ABC]}");
+    EXPECT_EQ(d->Textmaker(rich, QString(), 1, 0, file, true), QStringLiteral("{\\rtf1 Alpha's}"));
+}
+
+TEST_F(PlanPrint, SelfReferenceStopsWithTheNestingMessage)
+{
+    auto d = open(0);
+    d->AllesText->setChecked(true);
+    QString text = QStringLiteral("[SELF]");
+    QString file;
+    EXPECT_EQ(d->Textmaker(text, QString(), 1, 0, file, false), QString());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("Verschachtelungstiefe")));
+    EXPECT_EQ(boxes().first().style, ui::Critical);
+    EXPECT_EQ(d->textNesting(), 0);
+}
+
+TEST_F(PlanPrint, UnclosedBracketIsAnInvalidReference)
+{
+    auto d = open(0);
+    QString text = QStringLiteral("Text [ABC ohne Ende");
+    QString file;
+    EXPECT_EQ(d->Textmaker(text, QString(), 42, 0, file, false), QStringLiteral("UNGÜLTIGE REFERENZ: Text [ABC ohne Ende"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("Satz-Nr. 00042")));
+}
+
+struct LinkCase {
+    const char *what;
+    QString text;
+    QString expected;
+    qint32 area = 0;
+};
+
+TEST_F(PlanPrint, HyperlinksBecomeLinkMarkersInTheHygieneHtmlMode)
+{
+    auto d = open(3);
+    d->LinkChk->setChecked(true);
+    using PlanTextMarkers::Link;
+    const LinkCase cases[] = {
+        {"site page, lower case, two words", QStringLiteral("[HYPERLINK Seiten\\S0012.HTM,2]mehr Infos hier"),
+         Link(QStringLiteral("seiten/s0012.htm"), QStringLiteral("mehr Infos")) + QStringLiteral(" hier")},
+        {"outside address keeps its case", QStringLiteral("[HYPERLINK http://Example.org/A,1]Web x"),
+         Link(QStringLiteral("http://Example.org/A"), QStringLiteral("Web")) + QStringLiteral(" x")},
+        {"fewer blanks than words: to the end", QStringLiteral("[HYPERLINK a.htm,3]nur zwei"),
+         Link(QStringLiteral("a.htm"), QStringLiteral("nur zwei")) + QLatin1Char(' ')},
+        {"script scheme stays words", QStringLiteral("[HYPERLINK javascript:alert(1),1]böse x"), QStringLiteral("böse x")},
+        {"no comma: markup dropped", QStringLiteral("[HYPERLINK ohneKomma]wort"), QStringLiteral("wort")},
+        {"no closing bracket: opening dropped", QStringLiteral("[HYPERLINK kaputt wort"), QStringLiteral("kaputt wort")},
+        {"line breaks are markers", QStringLiteral("a\r\nb"), QStringLiteral("a") + PlanTextMarkers::LineBreak + QStringLiteral("b")},
+        {"old page folders", QStringLiteral("[HYPERLINK ../Anwendungsplan/s0001.htm,1]M x"),
+         Link(QStringLiteral("../merkblaetter/m0001.htm"), QStringLiteral("M")) + QStringLiteral(" x")},
+        {"plan line on this page", QStringLiteral("[HYPERLINK Planungsatz:000001,1]Zeile x"),
+         Link(QStringLiteral("s0001.htm#000001"), QStringLiteral("Zeile")) + QStringLiteral(" x"), 1},
+        {"plan line not on this page", QStringLiteral("[HYPERLINK Planungsatz:000002,1]Zeile x"), QStringLiteral("Zeile x"), 2},
+    };
+    for (const LinkCase &c : cases) {
+        QString text = c.text;
+        QString file = QStringLiteral("/site/hygieneplan/s0001.htm");
+        EXPECT_EQ(d->GetHTMLLink(text, 7, c.area, file), c.expected) << c.what;
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanPrint, LinkTargetWithACommaKeepsTheWordsAndIsReportedOncePerLine)
+{
+    auto d = open(3);
+    d->LinkChk->setChecked(true);
+    for (int i = 0; i < 2; ++i) {
+        QString text = QStringLiteral("[HYPERLINK a,b.htm,1]wort x [HYPERLINK c.htm,1]zwei");
+        QString file;
+        EXPECT_EQ(d->GetHTMLLink(text, 5, 0, file), QStringLiteral("wort x zwei"));
+    }
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("Planungssatz 5")));
+    d->ClearReportedLinks();
+    QString text = QStringLiteral("[HYPERLINK a,b.htm,1]wort");
+    QString file;
+    d->GetHTMLLink(text, 5, 0, file);
+    EXPECT_EQ(boxes().size(), 2);
+}
+
+TEST_F(PlanPrint, OutsideTheHtmlModeMarkupsGoAndTheWordsStay)
+{
+    auto d = open(0);
+    d->LinkChk->setChecked(true);
+    QString text = QStringLiteral("[HYPERLINK x.htm,2]mehr Infos hier\r\nweiter");
+    QString file;
+    EXPECT_EQ(d->GetHTMLLink(text, 1, 0, file), QStringLiteral("mehr Infos hier\rweiter"));
+}
+
+TEST_F(PlanPrint, ZoomRaisesFontSizesInPoints)
+{
+    auto d = open(0);
+    const QList<QPair<QString, QString>> cases = {{QStringLiteral("\\fs20 x"), QStringLiteral("\\fs24 x")},
+                                                  {QStringLiteral("\\fs17 x"), QStringLiteral("\\fs20 x")},
+                                                  {QStringLiteral("\\fs8x\\fs10"), QStringLiteral("\\fs12x\\fs14")},
+                                                  {QStringLiteral("\\fswiss\\fs0 "), QStringLiteral("\\fswiss\\fs0 ")}};
+    for (const auto &c : cases) {
+        QString text = c.first;
+        EXPECT_EQ(d->Zoom(text, 2, true), c.second) << c.first.toStdString();
+        QString untouched = c.first;
+        EXPECT_EQ(d->Zoom(untouched, 2, false), c.first) << "without Fontzoom";
+    }
+    d->Fontzoom->setChecked(true);
+    QString text = QStringLiteral("\\fs20");
+    EXPECT_EQ(d->Zoom(text, 1, false), QStringLiteral("\\fs22"));
+}
+
+TEST_F(PlanPrint, CleanRtfDropsTrailingEmptyParagraphsOnlyWhenAsked)
+{
+    const QString rtf = QStringLiteral("{\\rtf1 a\r\n\\par \r\n\\par \r\n\\par }");
+    VBTools::SetGlobalValue(VBTools::GVLeerZeilenWeg, vb::Variant(QStringLiteral("0")));
+    EXPECT_EQ(StammDru::GetCleanRTF(rtf), rtf);
+    VBTools::SetGlobalValue(VBTools::GVLeerZeilenWeg, vb::Variant(QStringLiteral("1")));
+    EXPECT_EQ(StammDru::GetCleanRTF(rtf), QStringLiteral("{\\rtf1 a\r\n}\r\n"));
+}
+
+struct QueryCase {
+    const char *what;
+    const char *layout;
+    bool hygienePlan;
+    QString areas;
+    QList<qint32> plans;
+};
+
+TEST_F(PlanPrint, PlanQuerySelectsByAreaKindAndPrintability)
+{
+    auto d = open(0);
+    const QueryCase cases[] = {
+        {"hygiene plan layout", "HYGP0000.lst", true, QStringLiteral("1|2|"), {1, 2, 1}},
+        {"protocol layout", "PROP0000.lst", true, QStringLiteral("1|2|"), {2, 3}},
+        {"leaflet layout: no kind filter", "ANWE0000.lst", true, QStringLiteral("2|"), {1, 3}},
+        {"not a hygiene-plan print: no kind filter", "PROP0000.lst", false, QStringLiteral("1|"), {1, 4, 6, 2}},
+        {"area that never prints", "HYGP0000.lst", true, QStringLiteral("3|"), {}},
+    };
+    for (const QueryCase &c : cases) {
+        framework::HandOver().IstHygieneplan = c.hygienePlan;
+        QString forced = QString::fromLatin1(c.layout).left(4);
+        std::unique_ptr<db::Recordset> rs;
+        ASSERT_TRUE(d->PlanSQLAbfrage(rs, c.areas, QString(), false, forced)) << c.what;
+        QList<qint32> plans;
+        for (; !rs->eof(); rs->moveNext())
+            plans << rs->value(u"PLA_RECID").toLong();
+        EXPECT_EQ(plans, c.plans) << c.what;
+    }
+}
+
+TEST_F(PlanPrint, HygienePlanPrintsToPdfWithItsTexts)
+{
+    framework::HandOver().IstHygieneplan = true;
+    auto d = open(0);
+    d->AllesText->setChecked(true);
+    const QString pdf = answerPdf(QStringLiteral("plan.pdf"));
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf);
+    for (const char *expected : {"Waschbecken", "Tür", "Wie Alpha", "täglich", "Boden wischen", "Sterillium", "Pflege Nord"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains(QLatin1String("Protokollobjekt")));
+    EXPECT_FALSE(text.contains(QLatin1String("Merkblattobjekt")));
+}
+
+TEST_F(PlanPrint, ContentsComeFirstWithRomanPageNumbers)
+{
+    framework::HandOver().IstHygieneplan = true;
+    auto d = open(0);
+    const QString pdf = answerPdf(QStringLiteral("inhalt.pdf"));
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, false, true);
+    // Rows of the counting pass: per area, per group change, per line.
+    QStringList kinds;
+    for (int row = 1; row <= d->InhaltTab->DataRowCnt(); ++row)
+        kinds << TabTools::GetCellValueByColID(d->InhaltTab, QStringLiteral("ZTYP"), row, true).toString();
+    EXPECT_EQ(kinds, (QStringList{"B", "G", "P", "G", "P", "B", "G", "P"}));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Inhaltsverzeichnis")));
+    EXPECT_TRUE(text.contains(QLatin1String("Seite I")));
+    EXPECT_TRUE(text.contains(QLatin1String("Waschbecken")));
+}
+
+TEST_F(PlanPrint, SplitExportWritesOneFilePerAreaInTheChosenFolder)
+{
+    framework::HandOver().IstHygieneplan = true;
+    auto d = open(0);
+    QDir(tmp.path()).mkpath(QStringLiteral("split"));
+    answerPdf(QStringLiteral("erst.pdf"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("split")));
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, true);
+    EXPECT_EQ(QDir(path("split")).entryList(QDir::Files), (QStringList{"hyg-s0001.pdf", "hyg-s0002.pdf"}));
+    EXPECT_TRUE(pdfText(path("split/hyg-s0002.pdf")).contains(QStringLiteral("Station Süd")));
+    EXPECT_FALSE(pdfText(path("split/hyg-s0002.pdf")).contains(QLatin1String("Boden wischen")));
+}
+
+TEST_F(PlanPrint, CancelledSplitFolderWritesNothing)
+{
+    framework::HandOver().IstHygieneplan = true;
+    auto d = open(0);
+    answerPdf(QStringLiteral("erst.pdf"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, true);
+    EXPECT_TRUE(exportPath.isEmpty());
+    EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), QString()).toString().isEmpty());
+}
+
+struct PlanDataCase {
+    const char *what;
+    QList<const char *> ticked;
+    QList<const char *> printed;
+    QList<const char *> absent;
+};
+
+TEST_F(PlanPrint, PlanningDataSelectsByTheTickedKinds)
+{
+    const PlanDataCase cases[] = {
+        {"hygiene plan", {"HYGchk"}, {"Waschbecken", "Boden"}, {"Protokollobjekt", "Merkblattobjekt"}},
+        {"protocol", {"PROchk"}, {"Boden", "Protokollobjekt"}, {"Tür", "Merkblattobjekt"}},
+        {"leaflets alone select their own lines", {"Ablaufplanung"}, {"Merkblattobjekt"}, {"Boden"}},
+    };
+    int n = 0;
+    for (const PlanDataCase &c : cases) {
+        auto d = open(2);
+        for (QCheckBox *box : d->PLANFr->findChildren<QCheckBox *>())
+            box->setChecked(false);
+        for (const char *name : c.ticked)
+            d->findChild<QCheckBox *>(QLatin1String(name))->setChecked(true);
+        d->All->setChecked(true);
+        const QString pdf = answerPdf(QStringLiteral("daten%1.pdf").arg(++n));
+        PRNTOOLS::DefineVariableStart();
+        HygienePrinting::DefineCommonValues(false, 0);
+        HygienePrinting::DefineCommonValues(true, 1);
+        PRNTOOLS::SetFormularName(QStringLiteral("PLAN0000.lst"));
+        d->PrintPlanDat();
+        const QString text = pdfText(pdf);
+        for (const char *expected : c.printed)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << c.what << ": " << expected;
+        for (const char *unexpected : c.absent)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(unexpected))) << c.what << ": " << unexpected;
+    }
+}
+
+TEST_F(PlanPrint, PlanningDataWithoutAKindSaysSo)
+{
+    auto d = open(2);
+    for (QCheckBox *box : d->PLANFr->findChildren<QCheckBox *>())
+        box->setChecked(false);
+    d->PrintPlanDat();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("Sie müssen mindestens einen Plantyp auswählen!"));
+}
+
+TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
+{
+    auto d = open(4);
+    const QString pdf = answerPdf(QStringLiteral("haut.pdf"));
+    QString exportPath, exportKind;
+    d->PrintHautschutz(d.get(), QStringLiteral("HAUT0000.lst"), 1, QStringLiteral("1|"), false, exportPath, exportKind);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("täglich")));  // the area's frequency in the header row
+    EXPECT_TRUE(text.contains(QLatin1String("Waschbecken")));
+    EXPECT_TRUE(text.contains(QLatin1String("Mittel; stark")));
+}
+
+}  // namespace
