@@ -322,7 +322,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_dialog = &dialog;
     m_failed = false;
     m_goOn = true;
-    framework::PlanPrinter::instance().ClearReportedLinks();
+    framework::PlanPrinter::instance().ClearReportedLinks(dialog);
     VBTools::WaitCursorOn();
     VBTools::WriteIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), vb::Variant(GetHTMLOptions()));
     setOption(option(QStringLiteral("ClkNurText")) ? QStringLiteral("nurText") : QStringLiteral("AllesText"), true);

@@ -120,7 +120,7 @@ public:
     {
         return text;
     }
-    void ClearReportedLinks() override { ++clears; }
+    void ClearReportedLinks(const framework::PrintDialogChoices &) override { ++clears; }
     void DefineVariableStart() override {}
     void SetFormularName(const QString &) override {}
     void DefineCommonVariables(bool, qint32) override {}
