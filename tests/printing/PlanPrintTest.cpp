@@ -482,3 +482,35 @@ TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
+{
+    QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
+    QDir(tmp.path()).mkpath(QStringLiteral("site"));
+    QFile doc(path("produkte/Blatt.pdf"));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write("%PDF");
+    doc.close();
+    shell.setFolder(15, path("produkte/"));
+    shell.setFolder(11, path("site/"));
+    exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
+    exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = '../Blatt.pdf' WHERE DES_RECID = 2"));
+    auto d = open(3);
+    d->LinkChk->setChecked(false);
+    const QString list = QStringLiteral("0001~0000\\0002~0000\\");
+    EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), list, 4, true), QStringLiteral("Alkohol\rPropanol"));
+    EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), list, 1, true), QStringLiteral("Mittel; starkSterillium"))
+        << "without LinkChk the names stay plain";
+    d->LinkChk->setChecked(true);
+    EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), list, 1, true),
+              PlanTextMarkers::Link(QStringLiteral("../produkte/blatt.pdf"), QStringLiteral("Mittel; stark")) +
+                  QStringLiteral("Sterillium"));
+    EXPECT_TRUE(QFileInfo::exists(path("site/html-plan/produkte/blatt.pdf")));
+    EXPECT_EQ(QDir(path("site/html-plan/produkte")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), list, 1, false), QStringLiteral("Mittel; starkSterillium"))
+        << "print texts never carry links";
+}
+
+}  // namespace
