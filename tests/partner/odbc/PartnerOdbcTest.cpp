@@ -112,6 +112,14 @@ TEST_F(PartnerOdbc, ATransferAndAMergeOnTheServer)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_OP WHERE OP_FALL = 1")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_PATIENT")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_AUFNAHME WHERE AFN_AUFNAHMENR = 'B2' AND AFN_FALL = 1")), 1);
+    // All patients: the missing own admissions are written in batches.
+    insert(50, {{"RECID", 3}, {"PATNR", "C3"}, {"DATUM", vb::Variant::date(vb::DateSerial(2026, 2, 3))}, {"KLINIK", 9}});
+    ASSERT_TRUE(RefreshAufnahmen(0, 0)) << DBTOOLS::GetLastErrorText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_AUFNAHME WHERE AFN_AUFNAHMENR = 'C3' AND AFN_FALL = 3 "
+                                   "AND AFN_KLINIK = 9 AND AFN_NEW = 1")),
+              1);
+    // Patient 1's date followed its admission, whose stay is there already.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_AUFNAHME WHERE AFN_AUFNAHMENR = 'A1'")), 2);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
