@@ -94,6 +94,22 @@ bool hasAdmissionRow(const vb::Variant &number, const vb::Variant &date)
     return found;
 }
 
+// Patients per statement of a refresh of all patients.
+constexpr qsizetype InsertBatch = 500;
+
+// The own admission rows of these patients, each from its patient row.
+bool insertOwnAdmissions(const QList<qint32> &patients)
+{
+    const QString a = DBTOOLS::GetTabPrefix(Admissions), p = DBTOOLS::GetTabPrefix(Patients);
+    SQLDefinition q = serverBuilder();
+    q.SQL(QStringLiteral("INSERT INTO %1 (%2FALL, %2KLINIK, %2NEW, %2AUFNAHMENR, %2AUFNAHME, %2ENTLASSUNG, %2STATION, "
+                         "%2FB, %2AUFNAHDIAG, %2ENTLASSDIAG) SELECT %3RECID, %3KLINIK, 1, %3PATNR, %3DATUM, "
+                         "%3ABSCHLUSS, 0, 0, NULL, NULL FROM %4 WHERE %3RECID IN (%5)")
+              .arg(DBTOOLS::GetTabName(Admissions), a, p, DBTOOLS::GetTabName(Patients), numberList(patients)));
+    const QString sql = q.SQLExt(Admissions, Patients);
+    return !sql.isEmpty() && DBTOOLS::ExecSQL(sql, q.SQLRecordMode());
+}
+
 }  // namespace
 
 void InstallRefreshGauge(RefreshGauge *gauge)
@@ -194,15 +210,26 @@ bool RefreshAufnahmen(qint32 fall, qint32 client, const vb::Variant &patients, Q
     // The rows written here stand or fall together, also inside a merge.
     Transaction transaction;
     bool ok = transaction.started();
+    QList<qint32> missing;
     for (qint32 position = 1; ok && !rs->eof(); rs->moveNext(), ++position) {
         const vb::Variant number = rs->value(1);
         const vb::Variant date = rs->value(2);
-        const bool found = allPatients ? known.contains(admissionKey(number, date)) : hasAdmissionRow(number, date);
-        if (!found) {
+        if (allPatients) {
+            // Each patient's row comes from its own patient row; they are
+            // written a batch at a time.
+            if (!known.contains(admissionKey(number, date))) {
+                known.insert(admissionKey(number, date));
+                missing.append(rs->value(0).toLong());
+                if (missing.size() == InsertBatch) {
+                    ok = insertOwnAdmissions(missing);
+                    missing.clear();
+                }
+            }
+        } else if (!hasAdmissionRow(number, date)) {
             SQLDefinition insert = serverBuilder();
             insert.SQLInsert(vb::Variant(Admissions));
-            insert.SQLSet(QStringLiteral("FALL"), allPatients ? rs->value(0) : vb::Variant(fall));
-            insert.SQLSet(QStringLiteral("KLINIK"), allPatients ? rs->value(4) : vb::Variant(client));
+            insert.SQLSet(QStringLiteral("FALL"), fall);
+            insert.SQLSet(QStringLiteral("KLINIK"), client);
             insert.SQLSet(QStringLiteral("NEW"), 1);
             insert.SQLSet(QStringLiteral("AUFNAHMENR"), number);
             insert.SQLSet(QStringLiteral("AUFNAHME"), date);
@@ -212,12 +239,12 @@ bool RefreshAufnahmen(qint32 fall, qint32 client, const vb::Variant &patients, Q
             insert.SQLSet(QStringLiteral("AUFNAHDIAG"), vb::Variant::null());
             insert.SQLSet(QStringLiteral("ENTLASSDIAG"), vb::Variant::null());
             ok = run(insert, false);
-            if (ok && allPatients)
-                known.insert(admissionKey(number, date));
         }
         if (gauge)
             gauge->step(position);
     }
+    if (ok && !missing.isEmpty())
+        ok = insertOwnAdmissions(missing);
     rs->close();
     closeGauge();
     return ok && transaction.commit();

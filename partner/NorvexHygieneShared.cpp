@@ -1,5 +1,6 @@
 #include "partner/NorvexHygieneShared.h"
 
+#include "data/DBTOOLSConnect.h"
 #include "data/DBTOOLSMarkers.h"
 #include "data/DBTOOLSTrans.h"
 #include "platform/vb/Strings.h"
@@ -82,7 +83,26 @@ bool wholeNumbers(const vb::Variant &list, QList<qint32> &numbers)
     return !numbers.isEmpty();
 }
 
-Transaction::Transaction() : m_options(DBTOOLS::PassThroughMode()), m_open(DBTOOLS::DBBeginTrans(m_options, true)) {}
+namespace {
+
+// The workspace whose transaction covers the statements of the server's dialect.
+db::Workspace *dialectWorkspace(int options)
+{
+    if (DBTOOLS::GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough))
+        return DBTOOLS::ODBCWorkspace();
+    return db::engine().workspace(0);
+}
+
+}  // namespace
+
+Transaction::Transaction() : m_options(DBTOOLS::PassThroughMode())
+{
+    // Inside a caller's transaction the work joins it: ending a nested one on
+    // the server's direct connection would start that connection afresh.
+    db::Workspace *workspace = dialectWorkspace(m_options);
+    m_joined = workspace && workspace->transactionLevel() > 0;
+    m_open = !m_joined && DBTOOLS::DBBeginTrans(m_options, true);
+}
 
 Transaction::~Transaction()
 {
@@ -92,6 +112,8 @@ Transaction::~Transaction()
 
 bool Transaction::commit()
 {
+    if (m_joined)
+        return true;
     if (!m_open)
         return false;
     m_open = false;
