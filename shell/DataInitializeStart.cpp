@@ -117,12 +117,7 @@ void fillClinic(const db::Recordset &rs)
     k.DBVERSION = qint32(vb::Val(text("KL_DBVERSION")));
     k.SETTING = text("KL_SETTING");
     k.INFO = text("KL_INFO");
-    util::ShellServices &s = util::ShellServices::instance();
-    s.clinic.insert(QStringLiteral("BEZEICH"), k.BEZEICH);
-    s.clinic.insert(QStringLiteral("NAME2"), k.NAME2);
-    s.clinic.insert(QStringLiteral("STRASSE"), k.STRASSE);
-    s.clinic.insert(QStringLiteral("PLZ"), k.PLZ);
-    s.clinic.insert(QStringLiteral("ORT"), k.ORT);
+    shell::PublishKlinikDaten();
 }
 
 // Step 1: the clinic record. False when the start database is of the wrong

@@ -135,6 +135,7 @@ bool LadeProjektKlinik(qint32 projectNr)
     k.DBVERSION = rs->value(u"KL_DBVERSION").toLong();
     k.INFO = text(rs->value(u"KL_INFO"));
     rs->close();
+    shell::PublishKlinikDaten();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/ShellState.h"
 
+#include "util/ShellServices.h"
+
 namespace shell {
 
 namespace {
@@ -19,6 +21,18 @@ State &state()
 KlinikDatenRec &KlinikDaten()
 {
     return state().klinik;
+}
+
+void PublishKlinikDaten()
+{
+    const KlinikDatenRec &k = state().klinik;
+    util::ShellServices &s = util::ShellServices::instance();
+    s.clinic.insert(QStringLiteral("BEZEICH"), k.BEZEICH);
+    s.clinic.insert(QStringLiteral("NAME2"), k.NAME2);
+    s.clinic.insert(QStringLiteral("STRASSE"), k.STRASSE);
+    s.clinic.insert(QStringLiteral("PLZ"), k.PLZ);
+    s.clinic.insert(QStringLiteral("ORT"), k.ORT);
+    s.clinic.insert(QStringLiteral("DBVERSION"), QString::number(k.DBVERSION));
 }
 
 qint16 &KlinikTyp()

@@ -31,6 +31,9 @@ struct KlinikDatenRec {
 };
 
 KlinikDatenRec &KlinikDaten();
+// Publishes the clinic record's address fields and schema version to the
+// other layers (util::ShellServices::clinicField).
+void PublishKlinikDaten();
 // KL_TYP of the current database: 1 start database, 2 exported copy.
 qint16 &KlinikTyp();
 // File name (without folder) of the current data database in folder 1.

@@ -84,6 +84,10 @@ TEST_F(StartupTest, StartUpOffersTheStartDatabaseToTheCatalogueForms)
     QHash<QString, QString> clinic = start->KlinikDaten();
     EXPECT_EQ(clinic.value(QStringLiteral("BEZEICH")).trimmed(), QStringLiteral("Klinikum Lindenhain"));
     EXPECT_EQ(clinic.value(QStringLiteral("RECID")).toInt(), shell::KlinikDaten().RECID);
+    // The other layers read the clinic record's schema version through the shell services.
+    EXPECT_GT(shell::KlinikDaten().DBVERSION, 0);
+    EXPECT_EQ(util::ShellServices::instance().clinicField(QStringLiteral("DBVERSION")).toInt(),
+              shell::KlinikDaten().DBVERSION);
     EXPECT_EQ(start->KlinikTyp(), 1);
     EXPECT_EQ(start->AktuelleDatenbank(), QStringLiteral("Meravo50.mdb"));
 
