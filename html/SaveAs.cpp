@@ -94,7 +94,7 @@ void SaveAs::File1_DblClick()
 void SaveAs::Command1_Click()
 {
     QString name = filetxt->text();
-    if (!name.endsWith(QStringLiteral(".mv4")))
+    if (!name.endsWith(QStringLiteral(".mv4"), Qt::CaseInsensitive))
         name += QStringLiteral(".mv4");
     if (m_nameCell)
         m_nameCell->setCellText(1, 1, name);

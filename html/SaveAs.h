@@ -37,11 +37,13 @@ public:
     void Command1_Click();
     void Command2_Click();
 
+    // Esc, "Abbrechen" and the close box: no name handed back.
+    void reject() override;
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     void fillList();
