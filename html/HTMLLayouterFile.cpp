@@ -370,7 +370,7 @@ void HTMLLayouter::loadHtmlFilename()
     }
     m_seek = new SeekCls;
     m_seek->SeekFastReturn = false;
-    m_seek->SeekTabShow(this, SeekTabCallBack, QStringLiteral("10|90"), true, rows, File1->count(), true);
+    m_seek->SeekTabShow(this, SeekTabCallBack, QStringLiteral("10|90"), true, rows, File1->count(), false);
 }
 
 void HTMLLayouter::seekChosen()

@@ -15,6 +15,10 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 
+#include <QApplication>
+
+#include "framework/SeekCls.h"
+#include "framework/SeekTab.h"
 #include "html/BildVorschau.h"
 #include "html/HTMLLayouter.h"
 #include "html/HtmlLayoutTemplate.h"
@@ -605,6 +609,44 @@ TEST(BildVorschauTest, ArrangedAroundThePicture)
     EXPECT_EQ(shown->Picture1->pixmap().size(), QSize(200, 60));
     shown->Command1->click();
     EXPECT_FALSE(shown->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Clicks a row of the modal template list once it shows (a double-click chooses).
+void chooseFromList(int row)
+{
+    whenShownBy<SeekTab>([] { return qobject_cast<SeekTab *>(QApplication::activeModalWidget()); },
+                         [](SeekTab &list) { return list.isVisible(); }, [](SeekTab &list) { list.Unload(); },
+                         [row](SeekTab &list) {
+                             ASSERT_NE(list.SeekObject(), nullptr);
+                             EXPECT_EQ(list.Table->cellText(2, 2), QStringLiteral("Chirurgie"));
+                             list.SeekObject()->SeekTableDblClick(2, row);
+                         });
+}
+
+TEST_F(HTMLLayouterTest, TemplateListOpensTheChosenTemplate)
+{
+    writeFile(vorlage("Station A.mv4"), "[GLOBAL]\r\nVERSION=4\r\nCONTENT=Chirurgie\r\n"
+                                        "[COL1ROW1]\r\nTYP=4\r\nCOLWIDTH=10\r\n");
+    writeFile(vorlage("Alt.mv4"), "[GLOBAL]\r\nVERSION=3\r\n");
+    writeFile(vorlage("Haut.mh4"), "[GLOBAL]\r\nVERSION=4\r\n");
+    HTMLLayouter &f = open();
+    chooseFromList(2);
+    f.Toolbar1_ButtonClick(1);
+    EXPECT_EQ(f.templateName(), QStringLiteral("Station A"));
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("Wer ?")});
+    EXPECT_EQ(f.BeschrTXT->toPlainText(), QStringLiteral("Chirurgie"));
+    EXPECT_TRUE(boxes().isEmpty());
+    // A template of an older version keeps the editor and its name.
+    chooseFromList(1);
+    f.Toolbar1_ButtonClick(1);
+    EXPECT_EQ(f.templateName(), QStringLiteral("Station A"));
+    EXPECT_EQ(captions(1), QStringList{QStringLiteral("Wer ?")});
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("MSG27336 [Alt]"));
 }
 
 }  // namespace
