@@ -425,7 +425,6 @@ InstallResult Install(const InstallOptions &options, QString *error)
     undo.file(iniFile);
     if (!writeIni(iniFile, folder, program, options.demo, options.maintenanceSecret, error))
         return InstallResult::Failed;
-    installDefaultTemplates(program);
 
     // The tables are registered as this edition names them.
     DBTOOLS::CloseDB();
@@ -454,6 +453,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
         makeSymbolPictures(folder + QStringLiteral("symbole"));
         DBTOOLS::CloseDB();
     }
+    installDefaultTemplates(program);
     undo.keep();
     return InstallResult::Made;
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include <QApplication>
 
@@ -33,6 +34,12 @@ namespace {
 
 const QString NoRight = QStringLiteral("Sie haben keine Berechtigung Daten zu ändern.");
 
+// The default templates as the sources hold them.
+QString templateSource()
+{
+    return QDir::cleanPath(QStringLiteral(MERAVO_TEST_DATA_DIR "/../../../resources/templates"));
+}
+
 class HTMLLayouterTest : public FrameworkFixture {
 protected:
     void SetUp() override
@@ -43,7 +50,7 @@ protected:
             shell.setFolder(n, path(QLatin1String(sub)));
         }
         shell.clinic.insert(QStringLiteral("BEZEICH"), QStringLiteral("Klinikum Süd"));
-        ASSERT_EQ(HTMLLayouter::InstallDefaultTemplates(path("prog/"), QStringLiteral(MERAVO_TEMPLATE_DIR)), 2);
+        ASSERT_EQ(HTMLLayouter::InstallDefaultTemplates(path("prog/"), templateSource()), 2);
         setMode(0);
         VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(true));
         GLOBAL::ProjektDefaults().UserCanDel = true;
@@ -650,3 +657,19 @@ TEST_F(HTMLLayouterTest, TemplateListOpensTheChosenTemplate)
 }
 
 }  // namespace
+
+TEST(HtmlDefaultTemplates, InstalledWhenMissingNeverOverAUsersFile)
+{
+    QTemporaryDir dir;
+    const QString source = templateSource();
+    {
+        QFile own(dir.filePath(QStringLiteral("STANDARD.VOR")));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("[GLOBAL]\r\nVERSION=4\r\nCONTENT=eigene\r\n");
+    }
+    EXPECT_EQ(HTMLLayouter::InstallDefaultTemplates(dir.path(), source), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Standard2.vor"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Standard.vor"))));
+    EXPECT_EQ(HTMLLayouter::InstallDefaultTemplates(dir.path(), source), 0);
+    EXPECT_EQ(HTMLLayouter::InstallDefaultTemplates(QString(), source), 0);
+}
