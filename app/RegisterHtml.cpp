@@ -1,6 +1,7 @@
 #include "app/Register.h"
 
 #include "framework/Targets.h"
+#include "html/HTMLLayouter.h"
 
 #ifdef MERAVO_HAS_HTML
 #include "html/StammDruHTML.h"
@@ -16,6 +17,8 @@ void RegisterHtmlTargets()
     static StammDruHTML::HtmlSiteExport siteExport;
     framework::HtmlExport::install(&siteExport);
 #endif
+    auto &targets = framework::Targets::instance();
+    targets.registerForm(QStringLiteral("HTMLLayouter"), [](QWidget *owner) { return new HTMLLayouter(owner); });
 }
 
 }  // namespace app

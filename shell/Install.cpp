@@ -14,6 +14,7 @@
 #include "data/SQLDefinition.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/Passwords.h"
 #include "util/VBToolsGlobals.h"
@@ -75,6 +76,18 @@ QString defaultSetting()
         VBTools::SetProfileValue(s, E, QLatin1String(key), vb::Variant(QString::fromUtf8(value)));
     VBTools::SetProfileValue(s, QStringLiteral("FUNCTION"), QStringLiteral("Multiclient"), vb::Variant(QString()));
     return s;
+}
+
+// The default HTML templates go into the system folder (the program folder)
+// when missing there; a user's file of that name, in any letter case, stays.
+void installDefaultTemplates(const QString &program)
+{
+    for (const char *name : {"Standard.vor", "Standard2.vor"}) {
+        const QString target = program + QLatin1String(name);
+        const QString source = program + QStringLiteral("vorlagen/") + QLatin1String(name);
+        if (!QFileInfo::exists(win::findPathNoCase(target)) && QFileInfo::exists(source))
+            QFile::copy(source, target);
+    }
 }
 
 bool setClinicSetting(QString *error)
@@ -495,6 +508,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
         if (!makeSamples(folder + QStringLiteral("beispiele/"), slash(options.demoFolder), description, undo, error))
             return InstallResult::Failed;
     }
+    installDefaultTemplates(program);
     undo.keep();
     return InstallResult::Made;
 }
