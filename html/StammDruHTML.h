@@ -45,7 +45,9 @@ public:
 
 private:
     std::unique_ptr<QFile> m_file;
+    QByteArray m_buffer;
     QString m_path;
+    bool m_created = false;
 };
 
 // The progress of an export: the gauge with its break button. Tests install

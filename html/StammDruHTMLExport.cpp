@@ -61,10 +61,13 @@ bool PageFile::open(const QString &path)
 {
     discard();
     m_path = path;
-    // Written beside the page and renamed over it on close, so a reader never
-    // sees half a page. No flush to disk: the site can be written again.
-    auto file = std::make_unique<QFile>(path + QStringLiteral(".part"));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    m_buffer.clear();
+    // The page is gathered in memory and written over the old one on close.
+    // Overwriting in place (rather than a new file renamed over it) keeps the
+    // file system from creating, flushing and freeing a file per page.
+    auto file = std::make_unique<QFile>(path);
+    m_created = !file->exists();
+    if (!file->open(QIODevice::ReadWrite))
         return false;
     m_file = std::move(file);
     return true;
@@ -73,8 +76,8 @@ bool PageFile::open(const QString &path)
 void PageFile::writeLine(const QString &line)
 {
     if (m_file) {
-        m_file->write(line.toUtf8());
-        m_file->write("\r\n", 2);
+        m_buffer += line.toUtf8();
+        m_buffer += "\r\n";
     }
 }
 
@@ -82,22 +85,27 @@ void PageFile::close()
 {
     if (!m_file)
         return;
-    const QString temporary = m_file->fileName();
-    const bool written = m_file->flush() && m_file->error() == QFileDevice::NoError;
+    // Written first and cut to length after, so a page that shrinks never
+    // passes through an empty file.
+    const bool written = m_file->write(m_buffer) == m_buffer.size() && m_file->flush() &&
+                         m_file->resize(m_buffer.size()) && m_file->error() == QFileDevice::NoError;
     m_file->close();
     m_file.reset();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
-        QFile::remove(temporary);
+    m_buffer.clear();
+    // A page that could not be written whole is not left half written.
+    if (!written)
+        QFile::remove(m_path);
 }
 
 void PageFile::discard()
 {
     if (!m_file)
         return;
-    const QString temporary = m_file->fileName();
     m_file->close();
     m_file.reset();
-    QFile::remove(temporary);
+    m_buffer.clear();
+    if (m_created)
+        QFile::remove(m_path);
 }
 
 // ---- Progress ----

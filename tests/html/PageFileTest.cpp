@@ -1,0 +1,64 @@
+// Pages are written over the old ones in place: a shorter page must leave no
+// tail of the longer one, and a dropped page must leave the old one alone.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "html/StammDruHTML.h"
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(PageFile, RewritesCutsAndDrops)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seite.htm"));
+    using StammDruHTML::PageFile;
+    {
+        PageFile page;
+        ASSERT_TRUE(page.open(path));
+        page.writeLine(QStringLiteral("eine lange erste Zeile mit Ä"));
+        page.writeLine(QStringLiteral("zweite"));
+        page.close();
+    }
+    EXPECT_EQ(contentOf(path), QByteArray("eine lange erste Zeile mit \xc3\x84\r\nzweite\r\n"));
+
+    {
+        PageFile page;
+        ASSERT_TRUE(page.open(path));
+        page.writeLine(QStringLiteral("kurz"));
+        page.close();
+    }
+    EXPECT_EQ(contentOf(path), QByteArray("kurz\r\n"));
+
+    {
+        PageFile page;
+        ASSERT_TRUE(page.open(path));
+        page.writeLine(QStringLiteral("verworfen"));
+        page.discard();
+    }
+    EXPECT_EQ(contentOf(path), QByteArray("kurz\r\n"));
+
+    // A page that did not exist before and is dropped leaves nothing behind;
+    // one that goes out of scope unclosed is dropped too.
+    const QString fresh = dir.filePath(QStringLiteral("neu.htm"));
+    {
+        PageFile page;
+        ASSERT_TRUE(page.open(fresh));
+        page.writeLine(QStringLiteral("nie geschrieben"));
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+
+    PageFile missing;
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("fehlt/seite.htm"))));
+    EXPECT_FALSE(missing.isOpen());
+}
+
+}  // namespace
