@@ -23,11 +23,13 @@ protected:
         HygienePrinting::InstallDefaultLayouts(path("layouts/"), QStringLiteral(MERAVO_LAYOUT_DIR "/"));
         QDir(tmp.path()).mkpath(QStringLiteral("log"));
         shell.setFolder(3, path("log/"));
-        useDatabase({});
+        makeDatabase();
+        if (HasFatalFailure())
+            return;
         DataSchema::Description d;
         QString error;
         ASSERT_TRUE(DataSchema::Load(QStringLiteral(MERAVO_SCHEMA_FILE), d, error)) << error.toStdString();
-        ASSERT_TRUE(DataSchema::CreateSchema(d, {}, true)) << DataSchema::LastError().toStdString();
+        ASSERT_TRUE(DataSchema::CreateSchema(d, schemaOptions(), true)) << DataSchema::LastError().toStdString();
         framework::ResetHandOver();
         framework::Targets::instance().clear();
         int n = 0;
@@ -35,7 +37,7 @@ protected:
             exec(QStringLiteral("INSERT INTO MV_GRUPPEN (GRP_RECID, GRP_CODE, GRP_BEZEICH, GRP_GRUPPE, GRP_POSITION) VALUES (%1, 'G%1', '%2', 201, %1)")
                      .arg(++n)
                      .arg(QString::fromUtf8(g).replace(QLatin1Char('\''), QLatin1String("''"))));
-        exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_WIRKSTOFF, DES_EINWIRK, DES_TEXT1) VALUES ('D1', 'Mittel; stark', 'Alkohol', 0, 'Zeile1' || char(13) || char(10) || 'Zeile2')"));
+        exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_WIRKSTOFF, DES_EINWIRK, DES_TEXT1) VALUES ('D1', 'Mittel; stark', 'Alkohol', 0, 'Zeile1\r\nZeile2')"));
     }
     void TearDown() override
     {
@@ -43,6 +45,10 @@ protected:
         framework::ResetHandOver();
         PrintFixture::TearDown();
     }
+    // Opens the empty current database the schema is made in: a SQLite file.
+    virtual void makeDatabase() { useDatabase({}); }
+    virtual DataSchema::NewDatabase schemaOptions() const { return {}; }
+
     void exec(const QString &sql)
     {
         ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(sql, db::dbSQLPassThrough))
