@@ -98,6 +98,8 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     item.color = spec.color;
     item.lines.clear();
     item.origins.clear();
+    item.runs.clear();
+    item.ascents.clear();
     const QFontMetricsF fm(item.font);
     const double leading = fm.lineSpacing();
     double y = 0;
@@ -132,6 +134,8 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
                 x = width - fm.horizontalAdvance(shown);
             item.lines.append(shown);
             item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + fm.ascent()));
+            item.runs.append(line.glyphRuns(line.textStart(), end));
+            item.ascents.append(line.y() + line.ascent());
             y += leading;
         }
         layout.endLayout();
@@ -175,8 +179,15 @@ void paintPage(QPainter &painter, const Page &page)
         case PageItem::Kind::Text:
             painter.setFont(item.font);
             painter.setPen(item.color);
-            for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i)
-                painter.drawText(item.origins[i], item.lines[i]);
+            for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i) {
+                if (i < item.runs.size() && i < item.ascents.size()) {
+                    const QPointF at = item.origins[i] - QPointF(0, item.ascents[i]);
+                    for (const QGlyphRun &run : item.runs[i])
+                        painter.drawGlyphRun(at, run);
+                } else {
+                    painter.drawText(item.origins[i], item.lines[i]);
+                }
+            }
             break;
         case PageItem::Kind::Rich: {
             std::shared_ptr<QTextDocument> doc = item.doc;
