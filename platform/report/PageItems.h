@@ -40,8 +40,7 @@ struct PageItem {
     std::shared_ptr<QTextDocument> doc;  // Rich: laid-out document, made from html when missing
     // Text: the shaped glyphs of each line, kept from layout so that drawing
     // does not shape again; not stored, so pages read back draw `lines`.
-    QList<QList<QGlyphRun>> runs;
-    QList<double> ascents;  // Text: the baseline of each line's runs
+    QList<QList<QGlyphRun>> runs;  // baseline at 0, relative to `origins`
 };
 
 struct Page {
