@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -77,6 +78,55 @@ void prepareRichDocument(QTextDocument &doc, const FontSpec &base)
     doc.documentLayout()->setPaintDevice(richDevice());
 }
 
+// Plain text is shaped at this pixel size and scaled to page units: the font
+// engine keeps no glyph metrics for fonts thousands of pixels tall, so shaping
+// at page-unit size loads every glyph from the font file again.
+constexpr int ShapePixels = 48;
+
+struct ShapeFont {
+    QFont font;      // the unit font at ShapePixels
+    QRawFont small;  // its primary face, as the layout reports it
+    QRawFont unit;   // the same face at page-unit size, for drawing
+    double scale = 1;
+};
+
+const ShapeFont &shapeFontOf(const QFont &unit)
+{
+    static QHash<QString, ShapeFont> cache;
+    const QString key = unit.key();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        ShapeFont s;
+        s.font = unit;
+        s.font.setPixelSize(ShapePixels);
+        s.small = QRawFont::fromFont(s.font);
+        s.unit = QRawFont::fromFont(unit);
+        s.scale = double(unit.pixelSize()) / ShapePixels;
+        it = cache.insert(key, s);
+    }
+    return *it;
+}
+
+// Glyph runs shaped at ShapePixels, scaled to page units with the baseline at 0.
+QList<QGlyphRun> scaledRuns(QList<QGlyphRun> runs, const ShapeFont &sf)
+{
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> pos = run.positions();
+        for (QPointF &p : pos)
+            p = QPointF(p.x() * sf.scale, 0);
+        run.setPositions(pos);
+        QRawFont raw = run.rawFont();
+        if (raw == sf.small) {
+            run.setRawFont(sf.unit);
+        } else {
+            // A fallback face for characters the font lacks: rare, not cached.
+            raw.setPixelSize(raw.pixelSize() * sf.scale);
+            run.setRawFont(raw);
+        }
+    }
+    return runs;
+}
+
 }  // namespace
 
 QFont unitFont(const FontSpec &spec)
@@ -98,6 +148,7 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     item.color = spec.color;
     item.lines.clear();
     item.origins.clear();
+    item.runs.clear();
     const QFontMetricsF fm(item.font);
     const double leading = fm.lineSpacing();
     double y = 0;
@@ -106,7 +157,8 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     t.replace(QChar(1), QLatin1Char('\n'));
     const QStringList paragraphs = t.split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {
-        QTextLayout layout(para, item.font);
+        const ShapeFont &sf = shapeFontOf(item.font);
+        QTextLayout layout(para, sf.font);
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(opt);
@@ -118,7 +170,7 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
             if (!line.isValid())
                 break;
             any = true;
-            line.setLineWidth(width);
+            line.setLineWidth(width / sf.scale);
             const QString s = para.mid(line.textStart(), line.textLength());
             qsizetype end = s.size();
             while (end > 0 && s.at(end - 1).isSpace())
@@ -132,6 +184,7 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
                 x = width - fm.horizontalAdvance(shown);
             item.lines.append(shown);
             item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + fm.ascent()));
+            item.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
             y += leading;
         }
         layout.endLayout();
@@ -175,8 +228,14 @@ void paintPage(QPainter &painter, const Page &page)
         case PageItem::Kind::Text:
             painter.setFont(item.font);
             painter.setPen(item.color);
-            for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i)
-                painter.drawText(item.origins[i], item.lines[i]);
+            for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i) {
+                if (i < item.runs.size()) {
+                    for (const QGlyphRun &run : item.runs[i])
+                        painter.drawGlyphRun(item.origins[i], run);
+                } else {
+                    painter.drawText(item.origins[i], item.lines[i]);
+                }
+            }
             break;
         case PageItem::Kind::Rich: {
             std::shared_ptr<QTextDocument> doc = item.doc;

@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -37,6 +38,9 @@ struct PageItem {
     double penWidth = 300;
     QString file;           // Picture
     std::shared_ptr<QTextDocument> doc;  // Rich: laid-out document, made from html when missing
+    // Text: the shaped glyphs of each line, kept from layout so that drawing
+    // does not shape again; not stored, so pages read back draw `lines`.
+    QList<QList<QGlyphRun>> runs;  // baseline at 0, relative to `origins`
 };
 
 struct Page {
