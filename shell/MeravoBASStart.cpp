@@ -78,8 +78,12 @@ bool anotherInstanceRuns()
         return false;
     const win::Environment &env = win::Environment::instance();
     QString folder = env.variable(QStringLiteral("XDG_RUNTIME_DIR"));
+    // Taking the lock writes the file through to its disk; without a runtime
+    // folder, shared memory keeps that write off the disk where it exists.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+        folder = QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                     ? QStringLiteral("/dev/shm")
+                     : QDir::tempPath();
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("meravo.lock")));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))

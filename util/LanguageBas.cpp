@@ -2,6 +2,8 @@
 
 #include "platform/grid/SpreadGrid.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -102,14 +104,28 @@ QStringList columnsOf(const QString &table)
 
 // The column as the table spells it, or nullopt when the table has no such
 // column. Only names that pass here are ever put into a statement.
+std::optional<QString> matchColumn(const QStringList &names, const QString &column)
+{
+    if (column.isEmpty())
+        return std::nullopt;
+    for (const QString &name : names)
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return name;
+    return std::nullopt;
+}
+
 std::optional<QString> checkedColumn(const QString &table, const QString &column)
 {
     if (column.isEmpty())
         return std::nullopt;
-    for (const QString &name : columnsOf(table))
-        if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return name;
-    return std::nullopt;
+    return matchColumn(columnsOf(table), column);
+}
+
+// The screen and the print column of the text table, read from one look at its columns.
+std::pair<std::optional<QString>, std::optional<QString>> textColumns()
+{
+    const QStringList names = columnsOf(QStringLiteral("Language"));
+    return {matchColumn(names, GetLanguageColumn(1)), matchColumn(names, GetLanguageColumn(2))};
 }
 
 QString quoted(const QString &identifier)
@@ -235,8 +251,7 @@ void InitLanguage(qint16 count, const QString &, const QString &, const QString 
         return;
     }
 
-    const auto screen = checkedColumn(QStringLiteral("Language"), GetLanguageColumn(1));
-    const auto print = checkedColumn(QStringLiteral("Language"), GetLanguageColumn(2));
+    const auto [screen, print] = textColumns();
     QList<TextEntry> texts(count + 1);
     bool ok = screen && print;
     if (ok) {
@@ -781,8 +796,7 @@ int OpenTextRange(int first, int count)
     s.rangePos = -1;
     if (count <= 0 || !openForRead())
         return 0;
-    const auto screen = checkedColumn(QStringLiteral("Language"), GetLanguageColumn(1));
-    const auto print = checkedColumn(QStringLiteral("Language"), GetLanguageColumn(2));
+    const auto [screen, print] = textColumns();
     if (!screen || !print)
         return 0;
     QSqlQuery query(db());

@@ -60,6 +60,21 @@ QString profileText(const vb::Variant &profile)
     return profile.isNull() ? QString() : profile.toString();
 }
 
+// Callers read many keys of one profile in a row: the upper-cased copy of the
+// last text is kept instead of being made again for every key.
+QString upperOf(const QString &text)
+{
+    thread_local QString lastText;
+    thread_local QString lastUpper;
+    if (text.isEmpty())
+        return QString();
+    if (text.size() != lastText.size() || text != lastText) {
+        lastUpper = vb::UCase(text);
+        lastText = text;
+    }
+    return lastUpper;
+}
+
 bool oneOf(QChar c, QLatin1StringView set)
 {
     return set.contains(c);
@@ -176,7 +191,7 @@ double doubleOf(const QString &value, const vb::Variant &min, const vb::Variant 
 QString GetProfileValue(const vb::Variant &profile, const QString &section, const QString &key)
 {
     const QString text = profileText(profile);
-    const QString upper = vb::UCase(text);
+    const QString upper = upperOf(text);
     const SectionPlace place = findSection(upper, section);
     if (!place.found())
         return QString();
