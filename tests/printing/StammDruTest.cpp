@@ -158,6 +158,56 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Quote", "' OR 1=1 --", "' OR 1=1 --", {}, {"Abfall", "Zubehör"}}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// The numeric range boxes of the catalogue and plan-data lists read a box the
+// same way: its leading number, whatever follows it.
+TEST(RangeBoxNumber, ReadsTheLeadingNumberOfTheBox)
+{
+    const struct {
+        const char *text;
+        qint64 value;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"201", 201},
+        {" 2 01 ", 201},
+        {"201abc", 201},
+        {"abc", 0},
+        {"1,5", 1},
+        {"1.9", 1},
+        {"-3", -3},
+        {"&H10", 16},
+        {"1e3", 1000},
+        {"1e30", 9200000000000000000LL},
+        {"-1e30", -9200000000000000000LL},
+        {"' OR 1=1 --", 0},
+        {"99999", 99999},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StammDru::RangeBoxNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// A group range of number boxes with text after the numbers still prints the
+// groups of that number.
+TEST_F(PrintDialog, GroupRangeTakesTheLeadingNumbers)
+{
+    exec(QStringLiteral("UPDATE MV_GRUPPEN SET GRP_GRUPPE = 7 WHERE GRP_CODE = 'G1'"));
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    const int gruppe = d->SortOrderList->findText(QStringLiteral("Gruppe"));
+    ASSERT_GE(gruppe, 0);
+    d->SortOrderList->setCurrentIndex(gruppe);
+    d->Bezeich->setChecked(true);
+    d->Von->setText(QStringLiteral("200 ff."));
+    d->Bis->setText(QStringLiteral("2 01,9"));
+    const QString pdf = printToPdf(*d, QStringLiteral("gruppe.pdf"));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *g : {"Böden", "O'Brien", "Zubehör"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(g))) << g;
+    EXPECT_FALSE(text.contains(QStringLiteral("Abfall")));
+}
+
 TEST_F(PrintDialog, CatalogueListWithoutRangePrintsEveryEntry)
 {
     auto d = open(-1);
