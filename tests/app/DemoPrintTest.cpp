@@ -181,4 +181,103 @@ TEST_F(DemoPrint, ThePlanEditorsPrintButtonsOpenTheDialog)
     }
 }
 
+// Every catalogue of the list prints with its shipped layouts; a designation
+// the demo holds in that catalogue is in the PDF.
+TEST_F(DemoPrint, EveryCatalogueListPrintsTheDemoDataToPdf)
+{
+    const QMap<int, const char *> known = {
+        {10, "Flächen und Oberflächen"},
+        {14, "nach jeder Benutzung"},
+        {15, "Station 1A Innere Medizin"},
+        {16, "gebrauchsfertig"},
+        {19, "Hygienische Händedesinfektion"},
+        {200, "Hände desinfizieren"},
+        {201, "Patientennahe Flächen"},
+        {202, "Quartasept Flächendesinfektion"},
+        {379, "Pflegepersonal"},
+    };
+    QPointer<StammDru> d = openCatalogueDialog();
+    ASSERT_TRUE(d);
+    const QList<int> all = topics(*d);
+    ASSERT_FALSE(all.isEmpty());
+    for (int table : all) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(known.contains(table)) << "no demo designation known for catalogue " << table;
+        chooseTopic(*d, table);
+        ASSERT_GT(d->FormularList->count(), 0);
+        for (int layout = 0; layout < d->FormularList->count(); ++layout) {
+            SCOPED_TRACE(d->FormularList->item(layout)->text().toStdString());
+            d->FormularList->setCurrentRow(layout);
+            ASSERT_TRUE(d->BMDrucken[0]->isEnabled());
+            const QString pdf = nextPrintToPdf(QStringLiteral("k%1-%2.pdf").arg(table).arg(layout));
+            d->BMDrucken[0]->click();
+            EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownNumbers().join('|').toStdString();
+            testsupport::messages().clear();
+            EXPECT_EQ(output.pendingAnswers(), 0);
+            EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(known.value(table)))) << pdf.toStdString();
+        }
+    }
+    ASSERT_TRUE(d);
+    d->BMEnd->click();
+}
+
+// The catalogue print's disinfectant export: the demo's products land in
+// "Export.txt" of the chosen folder.
+TEST_F(DemoPrint, TheDisinfectantsExportToTheFile)
+{
+    QPointer<StammDru> d = openCatalogueDialog();
+    ASSERT_TRUE(d);
+    chooseTopic(*d, 202);
+    ASSERT_TRUE(d->InDatei->isVisible());
+    d->InDatei->setChecked(true);
+    QDir(tmp.path()).mkpath(QStringLiteral("export"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("export")));
+    d->BMDrucken[0]->click();
+    QFile file(path("export/Export.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char *product : {"Lindocid Händedesinfektion", "Quartasept Flächendesinfektion", "Quartasept Wipes",
+                                "Instrusan forte", "Dermasol Hautantiseptikum", "Lindocare Pflegelotion"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(product))) << product;
+    EXPECT_TRUE(text.contains(QStringLiteral("D-HAND")));
+    EXPECT_EQ(output.pendingAnswers(), 0);
+    ASSERT_TRUE(d);
+    d->BMEnd->click();
+}
+
+// The disinfectant form's data sheet of a demo product, chosen in the layout
+// chooser, printed to PDF; the chooser comes again until it is closed.
+TEST_F(DemoPrint, ADisinfectantsDataSheetPrintsToPdf)
+{
+    trigger(CommandSource::Kataloge, 50);
+    Desinfekt *form = shownForm<Desinfekt>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isEnabled());
+    form->DisplayStammData(2);
+    ASSERT_TRUE(form->BMDruck->isEnabled());
+    const QString pdf = nextPrintToPdf(QStringLiteral("datenblatt.pdf"));
+    int choosers = 0;
+    std::function<void()> next = [&] {
+        whenModal<PRNForm>([&](PRNForm &chooser) {
+            if (++choosers > 1) {
+                chooser.BMEnd->click();
+                return;
+            }
+            ASSERT_GT(chooser.FormularList->count(), 0);
+            if (!chooser.FormularList->currentItem())
+                chooser.FormularList->setCurrentRow(0);
+            chooser.BMOk[0]->click();
+            next();
+        });
+    };
+    next();
+    form->BMDruck->click();
+    EXPECT_EQ(choosers, 2);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownNumbers().join('|').toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Quartasept Flächendesinfektion"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Quartäre Ammoniumverbindungen"))) << text.toStdString();
+    form->close();
+}
+
 }  // namespace

@@ -186,26 +186,27 @@ TEST(RangeBoxNumber, ReadsTheLeadingNumberOfTheBox)
         EXPECT_EQ(StammDru::RangeBoxNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
-// A group range of number boxes with text after the numbers still prints the
-// groups of that number.
+// An object list by group with text after the numbers in the boxes prints
+// the objects of those group numbers.
 TEST_F(PrintDialog, GroupRangeTakesTheLeadingNumbers)
 {
-    exec(QStringLiteral("UPDATE MV_GRUPPEN SET GRP_GRUPPE = 7 WHERE GRP_CODE = 'G1'"));
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES "
+                        "(1, 'O1', 'Waschbecken', 3), (2, 'O2', 'Türgriff', 7), (3, 'O3', 'Bettgestell', 201)"));
     auto d = open(-1);
-    chooseTopic(*d, 10);
+    chooseTopic(*d, 201);
     d->FormularList->setCurrentRow(0);
     const int gruppe = d->SortOrderList->findText(QStringLiteral("Gruppe"));
     ASSERT_GE(gruppe, 0);
     d->SortOrderList->setCurrentIndex(gruppe);
     d->Bezeich->setChecked(true);
-    d->Von->setText(QStringLiteral("200 ff."));
-    d->Bis->setText(QStringLiteral("2 01,9"));
+    d->Von->setText(QStringLiteral("2 ff."));
+    d->Bis->setText(QStringLiteral("7,9 x"));
     const QString pdf = printToPdf(*d, QStringLiteral("gruppe.pdf"));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
     const QString text = pdfText(pdf);
-    for (const char *g : {"Böden", "O'Brien", "Zubehör"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(g))) << g;
-    EXPECT_FALSE(text.contains(QStringLiteral("Abfall")));
+    for (const char *o : {"Waschbecken", "Türgriff"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(o))) << o;
+    EXPECT_FALSE(text.contains(QStringLiteral("Bettgestell")));
 }
 
 TEST_F(PrintDialog, CatalogueListWithoutRangePrintsEveryEntry)
