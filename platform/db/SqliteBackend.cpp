@@ -257,6 +257,12 @@ public:
     qint64 lastInsertId = 0;
 
 private:
+    // The catalogue view costs every connection a schema change, and few
+    // statements read it: it is made when a statement first names it.
+    bool lacksCatalogView() const;
+    void makeCatalogView() const;
+    mutable bool m_catalogView = false;
+
     // The prepared statement of the shape just split (m_shape), prepared
     // when it is new; nullptr when it does not prepare as a shape.
     sqlite3_stmt *statementOfShape();
@@ -359,6 +365,28 @@ sqlite3_stmt *Connection::sharedJetStatement(const QString &jetSql)
     return stmt;
 }
 
+bool Connection::lacksCatalogView() const
+{
+    static constexpr char kMissing[] = "no such table: ";
+    const char *message = sqlite3_errmsg(handle);
+    if (m_catalogView || qstrncmp(message, kMissing, sizeof kMissing - 1) != 0)
+        return false;
+    const char *name = message + sizeof kMissing - 1;
+    if (qstrnicmp(name, "temp.", 5) == 0)
+        name += 5;
+    return qstricmp(name, "MSysObjects") == 0;
+}
+
+void Connection::makeCatalogView() const
+{
+    m_catalogView = true;
+    sqlite3_exec(handle,
+                 "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
+                 "CASE type WHEN 'table' THEN 1 ELSE 5 END AS Type, 0 AS Flags, rootpage AS Id "
+                 "FROM sqlite_master WHERE type IN ('table','view') AND substr(name,1,7) <> 'sqlite_'",
+                 nullptr, nullptr, nullptr);
+}
+
 bool Connection::prepare(const QString &sql, Statement &stmt) const
 {
     if (isBlank(sql)) {
@@ -367,7 +395,11 @@ bool Connection::prepare(const QString &sql, Statement &stmt) const
     }
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    if (rc == SQLITE_ERROR && lacksCatalogView()) {
+        makeCatalogView();
+        rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    }
     if (rc != SQLITE_OK) {
         fail(rc);
         return false;
@@ -1170,12 +1202,6 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         checkedFiles().insert(checkKey);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(h,
-                          "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
-                          "CASE type WHEN 'table' THEN 1 ELSE 5 END AS Type, 0 AS Flags, rootpage AS Id "
-                          "FROM sqlite_master WHERE type IN ('table','view') AND substr(name,1,7) <> 'sqlite_'",
-                          nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return failOpen(rc);
     return conn;
