@@ -250,6 +250,9 @@ public:
 
     ErrorListPtr errors;
     QString path;
+    // The file as openFiles() counts it, taken at the open: the count goes
+    // down for the same key even when the file has moved since.
+    QString key;
     bool exclusive;
     bool readOnly;
     sqlite3 *handle = nullptr;
@@ -694,7 +697,6 @@ void Connection::close()
     m_rewrittenShapes.clear();
     sqlite3_close_v2(handle);
     handle = nullptr;
-    const QString key = fileKey(path);
     if (--openFiles()[key] <= 0)
         openFiles().remove(key);
 }
@@ -1168,7 +1170,8 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         return nullptr;
     }
     conn->handle = opened;
-    ++openFiles()[fileKey(path)];
+    conn->key = fileKey(path);
+    ++openFiles()[conn->key];
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, g_busyTimeout.load());
@@ -1194,7 +1197,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // The check compares index entries with their collation: register it first.
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(h);
-    const QString checkKey = QFileInfo(path).canonicalFilePath();
+    const QString &checkKey = conn->key;
     const bool toWal = rc == SQLITE_OK && !request.readOnly && !inWalMode(h);
     if (rc == SQLITE_OK && (toWal || !checkedFiles().contains(checkKey)))
         rc = quickCheck(h);
