@@ -31,12 +31,29 @@ QPointer<Login> g_current;
 // 8535 x 4545 twips at 15 twips per pixel.
 constexpr int FormWidth = 569;
 constexpr int FormHeight = 303;
+// Where the login controls sit.
+constexpr int LabelX = 90;
+constexpr int BoxX = 220;
+constexpr int BoxWidth = 250;
+constexpr int NameY = 120;
+constexpr int PasswordY = 156;
+constexpr int OkY = 230;
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     return l;
+}
+
+// The size the label asks for with its one line of plain text (no margins,
+// no frame), measured once: adjustSize() would lay the text out three times
+// on the way, and the splash screen shows at every start.
+void fitToText(QLabel *l)
+{
+    l->ensurePolished();
+    const QRect text = l->fontMetrics().boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, l->text());
+    l->resize(text.size().expandedTo(l->minimumSize()));
 }
 
 }  // namespace
@@ -67,29 +84,6 @@ Login::Login(QWidget *parent) : QDialog(parent)
     Mode->setGeometry(90, 140, 400, 24);
     Mode->hide();
 
-    User = label(this, "User", QStringLiteral("Benutzer"));
-    User->setGeometry(90, 120, 120, 24);
-    PasswortLab = label(this, "PasswortLab", QStringLiteral("Passwort"));
-    PasswortLab->setGeometry(90, 156, 120, 24);
-    BenutzerName = new QLineEdit(this);
-    BenutzerName->setObjectName(QStringLiteral("BenutzerName"));
-    BenutzerName->setMaxLength(20);
-    BenutzerName->setGeometry(220, 120, 250, 26);
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setMaxLength(25);
-    Password->setGeometry(220, 156, 250, 26);
-
-    BMOK = new QPushButton(QStringLiteral("&OK"), this);
-    BMOK->setObjectName(QStringLiteral("BMOK"));
-    BMOK->setDefault(true);
-    BMOK->setEnabled(false);
-    BMOK->setGeometry(250, 230, 100, 30);
-    BMAbbruch = new QPushButton(QStringLiteral("&Abbruch"), this);
-    BMAbbruch->setObjectName(QStringLiteral("BMAbbruch"));
-    BMAbbruch->setGeometry(370, 230, 100, 30);
-
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
@@ -98,7 +92,7 @@ Login::Login(QWidget *parent) : QDialog(parent)
     linePalette.setColor(QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
     Line1->setPalette(linePalette);
     // 15 twips (one pixel) above BMOK, from PasswortLab's left to Password's right.
-    Line1->setGeometry(PasswortLab->x(), BMOK->y() - 2, Password->geometry().right() - PasswortLab->x() + 1, 2);
+    Line1->setGeometry(LabelX, OkY - 2, BoxX + BoxWidth - LabelX, 2);
 
     FormMode = new ui::HiddenCheckBox(this, QStringLiteral("FormMode"));
     FormMode->onChange(this, [this](int value) {
@@ -106,29 +100,50 @@ Login::Login(QWidget *parent) : QDialog(parent)
             switchToDialog();
     });
 
-    for (QWidget *w : {static_cast<QWidget *>(User), static_cast<QWidget *>(PasswortLab),
-                       static_cast<QWidget *>(BenutzerName), static_cast<QWidget *>(Password),
-                       static_cast<QWidget *>(BMOK), static_cast<QWidget *>(BMAbbruch)})
-        w->hide();
-
     // The title's two parts: before the first blank, and after the second.
     const QString title = QString(shell::AppTitle()).replace(QLatin1Char('&'), QLatin1String("&&"));
     const int first = title.indexOf(QLatin1Char(' '));
     const int second = first < 0 ? -1 : title.indexOf(QLatin1Char(' '), first + 1);
     ProjektLab->setText(first < 0 ? title : title.left(first));
     VersionLab->setText(second < 0 ? QString() : title.mid(second + 1));
-    ProjektLab->adjustSize();
-    VersionLab->adjustSize();
-    Rights->adjustSize();
+    for (QLabel *l : {ProjektLab, VersionLab, Rights})
+        fitToText(l);
     Rights->move(ProjektLab->geometry().right() + 1, ProjektLab->y());
     setWindowTitle(QStringLiteral("Benutzeranmeldung [in ") + shell::AppTitle() + QStringLiteral("]"));
+
+    g_current = this;
+}
+
+void Login::makeDialogControls()
+{
+    User = label(this, "User", QStringLiteral("Benutzer"));
+    User->setGeometry(LabelX, NameY, 120, 24);
+    PasswortLab = label(this, "PasswortLab", QStringLiteral("Passwort"));
+    PasswortLab->setGeometry(LabelX, PasswordY, 120, 24);
+    BenutzerName = new QLineEdit(this);
+    BenutzerName->setObjectName(QStringLiteral("BenutzerName"));
+    BenutzerName->setMaxLength(20);
+    BenutzerName->setGeometry(BoxX, NameY, BoxWidth, 26);
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setMaxLength(25);
+    Password->setGeometry(BoxX, PasswordY, BoxWidth, 26);
+
+    BMOK = new QPushButton(QStringLiteral("&OK"), this);
+    BMOK->setObjectName(QStringLiteral("BMOK"));
+    BMOK->setDefault(true);
+    BMOK->setEnabled(false);
+    BMOK->setGeometry(250, OkY, 100, 30);
+    BMAbbruch = new QPushButton(QStringLiteral("&Abbruch"), this);
+    BMAbbruch->setObjectName(QStringLiteral("BMAbbruch"));
+    BMAbbruch->setGeometry(370, OkY, 100, 30);
 
     CapitalizeTyping(BenutzerName);
     BenutzerName->installEventFilter(this);
     Password->installEventFilter(this);
     connect(BMOK, &QPushButton::clicked, this, &Login::okClicked);
     connect(BMAbbruch, &QPushButton::clicked, this, &Login::cancelClicked);
-    g_current = this;
 }
 
 Login::~Login()
@@ -166,7 +181,7 @@ void Login::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     VBTools::CenterForm(this);
-    if (!BenutzerName->text().trimmed().isEmpty() && BenutzerName->isVisible())
+    if (BenutzerName && !BenutzerName->text().trimmed().isEmpty() && BenutzerName->isVisible())
         Password->setFocus();
 }
 
@@ -193,7 +208,11 @@ void Login::paintEvent(QPaintEvent *event)
     QLinearGradient background(0, 0, width(), height());
     background.setColorAt(0, QColor(0xe8, 0xf1, 0xf8));
     background.setColorAt(1, QColor(0xb9, 0xd3, 0xe6));
-    painter.fillRect(rect(), background);
+    // In bands: a fill of the whole window at once is split over the thread
+    // pool, whose start and wake-ups cost the splash screen more than the fill.
+    constexpr int Band = 64;
+    for (int y = 0; y < height(); y += Band)
+        painter.fillRect(QRect(0, y, width(), qMin(Band, height() - y)), background);
     if (QWidget *picture = findChild<QLabel *>(QStringLiteral("Produktbild"))) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -204,6 +223,8 @@ void Login::paintEvent(QPaintEvent *event)
 
 void Login::switchToDialog()
 {
+    if (!BenutzerName)
+        makeDialogControls();
     BMOK->setText(LanguageBas::GetText(67));
     BMAbbruch->setText(LanguageBas::GetText(6));
     User->setText(LanguageBas::GetText(1264));

@@ -21,6 +21,8 @@ public:
     explicit Login(QWidget *parent = nullptr);
     ~Login() override;
 
+    // The controls of the login are made when the window turns into the
+    // dialog (FormMode); the splash screen of every start goes without them.
     QLineEdit *BenutzerName = nullptr;
     QLineEdit *Password = nullptr;
     QLabel *User = nullptr;
@@ -52,6 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeDialogControls();
     void switchToDialog();
     void okClicked();
     void cancelClicked();

@@ -186,13 +186,31 @@ double doubleOf(const QString &value, const vb::Variant &min, const vb::Variant 
     return clampTo(d, min, max);
 }
 
+// Callers read many keys of one section in a row: the place of the section
+// last looked for is kept with the upper-cased text it was found in. The kept
+// copy holds that text's buffer, so the same buffer means the same text.
+SectionPlace sectionOf(const QString &upper, const QString &section)
+{
+    thread_local QString lastUpper;
+    thread_local QString lastSection;
+    thread_local SectionPlace lastPlace;
+    if (upper.isEmpty())
+        return findSection(upper, section);
+    if (upper.constData() != lastUpper.constData() || upper.size() != lastUpper.size() || section != lastSection) {
+        lastPlace = findSection(upper, section);
+        lastUpper = upper;
+        lastSection = section;
+    }
+    return lastPlace;
+}
+
 }  // namespace
 
 QString GetProfileValue(const vb::Variant &profile, const QString &section, const QString &key)
 {
     const QString text = profileText(profile);
     const QString upper = upperOf(text);
-    const SectionPlace place = findSection(upper, section);
+    const SectionPlace place = sectionOf(upper, section);
     if (!place.found())
         return QString();
     const qsizetype keyAt = findKey(upper, place, key);

@@ -1,5 +1,6 @@
 #include "platform/db/FieldValues.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -74,10 +75,10 @@ bool coerceToField(const FieldInfo &field, const vb::Variant &v, vb::Variant *ou
     return true;
 }
 
-int fieldTypeFromDeclaration(const QString &declared, int *size)
+namespace {
+
+int typeOfDeclaration(const QString &declared, int *size)
 {
-    if (size)
-        *size = 0;
     const QString d = declared.trimmed().toUpper();
     if (d.isEmpty())
         return dbText;
@@ -113,11 +114,35 @@ int fieldTypeFromDeclaration(const QString &declared, int *size)
         return dbMemo;
     if (has("CHAR") || has("TEXT") || has("STRING")) {
         const auto m = sizeRe.match(d);
-        if (m.hasMatch() && size)
+        if (m.hasMatch())
             *size = m.captured(1).toInt();
         return dbText;
     }
     return dbText;
+}
+
+}  // namespace
+
+int fieldTypeFromDeclaration(const QString &declared, int *size)
+{
+    // Every recordset describes its columns by their declarations, and a
+    // database repeats a few of them: each is worked out once.
+    struct Described {
+        int type;
+        int size;
+    };
+    thread_local QHash<QString, Described> known;
+    auto found = known.constFind(declared);
+    if (found == known.constEnd()) {
+        if (known.size() >= 512)
+            known.clear();
+        Described d{dbText, 0};
+        d.type = typeOfDeclaration(declared, &d.size);
+        found = known.insert(declared, d);
+    }
+    if (size)
+        *size = found->size;
+    return found->type;
 }
 
 }  // namespace db

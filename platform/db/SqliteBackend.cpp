@@ -250,6 +250,9 @@ public:
 
     ErrorListPtr errors;
     QString path;
+    // The file as openFiles() counts it, taken at the open: the count goes
+    // down for the same key even when the file has moved since.
+    QString key;
     bool exclusive;
     bool readOnly;
     sqlite3 *handle = nullptr;
@@ -257,6 +260,12 @@ public:
     qint64 lastInsertId = 0;
 
 private:
+    // The catalogue view costs every connection a schema change, and few
+    // statements read it: it is made when a statement first names it.
+    bool lacksCatalogView() const;
+    void makeCatalogView() const;
+    mutable bool m_catalogView = false;
+
     // The prepared statement of the shape just split (m_shape), prepared
     // when it is new; nullptr when it does not prepare as a shape.
     sqlite3_stmt *statementOfShape();
@@ -359,6 +368,28 @@ sqlite3_stmt *Connection::sharedJetStatement(const QString &jetSql)
     return stmt;
 }
 
+bool Connection::lacksCatalogView() const
+{
+    static constexpr char kMissing[] = "no such table: ";
+    const char *message = sqlite3_errmsg(handle);
+    if (m_catalogView || qstrncmp(message, kMissing, sizeof kMissing - 1) != 0)
+        return false;
+    const char *name = message + sizeof kMissing - 1;
+    if (qstrnicmp(name, "temp.", 5) == 0)
+        name += 5;
+    return qstricmp(name, "MSysObjects") == 0;
+}
+
+void Connection::makeCatalogView() const
+{
+    m_catalogView = true;
+    sqlite3_exec(handle,
+                 "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
+                 "CASE type WHEN 'table' THEN 1 ELSE 5 END AS Type, 0 AS Flags, rootpage AS Id "
+                 "FROM sqlite_master WHERE type IN ('table','view') AND substr(name,1,7) <> 'sqlite_'",
+                 nullptr, nullptr, nullptr);
+}
+
 bool Connection::prepare(const QString &sql, Statement &stmt) const
 {
     if (isBlank(sql)) {
@@ -367,7 +398,11 @@ bool Connection::prepare(const QString &sql, Statement &stmt) const
     }
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    if (rc == SQLITE_ERROR && lacksCatalogView()) {
+        makeCatalogView();
+        rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
+    }
     if (rc != SQLITE_OK) {
         fail(rc);
         return false;
@@ -662,7 +697,6 @@ void Connection::close()
     m_rewrittenShapes.clear();
     sqlite3_close_v2(handle);
     handle = nullptr;
-    const QString key = fileKey(path);
     if (--openFiles()[key] <= 0)
         openFiles().remove(key);
 }
@@ -1136,7 +1170,8 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         return nullptr;
     }
     conn->handle = opened;
-    ++openFiles()[fileKey(path)];
+    conn->key = fileKey(path);
+    ++openFiles()[conn->key];
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, g_busyTimeout.load());
@@ -1162,7 +1197,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // The check compares index entries with their collation: register it first.
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(h);
-    const QString checkKey = QFileInfo(path).canonicalFilePath();
+    const QString &checkKey = conn->key;
     const bool toWal = rc == SQLITE_OK && !request.readOnly && !inWalMode(h);
     if (rc == SQLITE_OK && (toWal || !checkedFiles().contains(checkKey)))
         rc = quickCheck(h);
@@ -1170,12 +1205,6 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         checkedFiles().insert(checkKey);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(h,
-                          "CREATE TEMP VIEW MSysObjects AS SELECT name COLLATE JETNOCASE AS Name, "
-                          "CASE type WHEN 'table' THEN 1 ELSE 5 END AS Type, 0 AS Flags, rootpage AS Id "
-                          "FROM sqlite_master WHERE type IN ('table','view') AND substr(name,1,7) <> 'sqlite_'",
-                          nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return failOpen(rc);
     return conn;

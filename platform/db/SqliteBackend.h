@@ -3,7 +3,8 @@
 // The SQLite backend: database files stand in for the file engine's databases.
 // Each connection gets WAL, a busy timeout, the file engine's text functions,
 // a LIKE with "*", "?", "#" and "[...]", the case-insensitive collation
-// JETNOCASE and the catalogue view MSysObjects(Name, Type, Flags).
+// JETNOCASE and the catalogue view MSysObjects(Name, Type, Flags), the view
+// made when a statement first names it.
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "platform/win/Paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -89,6 +90,34 @@ PathState probePath(const QString &native)
     return errno == ENOENT ? PathState::Missing : PathState::Unreachable;
 }
 
+namespace {
+
+// The folder's entry of that name without regard to case; "" when none.
+// Most names looked for are missing, so the folder is read unsorted; only
+// when several entries differ just in case does the listing in name order
+// pick the first.
+QString entryNoCase(const QString &dirPath, const QString &part)
+{
+    constexpr QDir::Filters kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QString match;
+    int found = 0;
+    for (QDirIterator it(dirPath, kAll); it.hasNext();) {
+        it.next();
+        const QString entry = it.fileName();
+        if (entry.compare(part, Qt::CaseInsensitive) == 0 && found++ == 0)
+            match = entry;
+    }
+    if (found < 2)
+        return match;
+    for (const QString &entry : QDir(dirPath).entryList(kAll)) {
+        if (entry.compare(part, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return match;
+}
+
+}  // namespace
+
 QString findPathNoCase(const QString &path)
 {
     const QString native = nativePath(path);
@@ -106,15 +135,7 @@ QString findPathNoCase(const QString &path)
         const QString dirPath = parent.isEmpty() ? QStringLiteral("/") : parent;
         if (probePath(dirPath + QLatin1Char('/') + part) == PathState::Exists)
             continue;
-        const QStringList entries =
-            QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        QString match;
-        for (const QString &entry : entries) {
-            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                match = entry;
-                break;
-            }
-        }
+        const QString match = entryNoCase(dirPath, part);
         if (match.isEmpty())
             return native;
         parts[i] = match;

@@ -1,6 +1,9 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QFocusEvent>
+#include <QLabel>
+#include <QFrame>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 
@@ -60,6 +63,36 @@ protected:
         return runMain();
     }
 };
+
+// As splash screen the window carries the title, sized as its labels measure
+// it, and no login controls; the dialog brings them, in their places.
+TEST_F(LoginTest, TheSplashScreenGrowsIntoTheDialog)
+{
+    Login login;
+    login.show();
+    for (QLabel *l : {login.ProjektLab, login.VersionLab, login.Rights}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_FALSE(l->text().isEmpty());
+        EXPECT_EQ(l->size(), l->sizeHint());
+    }
+    EXPECT_EQ(login.Rights->pos(), QPoint(login.ProjektLab->geometry().right() + 1, login.ProjektLab->y()));
+    EXPECT_EQ(login.findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(login.BMOK, nullptr);
+    EXPECT_TRUE(login.Line1->isVisible());
+
+    login.FormMode->setValue(1);
+    login.FormMode->setValue(1);
+    EXPECT_EQ(login.findChildren<QLineEdit *>().size(), 2);
+    for (QWidget *w : {static_cast<QWidget *>(login.User), static_cast<QWidget *>(login.PasswortLab),
+                       static_cast<QWidget *>(login.BenutzerName), static_cast<QWidget *>(login.Password),
+                       static_cast<QWidget *>(login.BMOK), static_cast<QWidget *>(login.BMAbbruch)})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_EQ(login.Line1->geometry(),
+              QRect(login.PasswortLab->x(), login.BMOK->y() - 2,
+                    login.Password->geometry().right() - login.PasswortLab->x() + 1, 2));
+    EXPECT_FALSE(login.Mode->isVisible());
+    login.close();
+}
 
 TEST_F(LoginTest, NamesAreTypedInCapitalsAndHashBecomesTheMaintenanceUser)
 {

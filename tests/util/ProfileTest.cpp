@@ -51,6 +51,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UnclosedHeader", "[S\r\nK=1", "S", "K", ""}),
     CaseName());
 
+// Reads that switch between texts of the same length, and between sections,
+// each find their own place.
+TEST(Profile, AlternatingTextsAndSectionsKeepTheirOwnPlaces)
+{
+    const QString first = "[A]\r\nK=1\r\n[B]\r\nK=2";
+    const QString second = "[B]\r\nK=3\r\n[A]\r\nK=4";
+    struct Read {
+        const QString &text;
+        const char *section;
+        const char *value;
+    };
+    const Read reads[] = {{first, "A", "1"},  {first, "B", "2"},  {second, "B", "3"}, {second, "A", "4"},
+                          {first, "A", "1"},  {second, "A", "4"}, {first, "B", "2"},  {second, "b", "3"},
+                          {QString(first), "B", "2"}};
+    for (const Read &r : reads) {
+        SCOPED_TRACE(r.text.toStdString() + " " + r.section);
+        EXPECT_EQ(GetProfileValue(r.text, r.section, "K"), r.value);
+    }
+}
+
 TEST(Profile, NullProfileIsEmpty)
 {
     EXPECT_EQ(GetProfileValue(vb::Variant::null(), "S", "K"), "");

@@ -198,6 +198,54 @@ TEST_F(JetTest, TableExistenceQueryOfTheCatalogue)
     EXPECT_EQ(d->tableNames(), (QStringList{QStringLiteral("ADR"), QStringLiteral("WITHCOUNTER")}));
 }
 
+// The catalogue view is made when a statement first names it, on whichever
+// path that statement takes, and only for that name.
+TEST_F(JetTest, CatalogueViewAnswersTheFirstStatementThatNamesIt)
+{
+    struct Case {
+        const char *sql;
+        bool recordset;
+    };
+    const Case cases[] = {
+        {"SELECT Name FROM msysobjects WHERE Type = 1", true},
+        {"SELECT AD_CODE FROM ADR WHERE EXISTS (SELECT 1 FROM MSysObjects WHERE Name = 'adr')", true},
+        {"SELECT Name FROM temp.MSysObjects WHERE Type = 1", true},
+        {"INSERT INTO ADR (AD_CODE, AD_NAME) SELECT 'T', Name FROM MSysObjects WHERE Type = 1", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        exec(*d, QStringLiteral("INSERT INTO ADR (AD_CODE) VALUES ('R%1')").arg(++n));
+        auto other = ws()->openDatabase(path());
+        ASSERT_TRUE(other) << lastError();
+        // A recordset already reading on the connection keeps its rows.
+        auto open = other->openRecordset(QStringLiteral("SELECT AD_CODE FROM ADR"), db::dbOpenForwardOnly);
+        ASSERT_TRUE(open) << lastError();
+        const QString sql = QString::fromLatin1(c.sql);
+        if (c.recordset) {
+            auto rs = other->openRecordset(sql, db::dbOpenSnapshot);
+            ASSERT_TRUE(rs) << lastError();
+            EXPECT_FALSE(rs->eof());
+        } else {
+            EXPECT_TRUE(other->execute(sql)) << lastError();
+        }
+        EXPECT_FALSE(open->eof());
+        other->close();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT AD_NAME FROM ADR WHERE AD_CODE = 'T'")), QStringList{QStringLiteral("ADR")});
+    // Another missing table still fails as missing, before and after the view is made.
+    auto fresh = ws()->openDatabase(path());
+    ASSERT_TRUE(fresh);
+    for (const char *sql : {"SELECT * FROM NOTHERE", "SELECT Name FROM MSysObjects", "SELECT * FROM NOTHERE"}) {
+        SCOPED_TRACE(sql);
+        auto rs = fresh->openRecordset(QString::fromLatin1(sql), db::dbOpenSnapshot);
+        const bool missing = QByteArray(sql).contains("NOTHERE");
+        EXPECT_EQ(bool(rs), !missing);
+        if (missing)
+            EXPECT_EQ(engine->errors().number(), db::err::TableNotFound);
+    }
+}
+
 TEST_F(JetTest, TableFieldsDescribeTheColumns)
 {
     const QList<db::FieldInfo> fields = d->tableFields(QStringLiteral("adr"));

@@ -88,6 +88,10 @@ TEST_F(PathsTest, MissingNamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(win::findPathNoCase(base + "layouts\\plan\\"), base + "Layouts/Plan/");
     // Nothing matches: the native path comes back unchanged, never upper-cased.
     EXPECT_EQ(win::findPathNoCase(base + "layouts\\none.lst"), base + "layouts/none.lst");
+    // Names that differ only in case: the first in name order, whatever order the folder keeps.
+    for (const char *name : {"Twice/Datei.TXT", "Twice/DATEI.txt", "Twice/dATEI.txt"})
+        touch(name);
+    EXPECT_EQ(win::findPathNoCase(base + "twice/datei.txt"), base + "Twice/dATEI.txt");
 }
 
 TEST_F(PathsTest, RelativeNamesAreFoundInTheCurrentFolder)
