@@ -219,6 +219,16 @@ TEST_F(DemoSiteApp, TheDemoPublishesEveryPlanWithPdfCopiesAndEveryLinkLands)
     for (const QString &copy : pdfCopies)
         EXPECT_TRUE(written.contains(QFileInfo(copy).fileName())) << copy.toStdString();
 
+    // A plan line as the demo wrote it: objects and frequencies one a line
+    // without separators, product and concentration apart, paragraphs of the
+    // rich text one break apart.
+    const QString station = QString::fromUtf8(contents(root + QStringLiteral("hygieneplan/s0001.htm")));
+    EXPECT_TRUE(station.contains(QStringLiteral("Patientennahe Flächen <BR> Patientenbett")));
+    EXPECT_TRUE(station.contains(QStringLiteral(">täglich <BR> nach Kontamination<")));
+    EXPECT_TRUE(station.contains(QStringLiteral("Flächendesinfektion</A> 0,5 %")));
+    EXPECT_TRUE(station.contains(QStringLiteral("einreiben.<br>Fingerkuppen")));
+    EXPECT_FALSE(station.contains(QStringLiteral("<BR><font")));
+
     // The product pages show the clinic's logo.
     EXPECT_TRUE(contents(root + QStringLiteral("images/logo.gif")).startsWith("GIF8"));
 }
