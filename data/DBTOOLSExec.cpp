@@ -12,6 +12,7 @@
 #include "data/DBTOOLSServerInfo.h"
 #include "data/DBTOOLSState.h"
 #include "data/DBTOOLSTrans.h"
+#include "data/SQLDefinition.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
@@ -114,8 +115,10 @@ bool runBatch(const QString &sql, std::optional<int> options, bool ignoreErrors,
 
 // ---- Running statements ----
 
-bool OpenRS(RecordsetPtr &rs, const QString &sql, int type, int options, SilentFlag silent)
+bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, SilentFlag silent)
 {
+    // Values quoted by SQLString into a hand-written statement carry markers.
+    const QString sql = SQLDefinition::ResolveMarkers(statement, qint16(options));
     auto &s = state();
     s.lastDBErrorText.clear();
     s.lastDBError = 0;
@@ -172,12 +175,13 @@ bool OpenRS(RecordsetPtr &rs, const QString &sql, int type, int options, SilentF
     return true;
 }
 
-bool ExecSQL(const QString &sql, std::optional<int> options, bool ignoreErrors, SilentFlag silent)
+bool ExecSQL(const QString &statement, std::optional<int> options, bool ignoreErrors, SilentFlag silent)
 {
     auto &s = state();
     s.recordsAffected = 0;
-    if (sql.startsWith(BatchMarker))
-        return runBatch(sql, options, ignoreErrors, silent);
+    if (statement.startsWith(BatchMarker))
+        return runBatch(statement, options, ignoreErrors, silent);
+    const QString sql = SQLDefinition::ResolveMarkers(statement, qint16(options.value_or(0)));
 
     s.lastDBError = 0;
     s.lastDBErrorText.clear();

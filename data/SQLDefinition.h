@@ -237,6 +237,11 @@ public:
     // a text without size is 255 long. SQL Server's long binary is the newer
     // " VARBINARY(MAX) "; the schema operations ask the server instead.
     static QString ColumnTypeText(int type, int size, qint32 server);
+    // A statement written by hand around quoted values and markers of DBTOOLS
+    // (SQLString, DatumMarker, SubstringMarker): the markers become the
+    // literals of the dialect that `recordMode` chooses, as assembly does.
+    // A statement without markers comes back unchanged.
+    static QString ResolveMarkers(const QString &statement, qint16 recordMode);
 
 private:
     ServerDefinition m_profile;

@@ -1,5 +1,8 @@
 // The statement builder: assembly of the finished statement.
 
+#include <algorithm>
+#include <iterator>
+
 #include "data/DBTOOLSConnect.h"
 #include "data/DBTOOLSMarkers.h"
 #include "data/DBTOOLSRegistry.h"
@@ -11,6 +14,24 @@
 #include "util/ShellServices.h"
 
 namespace Marker = DBTOOLS::Marker;
+
+namespace {
+
+// Protected characters left in parts that were not converted.
+void restoreProtected(QString &s)
+{
+    if (!s.contains(QChar(0x00B5)))
+        return;
+    s.replace(Marker::Bar, QLatin1String("|"));
+    s.replace(Marker::Percent, QLatin1String("%"));
+    s.replace(Marker::Underscore, QLatin1String("_"));
+    s.replace(Marker::Bracket, QLatin1String("["));
+    s.replace(Marker::Hash, QLatin1String("#"));
+    s.replace(Marker::Star, QLatin1String("*"));
+    s.replace(Marker::Question, QLatin1String("?"));
+}
+
+}  // namespace
 
 // ---- Outputs ----
 
@@ -59,16 +80,28 @@ QString SQLDefinition::assemble(bool countForm)
         s = assembleDelete();
     else
         s = assembleSelect(countForm, true, QString(), false);
-    if (s.contains(QChar(0x00B5))) {
-        // Protected characters left in parts that were not converted.
-        s.replace(Marker::Bar, QLatin1String("|"));
-        s.replace(Marker::Percent, QLatin1String("%"));
-        s.replace(Marker::Underscore, QLatin1String("_"));
-        s.replace(Marker::Bracket, QLatin1String("["));
-        s.replace(Marker::Hash, QLatin1String("#"));
-        s.replace(Marker::Star, QLatin1String("*"));
-        s.replace(Marker::Question, QLatin1String("?"));
-    }
+    restoreProtected(s);
+    return s;
+}
+
+QString SQLDefinition::ResolveMarkers(const QString &statement, qint16 recordMode)
+{
+    static const QString *const markers[] = {
+        &Marker::AnyChars, &Marker::OneChar,  &Marker::Bar,       &Marker::Percent,   &Marker::Underscore,
+        &Marker::Bracket,  &Marker::Hash,     &Marker::Star,      &Marker::Question,  &Marker::DateStart,
+        &Marker::BitField,
+    };
+    // Statements of the builder have no markers left: one scan, no copy.
+    const bool leadChar = std::any_of(statement.cbegin(), statement.cend(), [](QChar c) {
+        return c == QChar(0x00A7) || c == QChar(0x00B0) || c == QChar(0x00B5) || c == QLatin1Char('&');
+    });
+    if (!leadChar ||
+        std::none_of(std::begin(markers), std::end(markers), [&](const QString *m) { return statement.contains(*m); }))
+        return statement;
+    SQLDefinition d;
+    d.SQLRecordMode(recordMode);
+    QString s = d.convert(statement, HandSteps);
+    restoreProtected(s);
     return s;
 }
 

@@ -95,9 +95,31 @@ int PendSetBeg(const QString &tag, const QString &opening)
     return n;
 }
 
+// The pending pairs are one list; these fill its closing and opening halves.
+void PendAppend(const QString &closing)
+{
+    S().pend.append({closing, QString()});
+}
+
+void PendAppendBeg(const QString &opening)
+{
+    S().pend.last().second = opening;
+}
+
+void PendInsert(const QString &closing)
+{
+    S().pend.prepend({closing, QString()});
+}
+
+void PendInsertBeg(const QString &opening)
+{
+    S().pend.first().second = opening;
+}
+
 void Queue(const QString &closing, const QString &opening)
 {
-    S().pend.append({closing, opening});
+    PendAppend(closing);
+    PendAppendBeg(opening);
 }
 
 // tag "" means every entry; spared "" spares none.
@@ -114,8 +136,10 @@ void RependInner(const QString &tag)
     for (const Entry &e : std::as_const(s.stack)) {
         if (e.code == tag)
             break;
-        if (e.status != QLatin1String("K") && !InPending(e.code))
-            s.pend.prepend({e.code, e.beg});
+        if (e.status != QLatin1String("K") && !InPending(e.code)) {
+            PendInsert(e.code);
+            PendInsertBeg(e.beg);
+        }
     }
 }
 
@@ -593,7 +617,7 @@ void HandleControl(const QString &token)
     } else if (token == QLatin1String("\\i0")) {
         toggleOff(QStringLiteral("</i>"));
     } else if (token == QLatin1String("\\nosupersub")) {
-        for (const QString tag : {QStringLiteral("</sub>"), QStringLiteral("</sup>")}) {
+        for (const QString &tag : {QStringLiteral("</sub>"), QStringLiteral("</sup>")}) {
             if (InStack(tag, true)) {
                 RependInner(tag);
                 MarkKill(tag);
@@ -865,7 +889,7 @@ void StackToPending()
 {
     State &s = S();
     for (const Entry &e : std::as_const(s.stack))
-        s.pend.append({e.code, e.beg});
+        Queue(e.code, e.beg);
     s.stack.clear();
 }
 

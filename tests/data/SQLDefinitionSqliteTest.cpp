@@ -185,6 +185,41 @@ TEST_F(SQLDefinitionOnSqlite, HostileValuesMatchOnlyTheirOwnRow)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+// Statements written by hand around quoted values run straight through
+// OpenRS and ExecSQL: the quoting's markers never reach the database.
+TEST_F(SQLDefinitionOnSqlite, QuotedValuesInHandWrittenStatements)
+{
+    for (const Area &a : areas) {
+        const QString name = QString::fromUtf8(a.name);
+        const QString code = QString::fromUtf8(a.code);
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(rows("SELECT BA_CODE FROM MV_BEREICH WHERE BA_BEZEICH = " + DBTOOLS::SQLString(name)), code);
+        EXPECT_EQ(rows("SELECT BA_CODE FROM MV_BEREICH WHERE BA_BEZEICH LIKE " + DBTOOLS::SQLString(name, true)),
+                  code);
+        EXPECT_EQ(rows("SELECT BA_CODE FROM MV_BEREICH WHERE BA_BEZEICH = " +
+                       DBTOOLS::SQLString(name, false, false, true)),
+                  code);
+        run("UPDATE MV_BEREICH SET BA_NOTE = " + DBTOOLS::SQLString(name, false, false, true) +
+            " WHERE BA_CODE = " + DBTOOLS::SQLString(code));
+        EXPECT_EQ(DBTOOLS::GetRecordsAffected(), 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT BA_NOTE FROM MV_BEREICH WHERE BA_CODE = '%1'").arg(code)), name);
+    }
+    run("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH) VALUES ('E1', " +
+        DBTOOLS::SQLString(QStringLiteral("Prozent%_ [x]#*?|"), false, false, true) + ")");
+    EXPECT_EQ(rows("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'E1'"), QStringLiteral("Prozent%_ [x]#*?|"));
+    // A search typed by the user keeps its "*" as a wildcard; its "%" is a character.
+    EXPECT_EQ(rows("SELECT BA_CODE FROM MV_BEREICH WHERE BA_BEZEICH LIKE " + DBTOOLS::SQLString("50% *", true) +
+                   " ORDER BY BA_CODE"),
+              "C1|C3|C4|C5");
+    // Dates between markers become the dialect's literal here too.
+    EXPECT_EQ(rows("SELECT BA_CODE FROM MV_BEREICH WHERE BA_DATUM > " +
+                   DBTOOLS::DatumMarker(vb::Variant::date(newYearsEve - 1))),
+              "A1");
+    // Units like "µg" are plain text, not markers.
+    run("UPDATE MV_BEREICH SET BA_NOTE = '5 µg/ml 25°C §3' WHERE BA_CODE = 'A2'");
+    EXPECT_EQ(rows("SELECT BA_NOTE FROM MV_BEREICH WHERE BA_CODE = 'A2'"), QStringLiteral("5 µg/ml 25°C §3"));
+}
+
 TEST_F(SQLDefinitionOnSqlite, SelectKinds)
 {
     SQLDefinition q;

@@ -127,6 +127,21 @@ TEST_F(PostgresDialect, SearchesFindWhatTheyFindOnSqlServer)
         const QString condition = QStringLiteral("BA_BEZEICH ") + (c.like ? QStringLiteral("LIKE ") : QStringLiteral("= ")) +
                                   DBTOOLS::SQLString(QString::fromUtf8(c.text), c.like, false, false, c.contains);
         EXPECT_EQ(codesWhere(condition), QString::fromUtf8(c.codes)) << c.name;
+        // The same condition in a statement written by hand.
+        EXPECT_EQ(rows(QStringLiteral("SELECT BA_CODE FROM MV_BEREICH WHERE ") + condition +
+                       QStringLiteral(" ORDER BY BA_CODE")),
+                  QString::fromUtf8(c.codes))
+            << c.name << ", written by hand";
+    }
+    // A hand-written change stores the quoted text as typed.
+    const QString typed = QStringLiteral("Prozent%_ [x]#*?|");
+    for (const int options : {int(DBTOOLS::PassThroughMode()), 0}) {
+        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_BEREICH SET BA_BEZEICH = ") +
+                                         DBTOOLS::SQLString(typed, false, false, true) +
+                                         QStringLiteral(" WHERE BA_CODE = 'C09'"),
+                                     options, false, true))
+            << DBTOOLS::GetLastErrorText().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'C09'")), typed) << options;
     }
 }
 
