@@ -216,7 +216,7 @@ void StammDru::Printstamm(qint16 dbid)
         // The boxes' texts are values, never statement text; an open end is
         // a one-sided condition.
         if (numeric) {
-            sql.SQLWhere(QStringLiteral("%1 >= %2 AND %1 <= %3").arg(column).arg(qint64(vb::Variant(Von->text()).toDouble())).arg(qint64(vb::Variant(Bis->text()).toDouble())));
+            sql.SQLWhere(QStringLiteral("%1 >= %2 AND %1 <= %3").arg(column).arg(RangeBoxNumber(Von->text())).arg(RangeBoxNumber(Bis->text())));
         } else {
             if (!Von->text().isEmpty())
                 sql.SQLWhere(column + QStringLiteral(" >= ") + DBTOOLS::SQLString(Von->text(), false, false, true));
