@@ -66,6 +66,12 @@ void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running)
                                                        QStringLiteral("BEZEICH"))
                             .replace(QLatin1Char('~'), QLatin1Char('\r')));
         DefineField(QStringLiteral("Typ"), rs.value(QStringLiteral("BA_TYP")), PRNTOOLS::PrintTypeNumber);
+        {
+            // The shipped list shows each entry's kind in a column of its own.
+            static const char *const kinds[4] = {"Merkblatt", "Bereich", "Pflegestandard", "Aufbereitung"};
+            const qint32 kind = rs.value(QStringLiteral("BA_TYP")).toLong();
+            DefineField(QStringLiteral("Stationsart"), kind >= 0 && kind < 4 ? QString::fromLatin1(kinds[kind]) : QString());
+        }
         break;
     }
     case 19:

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "catalogs/Desinfekt.h"
 #include "planning/PLANHand.h"
@@ -214,7 +215,14 @@ TEST_F(DemoPrint, EveryCatalogueListPrintsTheDemoDataToPdf)
             EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownNumbers().join('|').toStdString();
             testsupport::messages().clear();
             EXPECT_EQ(output.pendingAnswers(), 0);
-            EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(known.value(table)))) << pdf.toStdString();
+            const QString text = pdfText(pdf);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(known.value(table)))) << text.toStdString();
+            // The areas' list shows each entry's kind beside it.
+            if (table == 15)
+                for (const char *row : {"Zentral-OP\\s+Bereich", "Merkblatt MRSA\\s+Merkblatt",
+                                        "Pflegestandard Wundversorgung\\s+Pflegestandard",
+                                        "Aufbereitung Patientenbetten\\s+Aufbereitung"})
+                    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row;
         }
     }
     ASSERT_TRUE(d);
