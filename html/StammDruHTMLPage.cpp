@@ -259,8 +259,10 @@ void HtmlSiteExport::SetHTMLBody1(PageFile &file)
 void HtmlSiteExport::SetHTMLBody2(PageFile &file)
 {
     QString b = QStringLiteral("<TABLE BORDER=1 WIDTH = 99%><TR>");
+    // Forty equal spacer columns, so that a column span counts fortieths; a
+    // decimal point (a comma is no length), and no border of their own.
     for (int i = 0; i < 40; ++i)
-        b += QStringLiteral("<TD width=2,5%></TD>");
+        b += QStringLiteral("<TD width=\"2.5%\" style=\"border:0;padding:0\"></TD>");
     const int lineType = m_layout.hasCells(10) ? 10 : 1;
     const QList<HtmlCellLayout> &cells = m_layout.cells(lineType);
     const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");

@@ -14,6 +14,7 @@
 #include "framework/HtmlPlanSite.h"
 #include "framework/MeravoBAS.h"
 #include "framework/PlanPrinter.h"
+#include "framework/PlanTextMarkers.h"
 #include "html/RTF2HTML.h"
 #include "html/StammDruHTMLText.h"
 #include "platform/richtext/RichTextBox.h"
@@ -276,7 +277,10 @@ QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pa
     QString fileName = pageFileName;
     if (option(QStringLiteral("RTFchk"))) {
         QString rtf = text(row, wie ? "PLA_RTFWIE" : "PLA_RTFWARUM").replace(QStringLiteral("~~~"), QStringLiteral("'"));
+        // The link pass marks every line end as a break; in rich-text source a
+        // line end is none (breaks are "\par" and "\line"), so it goes back.
         QString expanded = Textmakerhtml(rtf, QStringLiteral("HTML"), planId, areaId, pageFileName)
+                               .replace(PlanTextMarkers::LineBreak, QStringLiteral("\r\n"))
                                .replace(QLatin1Char('\''), QStringLiteral("~~~"));
         QString options;
         if (option(QStringLiteral("FontZoomHTML")) && m_dialog)

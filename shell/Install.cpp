@@ -131,7 +131,11 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
                         .arg(i == 4 ? QStringLiteral("BEISPIEL.MH4") : QStringLiteral("BEISPIEL.MV4"),
                              QLatin1String(pdfLayouts[i]));
     }
-    text += QStringLiteral("[TRENNER]\nDesinfektKonzentration= \nDesinfektDesinfekt=, \nObjekte=, \nWann=, \nPersonal=, \n");
+    // The separators stand before each list entry, and the entries already
+    // end in line breaks: none for objects, frequencies and staff. A product
+    // and its concentration are parted by a blank (quoted, or the INI reader
+    // trims it), products by a line break ("~").
+    text += QStringLiteral("[TRENNER]\nDesinfektKonzentration=\" \"\nDesinfektDesinfekt=~\nObjekte=\nWann=\nPersonal=\n");
     if (!secret.isEmpty()) {
         const QString hash = Passwords::HashSecret(secret);
         if (hash.isEmpty())

@@ -1,35 +1,21 @@
 // The demo installation publishes its plans as a site with PDF copies: the
-// install step makes the demo, start-up logs in, and the main window's
-// command opens the real print dialog, offscreen. The written site is then
-// read as a browser would follow it.
+// main window's "HTML" commands open the real print dialog in its site mode,
+// offscreen, and the written site is read as a browser would follow it.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/DemoAppFixture.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "app/Register.h"
-#include "framework/HtmlExport.h"
-#include "framework/Targets.h"
 #include "platform/db/Engine.h"
-#include "platform/report/OutputService.h"
-#include "platform/ui/DocumentOpener.h"
-#include "shell/MainMenuDispatch.h"
+#include "printing/StammDru.h"
 
 namespace {
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
+using shell::CommandSource;
 
 QByteArray contents(const QString &file)
 {
@@ -76,46 +62,18 @@ QList<Link> linksOf(const QString &page, QString *menuScript = nullptr)
     return links;
 }
 
-class DemoSiteApp : public ShellFixture {
+class DemoSiteApp : public DemoAppFixture {
 protected:
-    void SetUp() override
+    // The print dialog that a command of the main window opens.
+    StammDru *openDialog(CommandSource source, int index)
     {
-        ShellFixture::SetUp();
-        // The program folder as the build lays it out beside the program.
-        copyTree(QStringLiteral(MERAVO_HTML_RESOURCES "/"), path("prog/html/"));
-        copyTree(QStringLiteral(MERAVO_LAYOUT_DIR "/"), path("prog/layouts/"));
-        testsupport::resetServices();
-        framework::Targets::instance().clear();
-        app::RegisterAllTargets();
-        ui::DocumentOpener::install(&opener);
-        report::OutputService::install(&output);
-        output.onUnscripted = [] { ADD_FAILURE() << "the print options were asked"; };
-    }
-
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("StammDru"))
-                delete w;
-        report::OutputService::install(nullptr);
-        ui::DocumentOpener::install(nullptr);
-        framework::HtmlExport::install(nullptr);
-        framework::Targets::instance().clear();
-        ShellFixture::TearDown();
-    }
-
-    // The print dialog that the main window's command opened.
-    QWidget *runCommand(const QString &caption)
-    {
-        for (const shell::MainCommand &c : shell::MainCommands()) {
-            if (c.caption != caption)
-                continue;
-            EXPECT_TRUE(shell::RunMainCommand(window, c));
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("StammDru"))
-                    return w;
-        }
-        return nullptr;
+        QAction *a = mainWindow->action(source, index);
+        EXPECT_NE(a, nullptr) << index;
+        if (!a)
+            return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        return shownForm<StammDru>();
     }
 
     // Areas of the demo with plan lines: name of each.
@@ -131,31 +89,32 @@ protected:
             names << rs->value(0).toString().trimmed();
         return names;
     }
-
-    ui::RecordingDocumentOpener opener;
-    report::ScriptedOutputService output;
 };
 
 TEST_F(DemoSiteApp, TheDemoPublishesEveryPlanWithPdfCopiesAndEveryLinkLands)
 {
-    install(true);
-    whenLoginDialog([](Login &login) { typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta")); });
-    ASSERT_TRUE(runMain());
     const QStringList areas = plannedAreas();
     ASSERT_FALSE(areas.isEmpty());
-
-    QWidget *dialog = runCommand(QStringLiteral("HTML Pläne ausgeben..."));
-    ASSERT_TRUE(dialog);
     // The demo's target folder as the install step made it.
     const QString root = iniValue("Default Directory", "HTML-PLAN") + QStringLiteral("html-plan/");
-    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("VerzTXT"))->text() + QLatin1Char('/'), root);
-    auto *pdf = dialog->findChild<QCheckBox *>(QStringLiteral("PDFChk"));
-    ASSERT_TRUE(pdf);
-    pdf->setChecked(true);
-    auto *print = dialog->findChild<QPushButton *>(QStringLiteral("BMDrucken(0)"));
-    ASSERT_TRUE(print);
-    ASSERT_TRUE(print->isEnabled());
-    print->click();
+
+    // Menu item and toolbar button open the dialog for the site, showing its root.
+    for (const auto &[source, index] : {std::pair{CommandSource::Datei, 31}, std::pair{CommandSource::Toolbar, 2}}) {
+        SCOPED_TRACE(index);
+        QPointer<StammDru> d = openDialog(source, index);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->mode(), 3);
+        EXPECT_EQ(d->VerzTXT->text() + QLatin1Char('/'), root);
+        EXPECT_TRUE(d->BMDrucken[0]->isEnabled());
+        d->BMEnd->click();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    StammDru *dialog = openDialog(CommandSource::Datei, 31);
+    ASSERT_TRUE(dialog);
+    dialog->PDFChk->setChecked(true);
+    dialog->BMDrucken[0]->click();
 
     // No box, no print window, no printer needed; the site opens.
     EXPECT_EQ(shownTexts(), QStringList());
@@ -166,7 +125,7 @@ TEST_F(DemoSiteApp, TheDemoPublishesEveryPlanWithPdfCopiesAndEveryLinkLands)
 
     QString menu;
     QList<Link> links = linksOf(root + QStringLiteral("index.htm"), &menu);
-    // Every planned area has its page in the menu, once per plan kind it has.
+    // Every planned area has its page in the menu.
     for (const QString &area : areas)
         EXPECT_TRUE(menu.contains(QStringLiteral("'Document', '") + area + QStringLiteral("', '"))) << area.toStdString();
 
@@ -218,6 +177,16 @@ TEST_F(DemoSiteApp, TheDemoPublishesEveryPlanWithPdfCopiesAndEveryLinkLands)
         EXPECT_TRUE(contents(root + QStringLiteral("pdf/") + name).startsWith("%PDF-")) << name.toStdString();
     for (const QString &copy : pdfCopies)
         EXPECT_TRUE(written.contains(QFileInfo(copy).fileName())) << copy.toStdString();
+
+    // A plan line as the demo wrote it: objects and frequencies one a line
+    // without separators, product and concentration apart, paragraphs of the
+    // rich text one break apart.
+    const QString station = QString::fromUtf8(contents(root + QStringLiteral("hygieneplan/s0001.htm")));
+    EXPECT_TRUE(station.contains(QStringLiteral("Patientennahe Flächen <BR> Patientenbett")));
+    EXPECT_TRUE(station.contains(QStringLiteral(">täglich <BR> nach Kontamination<")));
+    EXPECT_TRUE(station.contains(QStringLiteral("Flächendesinfektion</A> 0,5 %")));
+    EXPECT_TRUE(station.contains(QStringLiteral("einreiben.<br>Fingerkuppen")));
+    EXPECT_FALSE(station.contains(QStringLiteral("<BR><font")));
 
     // The product pages show the clinic's logo.
     EXPECT_TRUE(contents(root + QStringLiteral("images/logo.gif")).startsWith("GIF8"));
