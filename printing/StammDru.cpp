@@ -945,9 +945,11 @@ QString StammDru::startPage() const
     return Startseite->text();
 }
 
+// The folder the site root is made in: folder table entry 11, which the
+// folder button sets. The text box shows the site root ("…html-plan").
 QString StammDru::targetFolder() const
 {
-    return VerzTXT->text();
+    return util::ShellServices::instance().folder(11);
 }
 
 qint32 StammDru::firstPage() const
