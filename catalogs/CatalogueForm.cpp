@@ -47,8 +47,6 @@ bool cellSet(int cell)
     return ok ? d != 0 : !v.toString().trimmed().isEmpty();
 }
 
-QWidget *mainWindow() { return util::ShellServices::instance().mainWindow(); }
-
 // The designation column (5) of a search grid takes the width the others leave.
 void fitDesignationColumn(grid::SpreadGrid *g)
 {
@@ -284,8 +282,7 @@ bool CatalogueForm::EditRightGranted() const
 void CatalogueForm::Load()
 {
     VBTools::WaitCursorOn();
-    if (QWidget *main = mainWindow())
-        main->setEnabled(false);
+    util::ShellServices::instance().setMainWindowEnabled(false);
     Katalog::CloseStammRecordset(m_rs);
     setState(2);
     m_prefix = DBTOOLS::GetTabPrefix(tableNr());
@@ -775,8 +772,8 @@ void CatalogueForm::Unloading()
     if (m_callerCode != 0) {
         if (framework::HandOver().TabCallBackCode == m_callerCode)
             framework::HandOver().TabCallBackCode = 0;
-    } else if (QWidget *main = mainWindow(); main && !m_keepMainDisabled) {
-        main->setEnabled(true);
+    } else if (!m_keepMainDisabled) {
+        util::ShellServices::instance().setMainWindowEnabled(true);
     }
 }
 

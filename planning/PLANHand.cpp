@@ -783,8 +783,7 @@ void PLANHand::closeEvent(QCloseEvent *event)
         for (const char *name : {"Bereiche", "Checkpoints", "StammTSL", "Desinfekt"})
             if (QWidget *form = targets.find(QString::fromLatin1(name)))
                 form->close();
-        if (QWidget *main = util::ShellServices::instance().mainWindow())
-            main->setEnabled(true);
+        util::ShellServices::instance().setMainWindowEnabled(true);
     }
     event->accept();
 }

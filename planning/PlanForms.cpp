@@ -136,8 +136,7 @@ void openPrint(QWidget *owner, int formMode, int caller, int firstTopic)
     VBTools::SetGlobalValue(VBTools::GVDruckAufrufer, vb::Variant(caller));
     if (formMode == 3) {
         targets.open(QStringLiteral("StammDru"), owner, framework::ShowAs::Modeless);
-        if (QWidget *main = util::ShellServices::instance().mainWindow())
-            main->setEnabled(false);
+        util::ShellServices::instance().setMainWindowEnabled(false);
     } else {
         targets.open(QStringLiteral("StammDru"), owner, framework::ShowAs::Modal);
     }

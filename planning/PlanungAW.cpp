@@ -728,10 +728,9 @@ void PlanungAW::closeEvent(QCloseEvent *event)
         for (const char *name : {"Bereiche", "Checkpoints", "EditRTF"})
             if (QWidget *form = targets.find(QString::fromLatin1(name)))
                 form->close();
-        if (QWidget *main = util::ShellServices::instance().mainWindow()) {
-            main->setEnabled(true);
+        util::ShellServices::instance().setMainWindowEnabled(true);
+        if (QWidget *main = util::ShellServices::instance().mainWindow())
             main->raise();
-        }
     }
     event->accept();
 }

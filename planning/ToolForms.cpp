@@ -13,8 +13,7 @@ void Unload(QWidget *form, bool &unloading, QCloseEvent *event)
     if (!unloading) {
         unloading = true;
         VBTools::SaveFormPosition(form);
-        if (QWidget *main = util::ShellServices::instance().mainWindow())
-            main->setEnabled(true);
+        util::ShellServices::instance().setMainWindowEnabled(true);
     }
     event->accept();
 }

@@ -79,7 +79,7 @@ QString callerName(int code)
 
 // The toolkit disables the windows a widget owns together with it, this
 // dialog among them: of an editor that owns the dialog only its own controls
-// go off, and exactly those come back on.
+// go off, and exactly those come back on. The main window has its own way.
 void enableCaller(QWidget *dialog, bool enable, QList<QPointer<QWidget>> &disabled)
 {
     if (enable) {
@@ -89,9 +89,11 @@ void enableCaller(QWidget *dialog, bool enable, QList<QPointer<QWidget>> &disabl
         disabled.clear();
     }
     const int caller = VBTools::GetGlobalValue(VBTools::GVDruckAufrufer).toLong();
+    if (caller == 0) {
+        util::ShellServices::instance().setMainWindowEnabled(enable);
+        return;
+    }
     QWidget *w = framework::Targets::instance().find(callerName(caller));
-    if (!w && caller == 0)
-        w = util::ShellServices::instance().mainWindow();
     if (!w)
         return;
     bool owns = false;

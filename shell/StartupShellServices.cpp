@@ -26,6 +26,14 @@ QWidget *StartupShellServices::mainWindow() const
     return w ? w->widget() : nullptr;
 }
 
+// The main window's menus, toolbar and status bar go off; the window stays
+// enabled, so the forms it owns stay usable.
+void StartupShellServices::setMainWindowEnabled(bool enable)
+{
+    if (framework::MainWindowService *w = framework::MainWindowService::instance())
+        w->setWindowEnabled(enable);
+}
+
 bool StartupShellServices::developerMode() const
 {
     return Entwicklermodus();

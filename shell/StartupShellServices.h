@@ -12,6 +12,7 @@ public:
     QString iniFileName() const override;
     QPoint mainWindowTopLeft() const override;
     QWidget *mainWindow() const override;
+    void setMainWindowEnabled(bool enable) override;
     bool developerMode() const override;
     QString userInitials() const override;
 };

@@ -2,6 +2,8 @@
 
 #include "util/VBToolsGlobals.h"
 
+#include <QWidget>
+
 namespace util {
 
 namespace {
@@ -18,6 +20,12 @@ void ShellServices::setMaintenanceSupervisor(bool on)
 {
     supervisor = on;
     VBTools::BindMaintenanceSupervisor();
+}
+
+void ShellServices::setMainWindowEnabled(bool enable)
+{
+    if (QWidget *w = mainWindow())
+        w->setEnabled(enable);
 }
 
 void ShellServices::install(ShellServices *services)

@@ -32,6 +32,11 @@ public:
     virtual QString mainWindowTag() const { return QStringLiteral("Meravo"); }
     virtual QPoint mainWindowTopLeft() const { return mainTopLeft; }
     virtual QWidget *mainWindow() const { return mainWidget; }
+    // Turns the main window's input off while a form works on its own, and
+    // on again. Here the main window widget itself; the running program keeps
+    // that widget enabled, since the toolkit would disable the forms it owns
+    // with it.
+    virtual void setMainWindowEnabled(bool enable);
 
     // Command-line tag VB = 1.
     virtual bool developerMode() const { return developer; }

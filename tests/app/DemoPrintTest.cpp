@@ -182,8 +182,8 @@ TEST_F(DemoPrint, ThePlanEditorsPrintButtonsOpenTheDialog)
     }
 }
 
-// Every catalogue of the list prints with its shipped layouts; a designation
-// the demo holds in that catalogue is in the PDF.
+// Every catalogue of the list prints with its shipped layouts to PDF and to
+// the preview; a designation the demo holds in that catalogue is in the PDF.
 TEST_F(DemoPrint, EveryCatalogueListPrintsTheDemoDataToPdf)
 {
     const QMap<int, const char *> known = {
@@ -223,6 +223,13 @@ TEST_F(DemoPrint, EveryCatalogueListPrintsTheDemoDataToPdf)
                                         "Pflegestandard Wundversorgung\\s+Pflegestandard",
                                         "Aufbereitung Patientenbetten\\s+Aufbereitung"})
                     EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row;
+            // The preview shows the same list.
+            const qsizetype previews = output.previews().size();
+            output.answerNext(true, {QStringLiteral("PRV"), QString(), 1});
+            d->BMDrucken[1]->click();
+            ASSERT_EQ(output.previews().size(), previews + 1);
+            EXPECT_GE(output.previews().last().pages, 1);
+            EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownNumbers().join('|').toStdString();
         }
     }
     ASSERT_TRUE(d);

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "framework/MainWindowService.h"
 #include "framework/PrintStartService.h"
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
 #include "shell/MainMenu.h"
+#include "shell/StartupShellServices.h"
 #include "tests/support/TestSupport.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
@@ -75,6 +78,30 @@ TEST_F(MainMenuTest, UnloadSavesThePositionClosesThePrintJobAndEndsOnce)
     EXPECT_FALSE(VBTools::ReadIni(QStringLiteral("Position"), QStringLiteral("MERAVO.MERAVO"), QString())
                      .toString()
                      .isEmpty());
+}
+
+// A form turns the main window's input off while it is open; the form and the
+// other forms the main window owns stay usable.
+TEST_F(MainMenuTest, TurningTheMainWindowOffLeavesItsFormsUsable)
+{
+    MainMenu w;
+    w.load();
+    framework::MainWindowService::install(&w);
+    shell::StartupShellServices services;
+    util::ShellServices::install(&services);
+    QWidget form(&w, Qt::Window);
+    services.setMainWindowEnabled(false);
+    EXPECT_FALSE(w.isWindowEnabled());
+    EXPECT_FALSE(w.Toolbar1->isEnabled());
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    EXPECT_FALSE(w.runCommand(shell::CommandSource::Datei, 30));
+    EXPECT_TRUE(form.isEnabled());
+    services.setMainWindowEnabled(true);
+    EXPECT_TRUE(w.isWindowEnabled());
+    EXPECT_TRUE(w.Toolbar1->isEnabled());
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    util::ShellServices::install(&shell);
+    framework::MainWindowService::install(nullptr);
 }
 
 TEST(PrintStartStandIn, ReportsSuccessAndKeepsTheImprintValues)
