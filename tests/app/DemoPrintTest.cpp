@@ -292,6 +292,7 @@ TEST_F(DemoPrint, ADisinfectantsDataSheetPrintsToPdf)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Quartasept Flächendesinfektion"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Quartäre Ammoniumverbindungen"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Konzentration: 1 %"))) << text.toStdString();
     form->close();
 }
 
