@@ -29,6 +29,7 @@ public:
     // PDF layout of plan kind 0 ... 6 ("" when none).
     virtual QString pdfLayout(int kind) const = 0;
     virtual QString startPage() const = 0;
+    // The folder in which the site root "html-plan" is made.
     virtual QString targetFolder() const = 0;
     virtual qint32 firstPage() const = 0;
     virtual qint32 fontZoomSize() const = 0;

@@ -77,14 +77,39 @@ QString callerName(int code)
     }
 }
 
-void enableCaller(bool enable)
+// The toolkit disables the windows a widget owns together with it, this
+// dialog among them: of an editor that owns the dialog only its own controls
+// go off, and exactly those come back on.
+void enableCaller(QWidget *dialog, bool enable, QList<QPointer<QWidget>> &disabled)
 {
+    if (enable) {
+        for (const QPointer<QWidget> &w : std::as_const(disabled))
+            if (w)
+                w->setEnabled(true);
+        disabled.clear();
+    }
     const int caller = VBTools::GetGlobalValue(VBTools::GVDruckAufrufer).toLong();
-    if (QWidget *w = framework::Targets::instance().find(callerName(caller)))
+    QWidget *w = framework::Targets::instance().find(callerName(caller));
+    if (!w && caller == 0)
+        w = util::ShellServices::instance().mainWindow();
+    if (!w)
+        return;
+    bool owns = false;
+    for (QWidget *p = dialog->parentWidget(); p && !owns; p = p->parentWidget())
+        owns = p == w;
+    if (!owns) {
         w->setEnabled(enable);
-    else if (caller == 0)
-        if (QWidget *main = util::ShellServices::instance().mainWindow())
-            main->setEnabled(enable);
+        return;
+    }
+    if (enable)
+        return;
+    for (QObject *child : w->children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (control && !control->isWindow() && control->isEnabled()) {
+            control->setEnabled(false);
+            disabled.append(control);
+        }
+    }
 }
 
 }  // namespace
@@ -123,7 +148,7 @@ StammDru::StammDru(QWidget *owner) : QDialog(owner)
     PRNTOOLS::EnsurePrinting();
     buildControls();
     VBTools::WaitCursorOn();
-    enableCaller(false);
+    enableCaller(this, false, m_callerControls);
     InitModus();
     DBTOOLS::SetAktTabNr(0);
     const QString folder11 = util::ShellServices::instance().folder(11);
@@ -918,9 +943,11 @@ QString StammDru::startPage() const
     return Startseite->text();
 }
 
+// The folder the site root is made in: folder table entry 11, which the
+// folder button sets. The text box shows the site root ("…html-plan").
 QString StammDru::targetFolder() const
 {
-    return VerzTXT->text();
+    return util::ShellServices::instance().folder(11);
 }
 
 qint32 StammDru::firstPage() const
@@ -953,7 +980,7 @@ void StammDru::unload()
     h.IstHygieneplan = m_savedIstHygieneplan;
     h.IstPflegeStandard = m_savedIstPflegeStandard;
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(m_savedFormModus));
-    enableCaller(true);
+    enableCaller(this, true, m_callerControls);
 }
 
 void StammDru::done(int result)

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -101,6 +102,10 @@ public:
     static QString GetMultiPerListText(const QString &list);
     static QString ElimDelim(const QString &text);
     static qint32 getnummer(qint32 nummer) { return nummer == 0 ? 1 : nummer; }
+    // A numeric range box ("Gruppe", "Kennung") as the whole number the
+    // statement gets: its leading number with blanks ignored and the rest of
+    // the text dropped (no number: 0), cut toward zero and kept within range.
+    static qint64 RangeBoxNumber(const QString &text);
     static QString GetStationsBez(qint32 recId);
     static qint32 GetNRKEY(grid::SpreadGrid *grid);
     static QString GetTabSelectedKeys2(grid::SpreadGrid *grid, qint32 Max);
@@ -225,6 +230,8 @@ private:
     qint16 m_topic = 0;
     QString m_pdfLayouts[7];
     bool m_unloaded = false;
+    // The caller's controls this dialog disabled while it is open.
+    QList<QPointer<QWidget>> m_callerControls;
     // Shared values the dialog changes, given back when it closes.
     int m_savedPlanungsArt = 0;
     bool m_savedIstHygieneplan = false;

@@ -43,6 +43,10 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
     HygienePrinting::DefineHautschutzFields(seiteFP);
     bool withBox = true, quiet = !ExportTyp.isEmpty();
     qint16 config = 0;
+    // An export (the site's PDF copy) needs no printer: its first job only
+    // goes to the preview, which is never shown.
+    if (quiet)
+        SetPreview(true);
     if (!PrintStart(card, withBox, true, quiet, config, false, QString(), 0)) {
         VBTools::WaitCursorOff();
         return;
@@ -90,7 +94,8 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
         return PrintStart(card, box, true, silent, cfg, false, QString(), 0);
     };
     if (split) {
-        PrintEnd(card);
+        QString none;
+        PrintEnd(card, none, false, false, false, true);
         if (exportFolderFor(ExportTyp, ExportPfad).isEmpty() || ExportPfad.trimmed() == QLatin1String("/") ||
             !startFile(*rs)) {
             VBTools::WaitCursorOff();

@@ -22,6 +22,8 @@
 #include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -279,6 +281,13 @@ QString StammDru::GetMultiPerListText(const QString &list)
 QString StammDru::ElimDelim(const QString &text)
 {
     return text.startsWith(QLatin1Char('~')) ? text.mid(1) : text;
+}
+
+qint64 StammDru::RangeBoxNumber(const QString &text)
+{
+    // Beyond 2^63 a double has no whole-number counterpart.
+    constexpr double limit = 9.2e18;
+    return qint64(std::clamp(vb::Val(text), -limit, limit));
 }
 
 QString StammDru::GetStationsBez(qint32 recId)

@@ -156,7 +156,9 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     };
     bool contentsPending = false;
     if (split) {
-        PrintEnd(card);
+        // The first job only chose the output; its empty preview is not shown.
+        QString none;
+        PrintEnd(card, none, false, false, false, true);
         if (exportFolderFor(ExportTyp, ExportPfad).isEmpty() || ExportPfad.trimmed() == QLatin1String("/")) {
             VBTools::WaitCursorOff();
             return;

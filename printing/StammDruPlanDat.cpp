@@ -79,7 +79,7 @@ void StammDru::PrintPlanDat()
         if (Bis->text().isEmpty())
             Bis->setText(QStringLiteral("99999"));
         // The boxes give whole numbers, never statement text.
-        const qint64 from = qint64(vb::Val(Von->text())), to = qint64(vb::Val(Bis->text()));
+        const qint64 from = RangeBoxNumber(Von->text()), to = RangeBoxNumber(Bis->text());
         const QString column = Bezeich->text() == QLatin1String("Kennung") ? QStringLiteral("PLA_RECID")
                                                                           : QStringLiteral("CHE_GRUPPE");
         sql.SQLWhere(QStringLiteral("%1 BETWEEN %2 AND %3").arg(column).arg(from).arg(to));

@@ -66,6 +66,12 @@ void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running)
                                                        QStringLiteral("BEZEICH"))
                             .replace(QLatin1Char('~'), QLatin1Char('\r')));
         DefineField(QStringLiteral("Typ"), rs.value(QStringLiteral("BA_TYP")), PRNTOOLS::PrintTypeNumber);
+        {
+            // The shipped list shows each entry's kind in a column of its own.
+            static const char *const kinds[4] = {"Merkblatt", "Bereich", "Pflegestandard", "Aufbereitung"};
+            const qint32 kind = rs.value(QStringLiteral("BA_TYP")).toLong();
+            DefineField(QStringLiteral("Stationsart"), kind >= 0 && kind < 4 ? QString::fromLatin1(kinds[kind]) : QString());
+        }
         break;
     }
     case 19:
@@ -216,7 +222,7 @@ void StammDru::Printstamm(qint16 dbid)
         // The boxes' texts are values, never statement text; an open end is
         // a one-sided condition.
         if (numeric) {
-            sql.SQLWhere(QStringLiteral("%1 >= %2 AND %1 <= %3").arg(column).arg(qint64(vb::Variant(Von->text()).toDouble())).arg(qint64(vb::Variant(Bis->text()).toDouble())));
+            sql.SQLWhere(QStringLiteral("%1 >= %2 AND %1 <= %3").arg(column).arg(RangeBoxNumber(Von->text())).arg(RangeBoxNumber(Bis->text())));
         } else {
             if (!Von->text().isEmpty())
                 sql.SQLWhere(column + QStringLiteral(" >= ") + DBTOOLS::SQLString(Von->text(), false, false, true));

@@ -119,8 +119,18 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
     text += QStringLiteral("[Datenbank]\nAktuelle=%1\n")
                 .arg(demo ? QStringLiteral("Meravo50.mdb") : QStringLiteral("Meravo.mdb"));
     text += QStringLiteral("[Environment]\nLastUser=\n");
-    if (demo)
-        text += QStringLiteral("[HTML]\nFORMULAR0=BEISPIEL.MV4\nFORMULAR1=BEISPIEL.MV4\nFORMULAR4=BEISPIEL.MH4\n");
+    if (demo) {
+        // Every plan kind is published with the sample template and, as its
+        // PDF copy, the shipped layout of that kind.
+        static const char *const pdfLayouts[7] = {"HYGP0000.lst", "DESP0000.lst", "PSTD0000.lst", "ANWE0000.lst",
+                                                  "HAUT0000.lst", "AUSP0000.lst", "AUFB0000.lst"};
+        text += QStringLiteral("[HTML]\n");
+        for (int i = 0; i < 7; ++i)
+            text += QStringLiteral("FORMULAR%1=%2\nPDFFORMULAR%1=%3\n")
+                        .arg(i)
+                        .arg(i == 4 ? QStringLiteral("BEISPIEL.MH4") : QStringLiteral("BEISPIEL.MV4"),
+                             QLatin1String(pdfLayouts[i]));
+    }
     text += QStringLiteral("[TRENNER]\nDesinfektKonzentration= \nDesinfektDesinfekt=, \nObjekte=, \nWann=, \nPersonal=, \n");
     if (!secret.isEmpty()) {
         const QString hash = Passwords::HashSecret(secret);

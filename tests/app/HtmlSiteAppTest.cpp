@@ -13,6 +13,7 @@
 #include "framework/HandOver.h"
 #include "framework/HtmlExport.h"
 #include "framework/Targets.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocumentOpener.h"
 #include "tests/framework/FrameworkFixture.h"
 
@@ -75,9 +76,17 @@ TEST_F(HtmlSiteApp, PrintButtonPublishesTheChosenKind)
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(3));
     std::unique_ptr<QWidget> form(framework::Targets::instance().create(QStringLiteral("StammDru")));
     ASSERT_TRUE(form);
+    // The folder button chooses where the site root is made; the text box shows the root.
+    ui::DialogAnswer folder;
+    folder.accepted = true;
+    folder.fileNames = QStringList{path("ziel")};
+    testsupport::dialogs().answerNext(folder);
+    auto *choose = form->findChild<QPushButton *>(QStringLiteral("VerzCMD"));
+    ASSERT_TRUE(choose);
+    choose->click();
     auto *target = form->findChild<QLineEdit *>(QStringLiteral("VerzTXT"));
     ASSERT_TRUE(target);
-    target->setText(path("ziel/"));
+    EXPECT_EQ(target->text(), path("ziel/html-plan"));
     auto *hygiene = form->findChild<QComboBox *>(QStringLiteral("FormularCMB(0)"));
     ASSERT_TRUE(hygiene);
     ASSERT_GE(hygiene->findText(QStringLiteral("BEISPIEL.MV4")), 0);

@@ -158,6 +158,57 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Quote", "' OR 1=1 --", "' OR 1=1 --", {}, {"Abfall", "Zubehör"}}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// The numeric range boxes of the catalogue and plan-data lists read a box the
+// same way: its leading number, whatever follows it.
+TEST(RangeBoxNumber, ReadsTheLeadingNumberOfTheBox)
+{
+    const struct {
+        const char *text;
+        qint64 value;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"201", 201},
+        {" 2 01 ", 201},
+        {"201abc", 201},
+        {"abc", 0},
+        {"1,5", 1},
+        {"1.9", 1},
+        {"-3", -3},
+        {"&H10", 16},
+        {"1e3", 1000},
+        {"1e30", 9200000000000000000LL},
+        {"-1e30", -9200000000000000000LL},
+        {"' OR 1=1 --", 0},
+        {"99999", 99999},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StammDru::RangeBoxNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// An object list by group with text after the numbers in the boxes prints
+// the objects of those group numbers.
+TEST_F(PrintDialog, GroupRangeTakesTheLeadingNumbers)
+{
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES "
+                        "(1, 'O1', 'Waschbecken', 3), (2, 'O2', 'Türgriff', 7), (3, 'O3', 'Bettgestell', 201)"));
+    auto d = open(-1);
+    chooseTopic(*d, 201);
+    d->FormularList->setCurrentRow(0);
+    const int gruppe = d->SortOrderList->findText(QStringLiteral("Gruppe"));
+    ASSERT_GE(gruppe, 0);
+    d->SortOrderList->setCurrentIndex(gruppe);
+    d->Bezeich->setChecked(true);
+    d->Von->setText(QStringLiteral("2 ff."));
+    d->Bis->setText(QStringLiteral("7,9 x"));
+    const QString pdf = printToPdf(*d, QStringLiteral("gruppe.pdf"));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *o : {"Waschbecken", "Türgriff"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(o))) << o;
+    EXPECT_FALSE(text.contains(QStringLiteral("Bettgestell")));
+}
+
 TEST_F(PrintDialog, CatalogueListWithoutRangePrintsEveryEntry)
 {
     auto d = open(-1);

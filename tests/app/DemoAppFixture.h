@@ -1,0 +1,146 @@
+#pragma once
+
+// The program as a user meets it after `scripts/run`: the demo installation
+// made by the install step in a sandbox, start-up run with the real main
+// window and every folder's registrations, SUPERVISOR logged in through the
+// scripted login. Prints go through a scripted options dialog, documents and
+// programs the program would open are recorded, not started.
+
+#include "tests/shell/ShellFixture.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QProcess>
+#include <memory>
+
+#include "app/Register.h"
+#include "framework/CataloguePrintServices.h"
+#include "framework/HandOver.h"
+#include "framework/HtmlExport.h"
+#include "framework/PlanPrinter.h"
+#include "framework/Targets.h"
+#include "platform/report/OutputService.h"
+#include "platform/ui/DocumentOpener.h"
+#include "platform/win/Processes.h"
+#include "printing/PRNTOOLS.h"
+#include "shell/MainMenu.h"
+
+class DemoAppFixture : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        programFiles();
+        install(true);
+        if (HasFatalFailure())
+            return;
+        output.onUnscripted = [] { ADD_FAILURE() << "print options dialog with no scripted answer"; };
+        report::OutputService::install(&output);
+        ui::DocumentOpener::install(&opener);
+        win::Processes::install(&processes);
+        PRNTOOLS::ResetState();
+        framework::ResetHandOver();
+        framework::Targets::instance().clear();
+        app::RegisterAllTargets();
+        mainWindow = std::make_unique<MainMenu>();
+        framework::MainWindowService::install(mainWindow.get());
+        whenLoginDialog([](Login &login) {
+            typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta"));
+        });
+        ASSERT_TRUE(runMain()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(VBTools::GetGlobalValue(VBTools::GVSupervisor).toBool());
+        testsupport::messages().clear();
+    }
+
+    void TearDown() override
+    {
+        closeForms();
+        if (PRNTOOLS::IsPrinting())
+            PRNTOOLS::PrintEnd(nullptr);
+        PRNTOOLS::JobClose();
+        PRNTOOLS::ResetState();
+        mainWindow.reset();
+        framework::Targets::instance().clear();
+        framework::ResetHandOver();
+        framework::CataloguePrintServices::install(nullptr);
+        framework::PlanPrinter::install(nullptr);
+        framework::HtmlExport::install(nullptr);
+        win::Processes::install(nullptr);
+        ui::DocumentOpener::install(nullptr);
+        report::OutputService::install(nullptr);
+        ShellFixture::TearDown();
+    }
+
+    // Closes every window but the main window.
+    void closeForms()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != mainWindow.get() && w->isVisible())
+                w->close();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != mainWindow.get() && qobject_cast<QDialog *>(w))
+                delete w;
+        QApplication::processEvents();
+    }
+
+    // The installation's folders as start-up read them from its INI file.
+    QString layoutFolder() const { return util::ShellServices::instance().folder(13); }
+
+    // The shown form of type Form, if any (its newest instance).
+    template <typename Form>
+    static Form *shownForm(const QString &name = QString())
+    {
+        Form *found = nullptr;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *f = qobject_cast<Form *>(w); f && f->isVisible() && (name.isEmpty() || f->objectName() == name))
+                found = f;
+        return found;
+    }
+
+    // The next print goes to the PDF file `name` in the sandbox's folder "out".
+    QString nextPrintToPdf(const QString &name)
+    {
+        QDir(tmp.path()).mkpath(QStringLiteral("out"));
+        VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(true));
+        output.answerNext(true, {QStringLiteral("PDF"), QString(), 1});
+        testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("out/") + name));
+        return path("out/") + name;
+    }
+
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    std::unique_ptr<MainMenu> mainWindow;
+    report::ScriptedOutputService output;
+    ui::RecordingDocumentOpener opener;
+    win::FakeProcesses processes;
+
+private:
+    // What lies beside the program: the default layouts, the site files and
+    // the disinfectant import's field table.
+    void programFiles()
+    {
+        const QString source = QStringLiteral(MERAVO_SOURCE_DIR "/resources/");
+        copyFolder(source + QStringLiteral("layouts"), path("prog/layouts"));
+        copyFolder(source + QStringLiteral("html"), path("prog/html"));
+        QFile::copy(source + QStringLiteral("import/DesExport.ini"), path("prog/DesExport.ini"));
+    }
+    static void copyFolder(const QString &from, const QString &to)
+    {
+        QDir().mkpath(to);
+        const QDir dir(from);
+        for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (f.isDir())
+                copyFolder(f.filePath(), to + QLatin1Char('/') + f.fileName());
+            else
+                QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        }
+    }
+};
