@@ -815,17 +815,22 @@ public:
     {
         QList<FieldInfo> fields;
         Statement stmt;
-        if (!catalogue(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"), table, stmt))
+        // The pragma itself, not its table function: that one declares a
+        // virtual table on every connection that asks.
+        errorList().clear();
+        if (!checkOpen() ||
+            !m_conn->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteSqliteName(table)), stmt))
             return fields;
+        enum { Name = 1, Type = 2, NotNull = 3, Key = 5 };
         int keys = 0;
         while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
             FieldInfo f;
-            f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+            f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), Name)));
             const QString declared =
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1)));
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), Type)));
             f.type = fieldTypeFromDeclaration(declared, &f.size);
-            f.required = sqlite3_column_int(stmt.get(), 2) != 0;
-            const bool pk = sqlite3_column_int(stmt.get(), 3) != 0;
+            f.required = sqlite3_column_int(stmt.get(), NotNull) != 0;
+            const bool pk = sqlite3_column_int(stmt.get(), Key) != 0;
             keys += pk ? 1 : 0;
             f.autoIncrement = f.type == dbCounter ||
                               (pk && declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);

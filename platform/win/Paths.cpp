@@ -1,13 +1,13 @@
 #include "platform/win/Paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStringList>
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/win/Environment.h"
@@ -101,11 +101,15 @@ QString entryNoCase(const QString &dirPath, const QString &part)
     constexpr QDir::Filters kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QString match;
     int found = 0;
-    for (QDirIterator it(dirPath, kAll); it.hasNext();) {
-        it.next();
-        const QString entry = it.fileName();
-        if (entry.compare(part, Qt::CaseInsensitive) == 0 && found++ == 0)
-            match = entry;
+    if (DIR *dir = opendir(QFile::encodeName(dirPath).constData())) {
+        while (const dirent *e = readdir(dir)) {
+            if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+                continue;
+            const QString entry = QFile::decodeName(e->d_name);
+            if (entry.compare(part, Qt::CaseInsensitive) == 0 && found++ == 0)
+                match = entry;
+        }
+        closedir(dir);
     }
     if (found < 2)
         return match;

@@ -263,6 +263,15 @@ TEST_F(JetTest, TableFieldsDescribeTheColumns)
     EXPECT_TRUE(fields[8].required);
     EXPECT_TRUE(d->tableFields(QStringLiteral("NOTHERE")).isEmpty());
     EXPECT_EQ(engine->errors().number(), db::err::TableNotFound);
+
+    // A name is only ever a name: quotes and statement text in it stay inside it.
+    exec(*d, QStringLiteral("CREATE TABLE \"Odd \"\"Name\" (ID INTEGER PRIMARY KEY, T VARCHAR(5))"));
+    const QList<db::FieldInfo> odd = d->tableFields(QStringLiteral("Odd \"Name"));
+    ASSERT_EQ(odd.size(), 2);
+    EXPECT_EQ(odd[1].name, QStringLiteral("T"));
+    EXPECT_EQ(odd[1].size, 5);
+    EXPECT_TRUE(d->tableFields(QStringLiteral("ADR\"); DROP TABLE ADR; --")).isEmpty());
+    EXPECT_EQ(d->tableFields(QStringLiteral("ADR")).size(), 9);
 }
 
 }  // namespace
