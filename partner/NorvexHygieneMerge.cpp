@@ -134,7 +134,7 @@ bool MergePatients(qint32 &targetCase, qint32 &client, const vb::Variant &source
         return true;
     }
     const QString list = numberList(sources);
-    const DBTOOLS::SilentFlag quiet(int(silent));
+    const DBTOOLS::SilentFlag quiet{int(silent)};
 
     Transaction transaction;
     if (!transaction.started())

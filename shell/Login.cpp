@@ -205,7 +205,9 @@ void Login::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    QLinearGradient background(0, 0, width(), height());
+    // Top to bottom: each line is one colour, which the raster engine fills
+    // without working out every pixel.
+    QLinearGradient background(0, 0, 0, height());
     background.setColorAt(0, QColor(0xe8, 0xf1, 0xf8));
     background.setColorAt(1, QColor(0xb9, 0xd3, 0xe6));
     // In bands: a fill of the whole window at once is split over the thread

@@ -101,9 +101,17 @@ QString entryNoCase(const QString &dirPath, const QString &part)
     constexpr QDir::Filters kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QString match;
     int found = 0;
+    // An ASCII name can only match an entry of the same length whose bytes
+    // agree without regard to case: others are skipped undecoded.
+    bool ascii = true;
+    for (const QChar c : part)
+        ascii = ascii && c.unicode() < 0x80;
+    const QByteArray partBytes = ascii ? part.toLatin1() : QByteArray();
     if (DIR *dir = opendir(QFile::encodeName(dirPath).constData())) {
         while (const dirent *e = readdir(dir)) {
             if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+                continue;
+            if (ascii && (qstrlen(e->d_name) != uint(partBytes.size()) || qstricmp(e->d_name, partBytes.constData()) != 0))
                 continue;
             const QString entry = QFile::decodeName(e->d_name);
             if (entry.compare(part, Qt::CaseInsensitive) == 0 && found++ == 0)

@@ -117,6 +117,8 @@ TEST_F(PartnerMerge, AFailingStepUndoesTheWholeMerge)
     exec(QStringLiteral("DROP TABLE KVR_SCREENING"));
     EXPECT_FALSE(merge(1, 5, vb::Variant(2)));
     EXPECT_EQ(rowsOf(69, 2, 4), 1);
+    // Not asked to be silent, the merge shows why it failed.
+    EXPECT_EQ(boxes().size(), 1);
 }
 
 TEST_F(PartnerMerge, CaseListsTakeWholeNumbersOnly)
