@@ -13,10 +13,12 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <optional>
+#include <sqlite3.h>
 
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
@@ -173,6 +175,66 @@ QString textOf(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
+// The SQLite handle under the open connection, or null when the driver
+// offers none.
+sqlite3 *rawHandle()
+{
+    const QSqlDatabase database = db();
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return QString();
+    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
+    return QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+}
+
+// The screen and print texts below `count`, by record number. The start
+// reads thousands of rows: they go straight through the connection's
+// handle, past the per-value cost of the query classes.
+bool readTexts(QList<TextEntry> &texts, qint32 count, const QString &screen, const QString &print)
+{
+    const QString sql = QStringLiteral("SELECT RECID, %1, %2 FROM Language WHERE RECID < ? ORDER BY RECID ASC")
+                            .arg(quoted(screen), quoted(print));
+    if (sqlite3 *handle = rawHandle()) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &statement, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return false;
+        }
+        sqlite3_bind_int64(statement, 1, count);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const qint64 recid = sqlite3_column_int64(statement, 0);
+            if (recid > count)
+                break;
+            if (recid < 0)
+                continue;
+            texts[int(recid)] = {columnText(statement, 1), columnText(statement, 2)};
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+    QSqlQuery query(db());
+    if (!select(query, sql, {int(count)}))
+        return false;
+    while (query.next()) {
+        const qint64 recid = query.value(0).toLongLong();
+        if (recid > count)
+            break;
+        if (recid < 0)
+            continue;
+        texts[int(recid)] = {textOf(query.value(1)), textOf(query.value(2))};
+    }
+    return true;
+}
+
 // The list text of a list argument: a number stands for its screen text (or,
 // with print, its print text).
 QString listText(const vb::Variant &list, bool print)
@@ -254,21 +316,8 @@ void InitLanguage(qint16 count, const QString &, const QString &, const QString 
     const auto [screen, print] = textColumns();
     QList<TextEntry> texts(count + 1);
     bool ok = screen && print;
-    if (ok) {
-        QSqlQuery query(db());
-        ok = select(query,
-                    QStringLiteral("SELECT RECID, %1, %2 FROM Language WHERE RECID < ? ORDER BY RECID ASC")
-                        .arg(quoted(*screen), quoted(*print)),
-                    {int(count)});
-        while (ok && query.next()) {
-            const qint64 recid = query.value(0).toLongLong();
-            if (recid > count)
-                break;
-            if (recid < 0)
-                continue;
-            texts[int(recid)] = {textOf(query.value(1)), textOf(query.value(2))};
-        }
-    }
+    if (ok)
+        ok = readTexts(texts, count, *screen, *print);
     if (!ok) {
         ui::MessageService::instance().show(QStringLiteral("Please check your language input: ") + s.language,
                                             ProgramTitle(), ui::Critical | ui::OkOnly);
