@@ -129,7 +129,10 @@ void PlanungsUebernahme::lookUp(grid::SpreadGrid *g, int column)
     if (!otherKind.isEmpty())
         where = QStringLiteral("WHERE BA_TYP = ") + QString::number(otherKind.toInt()) + QStringLiteral(" AND ") +
                 searchColumn + QStringLiteral(" Like ") + DBTOOLS::SQLString(typed, column != 2);
+    // In the server's own dialect on a server: its wildcards are what the
+    // server reads (the file engine's "*" would match nothing there).
     SQLDefinition statement;
+    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
     statement.SQL(QStringLiteral("Select BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP FROM MV_BEREICH ") + where +
                            (column == 2 ? QStringLiteral(" Order BY BA_CODE") : QStringLiteral(" Order BY BA_BEZEICH")));
     m_seek->SeekUnload(false);
