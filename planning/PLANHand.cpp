@@ -655,30 +655,16 @@ PlanData::LineValues PLANHand::screenValues()
 bool PLANHand::scrtobuf(qint32 recordNumber)
 {
     const PlanData::LineValues values = screenValues();
-    QString loaded = m_loadedAreas;
-    const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, values, loaded);
-    if (result.failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(result.failure), ui::OkOnly);
+    const std::optional<qint32> saved = saveLine(recordNumber, values, m_loadedAreas, m_firstObject);
+    if (!saved)
         return false;
-    }
-    m_loadedAreas.clear();
-    m_firstObject = values.objekt;
-    BufToScr(result.recid);
+    BufToScr(*saved);
     return true;
 }
 
 bool PLANHand::SavePlanRela(qint32 recordNumber)
 {
-    QList<qint32> areas;
-    for (const auto &area : listedAreas())
-        if (!areas.contains(area.first))
-            areas << area.first;
-    const PlanData::Failure failure = PlanData::SavePlanRela(recordNumber, m_firstObject, areas, m_loadedAreas);
-    if (failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(failure), ui::OkOnly);
-        return false;
-    }
-    return true;
+    return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
 }
 
 void PLANHand::BMAcceptClick()

@@ -143,4 +143,33 @@ void openPrint(QWidget *owner, int formMode, int caller, int firstTopic)
     h.IstHygieneplan = hygieneplan;
 }
 
+std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,
+                               qint32 &firstObject)
+{
+    QString loaded = loadedAreas;
+    const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, values, loaded);
+    if (result.failure != PlanData::Failure::None) {
+        message(PlanData::FailureText(result.failure), ui::OkOnly);
+        return std::nullopt;
+    }
+    loadedAreas.clear();
+    firstObject = values.objekt;
+    return result.recid;
+}
+
+bool savePlanRela(qint32 recordNumber, qint32 firstObject, const QList<QPair<qint32, QString>> &listedAreas,
+                  QString &loadedAreas)
+{
+    QList<qint32> areas;
+    for (const auto &area : listedAreas)
+        if (!areas.contains(area.first))
+            areas << area.first;
+    const PlanData::Failure failure = PlanData::SavePlanRela(recordNumber, firstObject, areas, loadedAreas);
+    if (failure != PlanData::Failure::None) {
+        message(PlanData::FailureText(failure), ui::OkOnly);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace PlanForms

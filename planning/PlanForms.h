@@ -5,7 +5,12 @@
 // refusal without the edit right, and the print hand-over.
 
 #include <QIcon>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <optional>
+
+#include "planning/PlanData.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,5 +62,16 @@ bool canEdit();
 // printing; modeless for HTML (mode 3), with the main window disabled. The
 // flag IstHygieneplan is restored afterwards.
 void openPrint(QWidget *owner, int formMode, int caller, int firstTopic);
+
+// The accept's save of a plan line (recordNumber 0: a new line) in one
+// transaction. A failure shows its message and leaves both arguments as
+// they were; on success the loaded areas are consumed, the first object is
+// the line's, and the line's key is returned.
+std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,
+                               qint32 &firstObject);
+// Brings the relation rows in step with the listed areas (each id once, in
+// list order); a failure shows its message.
+bool savePlanRela(qint32 recordNumber, qint32 firstObject, const QList<QPair<qint32, QString>> &listedAreas,
+                  QString &loadedAreas);
 
 }  // namespace PlanForms

@@ -609,30 +609,16 @@ bool PlanungAW::scrtobuf(qint32 recordNumber)
     v.station = IdListField::Join(areas);
     // The whole record number, also above 9999.
     v.objekt = qint32(vb::Val(Objekttab->cellText(1, 1)));
-    QString loaded = m_loadedAreas;
-    const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, v, loaded);
-    if (result.failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(result.failure), ui::OkOnly);
+    const std::optional<qint32> saved = saveLine(recordNumber, v, m_loadedAreas, m_firstObject);
+    if (!saved)
         return false;
-    }
-    m_loadedAreas.clear();
-    m_firstObject = v.objekt;
-    BufToScr(result.recid);
+    BufToScr(*saved);
     return true;
 }
 
 bool PlanungAW::SavePlanRela(qint32 recordNumber)
 {
-    QList<qint32> areas;
-    for (const auto &area : listedAreas())
-        if (!areas.contains(area.first))
-            areas << area.first;
-    const PlanData::Failure failure = PlanData::SavePlanRela(recordNumber, m_firstObject, areas, m_loadedAreas);
-    if (failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(failure), ui::OkOnly);
-        return false;
-    }
-    return true;
+    return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
 }
 
 void PlanungAW::BMAcceptClick()
