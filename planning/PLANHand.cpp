@@ -45,17 +45,6 @@ namespace {
 
 constexpr int MinWidth = 13995, MinHeight = 10410;
 
-QString fieldText(db::Recordset &rs, const char *column)
-{
-    return DBTOOLS::NoNull(rs.value(QString::fromLatin1(column))).toString();
-}
-
-qint32 fieldNumber(db::Recordset &rs, const char *column)
-{
-    const vb::Variant v = rs.value(QString::fromLatin1(column));
-    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
-}
-
 QString counted(const QString &header, grid::SpreadGrid *g)
 {
     return header + QStringLiteral("    [") + QString::number(MeravoBAS::ZaehleGefuellteZeilen(g)) + QLatin1Char(']');
@@ -532,20 +521,9 @@ void PLANHand::BufToScr(qint32 recordNumber)
         LockScreen();
         return;
     }
-    SQLDefinition statement;
-    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
-    statement.SQLSelect(QStringLiteral("*"));
-    statement.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
-    statement.SQLWhere(QStringLiteral("PLA_RECID = ") + QString::number(recordNumber));
-    statement.SQLWhere(QStringLiteral("PLA_Ablauf = 2"));
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::PlanTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
-        !rs)
+    const DBTOOLS::RecordsetPtr rs = openLine(recordNumber, 2);
+    if (!rs)
         return;
-    if (rs->eof()) {
-        message(QStringLiteral("Zu dieser Planungsnummer existiert kein Planungssatz."), ui::OkOnly | ui::Information);
-        return;
-    }
     FormShowMode->setValue(2);
     int type = fieldNumber(*rs, "PLA_ZEILENTYP") - 1;
     if (type < 0 || type >= Zeilentyp->count())

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
 #include "framework/HandOver.h"
 #include "framework/Targets.h"
 #include "platform/grid/SpreadGrid.h"
@@ -141,6 +143,36 @@ void openPrint(QWidget *owner, int formMode, int caller, int firstTopic)
         targets.open(QStringLiteral("StammDru"), owner, framework::ShowAs::Modal);
     }
     h.IstHygieneplan = hygieneplan;
+}
+
+QString fieldText(db::Recordset &rs, const char *column)
+{
+    return DBTOOLS::NoNull(rs.value(QString::fromLatin1(column))).toString();
+}
+
+qint32 fieldNumber(db::Recordset &rs, const char *column)
+{
+    const vb::Variant v = rs.value(QString::fromLatin1(column));
+    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
+}
+
+DBTOOLS::RecordsetPtr openLine(qint32 recordNumber, int ablauf)
+{
+    SQLDefinition statement;
+    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
+    statement.SQLSelect(QStringLiteral("*"));
+    statement.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    statement.SQLWhere(QStringLiteral("PLA_RECID = ") + QString::number(recordNumber));
+    statement.SQLWhere(QStringLiteral("PLA_Ablauf = ") + QString::number(ablauf));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::PlanTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
+        !rs)
+        return nullptr;
+    if (rs->eof()) {
+        message(QStringLiteral("Zu dieser Planungsnummer existiert kein Planungssatz."), ui::OkOnly | ui::Information);
+        return nullptr;
+    }
+    return rs;
 }
 
 std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,

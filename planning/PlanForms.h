@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+#include "data/DBTOOLSExec.h"
 #include "planning/PlanData.h"
 
 class QCheckBox;
@@ -62,6 +63,15 @@ bool canEdit();
 // printing; modeless for HTML (mode 3), with the main window disabled. The
 // flag IstHygieneplan is restored afterwards.
 void openPrint(QWidget *owner, int formMode, int caller, int firstTopic);
+
+// A column of a read row: its text ("" for Null), its number (0 for Null
+// or empty).
+QString fieldText(db::Recordset &rs, const char *column);
+qint32 fieldNumber(db::Recordset &rs, const char *column);
+// The row of plan line recordNumber of the plan kind `ablauf`. Null when it
+// cannot be read, and after "Zu dieser Planungsnummer existiert kein
+// Planungssatz." when there is no such line.
+DBTOOLS::RecordsetPtr openLine(qint32 recordNumber, int ablauf);
 
 // The accept's save of a plan line (recordNumber 0: a new line) in one
 // transaction. A failure shows its message and leaves both arguments as

@@ -46,18 +46,6 @@ namespace {
 
 constexpr qint32 White = 16777215, MarkColour = 15394814;
 
-QString fieldText(db::Recordset &rs, const char *column)
-{
-    const vb::Variant v = DBTOOLS::NoNull(rs.value(QString::fromLatin1(column)));
-    return v.toString();
-}
-
-qint32 fieldNumber(db::Recordset &rs, const char *column)
-{
-    const vb::Variant v = rs.value(QString::fromLatin1(column));
-    return v.isNull() || v.isEmpty() ? 0 : v.toLong();
-}
-
 }  // namespace
 
 // ---- States ----
@@ -195,20 +183,9 @@ void Planung::BufToScr(qint32 recordNumber)
         return;
     }
     UnlockScreen();
-    SQLDefinition statement;
-    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
-    statement.SQLSelect(QStringLiteral("*"));
-    statement.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
-    statement.SQLWhere(QStringLiteral("PLA_RECID = ") + QString::number(recordNumber));
-    statement.SQLWhere(QStringLiteral("PLA_Ablauf = ") + QString::number(m_kind.ablauf));
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::PlanTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
-        !rs)
+    const DBTOOLS::RecordsetPtr rs = openLine(recordNumber, m_kind.ablauf);
+    if (!rs)
         return;
-    if (rs->eof()) {
-        message(QStringLiteral("Zu dieser Planungsnummer existiert kein Planungssatz."), ui::OkOnly | ui::Information);
-        return;
-    }
     FormShowMode->setValue(2);
     int type = fieldNumber(*rs, "PLA_ZEILENTYP") - 1;
     if (type < 0 || type >= Zeilentyp->count())
