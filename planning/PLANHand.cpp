@@ -188,20 +188,8 @@ void PLANHand::connectControls()
     for (int i = 0; i < 3; ++i)
         connect(Tree[i], &QTreeWidget::itemClicked, this,
                 [this, i](QTreeWidgetItem *item, int) { TreeNodeClick(i, item); });
-    connect(Text1, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = Text1->toPlainText();
-        if (t.size() > 100) {
-            Text1->setPlainText(t.left(100));
-            Text1->moveCursor(QTextCursor::End);
-        }
-        SetFormMode();
-    });
-    connect(Zeilentyp, &QComboBox::activated, this, [this](int index) {
-        if (index != Zeilentyp->property("Tag").toInt()) {
-            Zeilentyp->setProperty("Tag", index);
-            SetFormMode();
-        }
-    });
+    connectRemark(this, Text1, [this] { SetFormMode(); });
+    connectLineType(this, Zeilentyp, [this] { SetFormMode(); });
     FormShowMode->onChange(this, [this](int state) { formShowModeChanged(state); });
     TabCallBack->onClick(this, [this] { TabCallBackClick(); });
     SeekTabCallBack->onClick(this, [this] { BufToScr(m_seek->SeekTabGetItem(1).toLong()); });
@@ -429,16 +417,12 @@ void PLANHand::formShowModeChanged(int state)
 
 void PLANHand::SetViewButtons()
 {
-    BMDel->setEnabled(m_recid > 0);
-    ToolbarButton[1]->setEnabled(true);
-    ToolbarButton[3]->setEnabled(true);
+    setPlanButtons(BMDel, ToolbarButton, true, m_recid > 0);
 }
 
 void PLANHand::SetEditButtons()
 {
-    BMDel->setEnabled(false);
-    ToolbarButton[1]->setEnabled(false);
-    ToolbarButton[3]->setEnabled(false);
+    setPlanButtons(BMDel, ToolbarButton, false, false);
 }
 
 void PLANHand::LockScreen()

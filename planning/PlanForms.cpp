@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -143,6 +145,35 @@ void openPrint(QWidget *owner, int formMode, int caller, int firstTopic)
         targets.open(QStringLiteral("StammDru"), owner, framework::ShowAs::Modal);
     }
     h.IstHygieneplan = hygieneplan;
+}
+
+void setPlanButtons(QPushButton *del, QAction *const *toolbar, bool viewing, bool lineShown)
+{
+    del->setEnabled(viewing && lineShown);
+    toolbar[1]->setEnabled(viewing);
+    toolbar[3]->setEnabled(viewing);
+}
+
+void connectRemark(QObject *context, QPlainTextEdit *remark, const std::function<void()> &changed)
+{
+    QObject::connect(remark, &QPlainTextEdit::textChanged, context, [remark, changed] {
+        const QString t = remark->toPlainText();
+        if (t.size() > 100) {
+            remark->setPlainText(t.left(100));
+            remark->moveCursor(QTextCursor::End);
+        }
+        changed();
+    });
+}
+
+void connectLineType(QObject *context, QComboBox *lineType, const std::function<void()> &changed)
+{
+    QObject::connect(lineType, &QComboBox::activated, context, [lineType, changed](int index) {
+        if (index != lineType->property("Tag").toInt()) {
+            lineType->setProperty("Tag", index);
+            changed();
+        }
+    });
 }
 
 QString fieldText(db::Recordset &rs, const char *column)

@@ -8,14 +8,18 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "data/DBTOOLSExec.h"
 #include "planning/PlanData.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QObject;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 namespace richtext {
@@ -63,6 +67,16 @@ bool canEdit();
 // printing; modeless for HTML (mode 3), with the main window disabled. The
 // flag IstHygieneplan is restored afterwards.
 void openPrint(QWidget *owner, int formMode, int caller, int firstTopic);
+
+// The delete button and the print and HTML buttons (toolbar entries 1 and
+// 3): usable while a line is viewed (delete only with a line shown), not
+// while one is edited.
+void setPlanButtons(QPushButton *del, QAction *const *toolbar, bool viewing, bool lineShown);
+// A remark box kept to 100 characters; `changed` runs after every change.
+void connectRemark(QObject *context, QPlainTextEdit *remark, const std::function<void()> &changed);
+// `changed` runs when the user picks another line type than the one shown;
+// the box's "Tag" keeps the one shown.
+void connectLineType(QObject *context, QComboBox *lineType, const std::function<void()> &changed);
 
 // A column of a read row: its text ("" for Null), its number (0 for Null
 // or empty).

@@ -176,21 +176,8 @@ void Planung::connectControls()
         connect(box, &QCheckBox::clicked, this, [this] { SetFormMode(); });
     for (RichTextBox *box : {RTFWARUM, RTFWie})
         connect(box, &QTextEdit::textChanged, this, [this] { SetFormMode(); });
-    connect(Text1, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 100 characters.
-        const QString t = Text1->toPlainText();
-        if (t.size() > 100) {
-            Text1->setPlainText(t.left(100));
-            Text1->moveCursor(QTextCursor::End);
-        }
-        SetFormMode();
-    });
-    connect(Zeilentyp, &QComboBox::activated, this, [this](int index) {
-        if (index != Zeilentyp->property("Tag").toInt()) {
-            Zeilentyp->setProperty("Tag", index);
-            SetFormMode();
-        }
-    });
+    connectRemark(this, Text1, [this] { SetFormMode(); });
+    connectLineType(this, Zeilentyp, [this] { SetFormMode(); });
     FormShowMode->onChange(this, [this](int state) { formShowModeChanged(state); });
     TabCallBack->onClick(this, [this] { TabCallBackClick(); });
     SeekTabCallBack->onClick(this, [this] {

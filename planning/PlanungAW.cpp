@@ -183,12 +183,7 @@ void PlanungAW::connectControls()
     connect(RTFWARUM, &QTextEdit::selectionChanged, this, [this] { RTFWARUMSelChange(); });
     connect(RTFWARUM, &QTextEdit::cursorPositionChanged, this, [this] { RTFWARUMSelChange(); });
     connect(Text1, &QLineEdit::textChanged, this, [this] { SetFormMode(); });
-    connect(Zeilentyp, &QComboBox::activated, this, [this](int index) {
-        if (index != Zeilentyp->property("Tag").toInt()) {
-            Zeilentyp->setProperty("Tag", index);
-            SetFormMode();
-        }
-    });
+    connectLineType(this, Zeilentyp, [this] { SetFormMode(); });
     connect(FontCMB, &QComboBox::activated, this, [this] { FontCMBClick(); });
     connect(SizeCMB, &QComboBox::activated, this, [this] { SizeCMBClick(); });
     FormShowMode->onChange(this, [this](int state) { formShowModeChanged(state); });
@@ -364,16 +359,12 @@ void PlanungAW::formShowModeChanged(int state)
 
 void PlanungAW::SetViewButtons()
 {
-    BMDel->setEnabled(m_recid > 0);
-    ToolbarButton[1]->setEnabled(true);
-    ToolbarButton[3]->setEnabled(true);
+    setPlanButtons(BMDel, ToolbarButton, true, m_recid > 0);
 }
 
 void PlanungAW::SetEditButtons()
 {
-    BMDel->setEnabled(false);
-    ToolbarButton[1]->setEnabled(false);
-    ToolbarButton[3]->setEnabled(false);
+    setPlanButtons(BMDel, ToolbarButton, false, false);
 }
 
 void PlanungAW::LockScreen()

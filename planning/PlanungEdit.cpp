@@ -74,16 +74,12 @@ void Planung::formShowModeChanged(int state)
 
 void Planung::SetViewButtons()
 {
-    BMDel->setEnabled(m_recid > 0);
-    ToolbarButton[1]->setEnabled(true);
-    ToolbarButton[3]->setEnabled(true);
+    setPlanButtons(BMDel, ToolbarButton, true, m_recid > 0);
 }
 
 void Planung::SetEditButtons()
 {
-    BMDel->setEnabled(false);
-    ToolbarButton[1]->setEnabled(false);
-    ToolbarButton[3]->setEnabled(false);
+    setPlanButtons(BMDel, ToolbarButton, false, false);
 }
 
 void Planung::LockScreen()
