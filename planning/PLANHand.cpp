@@ -45,11 +45,6 @@ namespace {
 
 constexpr int MinWidth = 13995, MinHeight = 10410;
 
-QString counted(const QString &header, grid::SpreadGrid *g)
-{
-    return header + QStringLiteral("    [") + QString::number(MeravoBAS::ZaehleGefuellteZeilen(g)) + QLatin1Char(']');
-}
-
 }  // namespace
 
 PLANHand::PLANHand(QWidget *owner) : QWidget(owner, Qt::Window)
@@ -123,17 +118,7 @@ void PLANHand::buildControls()
         TreeTab->addTab(Tree[i], QString::fromUtf8(tabs[i]));
     }
     SeekTab = makeGrid(this, QStringLiteral("SeekTab"));
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    ToolbarButton[0] = nullptr;
-    ToolbarButton[1] = Toolbar1->addAction(ImageList1(this, QStringLiteral("Print")), QStringLiteral("Drucken"));
-    ToolbarButton[1]->setObjectName(QStringLiteral("Print"));
-    ToolbarButton[2] = Toolbar1->addSeparator();
-    ToolbarButton[3] = Toolbar1->addAction(ImageList1(this, QStringLiteral("HTML")), QStringLiteral("HTML"));
-    ToolbarButton[3]->setObjectName(QStringLiteral("HTML"));
-    BMAccept = makeButton(this, QStringLiteral("BMAccept"), QStringLiteral("&Neu"));
-    BMDel = makeButton(this, QStringLiteral("BMDel"), QStringLiteral("&Löschen"));
-    BMEnd = makeButton(this, QStringLiteral("BMEnd"), QStringLiteral("&Schließen"));
+    makeEditorButtons(this, Toolbar1, ToolbarButton, BMAccept, BMDel, BMEnd);
     BMDel->setEnabled(false);
 
     Frame2 = new QGroupBox(QStringLiteral("Objekt und Bereich"), this);

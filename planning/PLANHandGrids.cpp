@@ -19,27 +19,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/vb/Strings.h"
 
-namespace {
-
-bool blank(grid::SpreadGrid *g, int col, int row)
-{
-    return g->cellText(col, row).trimmed().isEmpty();
-}
-
-int firstBlankRow(grid::SpreadGrid *g, int col)
-{
-    for (int row = 1; row <= g->MaxRows(); ++row)
-        if (blank(g, col, row))
-            return row;
-    return 0;
-}
-
-QString counted(const QString &header, grid::SpreadGrid *g)
-{
-    return header + QStringLiteral("    [") + QString::number(MeravoBAS::ZaehleGefuellteZeilen(g)) + QLatin1Char(']');
-}
-
-}  // namespace
+using namespace PlanForms;
 
 void PLANHand::ObjekttabEditMode(int column, int row, int mode, bool changed)
 {

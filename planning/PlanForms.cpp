@@ -1,16 +1,18 @@
 #include "planning/PlanForms.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolBar>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/HandOver.h"
+#include "framework/MeravoBAS.h"
 #include "framework/Targets.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
@@ -66,6 +68,40 @@ QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &captio
     auto *c = new QCheckBox(caption, parent);
     c->setObjectName(name);
     return c;
+}
+
+void makeEditorButtons(QWidget *form, QToolBar *&toolbar, QAction **toolbarButton, QPushButton *&accept,
+                       QPushButton *&del, QPushButton *&end)
+{
+    toolbar = new QToolBar(form);
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbarButton[0] = nullptr;
+    toolbarButton[1] = toolbar->addAction(ImageList1(form, QStringLiteral("Print")), QStringLiteral("Drucken"));
+    toolbarButton[1]->setObjectName(QStringLiteral("Print"));
+    toolbarButton[2] = toolbar->addSeparator();
+    toolbarButton[3] = toolbar->addAction(ImageList1(form, QStringLiteral("HTML")), QStringLiteral("HTML"));
+    toolbarButton[3]->setObjectName(QStringLiteral("HTML"));
+    accept = makeButton(form, QStringLiteral("BMAccept"), QStringLiteral("&Neu"));
+    del = makeButton(form, QStringLiteral("BMDel"), QStringLiteral("&Löschen"));
+    end = makeButton(form, QStringLiteral("BMEnd"), QStringLiteral("&Schließen"));
+}
+
+bool blank(grid::SpreadGrid *g, int col, int row)
+{
+    return g->cellText(col, row).trimmed().isEmpty();
+}
+
+int firstBlankRow(grid::SpreadGrid *g, int col)
+{
+    for (int row = 1; row <= g->MaxRows(); ++row)
+        if (blank(g, col, row))
+            return row;
+    return 0;
+}
+
+QString counted(const QString &header, grid::SpreadGrid *g)
+{
+    return header + QStringLiteral("    [") + QString::number(MeravoBAS::ZaehleGefuellteZeilen(g)) + QLatin1Char(']');
 }
 
 double usableTwips(grid::SpreadGrid *grid)

@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QObject;
 class QPlainTextEdit;
+class QToolBar;
 class QPushButton;
 class QWidget;
 namespace richtext {
@@ -41,6 +42,18 @@ grid::SpreadGrid *makeGrid(QWidget *parent, const QString &name);
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption);
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption);
 QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &caption);
+
+// The print and HTML toolbar (entries 1 and 3; 0 is unused, 2 a separator)
+// and the accept, delete and close buttons of a plan editor.
+void makeEditorButtons(QWidget *form, QToolBar *&toolbar, QAction **toolbarButton, QPushButton *&accept,
+                       QPushButton *&del, QPushButton *&end);
+
+// Whether a grid cell holds nothing but blanks.
+bool blank(grid::SpreadGrid *g, int col, int row);
+// The first row whose cell in column col is blank; 0 when none is.
+int firstBlankRow(grid::SpreadGrid *g, int col);
+// A column header with the count of filled rows: "header    [n]".
+QString counted(const QString &header, grid::SpreadGrid *g);
 
 // Twips of a grid's width that its columns can use (row headers and the
 // vertical scroll bar taken off).

@@ -92,18 +92,7 @@ void Planung::buildControls()
     auto verticalOnly = [](grid::SpreadGrid *g) { g->setScrollBars(grid::ScrollBarsVertical); };
     SeekTab = makeGrid(this, QStringLiteral("SeekTab"));
 
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    ToolbarButton[0] = nullptr;
-    ToolbarButton[1] = Toolbar1->addAction(ImageList1(this, QStringLiteral("Print")), QStringLiteral("Drucken"));
-    ToolbarButton[1]->setObjectName(QStringLiteral("Print"));
-    ToolbarButton[2] = Toolbar1->addSeparator();
-    ToolbarButton[3] = Toolbar1->addAction(ImageList1(this, QStringLiteral("HTML")), QStringLiteral("HTML"));
-    ToolbarButton[3]->setObjectName(QStringLiteral("HTML"));
-
-    BMAccept = makeButton(this, QStringLiteral("BMAccept"), QStringLiteral("&Neu"));
-    BMDel = makeButton(this, QStringLiteral("BMDel"), QStringLiteral("&Löschen"));
-    BMEnd = makeButton(this, QStringLiteral("BMEnd"), QStringLiteral("&Schließen"));
+    makeEditorButtons(this, Toolbar1, ToolbarButton, BMAccept, BMDel, BMEnd);
 
     ObjFrame = new QGroupBox(QStringLiteral("Objekt und Anweisungen"), this);
     ObjFrame->setObjectName(QStringLiteral("ObjFrame"));

@@ -59,11 +59,6 @@ qint32 planOfKey(const QString &key)
     return qint32(vb::Val(key.mid(1).section(QLatin1Char('-'), 0, 0)));
 }
 
-bool blank(grid::SpreadGrid *g, int col, int row)
-{
-    return g->cellText(col, row).trimmed().isEmpty();
-}
-
 }  // namespace
 
 PlanungAW::KindInfo PlanungAW::KindOf(int planungsArt)
@@ -146,17 +141,7 @@ void PlanungAW::buildControls()
     fillLineTypes(Zeilentyp);
     BMStandardtext = makeButton(ObjFrame, QStringLiteral("BMStandardtext"), QStringLiteral("Standardtext"));
 
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    ToolbarButton[0] = nullptr;
-    ToolbarButton[1] = Toolbar1->addAction(ImageList1(this, QStringLiteral("Print")), QStringLiteral("Drucken"));
-    ToolbarButton[1]->setObjectName(QStringLiteral("Print"));
-    ToolbarButton[2] = Toolbar1->addSeparator();
-    ToolbarButton[3] = Toolbar1->addAction(ImageList1(this, QStringLiteral("HTML")), QStringLiteral("HTML"));
-    ToolbarButton[3]->setObjectName(QStringLiteral("HTML"));
-    BMAccept = makeButton(this, QStringLiteral("BMAccept"), QStringLiteral("&Neu"));
-    BMDel = makeButton(this, QStringLiteral("BMDel"), QStringLiteral("&Löschen"));
-    BMEnd = makeButton(this, QStringLiteral("BMEnd"), QStringLiteral("&Schließen"));
+    makeEditorButtons(this, Toolbar1, ToolbarButton, BMAccept, BMDel, BMEnd);
     BMDel->setEnabled(false);
 
     for (grid::SpreadGrid *g : {Listtab, Objekttab})

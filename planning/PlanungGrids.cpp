@@ -19,22 +19,8 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/vb/Strings.h"
 
-namespace {
+using namespace PlanForms;
 
-bool blank(grid::SpreadGrid *g, int col, int row)
-{
-    return g->cellText(col, row).trimmed().isEmpty();
-}
-
-int firstBlankRow(grid::SpreadGrid *g, int col)
-{
-    for (int row = 1; row <= g->MaxRows(); ++row)
-        if (blank(g, col, row))
-            return row;
-    return 0;
-}
-
-}  // namespace
 
 void Planung::GridEditEnd(grid::SpreadGrid *g, int column, int row, int mode, bool changed)
 {
