@@ -494,15 +494,7 @@ void PLANHand::BufToScr(qint32 recordNumber)
     if (!rs)
         return;
     FormShowMode->setValue(2);
-    int type = fieldNumber(*rs, "PLA_ZEILENTYP") - 1;
-    if (type < 0 || type >= Zeilentyp->count())
-        type = 0;
-    Zeilentyp->setCurrentIndex(type);
-    Zeilentyp->setProperty("Tag", type);
-    TabTools::FillTabByRecIDList(Listtab, vb::Variant(fieldText(*rs, "PLA_STATION")), PlanData::AreaTable, 1, false, 1,
-                                 QStringLiteral("\\"));
-    TabTools::TabSort(Listtab, 3, 1, 0);
-    m_loadedAreas = fieldText(*rs, "PLA_STATION");
+    m_loadedAreas = showTypeAndAreas(*rs, Zeilentyp, Listtab);
     TabTools::FillTabByRecIDList(Objekttab, vb::Variant(fieldText(*rs, "PLA_OBJEKTEXT")), PlanData::ObjectTable, 1,
                                  false, 2, QStringLiteral("\\"));
     MeravoBAS::FillTabFromRecid(Objekttab, fieldNumber(*rs, "PLA_OBJEKT"), PlanData::ObjectTable);

@@ -25,16 +25,7 @@ void PLANHand::ObjekttabEditMode(int column, int row, int mode, bool changed)
 {
     if (!changed || column < 2 || column > 3)
         return;
-    if (blank(Objekttab, column, row)) {
-        TabTools::TabClearRange(Objekttab, 1, row, 3, row);
-    } else {
-        Objekttab->setCellText(column, row, Objekttab->cellText(column, row).trimmed());
-        m_lookup->SeekUnload(false);
-        m_lookup = std::make_unique<SeekCls>();
-        // A hand-back (mode 3) takes one choice.
-        m_lookup->SeekTabItem(this, Objekttab, column, row, SeekSource(int(PlanData::ObjectTable)), column == 2, false,
-                              mode != 3, QStringLiteral("CHE_OBJEKT =1"));
-    }
+    lookUpObject(this, Objekttab, m_lookup, column, row, mode, QStringLiteral("CHE_OBJEKT =1"));
     Objekttab->Refresh();
     SetFormMode();
     Objekttab->setCellText(3, 0, counted(QStringLiteral("Objekt / Checkpoints"), Objekttab));

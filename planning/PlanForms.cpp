@@ -13,6 +13,8 @@
 #include "data/SQLDefinition.h"
 #include "framework/HandOver.h"
 #include "framework/MeravoBAS.h"
+#include "framework/SeekCls.h"
+#include "framework/TabTools.h"
 #include "framework/Targets.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
@@ -102,6 +104,20 @@ int firstBlankRow(grid::SpreadGrid *g, int col)
 QString counted(const QString &header, grid::SpreadGrid *g)
 {
     return header + QStringLiteral("    [") + QString::number(MeravoBAS::ZaehleGefuellteZeilen(g)) + QLatin1Char(']');
+}
+
+void lookUpObject(QWidget *form, grid::SpreadGrid *objects, std::unique_ptr<SeekCls> &lookup, int column, int row,
+                  int mode, const QString &filter)
+{
+    if (blank(objects, column, row)) {
+        TabTools::TabClearRange(objects, 1, row, 3, row);
+        return;
+    }
+    objects->setCellText(column, row, objects->cellText(column, row).trimmed());
+    lookup->SeekUnload(false);
+    lookup = std::make_unique<SeekCls>();
+    lookup->SeekTabItem(form, objects, column, row, SeekSource(int(PlanData::ObjectTable)), column == 2, false, mode != 3,
+                        filter);
 }
 
 double usableTwips(grid::SpreadGrid *grid)
@@ -240,6 +256,19 @@ DBTOOLS::RecordsetPtr openLine(qint32 recordNumber, int ablauf)
         return nullptr;
     }
     return rs;
+}
+
+QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGrid *areas)
+{
+    int type = fieldNumber(rs, "PLA_ZEILENTYP") - 1;
+    if (type < 0 || type >= lineType->count())
+        type = 0;
+    lineType->setCurrentIndex(type);
+    lineType->setProperty("Tag", type);
+    TabTools::FillTabByRecIDList(areas, vb::Variant(fieldText(rs, "PLA_STATION")), PlanData::AreaTable, 1, false, 1,
+                                 QStringLiteral("\\"));
+    TabTools::TabSort(areas, 3, 1, 0);
+    return fieldText(rs, "PLA_STATION");
 }
 
 std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,

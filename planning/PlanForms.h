@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/DBTOOLSExec.h"
@@ -21,6 +22,7 @@ class QLabel;
 class QObject;
 class QPlainTextEdit;
 class QToolBar;
+class SeekCls;
 class QPushButton;
 class QWidget;
 namespace richtext {
@@ -54,6 +56,13 @@ bool blank(grid::SpreadGrid *g, int col, int row);
 int firstBlankRow(grid::SpreadGrid *g, int col);
 // A column header with the count of filled rows: "header    [n]".
 QString counted(const QString &header, grid::SpreadGrid *g);
+
+// After an edit of an object grid's code or name cell (column 2 or 3): a
+// blank cell clears its row; any other is trimmed and looked up, with a
+// fresh look-up, among the objects that `filter` selects (a hand-back, mode
+// 3, takes one choice).
+void lookUpObject(QWidget *form, grid::SpreadGrid *objects, std::unique_ptr<SeekCls> &lookup, int column, int row,
+                  int mode, const QString &filter);
 
 // Twips of a grid's width that its columns can use (row headers and the
 // vertical scroll bar taken off).
@@ -99,6 +108,10 @@ qint32 fieldNumber(db::Recordset &rs, const char *column);
 // cannot be read, and after "Zu dieser Planungsnummer existiert kein
 // Planungssatz." when there is no such line.
 DBTOOLS::RecordsetPtr openLine(qint32 recordNumber, int ablauf);
+
+// Shows a read line's type (stored from 1; an unknown one as the first) and
+// its areas, sorted by name; returns the stored area list.
+QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGrid *areas);
 
 // The accept's save of a plan line (recordNumber 0: a new line) in one
 // transaction. A failure shows its message and leaves both arguments as

@@ -496,15 +496,7 @@ void PlanungAW::BufToScr(qint32 recordNumber)
     if (!rs)
         return;
     FormShowMode->setValue(2);
-    int type = fieldNumber(*rs, "PLA_ZEILENTYP") - 1;
-    if (type < 0 || type >= Zeilentyp->count())
-        type = 0;
-    Zeilentyp->setCurrentIndex(type);
-    Zeilentyp->setProperty("Tag", type);
-    TabTools::FillTabByRecIDList(Listtab, vb::Variant(fieldText(*rs, "PLA_STATION")), PlanData::AreaTable, 1, false, 1,
-                                 QStringLiteral("\\"));
-    TabTools::TabSort(Listtab, 3, 1, 0);
-    m_loadedAreas = fieldText(*rs, "PLA_STATION");
+    m_loadedAreas = showTypeAndAreas(*rs, Zeilentyp, Listtab);
     MeravoBAS::FillTabFromRecid(Objekttab, fieldNumber(*rs, "PLA_OBJEKT"), PlanData::ObjectTable);
     m_firstObject = fieldNumber(*rs, "PLA_OBJEKT");
     Text1->setText(fieldText(*rs, "PLA_BEMERKUNG"));
@@ -698,16 +690,8 @@ void PlanungAW::ObjekttabEditMode(int column, int row, int mode, bool changed)
 {
     if (!changed || column < 2 || column > 3)
         return;
-    if (blank(Objekttab, column, row)) {
-        TabTools::TabClearRange(Objekttab, 1, row, 3, row);
-    } else {
-        Objekttab->setCellText(column, row, Objekttab->cellText(column, row).trimmed());
-        m_lookup->SeekUnload(false);
-        m_lookup = std::make_unique<SeekCls>();
-        m_lookup->SeekTabItem(this, Objekttab, column, row, SeekSource(int(PlanData::ObjectTable)), column == 2, false,
-                              mode != 3,
-                              m_istHygieneplan ? QStringLiteral("CHE_OBJEKT =1") : QStringLiteral("CHE_CHECKPOINT =1"));
-    }
+    lookUpObject(this, Objekttab, m_lookup, column, row, mode,
+                 m_istHygieneplan ? QStringLiteral("CHE_OBJEKT =1") : QStringLiteral("CHE_CHECKPOINT =1"));
     Objekttab->Refresh();
     SetFormMode();
     objectHeaderCounted();

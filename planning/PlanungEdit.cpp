@@ -183,16 +183,7 @@ void Planung::BufToScr(qint32 recordNumber)
     if (!rs)
         return;
     FormShowMode->setValue(2);
-    int type = fieldNumber(*rs, "PLA_ZEILENTYP") - 1;
-    if (type < 0 || type >= Zeilentyp->count())
-        type = 0;
-    Zeilentyp->setCurrentIndex(type);
-    Zeilentyp->setProperty("Tag", type);
-
-    TabTools::FillTabByRecIDList(Listtab, vb::Variant(fieldText(*rs, "PLA_STATION")), PlanData::AreaTable, 1, false, 1,
-                                 QStringLiteral("\\"));
-    TabTools::TabSort(Listtab, 3, 1, 0);
-    m_loadedAreas = fieldText(*rs, "PLA_STATION");
+    m_loadedAreas = showTypeAndAreas(*rs, Zeilentyp, Listtab);
 
     AushangCHK->setChecked(fieldNumber(*rs, "PLA_AUSGUELTIGKEIT") == 1);
     ProtoCHK->setChecked(fieldNumber(*rs, "PLA_PROGUELTIGKEIT") == 1);
