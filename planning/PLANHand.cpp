@@ -541,13 +541,7 @@ bool PLANHand::UserInputOK()
 
 QList<QPair<qint32, QString>> PLANHand::listedAreas() const
 {
-    QList<QPair<qint32, QString>> areas;
-    for (int row = 1; row <= Listtab->MaxRows(); ++row) {
-        const qint32 id = qint32(vb::Val(Listtab->cellText(1, row)));
-        if (id > 0)
-            areas.append({id, Listtab->cellText(3, row)});
-    }
-    return areas;
+    return areasOf(Listtab);
 }
 
 PlanData::LineValues PLANHand::screenValues()

@@ -38,20 +38,8 @@ void PLANHand::ListtabEditMode(int column, int row, int mode, bool changed)
     if (blank(Listtab, column, row)) {
         TabTools::TabClearRange(Listtab, 1, row, 3, row);
     } else {
-        const QString typed = Listtab->cellText(column, row).trimmed();
-        Listtab->setCellText(column, row, typed);
-        m_lookup->SeekUnload(false);
-        m_lookup = std::make_unique<SeekCls>();
-        // Areas of kind 1, those left out of printing included; the typed
-        // text reaches the statement only quoted.
-        QString sql = QStringLiteral("Select BA_RECID, BA_CODE, BA_BEZEICH From MV_BEREICH WHERE BA_TYP = 1");
-        if (column == 2)
-            sql += QStringLiteral(" and BA_CODE LIKE ") + DBTOOLS::SQLString(typed, false) +
-                   QStringLiteral(" order by BA_CODE");
-        else
-            sql += QStringLiteral(" and BA_BEZEICH LIKE ") + DBTOOLS::SQLString(typed, true) +
-                   QStringLiteral(" order by BA_BEZEICH");
-        m_lookup->SeekTabItem(this, Listtab, column, row, SeekSource(sql), column == 2, false, mode != 3);
+        // Areas of kind 1, those left out of printing included.
+        lookUpAreaCell(this, Listtab, m_lookup, column, row, mode, 1, false);
     }
     Listtab->Refresh();
     SetFormMode();

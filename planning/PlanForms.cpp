@@ -19,6 +19,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/MessageService.h"
+#include "platform/vb/Strings.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -118,6 +119,37 @@ void lookUpObject(QWidget *form, grid::SpreadGrid *objects, std::unique_ptr<Seek
     lookup = std::make_unique<SeekCls>();
     lookup->SeekTabItem(form, objects, column, row, SeekSource(int(PlanData::ObjectTable)), column == 2, false, mode != 3,
                         filter);
+}
+
+void lookUpAreaCell(QWidget *form, grid::SpreadGrid *areas, std::unique_ptr<SeekCls> &lookup, int column, int row,
+                    int mode, int areaType, bool printedOnly)
+{
+    const QString typed = areas->cellText(column, row).trimmed();
+    areas->setCellText(column, row, typed);
+    lookup->SeekUnload(false);
+    lookup = std::make_unique<SeekCls>();
+    // The typed text reaches the statement only quoted.
+    const QString printed = printedOnly ? QStringLiteral(" and BA_NOPRINT=0") : QString();
+    QString sql = QStringLiteral("Select BA_RECID, BA_CODE, BA_BEZEICH From MV_BEREICH WHERE BA_TYP = ") +
+                  QString::number(areaType);
+    if (column == 2)
+        sql += QStringLiteral(" and BA_CODE LIKE ") + DBTOOLS::SQLString(typed, false) + printed +
+               QStringLiteral(" order by BA_CODE");
+    else
+        sql += QStringLiteral(" and BA_BEZEICH LIKE ") + DBTOOLS::SQLString(typed, true) + printed +
+               QStringLiteral(" order by BA_BEZEICH");
+    lookup->SeekTabItem(form, areas, column, row, SeekSource(sql), column == 2, false, mode != 3);
+}
+
+QList<QPair<qint32, QString>> areasOf(const grid::SpreadGrid *areas)
+{
+    QList<QPair<qint32, QString>> listed;
+    for (int row = 1; row <= areas->MaxRows(); ++row) {
+        const qint32 id = qint32(vb::Val(areas->cellText(1, row)));
+        if (id > 0)
+            listed.append({id, areas->cellText(3, row)});
+    }
+    return listed;
 }
 
 double usableTwips(grid::SpreadGrid *grid)

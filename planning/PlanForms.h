@@ -64,6 +64,16 @@ QString counted(const QString &header, grid::SpreadGrid *g);
 void lookUpObject(QWidget *form, grid::SpreadGrid *objects, std::unique_ptr<SeekCls> &lookup, int column, int row,
                   int mode, const QString &filter);
 
+// Looks up the typed code (column 2) or name (column 3) of an area grid's
+// row, trimmed and with a fresh look-up, among the areas of kind areaType
+// (with printedOnly, those left out of printing left out; a hand-back, mode
+// 3, takes one choice).
+void lookUpAreaCell(QWidget *form, grid::SpreadGrid *areas, std::unique_ptr<SeekCls> &lookup, int column, int row,
+                    int mode, int areaType, bool printedOnly);
+// The areas listed in an area grid (id in column 1, name in column 3), in
+// grid order.
+QList<QPair<qint32, QString>> areasOf(const grid::SpreadGrid *areas);
+
 // Twips of a grid's width that its columns can use (row headers and the
 // vertical scroll bar taken off).
 double usableTwips(grid::SpreadGrid *grid);

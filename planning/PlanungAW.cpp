@@ -525,13 +525,7 @@ bool PlanungAW::UserInputOK()
 
 QList<QPair<qint32, QString>> PlanungAW::listedAreas() const
 {
-    QList<QPair<qint32, QString>> areas;
-    for (int row = 1; row <= Listtab->MaxRows(); ++row) {
-        const qint32 id = qint32(vb::Val(Listtab->cellText(1, row)));
-        if (id > 0)
-            areas.append({id, Listtab->cellText(3, row)});
-    }
-    return areas;
+    return areasOf(Listtab);
 }
 
 bool PlanungAW::scrtobuf(qint32 recordNumber)
@@ -709,21 +703,8 @@ void PlanungAW::ListtabEditMode(int column, int row, int mode, bool changed)
     if (blank(Listtab, column, row)) {
         TabTools::TabClearRange(Listtab, 1, row, 3, row);
     } else {
-        const QString typed = Listtab->cellText(column, row).trimmed();
-        Listtab->setCellText(column, row, typed);
-        m_lookup->SeekUnload(false);
-        m_lookup = std::make_unique<SeekCls>();
-        // Entries of the kind, those left out of printing included; the
-        // typed text reaches the statement only quoted.
-        QString sql = QStringLiteral("Select BA_RECID, BA_CODE, BA_BEZEICH From MV_BEREICH WHERE BA_TYP = ") +
-                      QString::number(m_kind.areaType);
-        if (column == 2)
-            sql += QStringLiteral(" and BA_CODE LIKE ") + DBTOOLS::SQLString(typed, false) +
-                   QStringLiteral(" order by BA_CODE");
-        else
-            sql += QStringLiteral(" and BA_BEZEICH LIKE ") + DBTOOLS::SQLString(typed, true) +
-                   QStringLiteral(" order by BA_BEZEICH");
-        m_lookup->SeekTabItem(this, Listtab, column, row, SeekSource(sql), column == 2, false, mode != 3);
+        // Entries of the kind, those left out of printing included.
+        lookUpAreaCell(this, Listtab, m_lookup, column, row, mode, m_kind.areaType, false);
     }
     Listtab->Refresh();
     SetFormMode();

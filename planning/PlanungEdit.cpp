@@ -246,13 +246,7 @@ bool Planung::UserInputOK()
 
 QList<QPair<qint32, QString>> Planung::listedAreas() const
 {
-    QList<QPair<qint32, QString>> areas;
-    for (int row = 1; row <= Listtab->MaxRows(); ++row) {
-        const qint32 id = qint32(vb::Val(Listtab->cellText(1, row)));
-        if (id > 0)
-            areas.append({id, Listtab->cellText(3, row)});
-    }
-    return areas;
+    return areasOf(Listtab);
 }
 
 PlanData::LineValues Planung::screenValues(bool *)

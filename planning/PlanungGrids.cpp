@@ -72,20 +72,7 @@ void Planung::lookUpArea(int column, int row, int mode)
         AnzahlStat->setText(QString::number(MeravoBAS::ZaehleGefuellteZeilen(Listtab)));
         return;
     }
-    const QString typed = Listtab->cellText(column, row).trimmed();
-    Listtab->setCellText(column, row, typed);
-    m_lookup->SeekUnload(false);
-    m_lookup = std::make_unique<SeekCls>();
-    // The typed text reaches the statement only quoted.
-    QString sql = QStringLiteral("Select BA_RECID, BA_CODE, BA_BEZEICH From MV_BEREICH WHERE BA_TYP = ") +
-                  QString::number(areaType());
-    if (column == 2)
-        sql += QStringLiteral(" and BA_CODE LIKE ") + DBTOOLS::SQLString(typed, false) +
-               QStringLiteral(" and BA_NOPRINT=0 order by BA_CODE");
-    else
-        sql += QStringLiteral(" and BA_BEZEICH LIKE ") + DBTOOLS::SQLString(typed, true) +
-               QStringLiteral(" and BA_NOPRINT=0 order by BA_BEZEICH");
-    m_lookup->SeekTabItem(this, Listtab, column, row, SeekSource(sql), column == 2, false, mode != 3);
+    lookUpAreaCell(this, Listtab, m_lookup, column, row, mode, areaType(), true);
     AnzahlStat->setText(QString::number(MeravoBAS::ZaehleGefuellteZeilen(Listtab)));
     Listtab->Refresh();
     SetFormMode();
