@@ -660,14 +660,9 @@ void PLANHand::BMDelClick()
 {
     if (m_recid <= 0 || FormShowMode->Value() != 0)
         return;
-    if (!canEdit() || !VBTools::CheckUserCanDelete(this, true))
-        return;
     const qint32 recid = m_recid;
-    const PlanData::Failure failure = PlanData::DeleteLine(recid);
-    if (failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(failure), ui::OkOnly);
+    if (!deleteLine(this, recid))
         return;
-    }
     m_seek->SeekTabDel(recid);
     m_trees->RemovePlan(recid);
     if (!m_seek->SeekTabLoaded())

@@ -303,6 +303,18 @@ QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGri
     return fieldText(rs, "PLA_STATION");
 }
 
+bool deleteLine(QWidget *form, qint32 recid)
+{
+    if (!canEdit() || !VBTools::CheckUserCanDelete(form, true))
+        return false;
+    const PlanData::Failure failure = PlanData::DeleteLine(recid);
+    if (failure != PlanData::Failure::None) {
+        message(PlanData::FailureText(failure), ui::OkOnly);
+        return false;
+    }
+    return true;
+}
+
 std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,
                                qint32 &firstObject)
 {

@@ -123,6 +123,10 @@ DBTOOLS::RecordsetPtr openLine(qint32 recordNumber, int ablauf);
 // its areas, sorted by name; returns the stored area list.
 QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGrid *areas);
 
+// The delete of plan line recid, with the edit right and after the user's
+// confirmation; a failure shows its message.
+bool deleteLine(QWidget *form, qint32 recid);
+
 // The accept's save of a plan line (recordNumber 0: a new line) in one
 // transaction. A failure shows its message and leaves both arguments as
 // they were; on success the loaded areas are consumed, the first object is

@@ -605,14 +605,9 @@ void PlanungAW::BMDelClick()
 {
     if (m_recid <= 0 || FormShowMode->Value() != 0)
         return;
-    if (!canEdit() || !VBTools::CheckUserCanDelete(this, true))
-        return;
     const qint32 recid = m_recid;
-    const PlanData::Failure failure = PlanData::DeleteLine(recid);
-    if (failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(failure), ui::OkOnly);
+    if (!deleteLine(this, recid))
         return;
-    }
     m_seek->SeekTabDel(recid);
     const QString prefix = QLatin1Char('D') + QString::number(recid) + QLatin1Char('-');
     for (int i = Tree->topLevelItemCount() - 1; i >= 0; --i) {
