@@ -629,24 +629,14 @@ void PLANHand::BMAcceptClick()
         return;
     }
     FormShowMode->setValue(0);
-    QStringList further;
-    for (int row = 2; row <= Objekttab->MaxRows(); ++row)
-        if (!Objekttab->cellText(1, row).trimmed().isEmpty() && !Objekttab->cellText(3, row).trimmed().isEmpty())
-            further << Objekttab->cellText(3, row).trimmed();
-    PlanTrees::SavedPlan saved;
-    saved.plan = m_recid;
-    saved.objectId = m_firstObject;
-    saved.designation = Objekttab->cellText(3, 1);
-    saved.extraText = further.isEmpty() ? QString() : QStringLiteral(" (") + further.join(QStringLiteral(", ")) + QLatin1Char(')');
-    saved.areas = listedAreas();
+    const PlanTrees::SavedPlan saved = savedPlanOf(m_recid, m_firstObject, Objekttab, listedAreas());
     m_trees->InsertSaved(saved);
     for (QTreeWidget *tree : Tree)
         for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
             if (PlanTreeKeys::IsPlanKey(item->data(0, OCXTools::TreeKeyRole).toString()) &&
                 PlanTreeKeys::PlanNumber(item->data(0, OCXTools::TreeKeyRole).toString()) == m_recid)
                 tree->setCurrentItem(item);
-    const QString fill = Objekttab->cellText(1, 1) + QLatin1Char('\t') + Objekttab->cellText(2, 1) + QLatin1Char('\t') +
-                         saved.designation + saved.extraText;
+    const QString fill = seekRowOf(Objekttab, saved);
     if (m_newLine)
         m_seek->SeekTabAdd(m_recid, fill);
     else

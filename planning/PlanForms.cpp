@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QToolBar>
 
@@ -313,6 +314,29 @@ bool deleteLine(QWidget *form, qint32 recid)
         return false;
     }
     return true;
+}
+
+PlanTrees::SavedPlan savedPlanOf(qint32 plan, qint32 firstObject, const grid::SpreadGrid *objects,
+                                 const QList<QPair<qint32, QString>> &areas)
+{
+    QStringList further;
+    for (int row = 2; row <= objects->MaxRows(); ++row)
+        if (!objects->cellText(1, row).trimmed().isEmpty() && !objects->cellText(3, row).trimmed().isEmpty())
+            further << objects->cellText(3, row).trimmed();
+    PlanTrees::SavedPlan saved;
+    saved.plan = plan;
+    saved.objectId = firstObject;
+    saved.designation = objects->cellText(3, 1);
+    saved.extraText =
+        further.isEmpty() ? QString() : QStringLiteral(" (") + further.join(QStringLiteral(", ")) + QLatin1Char(')');
+    saved.areas = areas;
+    return saved;
+}
+
+QString seekRowOf(const grid::SpreadGrid *objects, const PlanTrees::SavedPlan &saved)
+{
+    return objects->cellText(1, 1) + QLatin1Char('\t') + objects->cellText(2, 1) + QLatin1Char('\t') +
+           saved.designation + saved.extraText;
 }
 
 std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,

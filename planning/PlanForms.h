@@ -14,6 +14,7 @@
 
 #include "data/DBTOOLSExec.h"
 #include "planning/PlanData.h"
+#include "planning/PlanTrees.h"
 
 class QAction;
 class QCheckBox;
@@ -126,6 +127,14 @@ QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGri
 // The delete of plan line recid, with the edit right and after the user's
 // confirmation; a failure shows its message.
 bool deleteLine(QWidget *form, qint32 recid);
+
+// The tree entry of a saved line: the first object's designation, those of
+// the further objects named in the object grid in brackets, and its areas.
+PlanTrees::SavedPlan savedPlanOf(qint32 plan, qint32 firstObject, const grid::SpreadGrid *objects,
+                                 const QList<QPair<qint32, QString>> &areas);
+// The search list row of a saved line: the first object's number and code,
+// and the entry's designations.
+QString seekRowOf(const grid::SpreadGrid *objects, const PlanTrees::SavedPlan &saved);
 
 // The accept's save of a plan line (recordNumber 0: a new line) in one
 // transaction. A failure shows its message and leaves both arguments as

@@ -135,7 +135,6 @@ private:
     void updateCounts();
     void markDesButtons();
     PlanData::LineValues screenValues(bool *ok);
-    QString objectDisplayText(QString *extra) const;
     QList<QPair<qint32, QString>> listedAreas() const;
     void openLookupForm(grid::SpreadGrid *grid, int column);
     void lookUp(grid::SpreadGrid *grid, int column, int row, int mode);

@@ -311,18 +311,6 @@ bool Planung::SavePlanRela(qint32 recordNumber)
     return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
 }
 
-QString Planung::objectDisplayText(QString *extra) const
-{
-    QStringList further;
-    for (int row = 2; row <= Objekttab->MaxRows(); ++row) {
-        const QString text = Objekttab->cellText(3, row).trimmed();
-        if (!text.isEmpty() && !Objekttab->cellText(1, row).trimmed().isEmpty())
-            further << text;
-    }
-    *extra = further.isEmpty() ? QString() : QStringLiteral(" (") + further.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return Objekttab->cellText(3, 1);
-}
-
 void Planung::BMAcceptClick()
 {
     if (!canEdit())
@@ -354,17 +342,9 @@ void Planung::BMAcceptClick()
         return;
     }
     FormShowMode->setValue(0);
-    QString extra;
-    const QString designation = objectDisplayText(&extra);
-    PlanTrees::SavedPlan saved;
-    saved.plan = m_recid;
-    saved.objectId = m_firstObject;
-    saved.designation = designation;
-    saved.extraText = extra;
-    saved.areas = listedAreas();
+    const PlanTrees::SavedPlan saved = savedPlanOf(m_recid, m_firstObject, Objekttab, listedAreas());
     m_trees->InsertSaved(saved);
-    const QString fill = Objekttab->cellText(1, 1) + QLatin1Char('\t') + Objekttab->cellText(2, 1) + QLatin1Char('\t') +
-                         designation + extra;
+    const QString fill = seekRowOf(Objekttab, saved);
     if (m_newLine)
         m_seek->SeekTabAdd(m_recid, fill);
     else
