@@ -140,18 +140,12 @@ void PLANHand::buildControls()
     BMStandardtext->setVisible(false);
     Text1 = new QPlainTextEdit(Frame2);
     Text1->setObjectName(QStringLiteral("Text1"));
-    ZeilentypLab = makeLabel(Frame2, QStringLiteral("ZeilentypLab"), QStringLiteral("Zeilentyp"));
-    Zeilentyp = new QComboBox(Frame2);
-    Zeilentyp->setObjectName(QStringLiteral("Zeilentyp"));
-    fillLineTypes(Zeilentyp);
+    makeLineType(Frame2, ZeilentypLab, Zeilentyp);
 
     BereichFrame = new QGroupBox(QStringLiteral("Plan und Bereich"), Frame2);
     BereichFrame->setObjectName(QStringLiteral("BereichFrame"));
     StationenLab = makeLabel(BereichFrame, QStringLiteral("StationenLab"), QStringLiteral("Stationen"));
-    AnzahlStat = makeLabel(BereichFrame, QStringLiteral("AnzahlStat"), QStringLiteral("0"));
-    BMAlle = makeButton(BereichFrame, QStringLiteral("BMAlle"), QStringLiteral("+"));
-    BMKeinen = makeButton(BereichFrame, QStringLiteral("BMKeinen"), QStringLiteral("-"));
-    Listtab = makeGrid(BereichFrame, QStringLiteral("Listtab"));
+    makeAreaControls(BereichFrame, AnzahlStat, BMAlle, BMKeinen, Listtab);
 
     for (grid::SpreadGrid *g : grids())
         g->setScrollBars(grid::ScrollBarsVertical);

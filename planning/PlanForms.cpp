@@ -153,6 +153,23 @@ QList<QPair<qint32, QString>> areasOf(const grid::SpreadGrid *areas)
     return listed;
 }
 
+void makeLineType(QWidget *parent, QLabel *&label, QComboBox *&box)
+{
+    label = makeLabel(parent, QStringLiteral("ZeilentypLab"), QStringLiteral("Zeilentyp"));
+    box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("Zeilentyp"));
+    fillLineTypes(box);
+}
+
+void makeAreaControls(QWidget *frame, QLabel *&count, QPushButton *&all, QPushButton *&none,
+                      grid::SpreadGrid *&areas)
+{
+    count = makeLabel(frame, QStringLiteral("AnzahlStat"), QStringLiteral("0"));
+    all = makeButton(frame, QStringLiteral("BMAlle"), QStringLiteral("+"));
+    none = makeButton(frame, QStringLiteral("BMKeinen"), QStringLiteral("-"));
+    areas = makeGrid(frame, QStringLiteral("Listtab"));
+}
+
 double usableTwips(grid::SpreadGrid *grid)
 {
     double width = grid->Width() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * grid->twipsPerPixelX();

@@ -75,6 +75,12 @@ void lookUpAreaCell(QWidget *form, grid::SpreadGrid *areas, std::unique_ptr<Seek
 // grid order.
 QList<QPair<qint32, QString>> areasOf(const grid::SpreadGrid *areas);
 
+// The line type's label and box, the box filled with the line types.
+void makeLineType(QWidget *parent, QLabel *&label, QComboBox *&box);
+// An area frame's count label, its all and none buttons and its area grid.
+void makeAreaControls(QWidget *frame, QLabel *&count, QPushButton *&all, QPushButton *&none,
+                      grid::SpreadGrid *&areas);
+
 // Twips of a grid's width that its columns can use (row headers and the
 // vertical scroll bar taken off).
 double usableTwips(grid::SpreadGrid *grid);

@@ -120,18 +120,12 @@ void Planung::buildControls()
     Text1 = new QPlainTextEdit(ObjFrame);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->installEventFilter(this);
-    ZeilentypLab = makeLabel(ObjFrame, QStringLiteral("ZeilentypLab"), QStringLiteral("Zeilentyp"));
-    Zeilentyp = new QComboBox(ObjFrame);
-    Zeilentyp->setObjectName(QStringLiteral("Zeilentyp"));
-    fillLineTypes(Zeilentyp);
+    makeLineType(ObjFrame, ZeilentypLab, Zeilentyp);
 
     BereichFrame = new QGroupBox(QStringLiteral("Plan und Bereiche"), ObjFrame);
     BereichFrame->setObjectName(QStringLiteral("BereichFrame"));
     BereicheLab = makeLabel(BereichFrame, QStringLiteral("BereicheLab"), QStringLiteral("Bereiche"));
-    AnzahlStat = makeLabel(BereichFrame, QStringLiteral("AnzahlStat"), QStringLiteral("0"));
-    BMAlle = makeButton(BereichFrame, QStringLiteral("BMAlle"), QStringLiteral("+"));
-    BMKeinen = makeButton(BereichFrame, QStringLiteral("BMKeinen"), QStringLiteral("-"));
-    Listtab = makeGrid(BereichFrame, QStringLiteral("Listtab"));
+    makeAreaControls(BereichFrame, AnzahlStat, BMAlle, BMKeinen, Listtab);
     PlanChkFrm = new QGroupBox(BereichFrame);
     PlanChkFrm->setObjectName(QStringLiteral("PlanChkFrm"));
     HYGCHK = makeCheck(PlanChkFrm, QStringLiteral("HYGCHK"), QStringLiteral("Hygieneplan"));

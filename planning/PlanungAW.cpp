@@ -135,10 +135,7 @@ void PlanungAW::buildControls()
     Text1 = new QLineEdit(ObjFrame);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(100);
-    ZeilentypLab = makeLabel(ObjFrame, QStringLiteral("ZeilentypLab"), QStringLiteral("Zeilentyp"));
-    Zeilentyp = new QComboBox(ObjFrame);
-    Zeilentyp->setObjectName(QStringLiteral("Zeilentyp"));
-    fillLineTypes(Zeilentyp);
+    makeLineType(ObjFrame, ZeilentypLab, Zeilentyp);
     BMStandardtext = makeButton(ObjFrame, QStringLiteral("BMStandardtext"), QStringLiteral("Standardtext"));
 
     makeEditorButtons(this, Toolbar1, ToolbarButton, BMAccept, BMDel, BMEnd);
