@@ -349,18 +349,6 @@ void MainMenu::showEvent(QShowEvent *event)
 
 void MainMenu::changeEvent(QEvent *event)
 {
-    // Forms disable the main window as a whole while they are open; the
-    // toolkit would disable the forms it owns with it, so only the window's
-    // own input goes off and the window itself stays enabled.
-    if (event->type() == QEvent::EnabledChange && !m_reenabling) {
-        const bool wanted = isEnabled();
-        if (!wanted) {
-            m_reenabling = true;
-            setEnabled(true);
-            m_reenabling = false;
-        }
-        setWindowEnabled(wanted);
-    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         raise();
         showDeveloperItems();

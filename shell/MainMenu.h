@@ -95,7 +95,6 @@ private:
     QString m_tag = QStringLiteral("Meravo");
     bool m_unloading = false;
     bool m_enabled = true;
-    bool m_reenabling = false;
     QWidget *m_background = nullptr;
     QHash<QPair<int, int>, QAction *> m_actions;  // (source, index)
     QHash<int, QMenu *> m_topMenus;               // 100 ... 600

@@ -201,6 +201,14 @@ bool readTexts(QList<TextEntry> &texts, qint32 count, const QString &screen, con
 {
     const QString sql = QStringLiteral("SELECT RECID, %1, %2 FROM Language WHERE RECID < ? ORDER BY RECID ASC")
                             .arg(quoted(screen), quoted(print));
+    // Stores a row's texts; false ends the read (past `count`).
+    auto keep = [&texts, count](qint64 recid, const auto &entry) {
+        if (recid > count)
+            return false;
+        if (recid >= 0)
+            texts[int(recid)] = entry();
+        return true;
+    };
     if (sqlite3 *handle = rawHandle()) {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &statement, nullptr) !=
@@ -210,13 +218,10 @@ bool readTexts(QList<TextEntry> &texts, qint32 count, const QString &screen, con
         }
         sqlite3_bind_int64(statement, 1, count);
         int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            const qint64 recid = sqlite3_column_int64(statement, 0);
-            if (recid > count)
-                break;
-            if (recid < 0)
-                continue;
-            texts[int(recid)] = {columnText(statement, 1), columnText(statement, 2)};
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW &&
+               keep(sqlite3_column_int64(statement, 0), [statement] {
+                   return TextEntry{columnText(statement, 1), columnText(statement, 2)};
+               })) {
         }
         sqlite3_finalize(statement);
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
@@ -224,13 +229,9 @@ bool readTexts(QList<TextEntry> &texts, qint32 count, const QString &screen, con
     QSqlQuery query(db());
     if (!select(query, sql, {int(count)}))
         return false;
-    while (query.next()) {
-        const qint64 recid = query.value(0).toLongLong();
-        if (recid > count)
-            break;
-        if (recid < 0)
-            continue;
-        texts[int(recid)] = {textOf(query.value(1)), textOf(query.value(2))};
+    while (query.next() && keep(query.value(0).toLongLong(), [&query] {
+               return TextEntry{textOf(query.value(1)), textOf(query.value(2))};
+           })) {
     }
     return true;
 }
