@@ -157,7 +157,7 @@ vb::Variant NoNull(const vb::Variant &value)
 // ---- Reads ----
 
 vb::Variant GetFieldValue(const vb::Variant &table, const QString &field, qint32 recid,
-                          const vb::Variant &defaultValue, const QString &keyField, bool)
+                          const vb::Variant &defaultValue, const QString &keyField, bool silent)
 {
     const QString key = keyField.isEmpty() ? QStringLiteral("RECID") : keyField;
     QString sql;
@@ -172,7 +172,7 @@ vb::Variant GetFieldValue(const vb::Variant &table, const QString &field, qint32
               QLatin1String(" WHERE ") + prefix + key + QLatin1String(" = ") + QString::number(recid);
     }
     QList<vb::Variant> row;
-    readFirstRow(sql, PassThroughMode(), false, row);
+    readFirstRow(sql, PassThroughMode(), silent, row);
     return orDefault(row.value(0), defaultValue);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The print layer: the only module that calls the report engine. One job for
 // the whole run, the state of the print in progress, variables and fields,
 // print start, loop and end, preview and storage files, the designer, layout
@@ -178,6 +180,9 @@ qint16 GetTextCharsPrinted(const QString &name);
 void PrintEnd(QWidget *form, QString &storageTarget, bool noFill = false, bool keepTarget = false, bool merge = false,
               bool noPreview = false);
 void PrintEnd(QWidget *form);
+// How print end waits for an external viewer to take the preview file; tests
+// replace it so that nothing sleeps. An empty function restores the real pause.
+void SetViewerPause(std::function<void(int milliseconds)> pause);
 void SetStorageTarget(const QString &name, const QString &folder);
 void SetStorageTargetName(const QString &name);
 void ClearStorageTarget();

@@ -19,7 +19,7 @@ namespace {
 struct ConvertRow {
     QString plain;
     QString dotted;
-    QString token;
+    QString ConvertToken;
 };
 
 // Positions of `what` in `text` that lie outside double quotes.
@@ -63,12 +63,12 @@ QString convertExpression(QString expr, const QList<ConvertRow> &rows)
     }
     for (const ConvertRow &r : rows) {
         if (expr.contains(r.plain))
-            expr = replaceOutsideQuotes(expr, r.plain, r.token);
+            expr = replaceOutsideQuotes(expr, r.plain, r.ConvertToken);
         else
-            expr = replaceOutsideQuotes(expr, r.plain.toUpper(), r.token);
+            expr = replaceOutsideQuotes(expr, r.plain.toUpper(), r.ConvertToken);
     }
     for (const ConvertRow &r : rows)
-        expr = replaceOutsideQuotes(expr, r.token, r.dotted);
+        expr = replaceOutsideQuotes(expr, r.ConvertToken, r.dotted);
     return expr;
 }
 
@@ -128,7 +128,7 @@ bool ConvertLayoutNames(const QString &layoutName)
         ConvertRow r;
         r.plain = n.startsWith(QLatin1String("QS_")) ? n.mid(3) : n;
         r.dotted = QString(n).replace(QLatin1Char('_'), QLatin1Char('.'));
-        r.token = QStringLiteral("ZBZCZDZFZGZHZKZLZMZNZPZRZSZTZ") + QStringLiteral("%1").arg(rows.size() + 1, 6, 10, QLatin1Char('0'));
+        r.ConvertToken = QStringLiteral("ZBZCZDZFZGZHZKZLZMZNZPZRZSZTZ") + QStringLiteral("%1").arg(rows.size() + 1, 6, 10, QLatin1Char('0'));
         rows.append(r);
     }
     const QString backupFolder = s.LayoutFolders[0] + QStringLiteral("Backup/");
@@ -141,7 +141,11 @@ bool ConvertLayoutNames(const QString &layoutName)
     QFile in(backup);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"));
+    // Layouts saved by hand may end their lines with LF alone.
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
     in.close();
     QStringList out;
     for (const QString &line : lines) {

@@ -30,9 +30,11 @@ QString tf(const vb::Variant &v)
     return ok && b ? QStringLiteral("T") : QStringLiteral("F");
 }
 
+// The designer's sample of a date item: the day the layout is designed on,
+// written as every date item is, without the time.
 QString nowText()
 {
-    return VBTools::FormatDateTimeOrEmpty(vb::Variant::date(vb::Now()));
+    return VBTools::FormatDateOrEmpty(vb::Variant::date(vb::Now()));
 }
 
 QString typeWord(qint32 type)
@@ -111,7 +113,7 @@ void defineItem(QString name, vb::Variant value, qint32 type, bool asField)
         if (!asField)
             content = type == PrintTypeText ? QString() : type == PrintTypeBoolean ? QStringLiteral("F") : QStringLiteral("0");
         else
-            content = (type & PrintTypeText) ? QString() : QStringLiteral("0");
+            content = (type & (PrintTypeText | PrintTypeBoolean)) ? QString() : QStringLiteral("0");
     } else if (type & PrintTypeBoolean) {
         prepared = true;
         content = tf(value);

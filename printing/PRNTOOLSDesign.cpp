@@ -4,7 +4,9 @@
 
 #include "platform/report/Library.h"
 #include "platform/win/Paths.h"
+#include "util/Global.h"
 #include "util/LanguageBas.h"
+#include "util/ProjektDefaultsCLS.h"
 #include "util/VBToolsFiles.h"
 #include "util/VBToolsForms.h"
 
@@ -25,6 +27,19 @@ void DesignLayout(QWidget *form)
     report::Library *lib = Lib();
     if (!lib)
         return;
+    if (GLOBAL::ProjektDefaults().ProgIsNorvex) {
+        // The partner edition designs its converted layout in the first
+        // folder, with the page flags defined empty for the designer.
+        s.LastResult = ConvertLayoutNames(s.Job.FORMULARNAME) ? -1 : 0;
+        DefinePageFlags(0, true);
+        const QString folder = s.LayoutFolders[0];
+        if (!folder.isEmpty())
+            QDir::setCurrent(folder);
+        QApplication::processEvents();
+        s.Job.FORMULARNAME = win::findPathNoCase(win::joinPath(folder, s.Job.FORMULARNAME));
+        s.LastResult = lib->defineLayout(Job(), form, LanguageBas::ProgramTitle(), s.Job.PROJECTTYPE, s.Job.FORMULARNAME);
+        return;
+    }
     for (int i = 0; i < 4; ++i) {
         const QString folder = s.LayoutFolders[i];
         if (folder.isEmpty())

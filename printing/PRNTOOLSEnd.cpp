@@ -3,16 +3,20 @@
 #include "printing/PRNTOOLSState.h"
 
 #include "platform/report/Library.h"
+#include "platform/ui/DocumentOpener.h"
 #include "platform/ui/MessageService.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
+#include "util/ShellServices.h"
 #include "util/VBToolsFiles.h"
 #include "util/VBToolsGlobals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QThread>
 
 namespace PRNTOOLS {
 
@@ -35,7 +39,28 @@ QString withSlash(const QString &folder)
     return folder + QLatin1Char('/');
 }
 
+std::function<void(int)> &viewerPause()
+{
+    static std::function<void(int)> pause;
+    return pause;
+}
+
+void pauseFor(int milliseconds)
+{
+    if (viewerPause()) {
+        viewerPause()(milliseconds);
+        return;
+    }
+    QCoreApplication::processEvents();
+    QThread::msleep(milliseconds);
+}
+
 }  // namespace
+
+void SetViewerPause(std::function<void(int milliseconds)> pause)
+{
+    viewerPause() = std::move(pause);
+}
 
 void PrintEnd(QWidget *form)
 {
@@ -104,9 +129,15 @@ void PrintEnd(QWidget *form, QString &storageTarget, bool noFill, bool keepTarge
         const bool show = !((s.LastResult != 0 && s.LastPrintResult != PrintResultUserAbort) || noPreview
                             || pd.PRNCreateStorageFile);
         if (show) {
-            // The storage file is the engine's own: no other program shows
-            // it, so an external preview also uses the engine's window.
-            lib->previewDisplay(Job(), previewName(), s.TempFolder, form);
+            if (VBTools::GetGlobalValue(VBTools::GVVorschauExtern).toBool()) {
+                // The desktop's program for the file shows it; it gets about
+                // three seconds to read the file before it is deleted.
+                ui::DocumentOpener::instance().open(s.TempFolder + s.StorageBaseName + QLatin1String("LL"));
+                for (int i = 0; i < 61; ++i)
+                    pauseFor(50);
+            } else {
+                lib->previewDisplay(Job(), previewName(), s.TempFolder, form);
+            }
         }
         s.LastResult = lib->previewDeleteFiles(Job(), previewName(), s.TempFolder);
     }
@@ -194,7 +225,7 @@ void ShowStorageFile(QWidget *form, bool noOutput, bool preview, const QString &
     if (!noOutput || pd.PRNForceArchivPrint) {
         const qint32 pages = lib->storagePageCount(folder + name + QLatin1String(".LL"));
         if (pages >= 0) {
-            const bool developer = false;
+            const bool developer = util::ShellServices::instance().developerMode();
             if (developer || preview || (pd.PRNForceArchivPrint && pd.PRNForceArchivPrintPreview))
                 lib->previewDisplay(Job(), name, folder, form);
             else

@@ -219,10 +219,14 @@ bool InitPrinting(QString &section)
     if (!s.LayoutFolders[0].isEmpty() && QDir(s.LayoutFolders[0]).entryList({QStringLiteral("*.lst"), QStringLiteral("*.crd"), QStringLiteral("*.lbl")}, QDir::Files).isEmpty())
         HygienePrinting::InstallDefaultLayouts(s.LayoutFolders[0]);
     CopyLayoutAuxFiles();
+    s.EngineStarted = Lib() != nullptr;
     if (!IsLLInstalled())
         return false;
     JobOpen();
-    return true;
+    // A job that can't be opened leaves no engine to print with: start-up then
+    // offers the notice instead of a program whose every print fails.
+    s.EngineStarted = s.Job.JobHandle >= 0;
+    return s.EngineStarted;
 }
 
 void EnsurePrinting()
@@ -281,7 +285,7 @@ void JobClose()
 
 bool IsLLInstalled()
 {
-    return Lib() != nullptr;
+    return S().EngineStarted && Lib() != nullptr;
 }
 
 qint16 GetRequiredLLVersion()

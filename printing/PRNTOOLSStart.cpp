@@ -331,7 +331,7 @@ bool CheckCopies(bool allowMore)
 void SetPDFEncryption(bool encrypt, qint16 enablePrinting, qint16 enableChanging, qint16 enableCopying,
                       const QString &userPassword, const QString &ownerPassword)
 {
-    PdfSettings &p = S().Pdf;
+    PDFEncryptionSettings &p = S().Pdf;
     if (encrypt) {
         p.EncryptFile = QStringLiteral("1");
         p.Level = QStringLiteral("1");
@@ -341,7 +341,7 @@ void SetPDFEncryption(bool encrypt, qint16 enablePrinting, qint16 enableChanging
         p.UserPassword = userPassword;
         p.OwnerPassword = ownerPassword;
     } else {
-        p = PdfSettings{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), {}, {}};
+        p = PDFEncryptionSettings{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), {}, {}};
     }
 }
 

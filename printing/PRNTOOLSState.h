@@ -12,11 +12,11 @@ class Recordset;
 
 namespace PRNTOOLS::detail {
 
-struct PdfSettings {
+struct PDFEncryptionSettings {
     QString EncryptFile, Level, EnablePrinting, EnableChanging, EnableCopying, OwnerPassword, UserPassword;
 };
 
-struct PdfDocumentInfo {
+struct PDFDocumentInfo {
     QString Title, Subject, Keywords;
     bool EncryptFile = false, EnablePrinting = false, EnableChanging = false, EnableCopying = false, Level1 = false;
     QString OwnerPassword, UserPassword;
@@ -44,10 +44,12 @@ struct ModuleState {
     bool DesignMode = false;
     qint16 LastDBID = 0;
     qint16 RequiredLLVersion = 0;
+    // Whether the last start-up got the engine going (library there, job open).
+    bool EngineStarted = false;
     ImprintEntry Imprint[4];
     ExportTargetState Export;
-    PdfSettings Pdf;
-    PdfDocumentInfo PdfInfo;
+    PDFEncryptionSettings Pdf;
+    PDFDocumentInfo PdfInfo;
     QString StorageFileName;
     QString StorageTargetName;
     QString StorageTargetFolder;

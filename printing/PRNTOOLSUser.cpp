@@ -18,6 +18,10 @@ using namespace detail;
 
 namespace {
 
+// The run-time error numbers of the data engine for the two faults an item meets.
+constexpr int ItemNotFoundError = 3265;
+constexpr int NoCurrentRecordError = 3021;
+
 QString nameOf(const vb::Variant &v)
 {
     return v.isNumberType() ? LanguageBas::GetPrintText(v.toLong()) : v.toString();
@@ -59,13 +63,30 @@ void defineUser(const vb::Variant &nameArg, const vb::Variant &columnArg, qint32
             define(item + QStringLiteral("RTF"), item + QStringLiteral("RTF"), PrintTypeRTF);
         return;
     }
+    // A column the recordset lacks or a pointed-to record that can't be read
+    // is told once for the item, which is then defined empty.
+    const bool reportErrors = checkUsed;
+    auto fail = [&](int number, const QString &description) {
+        if (reportErrors)
+            LanguageBas::ShowMsgVar(26005, QString::number(number) + QStringLiteral(", ") + description, item, column);
+    };
     vb::Variant v;
     if (u.Recordset && !u.Recordset->eof()) {
-        if (lookupColumn.trimmed().isEmpty() && !alwaysLookup) {
-            v = u.Recordset->value(u.ColumnPrefix + column);
+        const bool direct = lookupColumn.trimmed().isEmpty() && !alwaysLookup;
+        const QString own = u.ColumnPrefix + (direct ? column : lookupColumn);
+        if (u.Recordset->fieldIndex(own) < 0) {
+            fail(ItemNotFoundError, QStringLiteral("Die Spalte %1 ist im Datensatz nicht vorhanden.").arg(own));
+        } else if (direct) {
+            v = u.Recordset->value(own);
         } else {
-            const qint32 key = u.Recordset->value(u.ColumnPrefix + lookupColumn).toLong();
-            v = DBTOOLS::GetFieldValue(u.LookupTable, column, key);
+            const qint32 key = u.Recordset->value(own).toLong();
+            static const vb::Variant unread(QStringLiteral("\x01unread"));
+            v = DBTOOLS::GetFieldValue(u.LookupTable, column, key, unread, QStringLiteral("RECID"), true);
+            if (v.isString() && v.text() == unread.text()) {
+                if (key > 0)
+                    fail(NoCurrentRecordError, QStringLiteral("Der Datensatz %1 kann nicht gelesen werden.").arg(key));
+                v = vb::Variant();
+            }
         }
     }
     if (v.isNull() || v.isEmpty())
