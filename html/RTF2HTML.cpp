@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 
+#include "framework/PlanTextMarkers.h"
 #include "platform/vb/Variant.h"
 #include "util/VBToolsGlobals.h"
 
@@ -690,7 +691,13 @@ void HandleControl(const QString &token)
         s.unicodeSkip = std::max(0, n);
     } else if (numberAfter(token, QStringLiteral("\\u"), n)) {
         skipUnicodeFallback(s.line, s.unicodeSkip);
-        s.line.prepend(QChar(char16_t(n < 0 ? n + 65536 : n)));
+        const QChar c(char16_t(n < 0 ? n + 65536 : n));
+        // An escaped marker must not switch the escaping off, nor pose as a
+        // plan text marker: it goes out as a character reference.
+        if (c == kRawOpen || c == kRawClose || PlanTextMarkers::HasMarkers(QString(c)))
+            s.line.prepend(raw(QStringLiteral("&#%1;").arg(c.unicode())));
+        else
+            s.line.prepend(c);
     }
 }
 

@@ -34,11 +34,14 @@ public:
     ~PageFile();
     // Opens `path` for output; false when it cannot be written.
     bool open(const QString &path);
+    // Why the last open or close failed.
+    QString errorString() const { return m_error; }
     bool isOpen() const { return m_file != nullptr; }
     // The line and CR LF.
     void writeLine(const QString &line);
-    // Replaces the page with what was written.
-    void close();
+    // Replaces the page with what was written; false when it could not be
+    // written whole (the page is then removed).
+    bool close();
     // Drops what was written; the page stays as it was.
     void discard();
     QString path() const { return m_path; }
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<QFile> m_file;
     QByteArray m_buffer;
     QString m_path;
+    QString m_error;
     bool m_created = false;
 };
 
@@ -91,6 +95,9 @@ public:
     // Empties and removes path + name; symbolic links are removed, never followed.
     bool DeleteDir(const QString &path, const QString &name);
     void CopyDir(const QString &source, const QString &destination);
+    // Empties the site root for a new run; the leaflet folder keeps every
+    // file but its pages.
+    bool ClearSite(const QString &root);
 
     // ---- Pages ----
     void LoadHTML(const QString &templateFile);
@@ -100,7 +107,13 @@ public:
     void SetHTMLBody4(PageFile &file);
     void SetHTMLFooter(PageFile &file);
     void UserBreak(PageFile &file, PageFile *index);
+    // Closes the rows' table when one is open.
+    void closeTable(PageFile &file);
     QString InitHTMLVar(const QString &text) const;
+    QList<QPair<QString, QString>> htmlVarValues() const;
+    // Open and close a page; a failure is reported once per run and ends it.
+    bool openPage(PageFile &page, const QString &path);
+    bool closePage(PageFile &page);
 
     // ---- Menu, index and page names ----
     void Setindexpagehead(PageFile &index);
@@ -125,6 +138,7 @@ public:
     bool failed() const { return m_failed; }
     bool goOn() const { return m_goOn; }
     bool rowsWritten() const { return m_rowsWritten; }
+    bool pageFailed() const { return m_pageFailed; }
 
 private:
     struct MenuState {
@@ -137,15 +151,26 @@ private:
     QString folder(int n) const;
     void copyPicture(const QString &picture);
     void message(const QString &text, int style);
+    void reportPageFailure(const PageFile &page);
     QString pageOf(const QString &pageBase) const;
     void writeKindPages(int n, const QString &areas, const QString &groups, PageFile *index, PageFile *onePage);
     void writeGroupPages(const QString &areas, const QString &groups, PageFile *index);
     bool writeOnePage(PageFile &page, const QString &areas, const QString &groups, const QString &pageBase,
                       PageFile *index, const QString &pageFileName);
     void printPdfCopy(int n, const QString &areas, const QString &groups);
+    // The plan rows of the areas and groups in page order; `areaRuns` keeps
+    // each area's rows together where designations repeat.
+    QString planRowsStatement(SQLDefinition &q, const QString &areas, const QString &groups, bool areaRuns) const;
     QString cellText(const HtmlCellLayout &cell, db::Recordset &row, const QString &symbolPrefix,
                      const QString &pageFileName);
     QString objectText(db::Recordset &row, const QString &symbolPart);
+    // Links of the site are written relative to a page of a kind folder;
+    // these make them relative to the page being written.
+    QString toRoot() const;
+    QString pageLink(const QString &siteTarget) const;
+    QString siteLinks(const QString &marked) const;
+    // The page that holds the leaflet page `name` of the leaflet folder.
+    QString leafletPage(const QString &name) const;
     QString planText(db::Recordset &row, bool wie, const QString &pageFileName);
     QString cellStyleOpen(const HtmlCellLayout &cell) const;
     QString cellStyleClose(const HtmlCellLayout &cell) const;
@@ -157,6 +182,12 @@ private:
     bool m_failed = false;
     bool m_goOn = true;
     bool m_rowsWritten = false;
+    bool m_pageFailed = false;
+    bool m_tableOpen = false;
+    // The rows of all areas of a page-per-area run, read once (forward).
+    std::unique_ptr<db::Recordset> m_areaRows;
+    // The template variables of the kind being written (InitHTMLVar).
+    mutable QList<QPair<QString, QString>> m_htmlVars;
     qint32 m_rowCounter = 0;
     QString m_kindName;
     qint32 m_exportKind = 0;

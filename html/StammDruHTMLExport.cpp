@@ -37,6 +37,10 @@ const PlanKind PlanKinds[7] = {
 namespace {
 
 // Tables of the queries.
+constexpr int MsgPageNotWritten = 27340;
+const QString NotEmptied = QStringLiteral("Das Verzeichnis konnte nicht geleert werden. Bitte entfernen Sie den "
+                                          "Schreibschutz von allen Dateien.");
+
 const qint16 GroupTable = 10, AreaTable = 15, ObjectTable = 201, PlanTable = 203, RelationTable = 210;
 
 QString withSlash(const QString &folder)
@@ -67,8 +71,11 @@ bool PageFile::open(const QString &path)
     // file system from creating, flushing and freeing a file per page.
     auto file = std::make_unique<QFile>(path);
     m_created = !file->exists();
-    if (!file->open(QIODevice::ReadWrite))
+    m_error.clear();
+    if (!file->open(QIODevice::ReadWrite)) {
+        m_error = file->errorString();
         return false;
+    }
     m_file = std::move(file);
     return true;
 }
@@ -81,20 +88,23 @@ void PageFile::writeLine(const QString &line)
     }
 }
 
-void PageFile::close()
+bool PageFile::close()
 {
     if (!m_file)
-        return;
+        return false;
     // Written first and cut to length after, so a page that shrinks never
     // passes through an empty file.
     const bool written = m_file->write(m_buffer) == m_buffer.size() && m_file->flush() &&
                          m_file->resize(m_buffer.size()) && m_file->error() == QFileDevice::NoError;
+    if (!written)
+        m_error = m_file->errorString();
     m_file->close();
     m_file.reset();
     m_buffer.clear();
     // A page that could not be written whole is not left half written.
     if (!written)
         QFile::remove(m_path);
+    return written;
 }
 
 void PageFile::discard()
@@ -165,6 +175,33 @@ QString HtmlSiteExport::siteRoot() const
 void HtmlSiteExport::message(const QString &text, int style)
 {
     ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
+}
+
+void HtmlSiteExport::reportPageFailure(const PageFile &page)
+{
+    if (!m_pageFailed)
+        LanguageBas::ShowMsgVar(MsgPageNotWritten, QDir::toNativeSeparators(page.path()), page.errorString());
+    m_pageFailed = true;
+    m_failed = true;
+    m_goOn = false;
+}
+
+bool HtmlSiteExport::openPage(PageFile &page, const QString &path)
+{
+    if (m_pageFailed)
+        return false;
+    if (page.open(path))
+        return true;
+    reportPageFailure(page);
+    return false;
+}
+
+bool HtmlSiteExport::closePage(PageFile &page)
+{
+    if (page.close())
+        return true;
+    reportPageFailure(page);
+    return false;
 }
 
 QString HtmlSiteExport::GetHTMLOptions() const
@@ -302,12 +339,41 @@ bool HtmlSiteExport::DeleteDir(const QString &path, const QString &name)
         ok = ok && QDir().rmdir(target);
     }
     if (!ok) {
-        message(QStringLiteral("Das Verzeichnis konnte nicht geleert werden. Bitte entfernen Sie den Schreibschutz "
-                               "von allen Dateien."),
-                ui::Information);
+        message(NotEmptied, ui::Information);
         m_failed = true;
     }
     return ok;
+}
+
+bool HtmlSiteExport::ClearSite(const QString &root)
+{
+    // The documents objects link to are put into the leaflet folder by hand;
+    // only the pages the export writes there go.
+    const QString leaflets = HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name));
+    auto removeFile = [this](const QFileInfo &entry) {
+        QFile file(entry.filePath());
+        file.setPermissions(file.permissions() | QFile::WriteOwner);
+        if (file.remove())
+            return true;
+        message(NotEmptied, ui::Information);
+        m_failed = true;
+        return false;
+    };
+    const QFileInfoList entries =
+        QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == leaflets && entry.isDir() && !entry.isSymLink()) {
+            for (const QFileInfo &page : QDir(entry.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                if (page.suffix().compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0 && !removeFile(page))
+                    return false;
+        } else if (entry.isFile() && !entry.isSymLink()) {
+            if (!removeFile(entry))
+                return false;
+        } else if (!DeleteDir(root, entry.fileName())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
@@ -330,6 +396,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_dialog = &dialog;
     m_failed = false;
     m_goOn = true;
+    m_pageFailed = false;
     framework::PlanPrinter::instance().ClearReportedLinks(dialog);
     VBTools::WaitCursorOn();
     VBTools::WriteIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), vb::Variant(GetHTMLOptions()));
@@ -364,10 +431,8 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
             m_failed = true;
         }
     } else if (QFileInfo(rootNoSlash).isDir()) {
-        if (option(QStringLiteral("DELVChk")) && DeleteDir(target, HtmlPlanSite::Root) && !QDir().mkpath(rootNoSlash)) {
-            message(makeFailed, ui::Critical);
-            m_failed = true;
-        }
+        if (option(QStringLiteral("DELVChk")))
+            ClearSite(root);
     } else if (!QDir().mkpath(rootNoSlash)) {
         message(makeFailed, ui::Critical);
         m_failed = true;
@@ -398,7 +463,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
 
     const bool onePageOnly = option(QStringLiteral("NoSW"));
     PageFile index;
-    index.open(root + HtmlPlanSite::IndexPage);
+    openPage(index, root + HtmlPlanSite::IndexPage);
     if (!onePageOnly)
         Setindexpagehead(index);
     if (option(QStringLiteral("PDFChk")))
@@ -408,8 +473,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     const qint16 formModus = qint16(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong());
     QString firstKind;
     QString groupList;
-    QString firstAreas;
-    for (int n = 1; n <= 7; ++n) {
+    for (int n = 1; n <= 7 && !m_pageFailed; ++n) {
         const PlanKind &kind = PlanKinds[n - 1];
         m_templateName = dialog.templateName(n - 1);
         if (m_templateName.trimmed().isEmpty())
@@ -419,6 +483,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         m_exportKind = kind.exportKind;
         m_pageBase = HtmlPlanSite::PageBase(m_kindName);
         m_pdfLayout = dialog.pdfLayout(n - 1);
+        m_htmlVars.clear();
         if (firstKind.isEmpty())
             firstKind = m_kindName;
         // Page breaks of the kind.
@@ -429,23 +494,18 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         }
         QDir().mkpath(root + HtmlPlanSite::KindFolder(m_kindName));
 
+        // Each kind reads its own list, also when an earlier kind was not chosen.
         QString areas = dialog.selectedItems(QLatin1String(kind.areaList));
-        if (n == 1)
-            firstAreas = areas;
-        if (n == 2)
-            areas = firstAreas;
         const QString chosenGroups = dialog.selectedItems(QStringLiteral("Gruplist"));
 
         SQLDefinition count;
         count.SQLRecordMode(DBTOOLS::PassThroughMode());
+        SQLHTMLStatement(count, areas, chosenGroups);
         DBTOOLS::RecordsetPtr rs;
         qint32 rows = 0;
-        if (DBTOOLS::OpenRS(rs, SQLHTMLStatement(count, areas, chosenGroups), db::dbOpenSnapshot,
-                            count.SQLRecordMode(), true) &&
-            !rs->eof()) {
-            rs->moveLast();
-            rows = rs->recordCount();
-        }
+        // Counted by the database: the rows themselves are read page by page.
+        if (DBTOOLS::OpenRS(rs, count.SQLCount(), db::dbOpenSnapshot, count.SQLRecordMode(), true) && !rs->eof())
+            rows = rs->value(0).toLong();
         rs.reset();
         if (rows <= 0) {
             message(QStringLiteral("Für die Auswahl für den Planungstyp ") + m_kindName +
@@ -478,11 +538,16 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     }
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(qint32(formModus)));
 
-    if (!onePageOnly)
-        Setindexpageend(index, QString(firstKind).replace(QStringLiteral("ä"), QStringLiteral("ae")));
-    index.close();
+    if (m_pageFailed) {
+        // The site stays as the failed page left it: no index over it, not opened.
+        index.discard();
+    } else {
+        if (!onePageOnly)
+            Setindexpageend(index, QString(firstKind).replace(QStringLiteral("ä"), QStringLiteral("ae")));
+        closePage(index);
+    }
 
-    if (option(QStringLiteral("PlanAnzeigecHK")) && !ui::DocumentOpener::instance().open(root + HtmlPlanSite::IndexPage))
+    if (!m_pageFailed && option(QStringLiteral("PlanAnzeigecHK")) && !ui::DocumentOpener::instance().open(root + HtmlPlanSite::IndexPage))
         message(QStringLiteral("Fehler bei Anzeige"), ui::Information);
 
     setOption(onePageOnly ? QStringLiteral("NoSW") : wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"),
@@ -509,9 +574,10 @@ void HtmlSiteExport::writeKindPages(int n, const QString &areas, const QString &
     } else {
         const QString base = kindFolder + QLatin1Char('/') + HtmlPlanSite::KindPage(n).chopped(4);
         PageFile page;
-        page.open(siteRoot() + base + QStringLiteral(".htm"));
+        if (!openPage(page, siteRoot() + base + QStringLiteral(".htm")))
+            return;
         writeOnePage(page, areas, groups, base, index, base + QStringLiteral(".htm"));
-        page.close();
+        closePage(page);
     }
 }
 
@@ -567,12 +633,12 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
                           : HtmlPlanSite::AreaGroupPage(m_kindName, area, groupTyp);
             const QString base = kindFolder + QLatin1Char('/') + name.chopped(4);
             PageFile page;
-            if (!page.open(siteRoot() + base + QStringLiteral(".htm")))
-                continue;
+            if (!openPage(page, siteRoot() + base + QStringLiteral(".htm")))
+                return;
             writeOnePage(page, QString::number(area) + QLatin1Char('|'), QString::number(group) + QLatin1Char('|'),
                          base, index, base + QStringLiteral(".htm"));
             if (m_rowsWritten) {
-                page.close();
+                closePage(page);
             } else {
                 page.discard();
                 QFile::remove(siteRoot() + base + QStringLiteral(".htm"));

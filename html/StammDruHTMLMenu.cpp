@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "data/DBTOOLS.h"
+#include "data/SQLDefinition.h"
 #include "framework/HtmlPlanSite.h"
 #include "util/VBToolsFiles.h"
 
@@ -56,10 +57,13 @@ void HtmlSiteExport::updateStationindex(const QString &area, const QString &grou
         return;
     if (m_exportKind == 222 && option(QStringLiteral("AnwOnlyGenChk")))
         return;
+    const bool byGroup = option(QStringLiteral("GruppenSW"));
+    // Further rows of the same area (and group) add no menu line.
+    if (!m_menu.area.isEmpty() && area == m_menu.area && (!byGroup || group == m_menu.group))
+        return;
     const QString shownArea = ScriptString(QString(area).replace(QLatin1Char('~'), QLatin1Char(' ')));
     const QString base = SiteLink(QString(pageBase).replace(QLatin1Char('\\'), QLatin1Char('/')).toLower());
     const QString kind = menuVariable(m_kindName);
-    const bool byGroup = option(QStringLiteral("GruppenSW"));
     if (m_menu.area.isEmpty()) {
         index->writeLine(kind + QStringLiteral(" = theMenu.addEntry(-1, 'Folder', '") + ScriptString(m_kindName) +
                          QStringLiteral("', '', '');"));
@@ -143,14 +147,25 @@ QString HtmlSiteExport::JedeStationneueHTMLDatei(const QString &areas, const QSt
 {
     const QString kindFolder = HtmlPlanSite::KindFolder(m_kindName);
     QString last;
+    // One query for the rows of every area instead of one per page.
+    struct Rows {
+        std::unique_ptr<db::Recordset> &rows;
+        ~Rows() { rows.reset(); }
+    } rows{m_areaRows};
+    SQLDefinition q;
+    if (!DBTOOLS::OpenRS(m_areaRows, planRowsStatement(q, areas, groups, true), db::dbOpenForwardOnly,
+                         q.SQLRecordMode(), true))
+        m_areaRows.reset();
     for (const QString &token : areas.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        if (m_pageFailed)
+            break;
         const qint32 area = token.trimmed().toInt();
         const QString base =
             kindFolder + QLatin1Char('/') + GetFilename(area, HtmlPlanSite::PagePrefix(m_kindName)).chopped(4);
         const QString file = siteRoot() + base + QStringLiteral(".htm");
         PageFile page;
-        if (!page.open(file))
-            continue;
+        if (!openPage(page, file))
+            break;
         SetHTMLHead(page);
         SetHTMLBody1(page);
         SetHTMLBody3(page, QString::number(area) + QLatin1Char('|'), groups,
@@ -158,13 +173,13 @@ QString HtmlSiteExport::JedeStationneueHTMLDatei(const QString &areas, const QSt
                      base + QStringLiteral(".htm"));
         last = base;
         if (!m_goOn) {
-            page.close();
+            closePage(page);
             break;
         }
         SetHTMLBody4(page);
         SetHTMLFooter(page);
         if (m_rowsWritten) {
-            page.close();
+            closePage(page);
         } else {
             page.discard();
             QFile::remove(file);

@@ -233,6 +233,7 @@ void HtmlSiteExport::SetHTMLHead(PageFile &file)
 void HtmlSiteExport::SetHTMLBody1(PageFile &file)
 {
     const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
+    m_tableOpen = false;  // the head table closes on its line
     QString b = QStringLiteral("<TABLE BORDER=0 WIDTH = 99%><TR>");
     for (int i = 0; i < HtmlLayoutTemplate::HeadCells; ++i) {
         const HtmlCellLayout &cell = m_layout.heads[size_t(i)];
@@ -263,6 +264,8 @@ void HtmlSiteExport::SetHTMLBody2(PageFile &file)
     // decimal point (a comma is no length), and no border of their own.
     for (int i = 0; i < 40; ++i)
         b += QStringLiteral("<TD width=\"2.5%\" style=\"border:0;padding:0\"></TD>");
+    b += QStringLiteral("</TR>");
+    m_tableOpen = true;
     const int lineType = m_layout.hasCells(10) ? 10 : 1;
     const QList<HtmlCellLayout> &cells = m_layout.cells(lineType);
     const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
@@ -342,15 +345,33 @@ void HtmlSiteExport::SetHTMLFooter(PageFile &file)
         file.writeLine(QLatin1String(line));
 }
 
+void HtmlSiteExport::closeTable(PageFile &file)
+{
+    if (m_tableOpen)
+        file.writeLine(QStringLiteral("</TABLE>"));
+    m_tableOpen = false;
+}
+
 void HtmlSiteExport::UserBreak(PageFile &file, PageFile *index)
 {
     Q_UNUSED(index);
-    file.writeLine(QStringLiteral("</TABLE>"));
+    closeTable(file);
     file.writeLine(QStringLiteral("<TABLE BORDER=1 WIDTH = 99%><TR><TD BGCOLOR=#FFFFFF><B> <FONT SIZE = 5> <CENTER>"
                                   "Planungsdruck wurde vom Benutzer abgebrochen !</CENTER></FONT></B></TD></TR></TABLE>"));
 }
 
 QString HtmlSiteExport::InitHTMLVar(const QString &text) const
+{
+    // The values are the same on every page of a kind: worked out once.
+    if (m_htmlVars.isEmpty())
+        m_htmlVars = htmlVarValues();
+    QString out = text;
+    for (const auto &[token, value] : std::as_const(m_htmlVars))
+        out.replace(token, value);
+    return out;
+}
+
+QList<QPair<QString, QString>> HtmlSiteExport::htmlVarValues() const
 {
     const util::ShellServices &shell = util::ShellServices::instance();
     const QDateTime now = win::Clock::instance().now();
@@ -373,10 +394,7 @@ QString HtmlSiteExport::InitHTMLVar(const QString &text) const
         {QStringLiteral("Formular"), QStringLiteral("HTML Drucklayout - Meravo: ") + m_templateName.toUpper()},
         {QStringLiteral("Planart"), m_kindName},
     };
-    QString out = text;
-    for (const auto &[token, value] : tokens)
-        out.replace(token, value);
-    return out;
+    return tokens;
 }
 
 }  // namespace StammDruHTML

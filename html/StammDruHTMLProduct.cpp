@@ -38,7 +38,7 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
     const QString page = folderPath + HtmlPlanSite::ProductPage(id);
     if (!QFileInfo::exists(page)) {
         PageFile file;
-        if (file.open(page)) {
+        if (openPage(file, page)) {
             MeravoBAS::KopiereDatei(folder(17) + QStringLiteral("logo.gif"), root + HtmlPlanSite::ImageFolder + QLatin1Char('/'));
             for (const char *line : {"<HTML>", "   <HEAD>", "       <meta charset=\"utf-8\">",
                                      "       <TITLE> Meravo:  Desinfektionsmittel-Information</TITLE>", "   </HEAD>",
@@ -64,7 +64,7 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
                                QStringLiteral("</TD> <TD width=65%>") + html + QStringLiteral(" </TD> </TR> "));
             }
             file.writeLine(QStringLiteral("</TABLE></CENTER></BODY></HTML>"));
-            file.close();
+            closePage(file);
         }
     }
     return PlanTextMarkers::Link(QStringLiteral("../") + HtmlPlanSite::ProductFolder + QLatin1Char('/') +

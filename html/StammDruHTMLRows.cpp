@@ -40,6 +40,12 @@ qint32 number(db::Recordset &row, const char *field)
     return row.value(QString::fromLatin1(field)).toLong();
 }
 
+// The folder of the leaflet pages and of the documents objects link to.
+QString leafletFolder()
+{
+    return HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name));
+}
+
 // "~" as line breaks after one leading "~" is dropped.
 QString tildeLines(framework::PlanPrinter &printer, const QString &list)
 {
@@ -67,30 +73,26 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
 {
     m_rowsWritten = false;
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
-    const bool skinMode = VBTools::GetGlobalValue(VBTools::GVFormModus).toLong() == 5;
 
-    SQLDefinition q;
-    q.SQLRecordMode(DBTOOLS::PassThroughMode());
-    q.SQLSelect(QStringLiteral("CHE_LINK, GRP_BEZEICH, GRP_RECID, PLA_RTFWARUM, PLA_RTFWIE,PLA_HANDDES0,PLA_HANDDES1,"
-                               "PLA_HANDDES2, PR_GRUPPE, PLA_Zeilentyp, PR_STATION, PLA_RECID, PLA_WARUM, PLA_WIE, "
-                               "PLA_OBJEKTEXT, PLA_HAEUFIGKEIT, PLA_DESINFEKTION, PLA_PERSONAL, CHE_BEZEICH,CHE_SYMBOL, "
-                               "BA_Bezeich, BA_Personal, BA_HAEUFIGKEIT0, BA_HAEUFIGKEIT1, BA_RECID, BA_HAEUFIGKEIT2, "
-                               "BA_HAEUFIGKEIT3, BA_PERSONAL2"));
-    PlanRowTables(q, areas, groups);
-    if (skinMode)
-        q.SQLWhere(QStringLiteral("PLA_ABlauf = 2"));
-    else if (m_exportKind == 224)
-        q.SQLWhere(QStringLiteral("PLA_HYGGUELTIGKEIT = 1"));
-    else if (m_exportKind == 225)
-        q.SQLWhere(QStringLiteral("PLA_DESGUELTIGKEIT = 1"));
-    else if (m_exportKind == 227)
-        q.SQLWhere(QStringLiteral("PLA_AUSGUELTIGKEIT = 1"));
-    q.SQLOrder(QStringLiteral("BA_BEZEICH"));
-    q.SQLOrder(QStringLiteral("GRP_Position"));
-    q.SQLOrder(QStringLiteral("PR_POSITION"));
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) || rs->eof())
-        return;
+    DBTOOLS::RecordsetPtr own;
+    db::Recordset *rs = nullptr;
+    qint32 onlyArea = 0;
+    // A page of one area reads its rows from the kind's one query while the
+    // areas come in that query's order; otherwise from a query of its own.
+    const QStringList tokens = areas.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (m_areaRows && !m_areaRows->eof() && tokens.size() == 1 &&
+        number(*m_areaRows, "PR_STATION") == tokens.first().trimmed().toInt()) {
+        rs = m_areaRows.get();
+        onlyArea = tokens.first().trimmed().toInt();
+    } else {
+        SQLDefinition q;
+        if (!DBTOOLS::OpenRS(own, planRowsStatement(q, areas, groups, false), db::dbOpenSnapshot, q.SQLRecordMode(),
+                             true) ||
+            own->eof())
+            return;
+        rs = own.get();
+    }
+    const auto inScope = [&] { return !rs->eof() && (onlyArea == 0 || number(*rs, "PR_STATION") == onlyArea); };
 
     m_rowsWritten = true;
     const bool station = option(QStringLiteral("StationSW"));
@@ -117,7 +119,7 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                 fixedLineType = t;
         if (!fixedLineType) {
             // No line type has cells: there is nothing to lay rows out with.
-            file.writeLine(QStringLiteral("</TABLE>"));
+            closeTable(file);
             return;
         }
     }
@@ -125,7 +127,7 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                               (group && !option(QStringLiteral("GruppeNewDatei")));
     const bool breakAtGroups = group && !option(QStringLiteral("GruppeNewDatei"));
     QHash<int, QStringList> cellFrames;
-    for (; !rs->eof(); rs->moveNext()) {
+    for (; inScope(); rs->moveNext()) {
         const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, "PLA_Zeilentyp"));
         // Line types without cells, and any above 11, are not published.
         if (!m_layout.hasCells(lineType))
@@ -168,7 +170,34 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
         b += QStringLiteral("</TR>");
         file.writeLine(b);
     }
-    file.writeLine(QStringLiteral("</TABLE>"));
+    closeTable(file);
+}
+
+QString HtmlSiteExport::planRowsStatement(SQLDefinition &q, const QString &areas, const QString &groups,
+                                          bool areaRuns) const
+{
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLSelect(QStringLiteral("CHE_LINK, GRP_BEZEICH, GRP_RECID, PLA_RTFWARUM, PLA_RTFWIE,PLA_HANDDES0,PLA_HANDDES1,"
+                               "PLA_HANDDES2, PR_GRUPPE, PLA_Zeilentyp, PR_STATION, PLA_RECID, PLA_WARUM, PLA_WIE, "
+                               "PLA_OBJEKTEXT, PLA_HAEUFIGKEIT, PLA_DESINFEKTION, PLA_PERSONAL, CHE_BEZEICH,CHE_SYMBOL, "
+                               "BA_Bezeich, BA_Personal, BA_HAEUFIGKEIT0, BA_HAEUFIGKEIT1, BA_RECID, BA_HAEUFIGKEIT2, "
+                               "BA_HAEUFIGKEIT3, BA_PERSONAL2"));
+    PlanRowTables(q, areas, groups);
+    if (VBTools::GetGlobalValue(VBTools::GVFormModus).toLong() == 5)
+        q.SQLWhere(QStringLiteral("PLA_ABlauf = 2"));
+    else if (m_exportKind == 224)
+        q.SQLWhere(QStringLiteral("PLA_HYGGUELTIGKEIT = 1"));
+    else if (m_exportKind == 225)
+        q.SQLWhere(QStringLiteral("PLA_DESGUELTIGKEIT = 1"));
+    else if (m_exportKind == 227)
+        q.SQLWhere(QStringLiteral("PLA_AUSGUELTIGKEIT = 1"));
+    q.SQLOrder(QStringLiteral("BA_BEZEICH"));
+    // Rows of areas of the same designation must not interleave.
+    if (areaRuns)
+        q.SQLOrder(QStringLiteral("BA_RECID"));
+    q.SQLOrder(QStringLiteral("GRP_Position"));
+    q.SQLOrder(QStringLiteral("PR_POSITION"));
+    return q.SQL();
 }
 
 QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row, const QString &symbolPrefix,
@@ -217,7 +246,7 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
                                                                                                   : "PLA_DESINFEKTION";
         const int form = kind == 8 ? 1 : kind == 9 ? 2 : 3;
         const QString list = printer.GetMultiDESListText(m_dialog, text(row, field), form, true);
-        return makeHTMLText(MarkedTextToHtml(QString(list).replace(QLatin1Char('~'), QLatin1Char('\r')), false));
+        return makeHTMLText(MarkedTextToHtml(siteLinks(QString(list).replace(QLatin1Char('~'), QLatin1Char('\r'))), false));
     }
     case 2:
     case 18:
@@ -238,9 +267,13 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
     if (option(QStringLiteral("LinkChk")) && !link.isEmpty() && !option(QStringLiteral("NoSW"))) {
         linkClose = QStringLiteral("</A>");
         if (!link.startsWith(QLatin1String("ABLAU"), Qt::CaseInsensitive)) {
-            // A document of the leaflet folder, named as typed.
-            if (SafeLinkTarget(link))
-                linkOpen = QStringLiteral("<A HREF=\"../merkblaetter/") + VBTools::EscapeHtml(SiteLink(link)) +
+            // A document of the leaflet folder, named as typed; linked only
+            // when the site holds it.
+            const QString folder = QDir::cleanPath(siteRoot() + leafletFolder()) + QLatin1Char('/');
+            const QString file = QDir::cleanPath(folder + link);
+            if (SafeLinkTarget(link) && file.startsWith(folder) && QFileInfo(file).isFile())
+                linkOpen = QStringLiteral("<A HREF=\"") +
+                           VBTools::EscapeHtml(pageLink(leafletFolder() + QLatin1Char('/') + SiteLink(link))) +
                            QStringLiteral("\">");
         } else if (m_dialog && !m_dialog->templateName(3).trimmed().isEmpty()) {
             SQLDefinition q;
@@ -251,8 +284,8 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
             q.SQLWhere(QStringLiteral("BA_TYP = 0"));
             DBTOOLS::RecordsetPtr rs;
             if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) && !rs->eof())
-                linkOpen = QStringLiteral("<A HREF=\"../merkblaetter/") +
-                           VBTools::EscapeHtml(SiteLink(GetFilename(number(*rs, "BA_RECID"), QStringLiteral("m")))) +
+                linkOpen = QStringLiteral("<A HREF=\"") +
+                           VBTools::EscapeHtml(pageLink(leafletPage(SiteLink(GetFilename(number(*rs, "BA_RECID"), QStringLiteral("m")))))) +
                            QStringLiteral("\">");
         }
         if (linkOpen.isEmpty())
@@ -267,6 +300,56 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
     const QString objects = printer.GetMultiListOBJText(ObjectTable, text(row, "PLA_OBJEKTEXT"), QStringLiteral("BEZEICH"));
     return QStringLiteral("<A NAME=\"") + anchorName + QStringLiteral("\"></A>") + symbolPart + linkOpen +
            PageText(head) + linkClose + PageText(QStringLiteral("\r") + QString(objects).replace(QLatin1Char('~'), QLatin1Char('\r')));
+}
+
+QString HtmlSiteExport::toRoot() const
+{
+    // Every page lies in a folder below the site root, except the one page
+    // of "kein Seitenwechsel".
+    return option(QStringLiteral("NoSW")) ? QString() : QStringLiteral("../");
+}
+
+QString HtmlSiteExport::pageLink(const QString &siteTarget) const
+{
+    return toRoot() + siteTarget;
+}
+
+QString HtmlSiteExport::leafletPage(const QString &name) const
+{
+    // Leaflets have pages of their own per area only with a file per area.
+    if (option(QStringLiteral("NoSW")))
+        return HtmlPlanSite::IndexPage;
+    if (option(QStringLiteral("StationNewDatei")))
+        return leafletFolder() + QLatin1Char('/') + name;
+    return leafletFolder() + QLatin1Char('/') + HtmlPlanSite::KindPage(4);
+}
+
+QString HtmlSiteExport::siteLinks(const QString &marked) const
+{
+    static const QString up = QStringLiteral("../");
+    const QString leaflets = leafletFolder() + QLatin1Char('/');
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = marked.indexOf(PlanTextMarkers::LinkOpen, from);
+        const qsizetype words = open < 0 ? -1 : marked.indexOf(PlanTextMarkers::LinkText, open + 1);
+        if (words < 0)
+            break;
+        QString target = marked.mid(open + 1, words - open - 1);
+        // A target up from a kind folder names a file of the site.
+        if (target.startsWith(up)) {
+            target = target.mid(up.size());
+            const qsizetype hash = target.indexOf(QLatin1Char('#'));
+            const QString file = hash < 0 ? target : target.left(hash);
+            if (file.startsWith(leaflets, Qt::CaseInsensitive) && file.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) &&
+                !file.mid(leaflets.size()).contains(QLatin1Char('/')))
+                target = leafletPage(file.mid(leaflets.size()));
+            target = pageLink(target);
+        }
+        out += marked.mid(from, open + 1 - from) + target;
+        from = words;
+    }
+    return out + marked.mid(from);
 }
 
 QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pageFileName)
@@ -287,19 +370,21 @@ QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pa
             options = QStringLiteral("+F=") + QString::number(m_dialog->fontZoomSize());
         QString html = MeravoBAS::RTFToHTMLText(expanded, true, options).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         CorrectUNC(html);
-        return MarkedTextToHtml(html, true);
+        return MarkedTextToHtml(siteLinks(html), true);
     }
     QString plain = text(row, wie ? "PLA_WIE" : "PLA_WARUM");
     QString marked = printer.Textmaker(*m_dialog, plain, QStringLiteral("HTML"), planId, areaId, fileName, false);
     CorrectUNC(marked);
-    return makeHTMLText(MarkedTextToHtml(marked, false));
+    return makeHTMLText(MarkedTextToHtml(siteLinks(marked), false));
 }
 
 void HtmlSiteExport::SetNewStationGruppe(PageFile &file, const QString &area, const QString &group, qint32 areaId,
                                          qint32 groupId)
 {
     const bool byGroup = option(QStringLiteral("GruppenSW"));
-    QString b = QStringLiteral("   </TABLE><BR> <CENTER><B><FONT FACE = 'ARIAL' COLOR=#000000 SIZE=5><A NAME=\"") +
+    // The first heading of a page follows the head, whose table is closed.
+    closeTable(file);
+    QString b = QStringLiteral("<BR> <CENTER><B><FONT FACE = 'ARIAL' COLOR=#000000 SIZE=5><A NAME=\"") +
                 VBTools::EscapeHtml(HtmlPlanSite::SectionAnchor(area, group)) + QStringLiteral("\"></A>") +
                 PageText(QString(area).replace(QLatin1Char('~'), QLatin1Char(' ')));
     if (byGroup)
@@ -309,8 +394,8 @@ void HtmlSiteExport::SetNewStationGruppe(PageFile &file, const QString &area, co
         const QString name = HtmlPlanSite::PdfBaseName(m_kindName, areaId, groupId, byGroup,
                                                        option(QStringLiteral("LongName")), area, group);
         b += QStringLiteral("<p align=right><font face='Verdana, Arial, Helvetica, sans-serif' size=2><a href=\"") +
-             VBTools::EscapeHtml(QStringLiteral("../") + HtmlPlanSite::PdfFolder + QLatin1Char('/') +
-                                 SiteLink(name.toLower() + QStringLiteral(".pdf"))) +
+             VBTools::EscapeHtml(pageLink(HtmlPlanSite::PdfFolder + QLatin1Char('/') +
+                                          SiteLink(name.toLower() + QStringLiteral(".pdf")))) +
              QStringLiteral("\">Druckversion</a></font></p>");
     }
     file.writeLine(b);
@@ -330,7 +415,7 @@ void HtmlSiteExport::SetHTMLFrequencies(PageFile &file, const QStringList &frequ
              align + QStringLiteral(" > ") + fontTag(cell);
         if (!cell.picture.isEmpty()) {
             b += QStringLiteral("<IMG SRC=\"") +
-                 VBTools::EscapeHtml(QStringLiteral("../images/") + SiteLink(cell.picture.toLower())) +
+                 VBTools::EscapeHtml(pageLink(HtmlPlanSite::ImageFolder + QLatin1Char('/') + SiteLink(cell.picture.toLower()))) +
                  QStringLiteral("\" Align=") + align + QStringLiteral(" HSPACE = 10 > <BR> ");
             copyPicture(cell.picture);
         }

@@ -251,15 +251,22 @@ qint32 ConvertStorageToPDF(QString folder, const QString &name, QString targetFo
     if (!lib)
         return -1;
     const QString pdfName = name.toUpper().replace(QStringLiteral(".LL"), QStringLiteral(".PDF"));
+    const QString compression = QStringLiteral("PDF.CompressStreamMethod=1;PDF.JPEGQuality=2;");
     if (secured) {
-        // Encrypted copies are not written: the engine writes only open PDF files.
-        const qint32 r = lib->storageConvert(folder + name, targetFolder + QStringLiteral("SECURED_") + pdfName,
-                                             QStringLiteral("PDF;PDF.Encryption.EncryptFile=1;"));
-        Q_UNUSED(r);
+        const PdfDocumentInfo &info = S().PdfInfo;
+        // Encrypted files are not written: the engine writes only open PDF
+        // files, and an open file under the secured name would deceive.
+        if (info.EncryptFile)
+            return 0;
+        QString options = QStringLiteral("PDF;");
+        const QPair<const char *, QString> entries[] = {
+            {"PDF.Title=", info.Title}, {"PDF.Subject=", info.Subject}, {"PDF.Keywords=", info.Keywords}};
+        for (const auto &[key, value] : entries)
+            if (!value.trimmed().isEmpty())
+                options += QLatin1String(key) + value + QLatin1Char(';');
+        lib->storageConvert(folder + name, targetFolder + QStringLiteral("SECURED_") + pdfName, options + compression);
     }
-    return lib->storageConvert(folder + name, targetFolder + pdfName, QStringLiteral("PDF;PDF.CompressStreamMethod=1;PDF.JPEGQuality=2;")) == 0
-               ? -1
-               : 0;
+    return lib->storageConvert(folder + name, targetFolder + pdfName, QStringLiteral("PDF;") + compression) == 0 ? -1 : 0;
 }
 
 void DeleteExportTempFiles()

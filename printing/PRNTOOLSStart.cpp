@@ -119,8 +119,18 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
                 const QString &formatsIn, qint32 option7)
 {
     ModuleState &s = S();
+    // A print that runs keeps its state: a second start is refused untouched.
+    if (s.Job.Printing)
+        return false;
     ProjektDefaultsCLS &pd = GLOBAL::ProjektDefaults();
     report::Library *lib = Lib();
+    // Every failed start leaves the state of a fresh one, so that the next
+    // print does not inherit this one's export target.
+    auto failed = [&s] {
+        s.Export = ExportTargetState();
+        s.Job.Printing = 0;
+        return false;
+    };
     const QString formats = formatsIn.trimmed().isEmpty() ? pd.PRNSetPrintFormats : formatsIn;
     s.LastPrintResult = 0;
     s.Stopped = false;
@@ -145,17 +155,17 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         source = win::findPathNoCase(win::nativePath(name));
     if (name.isEmpty() || !QFileInfo(source).isFile()) {
         LanguageBas::ShowMsgVar(20012, name);
-        return false;
+        return failed();
     }
     if (pd.ProgIsNorvex)
         ConvertLayoutNames(name);
     const QString copy = s.TempFolder + s.StorageBaseName + ending;
     if (VBTools::CopyFileFailed(source, copy)) {
         LanguageBas::ShowMsgVar(20004, source + QStringLiteral(" = > ") + copy);
-        return false;
+        return failed();
     }
     if (imprint && !stampImprint(copy, quiet))
-        return false;
+        return failed();
 
     // From here on a failure is logged as the last step.
     const QString settings = s.PrinterDefaultsFolder + name.left(name.size() - 1) + QLatin1Char('p');
@@ -164,7 +174,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         if (VBTools::CopyFileFailed(settings, settingsCopy)) {
             LanguageBas::ShowMsgVar(20004, settings + QStringLiteral(" = > ") + settingsCopy);
             repaint(form);
-            return false;
+            return failed();
         }
     } else if (QFileInfo::exists(settingsCopy)) {
         QFile::remove(settingsCopy);
@@ -176,7 +186,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
     if (s.Job.JobHandle < 0 || !lib) {
         qint32 code = -13;
         ReportLLError(code);
-        return false;
+        return failed();
     }
     const qint32 job = Job();
     lib->setOptionString(job, 12, QStringLiteral("cmll11ex.llx"));
@@ -226,7 +236,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         }
         repaint(form);
         lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);
-        return false;
+        return failed();
     }
     s.LastResult = lib->setOptionString(job, 18, formats);
     if (s.Export.Active)
@@ -251,7 +261,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
             if (answer != 0) {
                 lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);
                 lib->printEnd(job, 0);
-                return false;
+                return failed();
             }
         }
         if (!pd.PRNCreateStorageFile)
@@ -265,7 +275,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         repaint(form);
         lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);
         lib->printEnd(job, 0);
-        return false;
+        return failed();
     }
     lib->printSetOption(job, 1, 1);
     s.LastResult = lib->printSetOption(job, 5, 1);
@@ -274,7 +284,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         ReportLLError(code);
         s.LastResult = code;
         lib->printEnd(job, 0);
-        return false;
+        return failed();
     }
     s.Job.Printing = -1;
     return true;

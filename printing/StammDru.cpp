@@ -39,7 +39,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -232,6 +236,7 @@ void StammDru::buildControls()
         middle->addWidget(l);
         QListWidget *theList = l;
         QLabel *theCount = count;
+        l->viewport()->installEventFilter(this);
         connect(l, &QListWidget::itemSelectionChanged, this, [this, theList, theCount] { setCount(theList, theCount); });
         connect(l, &QListWidget::itemDoubleClicked, this, [theList] {
             if (ui::KeyState::instance().isDown(Qt::Key_Control))
@@ -446,6 +451,8 @@ void StammDru::buildControls()
             BMEnd->setText(LanguageBas::GetText(6));
             FormularList->setEnabled(true);
             BMDrucken[1]->setEnabled(true);
+            // The layout sketch comes back with the layouts.
+            Figur1->show();
             LayoutChosen();
         }
     });
@@ -623,7 +630,7 @@ void StammDru::InitHTMLAusgabe()
         FormularCMB[i]->setCurrentIndex(-1);
         FormularCMB[i]->blockSignals(false);
         m_pdfLayouts[i] = VBTools::ReadIni(QStringLiteral("HTML"), QStringLiteral("PDFFORMULAR%1").arg(i), QString()).toString();
-        BMFormular[i]->setToolTip(m_pdfLayouts[i]);
+        showPdfLayout(i);
     }
     StationSW->setChecked(true);
     InitBereichTab();
@@ -868,11 +875,51 @@ void StammDru::choosePdfLayout(int kind)
         m_pdfLayouts[kind] = PRNTOOLS::GetFormularName();
     else
         m_pdfLayouts[kind].clear();
-    BMFormular[kind]->setToolTip(m_pdfLayouts[kind]);
+    showPdfLayout(kind);
+}
+
+void StammDru::showPdfLayout(int kind)
+{
+    QToolButton *button = BMFormular[kind];
+    button->setToolTip(m_pdfLayouts[kind]);
+    const bool set = !m_pdfLayouts[kind].isEmpty();
+    button->setIcon(style()->standardIcon(set ? QStyle::SP_DialogApplyButton : QStyle::SP_FileIcon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setProperty("layoutSet", set);
+}
+
+bool StammDru::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == Von || watched == Bis)) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    } else if (event->type() == QEvent::ToolTip) {
+        for (QListWidget *list : {BereichList, Gruplist, HTMLAnwTab, PflegestdLst, AufbereitungLst}) {
+            if (!list || watched != list->viewport())
+                continue;
+            const auto *help = static_cast<QHelpEvent *>(event);
+            const QListWidgetItem *item = list->itemAt(help->pos());
+            const QString text = item ? item->text() : QString();
+            // The area list always names the entry; the others only when
+            // the entry is wider than the list.
+            const bool show = item && (list == BereichList ||
+                                       list->fontMetrics().horizontalAdvance(text) > list->viewport()->width());
+            if (show)
+                QToolTip::showText(help->globalPos(), list == BereichList ? text.trimmed() : text, list->viewport());
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void StammDru::PrintClicked(int index)
 {
+    // A print that runs keeps its preview flag and its values.
+    if (PRNTOOLS::IsPrinting())
+        return;
     PRNTOOLS::SetPreview(index == 1);
     if (m_mode == 3 || m_mode == 5) {
         framework::HtmlExport::instance().PrintHTML(*this);

@@ -211,6 +211,9 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
+    // Entering a range box selects its text; the lists show the tool tip of
+    // the entry under the pointer.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -219,6 +222,8 @@ private:
     void chooseFolder();
     void chooseStartPage();
     void choosePdfLayout(int kind);
+    // The PDF layout button of a plan kind: tool tip and set/empty picture.
+    void showPdfLayout(int kind);
     void unload();
     void setCount(QListWidget *list, QLabel *label);
 

@@ -223,7 +223,8 @@ std::array<QString, 4> StammDru::GetMultiDESListTexts(const framework::PrintDial
                 if (links && !p.link.isEmpty()) {
                     if (p.link.compare(QLatin1String("INFO"), Qt::CaseInsensitive) == 0) {
                         p.name = framework::HtmlExport::instance().GeneriereHTMLDesinfekt(*dialog, *rs);
-                    } else if (QFileInfo(p.link).fileName() == p.link && !p.link.startsWith(QLatin1Char('.'))) {
+                    } else if (!p.link.contains(QLatin1Char('/')) && !p.link.contains(QLatin1Char('\\')) &&
+                               !p.link.startsWith(QLatin1Char('.'))) {
                         // A document of the product folder, by its plain name only.
                         const QString source = win::joinPath(util::ShellServices::instance().folder(15), p.link);
                         const QString target = win::joinPath(

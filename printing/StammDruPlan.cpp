@@ -125,6 +125,7 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         return;
     }
     if (WithContentDir && !IsVariableUsed(QStringLiteral("ContPrinting"))) {
+        const bool wasCounting = counting;
         RunForContentDir = WithContentDir = false;
         counting = contentsPass = false;
         ui::MessageService::instance().show(
@@ -132,6 +133,18 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
                            "Allerdings hat Meravo erkannt, dass die von Ihnen gewählte Druckvorlage nicht dazu geeignet ist "
                            "ein Inhaltsverzeichnis darzustellen.\r\n\r\nEin Inhaltsverzeichnis wird daher nicht erzeugt."),
             LanguageBas::ProgramTitle(), ui::Exclamation);
+        if (wasCounting) {
+            // The quiet counting start ends without output; the plan prints
+            // once, as it does with the contents option off (options dialog
+            // included).
+            QString none;
+            PrintEnd(card, none, true, false, false, true);
+            ExportTyp = exportTypAtCall;
+            PrintPlan(card, formular, seiteFP, stationsliste, gruppenliste, stationSW, gruppenSW, noZTCHK,
+                      stationNewSZ, gruppeNewSZ, istPflegeStandard, ExportPfad, ExportTyp, PDFGroupSW, ForceTyp,
+                      RunForContentDir, WithContentDir);
+            return;
+        }
     }
     if (ExportTyp.isEmpty())
         ExportTyp = GetPrintOptionString(QStringLiteral("2"));

@@ -80,8 +80,9 @@ void StammDru::PrintPlanDat()
             Bis->setText(QStringLiteral("99999"));
         // The boxes give whole numbers, never statement text.
         const qint64 from = RangeBoxNumber(Von->text()), to = RangeBoxNumber(Bis->text());
-        const QString column = Bezeich->text() == QLatin1String("Kennung") ? QStringLiteral("PLA_RECID")
-                                                                          : QStringLiteral("CHE_GRUPPE");
+        // The sort order "Code" orders by plan line number, and its range means the same numbers.
+        const bool byNumber = Bezeich->text() == QLatin1String("Kennung") || SortOrderList->currentText() == QLatin1String("Code");
+        const QString column = byNumber ? QStringLiteral("PLA_RECID") : QStringLiteral("CHE_GRUPPE");
         sql.SQLWhere(QStringLiteral("%1 BETWEEN %2 AND %3").arg(column).arg(from).arg(to));
     }
     if (!skin) {

@@ -254,8 +254,8 @@ void StammDru::Printstamm(qint16 dbid)
         return;
     }
     if (dbid == 202 && InDatei->isChecked()) {
-        if (!DesExport::Write(*rs, this))
-            info("Es traten Fehler auf.");
+        // The export reports its own outcome; a cancelled folder choice shows nothing.
+        DesExport::Write(*rs, this);
         return;
     }
     bool withBox = true, quiet = false;

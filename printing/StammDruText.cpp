@@ -13,6 +13,7 @@
 #include "framework/HTMLlink.h"
 #include "framework/HtmlPlanSite.h"
 #include "framework/PlanTextMarkers.h"
+#include "platform/richtext/CodePages.h"
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsFiles.h"
@@ -43,6 +44,77 @@ bool hasScheme(const QString &target)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     return scheme.match(target).hasMatch();
+}
+
+// A control word or symbol of rich text at `at` (a backslash): its length
+// with the blank that ends a control word; 0 when `at` holds no backslash.
+qsizetype rtfControlLength(const QString &text, qsizetype at)
+{
+    if (at >= text.size() || text.at(at) != QLatin1Char('\\'))
+        return 0;
+    qsizetype k = at + 1;
+    if (k >= text.size())
+        return 1;
+    if (!text.at(k).isLetter() || text.at(k).unicode() >= 128)
+        return text.at(k) == QLatin1Char('\'') ? qMin<qsizetype>(4, text.size() - at) : 2;
+    while (k < text.size() && text.at(k).isLetter() && text.at(k).unicode() < 128)
+        ++k;
+    if (k < text.size() && text.at(k) == QLatin1Char('-'))
+        ++k;
+    while (k < text.size() && text.at(k).isDigit())
+        ++k;
+    if (k < text.size() && text.at(k) == QLatin1Char(' '))
+        ++k;
+    return k - at;
+}
+
+// A link target as it stands in rich-text source, with its escapes decoded:
+// "\'xx" (Windows-1252), "\uN" with its fallback, and the escaped
+// backslash and braces. Other backslashes stay.
+QString decodeRtfTarget(const QString &source)
+{
+    QString out;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
+        if (c != QLatin1Char('\\')) {
+            out += c;
+        } else if (next == QLatin1Char('\'') && i + 3 < source.size()) {
+            bool ok = false;
+            const int byte = source.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                if (const char16_t ch = richtext::windows1252Char(uchar(byte)))
+                    out += QChar(ch);
+                i += 3;
+            } else {
+                out += c;
+            }
+        } else if (next == QLatin1Char('u') && i + 2 < source.size() &&
+                   (source.at(i + 2).isDigit() || source.at(i + 2) == QLatin1Char('-'))) {
+            qsizetype k = i + 3;
+            while (k < source.size() && source.at(k).isDigit())
+                ++k;
+            const int n = source.mid(i + 2, k - i - 2).toInt();
+            const QChar decoded(char16_t(n < 0 ? n + 65536 : n));
+            // The plan text markers never come out of a typed target.
+            if (!PlanTextMarkers::HasMarkers(QString(decoded)))
+                out += decoded;
+            if (k < source.size() && source.at(k) == QLatin1Char(' '))
+                ++k;
+            // One fallback character, an escaped byte counting as one.
+            if (source.mid(k, 2) == QLatin1String("\\'"))
+                k += 4;
+            else if (k < source.size() && source.at(k) != QLatin1Char('\\') && source.at(k) != QLatin1Char('}'))
+                ++k;
+            i = k - 1;
+        } else if (next == QLatin1Char('\\') || next == QLatin1Char('{') || next == QLatin1Char('}')) {
+            out += next;
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // Removes every markup from "[HYPERLINK " to the next "]"; one without "]"
@@ -174,6 +246,7 @@ QString StammDru::GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QS
     if (!LinkChk->isChecked())
         return text = removeMarkups(text);
     const bool keepCase = VBTools::GetGlobalValue(VBTools::GVNoLCase).toBool();
+    const bool rtf = VBTools::IsRTFText(text);
     qsizetype at = text.indexOf(HyperlinkStart, 0, Qt::CaseInsensitive);
     while (at >= 0) {
         const qsizetype close = text.indexOf(QLatin1Char(']'), at + HyperlinkStart.size());
@@ -186,7 +259,7 @@ QString StammDru::GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QS
             at = text.indexOf(HyperlinkStart, at, Qt::CaseInsensitive);
             continue;
         }
-        QString target = inside.left(lastComma);
+        QString target = rtf ? decodeRtfTarget(inside.left(lastComma)) : inside.left(lastComma);
         if (target.contains(QLatin1Char(','))) {
             const QString id = QString::number(SatzID).rightJustified(6, QLatin1Char('0')) + QLatin1Char('|');
             if (!m_reportedLinks.contains(id)) {
@@ -223,6 +296,14 @@ QString StammDru::GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QS
         qsizetype wordsEnd = wordsFrom;
         qsizetype restFrom = -1;
         for (int blanks = 0; wordsEnd < text.size(); ++wordsEnd) {
+            // In rich text only visible blanks count: a control word's own
+            // blank is part of it.
+            if (rtf) {
+                if (const qsizetype control = rtfControlLength(text, wordsEnd)) {
+                    wordsEnd += control - 1;
+                    continue;
+                }
+            }
             if (text[wordsEnd] == QLatin1Char(' ') && ++blanks == n) {
                 restFrom = wordsEnd + 1;
                 break;

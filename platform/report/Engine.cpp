@@ -277,6 +277,15 @@ qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32
         m_exprError = QStringLiteral("Es läuft bereits ein Druck.");
         return ErrGeneric;
     }
+    // A start that fails keeps no export settings for the next one.
+    struct ClearOnFailure {
+        Engine *engine;
+        ~ClearOnFailure()
+        {
+            if (!engine->m_printing)
+                engine->m_exportParams.clear();
+        }
+    } clearOnFailure{this};
     if (!QFileInfo::exists(layout)) {
         m_exprError = QStringLiteral("Datei '%1' nicht gefunden").arg(layout);
         return ErrGeneric;

@@ -12,7 +12,8 @@ ProgressBox::ProgressBox(QWidget *owner, const QString &title) : QDialog(owner)
 {
     setObjectName(QStringLiteral("PrintProgress"));
     setWindowTitle(title);
-    setModal(false);
+    // Modal: nothing else of the program takes input while a print runs.
+    setModal(true);
     auto *layout = new QVBoxLayout(this);
     Text = new QLabel(this);
     Text->setObjectName(QStringLiteral("Text"));

@@ -7,16 +7,22 @@
 
 #include "tests/framework/FrameworkFixture.h"
 
+#include "data/DBTOOLSExec.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
+#include <vector>
 
 #include "framework/HtmlExport.h"
 #include "framework/PlanPrinter.h"
 #include "framework/PlanTextMarkers.h"
 #include "html/StammDruHTML.h"
 #include "platform/ui/DocumentOpener.h"
+#include "util/VBToolsText.h"
 
 // The dialog's controls as a test sets them.
 class FakeDialog : public framework::PrintDialogChoices {
@@ -140,6 +146,86 @@ public:
     int closes = 0;
 };
 
+// The page modes of the export: the page-break choice and the options that
+// go with it.
+struct PageMode {
+    const char *name;
+    const char *breakOn;
+    std::vector<std::pair<const char *, bool>> options;
+};
+
+inline const std::vector<PageMode> &pageModes()
+{
+    static const std::vector<PageMode> modes = {
+        {"NoPageBreaks", "NoSW", {}},
+        {"PagePerArea", "StationSW", {{"StationNewDatei", true}}},
+        {"PagePerAreaLongNames", "StationSW", {{"StationNewDatei", true}, {"LongName", true}}},
+        {"AreasOnOnePageWithAnchors", "StationSW", {{"StationNewDatei", false}, {"StationNewSZ", true}}},
+        {"PagePerAreaAndGroup", "GruppenSW", {{"GruppeNewDatei", true}}},
+        {"PagePerAreaAndGroupLongNames", "GruppenSW", {{"GruppeNewDatei", true}, {"LongName", true}}},
+        {"GroupsOnOnePageWithAnchors", "GruppenSW", {{"GruppeNewDatei", false}, {"GruppeNewSZ", true}}},
+    };
+    return modes;
+}
+
+// Tags of TABLE, TR, TD and A that close what is not open, or stay open.
+inline QStringList unbalancedTags(const QString &page)
+{
+    QStringList found;
+    static const QRegularExpression tag(QStringLiteral("<(/?)(table|tr|td|a)\\b[^>]*>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> depth;
+    for (auto it = tag.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toUpper();
+        int &d = depth[name];
+        if (m.captured(1).isEmpty()) {
+            ++d;
+        } else if (--d < 0) {
+            found << QStringLiteral("</%1> at %2").arg(name).arg(m.capturedStart());
+            d = 0;
+        }
+    }
+    for (auto it = depth.cbegin(); it != depth.cend(); ++it)
+        if (it.value() > 0)
+            found << QStringLiteral("%1 <%2> left open").arg(it.value()).arg(it.key());
+    return found;
+}
+
+// Every href and src of a page that does not lead to a file of the site,
+// and every anchor that lands nowhere.
+inline QStringList brokenLinks(const QString &file, const QString &text)
+{
+    QStringList broken;
+    static const QRegularExpression attribute(QStringLiteral("\\b(?:href|src|background)=[\"']([^\"']*)[\"']"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QUrl base = QUrl::fromLocalFile(file);
+    for (auto it = attribute.globalMatch(text); it.hasNext();) {
+        QString link = it.next().captured(1);
+        link.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        if (link.isEmpty() || link == QLatin1String("#"))
+            continue;
+        const QUrl target = base.resolved(QUrl(link));
+        if (!target.isLocalFile()) {
+            broken << link + QStringLiteral(" (not a file of the site)");
+            continue;
+        }
+        const QString path = target.toLocalFile();
+        if (!QFileInfo(path).isFile()) {
+            broken << link;
+            continue;
+        }
+        const QString anchor = target.fragment(QUrl::FullyDecoded);
+        if (!anchor.isEmpty()) {
+            QFile f(path);
+            const QString page = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            if (!page.contains(QStringLiteral("NAME=\"") + VBTools::EscapeHtml(anchor) + QLatin1Char('"')))
+                broken << link + QStringLiteral(" (anchor)");
+        }
+    }
+    return broken;
+}
+
 class HtmlExportFixture : public FrameworkFixture {
 protected:
     void SetUp() override
@@ -232,6 +318,13 @@ protected:
         };
     }
 
+    QList<Message> messages() const override
+    {
+        QList<Message> list = FrameworkFixture::messages();
+        list.append({27340, 1, "MSG27340 [<VAR>|<VAR1>]"});
+        return list;
+    }
+
     QString root() const { return path("ziel/html-plan/"); }
 
     static QString read(const QString &file)
@@ -249,6 +342,41 @@ protected:
             files << it.next().mid(root().size());
         files.sort();
         return files;
+    }
+
+    // Chooses the page mode: its break and its options, the others off.
+    void usePageMode(const PageMode &mode)
+    {
+        for (const char *name : {"StationNewDatei", "StationNewSZ", "GruppeNewDatei", "GruppeNewSZ", "LongName"})
+            dialog.on.insert(QLatin1String(name), false);
+        dialog.setOption(QLatin1String(mode.breakOn), true);
+        for (const auto &[name, value] : mode.options)
+            dialog.on.insert(QLatin1String(name), value);
+    }
+
+    // Content that links across the site: a product on every row with
+    // products, a document of the leaflet folder on an object, a leaflet page
+    // and a product page in a plan text, leaflets published for area 1.
+    void linkEverywhere(bool leafletLink = true)
+    {
+        QDir().mkpath(root() + QStringLiteral("merkblaetter"));
+        writeFile(root() + QStringLiteral("merkblaetter/Blatt 1.pdf"), "%PDF");
+        exec(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_LINK = 'Blatt 1.pdf' WHERE CHE_RECID = 7"));
+        // The printing folder turns a short leaflet name into a long one; the
+        // fake printer does not, so long names go without that link.
+        const QString leaflet =
+            leafletLink ? PlanTextMarkers::Link(QStringLiteral("../merkblaetter/m0001.htm"), QStringLiteral("Merkblatt"))
+                        : QStringLiteral("Merkblatt");
+        exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_WIE = '%1' WHERE PLA_RECID = 3")
+                 .arg(leaflet + QStringLiteral(" und ") +
+                      PlanTextMarkers::Link(QStringLiteral("../produkte/pro1.htm"), QStringLiteral("Mittel"))));
+        dialog.templates.insert(3, QStringLiteral("BEISPIEL.MV4"));
+        dialog.all.insert(QStringLiteral("HTMLAnwTab"), QStringLiteral("000001|"));
+    }
+
+    static void exec(const QString &sql)
+    {
+        ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(sql)) << sql.toStdString();
     }
 
     void run()

@@ -114,6 +114,111 @@ TEST_F(SiteExport, PageModesNameTheirPages)
     }
 }
 
+// In every page mode each link of each page leads to a file the site holds
+// (relative to the page that holds it), and no page closes a table, row,
+// cell or link it did not open.
+TEST_F(SiteExport, EveryPageModeLinksWhereItsFilesAreAndBalancesItsTags)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    for (const PageMode &mode : pageModes()) {
+        SCOPED_TRACE(mode.name);
+        usePageMode(mode);
+        const bool longNames = dialog.option(QStringLiteral("LongName"));
+        linkEverywhere(!longNames);
+        testsupport::messages().clear();
+        run();
+        EXPECT_FALSE(exporter.failed());
+        int pages = 0;
+        for (const QString &name : siteFiles()) {
+            if (!name.endsWith(QLatin1String(".htm")))
+                continue;
+            ++pages;
+            const Page page = read(root() + name);
+            EXPECT_EQ(brokenLinks(root() + name, page), QStringList()) << name.toStdString();
+            EXPECT_EQ(unbalancedTags(page), QStringList()) << name.toStdString();
+        }
+        EXPECT_GE(pages, 4);
+        EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("merkblaetter/Blatt 1.pdf")))
+            << "the documents of the leaflet folder stay";
+    }
+}
+
+// Where the links of the plan rows point, page mode by page mode.
+TEST_F(SiteExport, LinksAreWrittenRelativeToTheirPage)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    const struct {
+        const char *mode;
+        const char *page;
+        std::vector<const char *> links;
+    } cases[] = {
+        {"NoPageBreaks", "index.htm", {"HREF=\"produkte/pro1.htm\"", "HREF=\"index.htm\""}},
+        {"PagePerArea", "hygieneplan/s0002.htm", {"HREF=\"../produkte/pro1.htm\"", "HREF=\"../merkblaetter/m0001.htm\""}},
+        {"AreasOnOnePageWithAnchors", "hygieneplan/00001.htm",
+         {"HREF=\"../merkblaetter/00004.htm\"", "HREF=\"../merkblaetter/Blatt%201.pdf\""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const PageMode &mode : pageModes())
+            if (QLatin1String(mode.name) == QLatin1String(c.mode))
+                usePageMode(mode);
+        linkEverywhere();
+        run();
+        const Page page = read(root() + QLatin1String(c.page));
+        for (const char *link : c.links)
+            EXPECT_TRUE(page.contains(QLatin1String(link), Qt::CaseInsensitive)) << link << "\n" << page.toStdString();
+    }
+    // An object document that the site lacks leaves the name without a link.
+    QFile::remove(root() + QStringLiteral("merkblaetter/Blatt 1.pdf"));
+    exec(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_LINK = 'fehlt.pdf' WHERE CHE_RECID = 7"));
+    run();
+    EXPECT_FALSE(read(root() + QStringLiteral("hygieneplan/00001.htm")).contains(QLatin1String("fehlt.pdf")));
+}
+
+// The first section heading of a page closes no table: the head's is closed.
+TEST_F(SiteExport, HeadingsCloseOnlyTheTableOfRows)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    run();
+    const Page page = read(root() + QStringLiteral("hygieneplan/s0001.htm"));
+    EXPECT_EQ(unbalancedTags(page), QStringList());
+    EXPECT_FALSE(page.contains(QRegularExpression(QStringLiteral("</TR></TABLE>\\s*</TABLE>"))));
+}
+
+// "Inhalt des HTML Ordners löschen" removes the pages of the leaflet folder
+// but keeps the documents placed there.
+TEST_F(SiteExport, EmptyingTheSiteKeepsTheLeafletDocuments)
+{
+    QDir().mkpath(root() + QStringLiteral("merkblaetter"));
+    writeFile(root() + QStringLiteral("merkblaetter/Hygiene.PDF"), "%PDF");
+    writeFile(root() + QStringLiteral("merkblaetter/m0009.htm"), "alt");
+    writeFile(root() + QStringLiteral("alt.htm"), "alt");
+    dialog.on.insert(QStringLiteral("DELVChk"), true);
+    run();
+    EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("merkblaetter/Hygiene.PDF")));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("merkblaetter/m0009.htm")));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("alt.htm")));
+    EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0001.htm")));
+}
+
+// The disinfection plan keeps the areas ticked for it when the hygiene plan
+// is not published.
+TEST_F(SiteExport, DisinfectionPlanAloneKeepsItsAreaSelection)
+{
+    exec(QStringLiteral("INSERT INTO MV_BEREICH VALUES (3, 'C', 'Labor', 1, '', '', 0, '', '', '', '')"));
+    exec(QStringLiteral("INSERT INTO MV_PLANRELA VALUES (4, 1, 3, 1, 1)"));
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.all.insert(QStringLiteral("BereichList"), QStringLiteral("000001|000002|000003|"));
+    dialog.selected.insert(QStringLiteral("BereichList"), QStringLiteral("000001|000003|"));
+    dialog.templates.clear();
+    dialog.templates.insert(1, QStringLiteral("BEISPIEL.MV4"));
+    run();
+    const QStringList files = siteFiles();
+    EXPECT_TRUE(files.contains(QStringLiteral("desinfektionsplan/s0001.htm"))) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("desinfektionsplan/s0003.htm")));
+    EXPECT_FALSE(files.contains(QStringLiteral("desinfektionsplan/s0002.htm")));
+}
+
 TEST_F(SiteExport, OnePageHoldsEveryKindWithoutMenuScript)
 {
     dialog.setOption(QStringLiteral("NoSW"), true);
@@ -176,6 +281,48 @@ TEST_F(SiteExport, EmptiesTheOldSiteOnlyWhenAsked)
     run();
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("alt/alt.htm")));
     EXPECT_EQ(read(path("draussen.txt")), QStringLiteral("bleibt"));
+}
+
+// A page that cannot be opened or written whole is named once; no page comes
+// after it and the site is not opened.
+TEST_F(SiteExport, PageThatCannotBeWrittenEndsTheRunWithOneMessage)
+{
+    const struct {
+        const char *name;
+        const char *page;
+        bool full;  // written to a full device: the close fails
+    } cases[] = {
+        {"IndexCannotBeOpened", "index.htm", false},
+        {"PageCannotBeOpened", "hygieneplan/s0001.htm", false},
+        {"PageCannotBeClosed", "hygieneplan/s0001.htm", true},
+    };
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root()).removeRecursively();
+        QDir().mkpath(root() + QStringLiteral("hygieneplan"));
+        const QString failing = root() + QLatin1String(c.page);
+        if (c.full)
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), failing));
+        else
+            ASSERT_TRUE(QDir().mkpath(failing));
+        testsupport::messages().clear();
+        opener.opened.clear();
+        run();
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG27340 [%1|").arg(failing)))
+            << boxes().first().text.toStdString();
+        EXPECT_GT(boxes().first().text.size(), QStringLiteral("MSG27340 [%1|]").arg(failing).size())
+            << "the system's reason is named";
+        EXPECT_EQ(boxes().first().style & 0xF0, ui::Critical);
+        EXPECT_TRUE(exporter.failed());
+        EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
+        EXPECT_TRUE(opener.opened.isEmpty());
+        if (QLatin1String(c.page) != QLatin1String("index.htm"))
+            EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
+        QFile::remove(failing);
+    }
 }
 
 TEST_F(SiteExport, KindWithoutRowsIsReportedAndSkipped)

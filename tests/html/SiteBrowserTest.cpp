@@ -51,39 +51,6 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    // Every href and src of the DOM that does not lead to the site's files,
-    // and every anchor that lands nowhere.
-    QStringList brokenLinks(const QString &file, const QString &text)
-    {
-        QStringList broken;
-        static const QRegularExpression attribute(QStringLiteral("\\b(?:href|src)=\"([^\"]*)\""),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        const QUrl base = QUrl::fromLocalFile(file);
-        for (auto it = attribute.globalMatch(text); it.hasNext();) {
-            QString link = it.next().captured(1);
-            link.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-            if (link.isEmpty() || link == QLatin1String("#"))
-                continue;
-            const QUrl target = base.resolved(QUrl(link));
-            if (!target.isLocalFile()) {
-                broken << link + QStringLiteral(" (not a file of the site)");
-                continue;
-            }
-            const QString path = target.toLocalFile();
-            if (!QFileInfo(path).isFile()) {
-                broken << link;
-                continue;
-            }
-            const QString anchor = target.fragment(QUrl::FullyDecoded);
-            if (!anchor.isEmpty()) {
-                const QString page = read(path);
-                if (!page.contains(QStringLiteral("NAME=\"") + VBTools::EscapeHtml(anchor) + QLatin1Char('"')))
-                    broken << link + QStringLiteral(" (anchor)");
-            }
-        }
-        return broken;
-    }
-
     void expectSiteWorks()
     {
         int pages = 0;
@@ -126,6 +93,19 @@ TEST_F(SiteInBrowser, PagesPerAreaLinkOnlyToExportedFiles)
     EXPECT_TRUE(index.contains(QStringLiteral("Intensiv &lt;b&gt;3&lt;/b&gt;</a>")));
     EXPECT_TRUE(index.contains(QStringLiteral("href=\"hygieneplan/s0001.htm\"")));
     EXPECT_TRUE(index.contains(QStringLiteral(">Desinfektionsplan</a>")));
+}
+
+// Every page mode, with links to products, leaflets and object documents.
+TEST_F(SiteInBrowser, EveryPageModeLinksOnlyToExportedFiles)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    for (const PageMode &mode : pageModes()) {
+        SCOPED_TRACE(mode.name);
+        usePageMode(mode);
+        linkEverywhere(!dialog.option(QStringLiteral("LongName")));
+        run();
+        expectSiteWorks();
+    }
 }
 
 TEST_F(SiteInBrowser, GroupPagesWithLongNamesResolve)

@@ -2,7 +2,9 @@
 
 #include "tests/printing/PrintFixture.h"
 
+#include "platform/report/Engine.h"
 #include "platform/report/ProgressBox.h"
+#include "printing/PRNTOOLSState.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -204,6 +206,115 @@ TEST_F(PrintToPdf, PrintEndWithoutAPrintResetsSilently)
     PRNTOOLS::PrintEnd(nullptr);
     EXPECT_FALSE(PRNTOOLS::GetPreview());
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A start that fails on its export leaves the next print a fresh start: no
+// export target and no export settings carry over.
+TEST_F(PrintToPdf, FailedExportStartLeavesTheNextPrintAFreshStart)
+{
+    for (const char *step : {"unwritable folder", "other format"}) {
+        SCOPED_TRACE(step);
+        testsupport::messages().clear();
+        QString format = QLatin1String(step) == QLatin1String("other format") ? QString() : QStringLiteral("PDF");
+        PRNTOOLS::SetExportTarget(QStringLiteral("x.pdf"), path("gibtsnicht/"), true, true, format);
+        EXPECT_FALSE(startList());
+        EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("26008")});
+        EXPECT_FALSE(PRNTOOLS::IsPrinting());
+
+        testsupport::messages().clear();
+        output.setPrinters({QStringLiteral("P1")});
+        PRNTOOLS::SetPreview(true);
+        ASSERT_TRUE(startList());
+        printRows(3);
+        PRNTOOLS::PrintEnd(nullptr);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+        ASSERT_FALSE(output.previews().isEmpty());
+        EXPECT_EQ(output.previews().last().pages, 1);
+    }
+    // And an export after them writes its file.
+    const QString pdf = exportToPdf(QStringLiteral("danach.pdf"));
+    ASSERT_TRUE(startList());
+    printRows(2);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("Zeile 2")));
+}
+
+// While a print runs its box takes all input, and a second start is refused
+// without touching the running print.
+TEST_F(PrintToPdf, SecondStartWhilePrintingIsRefusedUntouched)
+{
+    const QString pdf = exportToPdf(QStringLiteral("erster.pdf"));
+    ASSERT_TRUE(startList());
+    report::ProgressBox *box = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<report::ProgressBox *>(w); b && b->isVisible())
+            box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isModal());
+    printRows(2);
+
+    bool withBox = true, quiet = true;
+    qint16 config = 0;
+    EXPECT_FALSE(PRNTOOLS::PrintStart(nullptr, withBox, true, quiet, config));
+    EXPECT_TRUE(PRNTOOLS::IsPrinting());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    printRows(2);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("Zeile 2")));
+    EXPECT_FALSE(PRNTOOLS::IsPrinting());
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the storage conversion is asked to write.
+class ConvertRecorder : public report::Engine {
+public:
+    qint32 storageConvert(const QString &, const QString &target, const QString &options) override
+    {
+        calls.append({target, options});
+        return 0;
+    }
+    QList<QPair<QString, QString>> calls;
+};
+
+TEST_F(PrintToPdf, StorageToPdfWritesTheSecuredCopyWithItsDocumentInfoAndRefusesEncryption)
+{
+    ConvertRecorder recorder;
+    PRNTOOLS::SetLibrary(&recorder);
+    PRNTOOLS::detail::PdfDocumentInfo &info = PRNTOOLS::detail::S().PdfInfo;
+    info = PRNTOOLS::detail::PdfDocumentInfo();
+    info.Title = QStringLiteral("Hygieneplan");
+    info.Subject = QStringLiteral("  ");
+    info.Keywords = QStringLiteral("Station 1");
+    const QString plain = QStringLiteral("PDF;PDF.CompressStreamMethod=1;PDF.JPEGQuality=2;");
+
+    EXPECT_EQ(PRNTOOLS::ConvertStorageToPDF(path("st"), QStringLiteral("druck.ll"), path("ziel"), QStringLiteral("PDF"), true), -1);
+    const QList<QPair<QString, QString>> secured = {
+        {path("ziel/SECURED_DRUCK.PDF"),
+         QStringLiteral("PDF;PDF.Title=Hygieneplan;PDF.Keywords=Station 1;PDF.CompressStreamMethod=1;PDF.JPEGQuality=2;")},
+        {path("ziel/DRUCK.PDF"), plain}};
+    EXPECT_EQ(recorder.calls, secured);
+
+    // Asked to encrypt: nothing is written and the answer is failure.
+    recorder.calls.clear();
+    info.EncryptFile = true;
+    info.EnablePrinting = true;
+    info.OwnerPassword = QStringLiteral("geheim");
+    EXPECT_EQ(PRNTOOLS::ConvertStorageToPDF(path("st"), QStringLiteral("druck.ll"), path("ziel"), QStringLiteral("PDF"), true), 0);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+
+    // Not secured: the plain copy only.
+    EXPECT_EQ(PRNTOOLS::ConvertStorageToPDF(path("st"), QStringLiteral("druck.ll"), path("ziel"), QStringLiteral("PDF"), false), -1);
+    EXPECT_EQ(recorder.calls, (QList<QPair<QString, QString>>{{path("ziel/DRUCK.PDF"), plain}}));
+
+    info = PRNTOOLS::detail::PdfDocumentInfo();
+    PRNTOOLS::SetLibrary(&engine);
 }
 
 }  // namespace

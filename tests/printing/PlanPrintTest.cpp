@@ -267,6 +267,12 @@ TEST_F(PlanPrint, HyperlinksBecomeLinkMarkersInTheHygieneHtmlMode)
          Link(QStringLiteral("../merkblaetter/m0001.htm"), QStringLiteral("M")) + QStringLiteral(" x")},
         {"plan line on this page", QStringLiteral("[HYPERLINK Planungsatz:000001,1]Zeile x"),
          Link(QStringLiteral("s0001.htm#000001"), QStringLiteral("Zeile")) + QStringLiteral(" x"), 1},
+        {"rich text: escapes of the target decoded, visible words counted",
+         QStringLiteral("{\\rtf1 [HYPERLINK Merkbl\\\\M\\'e4rz.htm,2]\\b mehr Infos\\b0  hier}"),
+         QStringLiteral("{\\rtf1 ") + Link(QStringLiteral("merkbl/märz.htm"), QStringLiteral("\\b mehr Infos\\b0 ")) +
+             QStringLiteral(" hier}")},
+        {"rich text: unicode escape in the target", QStringLiteral("{\\rtf1 [HYPERLINK \\u214?l.htm,1]Wort x}"),
+         QStringLiteral("{\\rtf1 ") + Link(QStringLiteral("öl.htm"), QStringLiteral("Wort")) + QStringLiteral(" x}")},
         {"plan line not on this page", QStringLiteral("[HYPERLINK Planungsatz:000002,1]Zeile x"), QStringLiteral("Zeile x"), 2},
     };
     for (const LinkCase &c : cases) {
@@ -396,6 +402,35 @@ TEST_F(PlanPrint, ContentsComeFirstWithRomanPageNumbers)
     EXPECT_TRUE(text.contains(QLatin1String("Waschbecken")));
 }
 
+// A layout that cannot show contents: the quiet counting start ends without
+// output and the plan prints once, through the options dialog, as without
+// the contents option.
+TEST_F(PlanPrint, ContentsWithALayoutThatCannotShowThemPrintThePlanOnceWithTheDialog)
+{
+    QFile in(path("layouts/HYGP0000.lst"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString layout = QString::fromUtf8(in.readAll());
+    ASSERT_TRUE(layout.contains(QLatin1String("ContPrinting")));
+    layout.replace(QLatin1String("ContPrinting"), QLatin1String("0"));
+    QFile out(path("layouts/HYGP0001.lst"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(layout.toUtf8());
+    out.close();
+
+    framework::HandOver().IstHygieneplan = true;
+    auto d = open(0);
+    const QString pdf = answerPdf(QStringLiteral("ohne.pdf"));
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0001.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, false, true);
+    EXPECT_EQ(output.pendingAnswers(), 0) << "the options dialog was shown";
+    EXPECT_TRUE(output.previews().isEmpty());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("INHALTSVERZEICHNIS")));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Waschbecken"))) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1String("Waschbecken")), 2) << "each area once: " << text.toStdString();
+}
+
 TEST_F(PlanPrint, SplitExportWritesOneFilePerAreaInTheChosenFolder)
 {
     framework::HandOver().IstHygieneplan = true;
@@ -408,6 +443,91 @@ TEST_F(PlanPrint, SplitExportWritesOneFilePerAreaInTheChosenFolder)
     EXPECT_EQ(QDir(path("split")).entryList(QDir::Files), (QStringList{"hyg-s0001.pdf", "hyg-s0002.pdf"}));
     EXPECT_TRUE(pdfText(path("split/hyg-s0002.pdf")).contains(QStringLiteral("Station Süd")));
     EXPECT_FALSE(pdfText(path("split/hyg-s0002.pdf")).contains(QLatin1String("Boden wischen")));
+}
+
+// The page-break and new-file rules of a split export into a given folder:
+// area 1 holds groups 1 and 2, area 2 group 1.
+TEST_F(PlanPrint, SplitExportBreaksPagesAndFilesByItsRules)
+{
+    framework::HandOver().IstHygieneplan = true;
+    const struct {
+        const char *name;
+        bool stationSW, gruppenSW, pdfGroupSW;
+        QStringList files;
+        int firstFilePages;
+    } cases[] = {
+        {"area breaks", true, false, false, {"hyg-s0001.pdf", "hyg-s0002.pdf"}, 1},
+        {"group breaks", false, true, false, {"hyg-s0001-g0001.pdf", "hyg-s0001-g0002.pdf", "hyg-s0002-g0001.pdf"}, 1},
+        {"group page breaks in the area's file", true, false, true, {"hyg-s0001.pdf", "hyg-s0002.pdf"}, 2},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QStringLiteral("split%1").arg(++n);
+        QDir(tmp.path()).mkpath(folder);
+        auto d = open(0);
+        PRNTOOLS::SetDBID(15);
+        PRNTOOLS::DefineVariableStart();
+        HygienePrinting::DefineCommonValues(false, 0);
+        HygienePrinting::DefineCommonValues(true, 1);
+        PRNTOOLS::SetFormularName(QStringLiteral("HYGP0000.lst"));
+        qint32 first = 1;
+        QString exportPath = path(folder) + QLatin1Char('/'), exportKind = QStringLiteral("PDF"),
+                forced = QStringLiteral("HYGP");
+        bool counting = false, with = false;
+        d->PrintPlan(d.get(), QStringLiteral("HYGP0000.lst"), first, QStringLiteral("1|2|"), QString(), c.stationSW,
+                     c.gruppenSW, true, false, false, false, exportPath, exportKind, c.pdfGroupSW, forced, counting, with);
+        const QStringList files = QDir(path(folder)).entryList(QDir::Files);
+        EXPECT_EQ(files, c.files);
+        if (!files.isEmpty())
+            EXPECT_EQ(pdfPages(path(folder) + QLatin1Char('/') + files.first()), c.firstFilePages);
+    }
+}
+
+// Page numbers restart at each area with "StationNewSZ" and run on without it.
+TEST_F(PlanPrint, PageNumbersRestartAtAreaBreaksWhenAsked)
+{
+    framework::HandOver().IstHygieneplan = true;
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "restart" : "run on");
+        auto d = open(0);
+        const QString pdf = answerPdf(restart ? QStringLiteral("neu.pdf") : QStringLiteral("weiter.pdf"));
+        PRNTOOLS::SetDBID(15);
+        PRNTOOLS::DefineVariableStart();
+        HygienePrinting::DefineCommonValues(false, 0);
+        HygienePrinting::DefineCommonValues(true, 1);
+        PRNTOOLS::SetFormularName(QStringLiteral("HYGP0000.lst"));
+        qint32 first = 1;
+        QString exportPath, exportKind, forced = QStringLiteral("HYGP");
+        bool counting = false, with = false;
+        d->PrintPlan(d.get(), QStringLiteral("HYGP0000.lst"), first, QStringLiteral("1|2|"), QString(), true, false,
+                     false, restart, false, false, exportPath, exportKind, false, forced, counting, with);
+        EXPECT_EQ(pdfPages(pdf), 2);
+        const QString text = pdfText(pdf);
+        EXPECT_EQ(text.count(QLatin1String("Seite 1")), restart ? 2 : 1) << text.toStdString();
+        EXPECT_EQ(text.contains(QLatin1String("Seite 2")), !restart);
+    }
+}
+
+// A group list limits the plan to those groups.
+TEST_F(PlanPrint, PlanQueryWithAGroupList)
+{
+    framework::HandOver().IstHygieneplan = true;
+    auto d = open(0);
+    const QString pdf = answerPdf(QStringLiteral("gruppe.pdf"));
+    PRNTOOLS::SetDBID(15);
+    PRNTOOLS::DefineVariableStart();
+    HygienePrinting::DefineCommonValues(false, 0);
+    HygienePrinting::DefineCommonValues(true, 1);
+    PRNTOOLS::SetFormularName(QStringLiteral("HYGP0000.lst"));
+    qint32 first = 1;
+    QString exportPath, exportKind, forced = QStringLiteral("HYGP");
+    bool counting = false, with = false;
+    d->PrintPlan(d.get(), QStringLiteral("HYGP0000.lst"), first, QStringLiteral("1|2|"), QStringLiteral("2|"), false,
+                 false, false, false, false, false, exportPath, exportKind, false, forced, counting, with);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Boden wischen"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Waschbecken")));
 }
 
 TEST_F(PlanPrint, CancelledSplitFolderWritesNothing)
@@ -458,6 +578,30 @@ TEST_F(PlanPrint, PlanningDataSelectsByTheTickedKinds)
     }
 }
 
+// Under the sort order "Code" the range counts plan line numbers, not object groups.
+TEST_F(PlanPrint, PlanningDataRangeUnderCodeFiltersLineNumbers)
+{
+    auto d = open(2);
+    for (QCheckBox *box : d->PLANFr->findChildren<QCheckBox *>())
+        box->setChecked(false);
+    d->findChild<QCheckBox *>(QStringLiteral("PROchk"))->setChecked(true);
+    const int code = d->SortOrderList->findText(QStringLiteral("Code"));
+    ASSERT_GE(code, 0);
+    d->SortOrderList->setCurrentIndex(code);
+    d->Bezeich->setChecked(true);
+    d->Von->setText(QStringLiteral("3"));
+    d->Bis->setText(QStringLiteral("3"));
+    const QString pdf = answerPdf(QStringLiteral("bereich.pdf"));
+    PRNTOOLS::DefineVariableStart();
+    HygienePrinting::DefineCommonValues(false, 0);
+    HygienePrinting::DefineCommonValues(true, 1);
+    PRNTOOLS::SetFormularName(QStringLiteral("PLAN0000.lst"));
+    d->PrintPlanDat();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Protokollobjekt"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Boden")));
+}
+
 TEST_F(PlanPrint, PlanningDataWithoutAKindSaysSo)
 {
     auto d = open(2);
@@ -466,6 +610,25 @@ TEST_F(PlanPrint, PlanningDataWithoutAKindSaysSo)
     d->PrintPlanDat();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().text, QStringLiteral("Sie müssen mindestens einen Plantyp auswählen!"));
+}
+
+// Over two areas with page breaks by area: each area starts its own page
+// with its own header row.
+TEST_F(PlanPrint, SkinProtectionPlanOverTwoAreasStartsAPagePerArea)
+{
+    relate(8, 6, 2, 1);
+    auto d = open(4);
+    d->StationSW->setChecked(true);
+    const QString pdf = answerPdf(QStringLiteral("haut2.pdf"));
+    QString exportPath, exportKind;
+    d->PrintHautschutz(d.get(), QStringLiteral("HAUT0000.lst"), 1, QStringLiteral("1|2|"), false, exportPath, exportKind);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(pdfPages(pdf), 2);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Station Nord"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Station Süd")));
+    EXPECT_FALSE(text.contains(QStringLiteral("zzStation")));
+    EXPECT_EQ(text.count(QLatin1String("Waschbecken")), 2);
 }
 
 TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
@@ -511,6 +674,21 @@ TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
     EXPECT_EQ(QDir(path("site/html-plan/produkte")).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), list, 1, false), QStringLiteral("Mittel; starkSterillium"))
         << "print texts never carry links";
+
+    // A backslash is a separator too: nothing from beside the product folder is copied.
+    QDir(tmp.path()).mkpath(QStringLiteral("produkte/sub"));
+    QFile outside(path("outside.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("x");
+    outside.close();
+    for (const char *link : {"sub\\..\\..\\outside.txt", "sub/../../outside.txt", "..\\outside.txt"}) {
+        exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = '%1' WHERE DES_RECID = 2").arg(QLatin1String(link)));
+        EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), QStringLiteral("0002~0000\\"), 1, true), QStringLiteral("Sterillium"))
+            << link;
+        EXPECT_FALSE(QFileInfo::exists(path("site/html-plan/outside.txt"))) << link;
+        EXPECT_EQ(QDir(path("site/html-plan/produkte")).entryList(QDir::Files), QStringList{QStringLiteral("blatt.pdf")})
+            << link;
+    }
 }
 
 }  // namespace

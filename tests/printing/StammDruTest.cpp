@@ -12,7 +12,14 @@
 #include "printing/StammDru.h"
 #include "util/VBToolsIni.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QThread>
+#include <QHelpEvent>
+#include <QToolButton>
+#include <QToolTip>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -264,6 +271,20 @@ TEST_F(PrintDialog, CancelledExportFolderWritesNothing)
     d->BMDrucken[0]->click();
     EXPECT_FALSE(QFileInfo::exists(path("out/Export.txt")));
     EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportDes"), QString()).toString().isEmpty());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+}
+
+TEST_F(PrintDialog, ExportFileThatCannotBeWrittenShowsOneMessage)
+{
+    QDir().mkpath(path("out/Export.txt"));  // a folder in the file's place
+    auto d = open(-1);
+    chooseTopic(*d, 202);
+    d->InDatei->setChecked(true);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("out")));
+    d->BMDrucken[0]->click();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QLatin1String("Export.txt"))) << boxes().first().text.toStdString();
+    EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportDes"), QString()).toString().isEmpty());
 }
 
 TEST_F(PrintDialog, PlanPrintWithoutPlanPrinterSaysNotYetAvailable)
@@ -290,6 +311,107 @@ TEST_F(PrintDialog, HtmlTemplateChoiceEnablesTheExport)
     d->FormularCMB[0]->setCurrentIndex(0);
     EXPECT_TRUE(d->BMDrucken[0]->isEnabled());
     EXPECT_EQ(d->templateName(0), QStringLiteral("STANDARD.MV4"));
+}
+
+TEST_F(PrintDialog, EnteringARangeBoxSelectsItsText)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    for (QLineEdit *box : {d->Von, d->Bis}) {
+        box->setText(QStringLiteral("ABC"));
+        box->deselect();
+        box->setCursorPosition(1);
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(box, &in);
+        QApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), QStringLiteral("ABC")) << box->objectName().toStdString();
+    }
+}
+
+TEST_F(PrintDialog, ListsShowTheToolTipOfTheEntryUnderThePointer)
+{
+    exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES ('S1', 'Nord', 1, 0)"));
+    exec(QStringLiteral("UPDATE MV_GRUPPEN SET GRP_BEZEICH = '%1' WHERE GRP_RECID = 1").arg(QString(200, QLatin1Char('W'))));
+    framework::HandOver().DruckVorauswahl = 4;
+    auto d = open(0);
+    d->show();
+    ASSERT_GE(d->BereichList->count(), 1);
+    ASSERT_GE(d->Gruplist->count(), 2);
+    // A hidden tip fades out: wait until it is gone.
+    auto waitHidden = [] {
+        QToolTip::hideText();
+        QElapsedTimer t;
+        t.start();
+        while (QToolTip::isVisible() && t.elapsed() < 3000) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    auto tipAt = [&](QListWidget *list, int row) {
+        waitHidden();
+        const QPoint pos = list->visualItemRect(list->item(row)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The area list names every entry.
+    EXPECT_EQ(tipAt(d->BereichList, 0), d->BereichList->item(0)->text().trimmed());
+    // The others only the entries wider than the list.
+    int wide = -1, narrow = -1;
+    for (int row = 0; row < d->Gruplist->count(); ++row)
+        (d->Gruplist->item(row)->text().size() > 100 ? wide : narrow) = row;
+    ASSERT_GE(wide, 0);
+    ASSERT_GE(narrow, 0);
+    EXPECT_EQ(tipAt(d->Gruplist, wide), d->Gruplist->item(wide)->text());
+    EXPECT_EQ(tipAt(d->Gruplist, narrow), QString());
+    QToolTip::hideText();
+}
+
+TEST_F(PrintDialog, PdfLayoutButtonsShowWhetherALayoutIsSet)
+{
+    VBTools::WriteIni(QStringLiteral("HTML"), QStringLiteral("PDFFORMULAR0"), vb::Variant(QStringLiteral("HYGP0000.lst")));
+    auto d = open(3);
+    EXPECT_EQ(d->BMFormular[0]->toolTip(), QStringLiteral("HYGP0000.lst"));
+    EXPECT_TRUE(d->BMFormular[0]->property("layoutSet").toBool());
+    EXPECT_FALSE(d->BMFormular[1]->property("layoutSet").toBool());
+    ASSERT_FALSE(d->BMFormular[0]->icon().isNull());
+    ASSERT_FALSE(d->BMFormular[1]->icon().isNull());
+    EXPECT_NE(d->BMFormular[0]->icon().pixmap(16).toImage(), d->BMFormular[1]->icon().pixmap(16).toImage());
+}
+
+TEST_F(PrintDialog, LayoutSketchComesBackWhenTheExportIsUnticked)
+{
+    auto d = open(-1);
+    d->show();
+    chooseTopic(*d, 202);
+    d->FormularList->setCurrentRow(0);
+    ASSERT_TRUE(d->Figur1->isVisible());
+    d->InDatei->setChecked(true);
+    EXPECT_FALSE(d->Figur1->isVisible());
+    d->InDatei->setChecked(false);
+    EXPECT_TRUE(d->Figur1->isVisible());
+}
+
+// A click on Drucken or Vorschau while a print runs leaves that print alone.
+TEST_F(PrintDialog, PrintButtonsLeaveARunningPrintAlone)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    const QString pdf = exportToPdf(QStringLiteral("laufend.pdf"));
+    PRNTOOLS::SetPreview(false);
+    ASSERT_TRUE(startList());
+    printRows(2);
+    d->BMDrucken[1]->click();
+    d->BMDrucken[0]->click();
+    EXPECT_FALSE(PRNTOOLS::GetPreview());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    printRows(1);
+    PRNTOOLS::PrintEnd(nullptr);
+    EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("Zeile 2")));
 }
 
 TEST(DesExportEscapes, FieldAndLineRules)
