@@ -195,12 +195,13 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
     auto *main = new QHBoxLayout(this);
     Seite = new DesignerPage(this);
     Seite->setObjectName(QStringLiteral("Seite"));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_pageArea = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("SeitenBereich"));
     scroll->setWidget(Seite);
     scroll->setWidgetResizable(false);
     scroll->setAlignment(Qt::AlignCenter);
     scroll->setMinimumWidth(480);
+    scroll->viewport()->installEventFilter(this);
     main->addWidget(scroll, 5);
 
     auto *middle = new QVBoxLayout;
@@ -245,7 +246,10 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
     connect(Namen, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { insertName(item->text(0)); });
     nl->addWidget(Namen);
     middle->addWidget(names, 2);
-    main->addLayout(middle, 3);
+    for (QWidget *w : {static_cast<QWidget *>(objects), static_cast<QWidget *>(names)})
+        w->setFixedWidth(350);
+    middle->itemAt(0)->widget()->setFixedWidth(350);
+    main->addLayout(middle, 0);
 
     auto *right = new QVBoxLayout;
     auto *props = new QGroupBox(QStringLiteral("Eigenschaften"), this);
@@ -283,7 +287,9 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
     saveRow->addWidget(SpeichernUnter);
     saveRow->addWidget(Schliessen);
     right->addLayout(saveRow);
-    main->addLayout(right, 3);
+    props->setFixedWidth(360);
+    hint->setFixedWidth(360);
+    main->addLayout(right, 0);
 
     connect(Rueckgaengig, &QPushButton::clicked, this, &Designer::undo);
     connect(Wiederholen, &QPushButton::clicked, this, &Designer::redo);
@@ -310,7 +316,15 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
     connectEdits();
     showPageSettings();
     refresh();
-    resize(1360, 840);
+    resize(1440, 860);
+}
+
+bool Designer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page fills the room it is given.
+    if (watched == m_pageArea->viewport() && event->type() == QEvent::Resize)
+        Seite->fitTo(m_pageArea->viewport()->size());
+    return QDialog::eventFilter(watched, event);
 }
 
 Designer::~Designer() = default;
@@ -405,10 +419,12 @@ QWidget *Designer::buildLinePanel()
     ZeileBedingung = named(new QLineEdit(w), "ZeileBedingung");
     ZeileSchrift = button(w, "ZeileSchrift", QString());
     ZeileFarbe = button(w, "ZeileFarbe", QStringLiteral("Farbe..."));
-    ZeileSchriftStandard = button(w, "ZeileSchriftStandard", QStringLiteral("wie Tabelle"));
+    ZeileSchriftStandard = button(w, "ZeileSchriftStandard", QStringLiteral("Schrift der Tabelle"));
     NeueZeile = button(w, "NeueZeile", QStringLiteral("Zeile anfügen"));
     ZeileLoeschen = button(w, "ZeileLoeschen", QStringLiteral("Zeile löschen"));
     NeueSpalte = button(w, "NeueSpalte", QStringLiteral("Spalte anfügen"));
+    ZeileTitel = named(new QLabel(w), "ZeileTitel");
+    form->addRow(QStringLiteral("Zeile:"), ZeileTitel);
     form->addRow(QStringLiteral("Art:"), ZeileArt);
     form->addRow(QStringLiteral("Bedingung:"), ZeileBedingung);
     form->addRow(QStringLiteral("Schrift:"), ZeileSchrift);
@@ -426,10 +442,12 @@ QWidget *Designer::buildColumnPanel()
     SpalteBreite = mmSpin(w, "SpalteBreite", 1, 2000);
     SpalteSchrift = button(w, "SpalteSchrift", QString());
     SpalteFarbe = button(w, "SpalteFarbe", QStringLiteral("Farbe..."));
-    SpalteSchriftStandard = button(w, "SpalteSchriftStandard", QStringLiteral("wie Zeile"));
+    SpalteSchriftStandard = button(w, "SpalteSchriftStandard", QStringLiteral("Schrift der Zeile"));
     SpalteAusrichtung = alignCombo(w, "SpalteAusrichtung");
     SpalteRahmen = named(new QCheckBox(QStringLiteral("Rahmen um die Zelle"), w), "SpalteRahmen");
     SpalteLoeschen = button(w, "SpalteLoeschen", QStringLiteral("Spalte löschen"));
+    SpalteTitel = named(new QLabel(w), "SpalteTitel");
+    form->addRow(QStringLiteral("Spalte:"), SpalteTitel);
     form->addRow(QStringLiteral("Inhalt:"), SpalteAusdruck);
     form->addRow(QStringLiteral("Breite:"), SpalteBreite);
     form->addRow(QStringLiteral("Schrift:"), SpalteSchrift);
@@ -802,6 +820,7 @@ void Designer::refresh()
         m_focus = DesignerFocus{};
     fillTree();
     showPanel();
+    Seite->fitTo(m_pageArea->viewport()->size());
     Seite->layoutChanged();
     Rueckgaengig->setEnabled(canUndo());
     Wiederholen->setEnabled(canRedo());
@@ -876,6 +895,12 @@ void Designer::showPanel()
     m_loading = true;
     if (LayoutColumn *c = currentColumn()) {
         Eigenschaften->setCurrentIndex(3);
+        const LayoutObject &o = m_layout.objects[m_focus.object];
+        SpalteTitel->setText(QStringLiteral("%1 der %2 %3 (Tabelle %4)")
+                                 .arg(m_focus.column + 1)
+                                 .arg(lineWord(o.lines[m_focus.line].kind))
+                                 .arg(m_focus.line + 1)
+                                 .arg(o.name));
         setText(SpalteAusdruck, c->text);
         setValue(SpalteBreite, c->width);
         const FontSpec f = FontSpec::parse(effectiveColumnFont());
@@ -886,6 +911,7 @@ void Designer::showPanel()
         SpalteRahmen->setChecked(c->frame);
     } else if (LayoutLine *l = currentLine()) {
         Eigenschaften->setCurrentIndex(2);
+        ZeileTitel->setText(QStringLiteral("%1 der Tabelle %2").arg(m_focus.line + 1).arg(m_layout.objects[m_focus.object].name));
         ZeileArt->clear();
         for (const char *k : {"Header", "Data", "Footer"})
             ZeileArt->addItem(lineWord(QLatin1String(k)), QLatin1String(k));

@@ -21,6 +21,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
@@ -117,6 +118,7 @@ public:
     QCheckBox *Rahmen = nullptr;
     QDoubleSpinBox *Linienstaerke = nullptr;
     QSpinBox *Ebene = nullptr;
+    QLabel *ZeileTitel = nullptr, *SpalteTitel = nullptr;
     QComboBox *ZeileArt = nullptr;
     QLineEdit *ZeileBedingung = nullptr;
     QPushButton *ZeileSchrift = nullptr, *ZeileFarbe = nullptr, *ZeileSchriftStandard = nullptr;
@@ -129,6 +131,9 @@ public:
     QPushButton *SpalteLoeschen = nullptr;
     QPushButton *Rueckgaengig = nullptr, *Wiederholen = nullptr;
     QPushButton *Speichern = nullptr, *SpeichernUnter = nullptr, *Schliessen = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildPagePanel();
@@ -165,6 +170,7 @@ private:
     QList<int> m_selection;
     DesignerFocus m_focus;
     QLineEdit *m_lastExpressionEdit = nullptr;
+    QScrollArea *m_pageArea = nullptr;
 };
 
 // The page as the designer and the sketch show it: every object in place,

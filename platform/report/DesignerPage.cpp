@@ -61,6 +61,17 @@ QPointF DesignerPage::toUnits(const QPoint &pixels) const
     return QPointF((pixels.x() - 10) / m_scale, (pixels.y() - 10) / m_scale);
 }
 
+void DesignerPage::fitTo(const QSize &area)
+{
+    const QSize page = m_designer->layout().pageSize();
+    const double fit = qMin((area.width() - 24) / double(page.width()), (area.height() - 24) / double(page.height()));
+    const double scale = qBound(0.0012, fit, 0.004);
+    if (qAbs(scale - m_scale) > 1e-9) {
+        m_scale = scale;
+        layoutChanged();
+    }
+}
+
 QSize DesignerPage::sizeHint() const
 {
     const QSize page = m_designer->layout().pageSize();

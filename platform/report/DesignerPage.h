@@ -31,6 +31,8 @@ public:
     QPointF toUnits(const QPoint &pixels) const;
     // Call after the layout changed.
     void layoutChanged();
+    // Scales the page to fit into the area (pixels), within sensible zooms.
+    void fitTo(const QSize &area);
     QSize sizeHint() const override;
 
 protected:
