@@ -229,7 +229,7 @@ void openPrint(QWidget *owner, int formMode, int caller, int firstTopic)
     framework::Targets &targets = framework::Targets::instance();
     if (formMode == 0 && VBTools::IsShiftPressed()) {
         if (targets.hasRoutine(QStringLiteral("HygienePrinting.DesignLayouts")))
-            targets.call(QStringLiteral("HygienePrinting.DesignLayouts"));
+            targets.call(QStringLiteral("HygienePrinting.DesignLayouts"), {QVariant::fromValue<QObject *>(owner)});
         else
             targets.open(QStringLiteral("HygienePrinting.DesignLayouts"), owner, framework::ShowAs::Modal);
         return;

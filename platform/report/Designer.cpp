@@ -1,38 +1,39 @@
 #include "platform/report/Designer.h"
 
+#include "platform/report/DesignerPage.h"
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGraphicsRectItem>
-#include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsView>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace report {
 
 namespace {
-
-constexpr double ViewScale = 0.0018;  // scene units per 1/1000 mm: a landscape A4 page fits
 
 QString typeWord(qint32 type)
 {
@@ -56,34 +57,120 @@ struct Paper {
 };
 const Paper papers[] = {{"A4", 210000, 297000}, {"A3", 297000, 420000}, {"A5", 148000, 210000}, {"Letter", 215900, 279400}};
 
-QString lineText(const LayoutLine &l)
+bool same(const QString &a, const char *b)
 {
-    QStringList cols;
-    for (const LayoutColumn &c : l.columns)
-        cols << QStringLiteral("%1=%2").arg(c.width).arg(c.text);
-    return l.kind + QStringLiteral("; ") + l.condition + QStringLiteral("; ") + cols.join(QStringLiteral(" | "));
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-bool parseLineText(const QString &text, LayoutLine *line)
+QString kindWord(const QString &kind)
 {
-    const QStringList parts = text.split(QLatin1Char(';'));
-    if (parts.size() < 3)
-        return false;
-    line->kind = parts[0].trimmed();
-    line->condition = parts[1].trimmed();
-    line->columns.clear();
-    const QString rest = parts.mid(2).join(QLatin1Char(';'));
-    for (const QString &col : rest.split(QLatin1Char('|'))) {
-        const int eq = col.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        LayoutColumn c;
-        c.width = col.left(eq).trimmed().toInt();
-        c.text = col.mid(eq + 1).trimmed();
-        if (c.width > 0)
-            line->columns.append(c);
-    }
-    return true;
+    if (same(kind, "Line"))
+        return QStringLiteral("Linie");
+    if (same(kind, "Rectangle"))
+        return QStringLiteral("Rechteck");
+    if (same(kind, "Picture"))
+        return QStringLiteral("Bild");
+    if (same(kind, "Table"))
+        return QStringLiteral("Tabelle");
+    return QStringLiteral("Text");
+}
+
+QString lineWord(const QString &kind)
+{
+    if (same(kind, "Header"))
+        return QStringLiteral("Kopfzeile");
+    if (same(kind, "Footer"))
+        return QStringLiteral("Fußzeile");
+    if (same(kind, "Data"))
+        return QStringLiteral("Datenzeile");
+    return kind;
+}
+
+QString fontWords(const FontSpec &f)
+{
+    QStringList parts{f.face, QStringLiteral("%1 pt").arg(f.size)};
+    if (f.bold)
+        parts << QStringLiteral("fett");
+    if (f.italic)
+        parts << QStringLiteral("kursiv");
+    if (f.underline)
+        parts << QStringLiteral("unterstr.");
+    if (f.strike)
+        parts << QStringLiteral("durchgestr.");
+    return parts.join(QStringLiteral(", "));
+}
+
+QIcon colorIcon(const QColor &c)
+{
+    QPixmap pix(14, 14);
+    pix.fill(c);
+    QPainter p(&pix);
+    p.setPen(Qt::gray);
+    p.drawRect(0, 0, 13, 13);
+    return QIcon(pix);
+}
+
+QDoubleSpinBox *mmSpin(QWidget *parent, const char *name, double min, double max)
+{
+    auto *s = new QDoubleSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(min, max);
+    s->setDecimals(2);
+    s->setSingleStep(1);
+    s->setSuffix(QStringLiteral(" mm"));
+    s->setKeyboardTracking(false);
+    return s;
+}
+
+QComboBox *alignCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->addItems({QStringLiteral("Links"), QStringLiteral("Zentriert"), QStringLiteral("Rechts")});
+    return c;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// Controls side by side in one row of a form.
+QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    auto *w = new QWidget(parent);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *c : widgets)
+        h->addWidget(c, 1);
+    return w;
+}
+
+void setText(QLineEdit *e, const QString &t)
+{
+    if (e->text() != t)
+        e->setText(t);
+}
+
+void setValue(QDoubleSpinBox *s, qint32 units)
+{
+    if (qRound(s->value() * 1000) != units)
+        s->setValue(units / 1000.0);
+}
+
+qint32 unitsOf(double mm)
+{
+    return qint32(qRound(mm * 1000));
 }
 
 }  // namespace
@@ -103,81 +190,51 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
                 .arg(path, why),
             title, ui::Exclamation);
     }
+    m_savedText = m_layout.toText();
+
     auto *main = new QHBoxLayout(this);
-    m_scene = new QGraphicsScene(this);
-    Seite = new QGraphicsView(m_scene, this);
+    Seite = new DesignerPage(this);
     Seite->setObjectName(QStringLiteral("Seite"));
-    Seite->setMinimumSize(420, 560);
-    main->addWidget(Seite, 3);
+    auto *scroll = m_pageArea = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SeitenBereich"));
+    scroll->setWidget(Seite);
+    scroll->setWidgetResizable(false);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setMinimumWidth(480);
+    scroll->viewport()->installEventFilter(this);
+    main->addWidget(scroll, 5);
 
-    auto *side = new QVBoxLayout;
-    auto *page = new QFormLayout;
-    Beschreibung = new QLineEdit(m_layout.description, this);
-    Beschreibung->setObjectName(QStringLiteral("Beschreibung"));
-    Papier = new QComboBox(this);
-    Papier->setObjectName(QStringLiteral("Papier"));
-    for (const Paper &p : papers)
-        Papier->addItem(QLatin1String(p.name));
-    Ausrichtung = new QComboBox(this);
-    Ausrichtung->setObjectName(QStringLiteral("Ausrichtung"));
-    Ausrichtung->addItems({QStringLiteral("Hochformat"), QStringLiteral("Querformat")});
-    page->addRow(QStringLiteral("Beschreibung:"), Beschreibung);
-    page->addRow(QStringLiteral("Papier:"), Papier);
-    page->addRow(QStringLiteral("Ausrichtung:"), Ausrichtung);
-    side->addLayout(page);
-
-    Objekte = new QListWidget(this);
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(buildPagePanel());
+    auto *objects = new QGroupBox(QStringLiteral("Objekte"), this);
+    auto *ol = new QVBoxLayout(objects);
+    Objekte = new QTreeWidget(objects);
     Objekte->setObjectName(QStringLiteral("Objekte"));
-    Objekte->setMaximumHeight(140);
-    side->addWidget(new QLabel(QStringLiteral("Objekte:"), this));
-    side->addWidget(Objekte);
-    auto *add = new QHBoxLayout;
-    for (const char *kind : {"Text", "Feld", "Linie", "Rechteck", "Bild", "Tabelle"}) {
-        auto *b = new QPushButton(QLatin1String(kind), this);
-        b->setObjectName(QStringLiteral("Neu") + QLatin1String(kind));
-        static const QHash<QString, QString> kinds = {{"Text", "Text"}, {"Feld", "Field"}, {"Linie", "Line"},
-                                                      {"Rechteck", "Rectangle"}, {"Bild", "Picture"}, {"Tabelle", "Table"}};
-        const QString k = kinds.value(QLatin1String(kind));
-        connect(b, &QPushButton::clicked, this, [this, k] { addObject(k); });
-        add->addWidget(b);
+    Objekte->setHeaderLabels({QStringLiteral("Objekt"), QStringLiteral("Ebene")});
+    Objekte->header()->setStretchLastSection(false);
+    Objekte->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Objekte->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ol->addWidget(Objekte, 1);
+    auto *add = new QGridLayout;
+    int n = 0;
+    for (const auto &k : {std::pair{"Text", "Text"}, std::pair{"Feld", "Field"}, std::pair{"Linie", "Line"},
+                          std::pair{"Rechteck", "Rectangle"}, std::pair{"Bild", "Picture"}, std::pair{"Tabelle", "Table"}}) {
+        auto *b = button(objects, "", QStringLiteral("+ ") + QLatin1String(k.first));
+        b->setObjectName(QStringLiteral("Neu") + QLatin1String(k.first));
+        const QString kind = QLatin1String(k.second);
+        connect(b, &QPushButton::clicked, this, [this, kind] { addObject(kind); });
+        add->addWidget(b, n / 3, n % 3);
+        ++n;
     }
-    side->addLayout(add);
-    auto *del = new QPushButton(QStringLiteral("Objekt löschen"), this);
-    del->setObjectName(QStringLiteral("Loeschen"));
+    ol->addLayout(add);
+    auto *del = button(objects, "Loeschen", QStringLiteral("Objekt löschen"));
     connect(del, &QPushButton::clicked, this, &Designer::deleteSelected);
-    side->addWidget(del);
+    ol->addWidget(del);
+    middle->addWidget(objects, 3);
 
-    auto *props = new QFormLayout;
-    auto spin = [this](const char *name) {
-        auto *s = new QDoubleSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, 1000);
-        s->setDecimals(1);
-        s->setSuffix(QStringLiteral(" mm"));
-        return s;
-    };
-    PosX = spin("PosX");
-    PosY = spin("PosY");
-    Breite = spin("Breite");
-    Hoehe = spin("Hoehe");
-    Ausdruck = new QLineEdit(this);
-    Ausdruck->setObjectName(QStringLiteral("Ausdruck"));
-    Bedingung = new QLineEdit(this);
-    Bedingung->setObjectName(QStringLiteral("Bedingung"));
-    Tabellenzeilen = new QPlainTextEdit(this);
-    Tabellenzeilen->setObjectName(QStringLiteral("Tabellenzeilen"));
-    Tabellenzeilen->setMaximumHeight(80);
-    Tabellenzeilen->setToolTip(QStringLiteral("Je Zeile: Art; Bedingung; Breite=Ausdruck | Breite=Ausdruck"));
-    props->addRow(QStringLiteral("X:"), PosX);
-    props->addRow(QStringLiteral("Y:"), PosY);
-    props->addRow(QStringLiteral("Breite:"), Breite);
-    props->addRow(QStringLiteral("Höhe:"), Hoehe);
-    props->addRow(QStringLiteral("Inhalt:"), Ausdruck);
-    props->addRow(QStringLiteral("Bedingung:"), Bedingung);
-    props->addRow(QStringLiteral("Tabellenzeilen:"), Tabellenzeilen);
-    side->addLayout(props);
-
-    Namen = new QTreeWidget(this);
+    auto *names = new QGroupBox(QStringLiteral("Variablen und Felder (Doppelklick fügt ein)"), this);
+    auto *nl = new QVBoxLayout(names);
+    Namen = new QTreeWidget(names);
     Namen->setObjectName(QStringLiteral("Namen"));
     Namen->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Art"), QStringLiteral("Typ"), QStringLiteral("Beispiel")});
     for (const Definition &d : variables)
@@ -186,148 +243,724 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
         new QTreeWidgetItem(Namen, {d.name, QStringLiteral("Feld"), typeWord(d.type), d.content.left(40)});
     Namen->sortItems(0, Qt::AscendingOrder);
     Namen->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(Namen, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        QString n = item->text(0);
-        if (n.contains(QRegularExpression(QStringLiteral("[^\\w.]"))))
-            n = QLatin1Char('[') + n + QLatin1Char(']');
-        Ausdruck->insert(Ausdruck->text().isEmpty() ? n : QStringLiteral(" + ") + n);
-    });
-    side->addWidget(new QLabel(QStringLiteral("Variablen und Felder:"), this));
-    side->addWidget(Namen, 1);
+    connect(Namen, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { insertName(item->text(0)); });
+    nl->addWidget(Namen);
+    middle->addWidget(names, 2);
+    for (QWidget *w : {static_cast<QWidget *>(objects), static_cast<QWidget *>(names)})
+        w->setFixedWidth(350);
+    middle->itemAt(0)->widget()->setFixedWidth(350);
+    main->addLayout(middle, 0);
 
-    auto *buttons = new QHBoxLayout;
-    Speichern = new QPushButton(QStringLiteral("Speichern"), this);
-    Speichern->setObjectName(QStringLiteral("Speichern"));
-    SpeichernUnter = new QPushButton(QStringLiteral("Speichern unter"), this);
-    SpeichernUnter->setObjectName(QStringLiteral("SpeichernUnter"));
-    auto *close = new QPushButton(QStringLiteral("Schließen"), this);
-    close->setObjectName(QStringLiteral("Schliessen"));
-    buttons->addWidget(Speichern);
-    buttons->addWidget(SpeichernUnter);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    side->addLayout(buttons);
-    main->addLayout(side, 2);
+    auto *right = new QVBoxLayout;
+    auto *props = new QGroupBox(QStringLiteral("Eigenschaften"), this);
+    auto *pl = new QVBoxLayout(props);
+    Eigenschaften = new QStackedWidget(props);
+    Eigenschaften->setObjectName(QStringLiteral("Eigenschaften"));
+    auto *none = new QLabel(QStringLiteral("Kein Objekt gewählt.\n\nEin Klick auf ein Objekt der Seite oder der Liste zeigt seine "
+                                           "Eigenschaften; mit Strg oder einem Rahmen werden mehrere gewählt."),
+                            Eigenschaften);
+    none->setWordWrap(true);
+    none->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Eigenschaften->addWidget(none);
+    Eigenschaften->addWidget(buildObjectPanel());
+    Eigenschaften->addWidget(buildLinePanel());
+    Eigenschaften->addWidget(buildColumnPanel());
+    pl->addWidget(Eigenschaften);
+    pl->addStretch();
+    right->addWidget(props, 1);
+    auto *hint = new QLabel(QStringLiteral("Pfeiltasten verschieben um 1 mm, mit Strg um 0,1 mm; mit Umschalt ändern sie die Größe. "
+                                           "Tabellenspalten werden an ihren Grenzen gezogen."),
+                            this);
+    hint->setWordWrap(true);
+    right->addWidget(hint);
+    auto *undoRow = new QHBoxLayout;
+    Rueckgaengig = button(this, "Rueckgaengig", QStringLiteral("Rückgängig"));
+    Wiederholen = button(this, "Wiederholen", QStringLiteral("Wiederholen"));
+    undoRow->addWidget(Rueckgaengig);
+    undoRow->addWidget(Wiederholen);
+    right->addLayout(undoRow);
+    auto *saveRow = new QHBoxLayout;
+    Speichern = button(this, "Speichern", QStringLiteral("Speichern"));
+    SpeichernUnter = button(this, "SpeichernUnter", QStringLiteral("Speichern unter"));
+    Schliessen = button(this, "Schliessen", QStringLiteral("Schließen"));
+    saveRow->addWidget(Speichern);
+    saveRow->addWidget(SpeichernUnter);
+    saveRow->addWidget(Schliessen);
+    right->addLayout(saveRow);
+    props->setFixedWidth(360);
+    hint->setFixedWidth(360);
+    main->addLayout(right, 0);
+
+    connect(Rueckgaengig, &QPushButton::clicked, this, &Designer::undo);
+    connect(Wiederholen, &QPushButton::clicked, this, &Designer::redo);
     connect(Speichern, &QPushButton::clicked, this, [this] { save(); });
-    connect(SpeichernUnter, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QString name = QInputDialog::getText(this, QStringLiteral("Speichern unter"),
-                                                   QStringLiteral("Name (beginnt mit %1):").arg(m_prefix),
-                                                   QLineEdit::Normal, QFileInfo(m_path).fileName(), &ok);
-        if (ok)
-            saveAs(name);
-    });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Objekte, &QListWidget::currentRowChanged, this, [this] { showSelected(); });
-    for (QDoubleSpinBox *s : {PosX, PosY, Breite, Hoehe})
-        connect(s, &QDoubleSpinBox::valueChanged, this, [this] { takeEdits(); });
-    connect(Ausdruck, &QLineEdit::textEdited, this, [this] { takeEdits(); });
-    connect(Bedingung, &QLineEdit::textEdited, this, [this] { takeEdits(); });
-    connect(Tabellenzeilen, &QPlainTextEdit::textChanged, this, [this] { takeEdits(); });
-    connect(Beschreibung, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_layout.description = t;
-        m_changed = true;
-    });
-    auto pageChanged = [this] {
-        if (m_loading)
+    connect(SpeichernUnter, &QPushButton::clicked, this, [this] { saveAsAsked(); });
+    connect(Schliessen, &QPushButton::clicked, this, &Designer::reject);
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, &Designer::undo);
+    auto *redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this);
+    connect(redoKey, &QShortcut::activated, this, &Designer::redo);
+    connect(Objekte, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (m_loading || !item)
             return;
-        const Paper &p = papers[qMax(0, Papier->currentIndex())];
-        m_layout.xSize = p.width;
-        m_layout.ySize = p.height;
-        m_layout.orientation = Ausrichtung->currentIndex() == 1 ? 2 : 1;
-        m_changed = true;
-        refresh();
-    };
-    m_loading = true;
-    for (int i = 0; i < int(std::size(papers)); ++i)
-        if (qMin(m_layout.xSize, m_layout.ySize) == qMin(papers[i].width, papers[i].height)
-            && qMax(m_layout.xSize, m_layout.ySize) == qMax(papers[i].width, papers[i].height))
-            Papier->setCurrentIndex(i);
-    Ausrichtung->setCurrentIndex(m_layout.orientation == 2 ? 1 : 0);
-    m_loading = false;
-    connect(Papier, &QComboBox::currentIndexChanged, this, pageChanged);
-    connect(Ausrichtung, &QComboBox::currentIndexChanged, this, pageChanged);
+        const DesignerFocus f{item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toInt(),
+                              item->data(0, Qt::UserRole + 2).toInt()};
+        m_selection = {f.object};
+        setFocusTo(f);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (QLineEdit *e : {Ausdruck, Bedingung, ZeileBedingung, SpalteAusdruck})
+            if (now == e)
+                m_lastExpressionEdit = e;
+    });
+    connectEdits();
+    showPageSettings();
     refresh();
-    resize(1100, 720);
+    resize(1440, 860);
 }
 
-void Designer::refresh()
+bool Designer::eventFilter(QObject *watched, QEvent *event)
 {
-    m_scene->clear();
-    const QSize page = m_layout.pageSize();
-    m_scene->addRect(0, 0, page.width() * ViewScale, page.height() * ViewScale, QPen(Qt::gray), QBrush(Qt::white));
-    const int current = Objekte->currentRow();
-    Objekte->blockSignals(true);
-    Objekte->clear();
-    for (int i = 0; i < m_layout.objects.size(); ++i) {
-        const LayoutObject &o = m_layout.objects[i];
-        Objekte->addItem(QStringLiteral("%1 %2").arg(o.kind, o.name));
-        const QRectF r(o.rect.left() * ViewScale, o.rect.top() * ViewScale, o.rect.width() * ViewScale,
-                       o.rect.height() * ViewScale);
-        auto *item = m_scene->addRect(r, QPen(i == current ? Qt::blue : Qt::darkGray));
-        auto *text = new QGraphicsSimpleTextItem(o.kind == QLatin1String("Table") ? QStringLiteral("Tabelle") : o.text, item);
-        QFont f = text->font();
-        f.setPointSizeF(6);
-        text->setFont(f);
-        text->setPos(r.topLeft());
+    // The page fills the room it is given.
+    if (watched == m_pageArea->viewport() && event->type() == QEvent::Resize)
+        Seite->fitTo(m_pageArea->viewport()->size());
+    return QDialog::eventFilter(watched, event);
+}
+
+Designer::~Designer() = default;
+
+QWidget *Designer::buildPagePanel()
+{
+    auto *box = new QGroupBox(QStringLiteral("Seite"), this);
+    auto *form = new QGridLayout(box);
+    Beschreibung = new QLineEdit(box);
+    Beschreibung->setObjectName(QStringLiteral("Beschreibung"));
+    Papier = new QComboBox(box);
+    Papier->setObjectName(QStringLiteral("Papier"));
+    for (const Paper &p : papers)
+        Papier->addItem(QLatin1String(p.name));
+    Papier->addItem(QStringLiteral("eigene Größe"));
+    Ausrichtung = new QComboBox(box);
+    Ausrichtung->setObjectName(QStringLiteral("Ausrichtung"));
+    Ausrichtung->addItems({QStringLiteral("Hochformat"), QStringLiteral("Querformat")});
+    SeitenBreite = mmSpin(box, "SeitenBreite", 10, 2000);
+    SeitenHoehe = mmSpin(box, "SeitenHoehe", 10, 2000);
+    RandLinks = mmSpin(box, "RandLinks", 0, 500);
+    RandOben = mmSpin(box, "RandOben", 0, 500);
+    RandRechts = mmSpin(box, "RandRechts", 0, 500);
+    RandUnten = mmSpin(box, "RandUnten", 0, 500);
+    auto label = [box](const QString &t) { return new QLabel(t, box); };
+    form->addWidget(label(QStringLiteral("Beschreibung:")), 0, 0);
+    form->addWidget(Beschreibung, 0, 1, 1, 3);
+    form->addWidget(label(QStringLiteral("Papier:")), 1, 0);
+    form->addWidget(Papier, 1, 1);
+    form->addWidget(label(QStringLiteral("Lage:")), 1, 2);
+    form->addWidget(Ausrichtung, 1, 3);
+    form->addWidget(label(QStringLiteral("Breite:")), 2, 0);
+    form->addWidget(SeitenBreite, 2, 1);
+    form->addWidget(label(QStringLiteral("Höhe:")), 2, 2);
+    form->addWidget(SeitenHoehe, 2, 3);
+    form->addWidget(label(QStringLiteral("Rand links:")), 3, 0);
+    form->addWidget(RandLinks, 3, 1);
+    form->addWidget(label(QStringLiteral("oben:")), 3, 2);
+    form->addWidget(RandOben, 3, 3);
+    form->addWidget(label(QStringLiteral("Rand rechts:")), 4, 0);
+    form->addWidget(RandRechts, 4, 1);
+    form->addWidget(label(QStringLiteral("unten:")), 4, 2);
+    form->addWidget(RandUnten, 4, 3);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget *Designer::buildObjectPanel()
+{
+    auto *w = new QWidget(Eigenschaften);
+    w->setObjectName(QStringLiteral("ObjektSeite"));
+    auto *form = new QFormLayout(w);
+    ObjektArt = named(new QLabel(w), "ObjektArt");
+    ObjektName = named(new QLineEdit(w), "ObjektName");
+    PosX = mmSpin(w, "PosX", -1000, 2000);
+    PosY = mmSpin(w, "PosY", -1000, 2000);
+    Breite = mmSpin(w, "Breite", 0, 2000);
+    Hoehe = mmSpin(w, "Hoehe", 0, 2000);
+    Schrift = button(w, "Schrift", QString());
+    Farbe = button(w, "Farbe", QStringLiteral("Farbe..."));
+    Ausdruck = named(new QLineEdit(w), "Ausdruck");
+    Bedingung = named(new QLineEdit(w), "Bedingung");
+    Textausrichtung = alignCombo(w, "Textausrichtung");
+    Rahmen = named(new QCheckBox(QStringLiteral("Rahmen um das Objekt"), w), "Rahmen");
+    Linienstaerke = mmSpin(w, "Linienstaerke", 0, 20);
+    Linienstaerke->setSingleStep(0.1);
+    Ebene = named(new QSpinBox(w), "Ebene");
+    Ebene->setRange(0, 99);
+    Ebene->setKeyboardTracking(false);
+    form->addRow(QStringLiteral("Art:"), ObjektArt);
+    form->addRow(QStringLiteral("Name:"), ObjektName);
+    form->addRow(QStringLiteral("Links / oben:"), row(w, {PosX, PosY}));
+    form->addRow(QStringLiteral("Breite / Höhe:"), row(w, {Breite, Hoehe}));
+    form->addRow(QStringLiteral("Schrift:"), Schrift);
+    form->addRow(QStringLiteral("Farbe:"), Farbe);
+    form->addRow(QStringLiteral("Inhalt:"), Ausdruck);
+    form->addRow(QStringLiteral("Bedingung:"), Bedingung);
+    form->addRow(QStringLiteral("Ausrichtung:"), Textausrichtung);
+    form->addRow(QString(), Rahmen);
+    form->addRow(QStringLiteral("Linienstärke:"), Linienstaerke);
+    form->addRow(QStringLiteral("Ebene:"), Ebene);
+    return w;
+}
+
+QWidget *Designer::buildLinePanel()
+{
+    auto *w = new QWidget(Eigenschaften);
+    w->setObjectName(QStringLiteral("ZeilenSeite"));
+    auto *form = new QFormLayout(w);
+    ZeileArt = named(new QComboBox(w), "ZeileArt");
+    ZeileBedingung = named(new QLineEdit(w), "ZeileBedingung");
+    ZeileSchrift = button(w, "ZeileSchrift", QString());
+    ZeileFarbe = button(w, "ZeileFarbe", QStringLiteral("Farbe..."));
+    ZeileSchriftStandard = button(w, "ZeileSchriftStandard", QStringLiteral("Schrift der Tabelle"));
+    NeueZeile = button(w, "NeueZeile", QStringLiteral("Zeile anfügen"));
+    ZeileLoeschen = button(w, "ZeileLoeschen", QStringLiteral("Zeile löschen"));
+    NeueSpalte = button(w, "NeueSpalte", QStringLiteral("Spalte anfügen"));
+    ZeileTitel = named(new QLabel(w), "ZeileTitel");
+    form->addRow(QStringLiteral("Zeile:"), ZeileTitel);
+    form->addRow(QStringLiteral("Art:"), ZeileArt);
+    form->addRow(QStringLiteral("Bedingung:"), ZeileBedingung);
+    form->addRow(QStringLiteral("Schrift:"), ZeileSchrift);
+    form->addRow(QString(), row(w, {ZeileFarbe, ZeileSchriftStandard}));
+    form->addRow(row(w, {NeueSpalte, NeueZeile, ZeileLoeschen}));
+    return w;
+}
+
+QWidget *Designer::buildColumnPanel()
+{
+    auto *w = new QWidget(Eigenschaften);
+    w->setObjectName(QStringLiteral("SpaltenSeite"));
+    auto *form = new QFormLayout(w);
+    SpalteAusdruck = named(new QLineEdit(w), "SpalteAusdruck");
+    SpalteBreite = mmSpin(w, "SpalteBreite", 1, 2000);
+    SpalteSchrift = button(w, "SpalteSchrift", QString());
+    SpalteFarbe = button(w, "SpalteFarbe", QStringLiteral("Farbe..."));
+    SpalteSchriftStandard = button(w, "SpalteSchriftStandard", QStringLiteral("Schrift der Zeile"));
+    SpalteAusrichtung = alignCombo(w, "SpalteAusrichtung");
+    SpalteRahmen = named(new QCheckBox(QStringLiteral("Rahmen um die Zelle"), w), "SpalteRahmen");
+    SpalteLoeschen = button(w, "SpalteLoeschen", QStringLiteral("Spalte löschen"));
+    SpalteTitel = named(new QLabel(w), "SpalteTitel");
+    form->addRow(QStringLiteral("Spalte:"), SpalteTitel);
+    form->addRow(QStringLiteral("Inhalt:"), SpalteAusdruck);
+    form->addRow(QStringLiteral("Breite:"), SpalteBreite);
+    form->addRow(QStringLiteral("Schrift:"), SpalteSchrift);
+    form->addRow(QString(), row(w, {SpalteFarbe, SpalteSchriftStandard}));
+    form->addRow(QStringLiteral("Ausrichtung:"), SpalteAusrichtung);
+    form->addRow(QString(), SpalteRahmen);
+    form->addRow(QString(), SpalteLoeschen);
+    return w;
+}
+
+void Designer::connectEdits()
+{
+    // Each control changes its one property of what the panel shows.
+    const auto key = [this](const char *control) {
+        return QStringLiteral("%1:%2:%3:%4").arg(QLatin1String(control)).arg(m_focus.object).arg(m_focus.line).arg(m_focus.column);
+    };
+    const auto onObject = [this, key](const char *control, const std::function<void(LayoutObject &)> &edit) {
+        if (m_loading || !currentObject())
+            return;
+        const int i = m_focus.object;
+        change([&](Layout &l) { edit(l.objects[i]); }, key(control));
+    };
+    const auto onLine = [this, key](const char *control, const std::function<void(LayoutLine &)> &edit) {
+        if (m_loading || !currentLine())
+            return;
+        const DesignerFocus f = m_focus;
+        change([&](Layout &l) { edit(l.objects[f.object].lines[f.line]); }, key(control));
+    };
+    const auto onColumn = [this, key](const char *control, const std::function<void(LayoutColumn &)> &edit) {
+        if (m_loading || !currentColumn())
+            return;
+        const DesignerFocus f = m_focus;
+        change([&](Layout &l) { edit(l.objects[f.object].lines[f.line].columns[f.column]); }, key(control));
+    };
+    const auto onPage = [this](const char *control, const std::function<void(Layout &)> &edit) {
+        if (!m_loading)
+            change(edit, QLatin1String(control));
+    };
+
+    connect(Beschreibung, &QLineEdit::textEdited, this,
+            [onPage](const QString &t) { onPage("Beschreibung", [&](Layout &l) { l.description = t; }); });
+    connect(Papier, &QComboBox::currentIndexChanged, this, [this, onPage](int index) {
+        if (index < 0 || index >= int(std::size(papers)))
+            return;
+        onPage("Papier", [&](Layout &l) {
+            l.xSize = papers[index].width;
+            l.ySize = papers[index].height;
+        });
+    });
+    connect(Ausrichtung, &QComboBox::currentIndexChanged, this,
+            [onPage](int index) { onPage("Ausrichtung", [&](Layout &l) { l.orientation = index == 1 ? 2 : 1; }); });
+    const QList<std::pair<QDoubleSpinBox *, qint32 Layout::*>> pageSpins = {
+        {SeitenBreite, &Layout::xSize}, {SeitenHoehe, &Layout::ySize}, {RandLinks, &Layout::marginLeft},
+        {RandOben, &Layout::marginTop}, {RandRechts, &Layout::marginRight}, {RandUnten, &Layout::marginBottom}};
+    for (const auto &[spin, member] : pageSpins) {
+        const QByteArray name = spin->objectName().toLatin1();
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [onPage, name, member = member](double v) {
+            onPage(name.constData(), [&](Layout &l) { l.*member = unitsOf(v); });
+        });
     }
-    Objekte->setCurrentRow(qMin(current, Objekte->count() - 1));
-    Objekte->blockSignals(false);
+
+    connect(ObjektName, &QLineEdit::textEdited, this, [onObject](const QString &t) { onObject("Name", [&](LayoutObject &o) { o.name = t; }); });
+    connect(PosX, &QDoubleSpinBox::valueChanged, this,
+            [onObject](double v) { onObject("PosX", [&](LayoutObject &o) { o.rect.moveLeft(unitsOf(v)); }); });
+    connect(PosY, &QDoubleSpinBox::valueChanged, this,
+            [onObject](double v) { onObject("PosY", [&](LayoutObject &o) { o.rect.moveTop(unitsOf(v)); }); });
+    connect(Breite, &QDoubleSpinBox::valueChanged, this,
+            [onObject](double v) { onObject("Breite", [&](LayoutObject &o) { o.rect.setWidth(unitsOf(v)); }); });
+    connect(Hoehe, &QDoubleSpinBox::valueChanged, this,
+            [onObject](double v) { onObject("Hoehe", [&](LayoutObject &o) { o.rect.setHeight(unitsOf(v)); }); });
+    connect(Ausdruck, &QLineEdit::textEdited, this, [onObject](const QString &t) { onObject("Text", [&](LayoutObject &o) { o.text = t; }); });
+    connect(Bedingung, &QLineEdit::textEdited, this,
+            [onObject](const QString &t) { onObject("Condition", [&](LayoutObject &o) { o.condition = t; }); });
+    connect(Textausrichtung, &QComboBox::currentIndexChanged, this,
+            [onObject](int a) { onObject("Align", [&](LayoutObject &o) { o.align = a; }); });
+    connect(Rahmen, &QCheckBox::toggled, this, [onObject](bool on) { onObject("Frame", [&](LayoutObject &o) { o.frame = on; }); });
+    connect(Linienstaerke, &QDoubleSpinBox::valueChanged, this,
+            [onObject](double v) { onObject("PenWidth", [&](LayoutObject &o) { o.penWidth = unitsOf(v); }); });
+    connect(Ebene, &QSpinBox::valueChanged, this, [onObject](int v) { onObject("Layer", [&](LayoutObject &o) { o.layer = v; }); });
+    connect(Schrift, &QPushButton::clicked, this, [this, onObject] {
+        if (LayoutObject *o = currentObject())
+            if (const auto font = pickFont(o->font, QString()))
+                onObject("Font", [&](LayoutObject &obj) { obj.font = *font; });
+    });
+    connect(Farbe, &QPushButton::clicked, this, [this, onObject] {
+        if (LayoutObject *o = currentObject())
+            if (const auto font = pickColor(o->font, QString()))
+                onObject("Color", [&](LayoutObject &obj) { obj.font = *font; });
+    });
+
+    connect(ZeileArt, &QComboBox::currentIndexChanged, this, [this, onLine](int i) {
+        const QString kind = ZeileArt->itemData(i).toString();
+        onLine("Kind", [&](LayoutLine &l) { l.kind = kind; });
+    });
+    connect(ZeileBedingung, &QLineEdit::textEdited, this,
+            [onLine](const QString &t) { onLine("Condition", [&](LayoutLine &l) { l.condition = t; }); });
+    connect(ZeileSchrift, &QPushButton::clicked, this, [this, onLine] {
+        if (LayoutLine *line = currentLine())
+            if (const auto font = pickFont(line->font, currentObject()->font))
+                onLine("Font", [&](LayoutLine &l) { l.font = *font; });
+    });
+    connect(ZeileFarbe, &QPushButton::clicked, this, [this, onLine] {
+        if (LayoutLine *line = currentLine())
+            if (const auto font = pickColor(line->font, currentObject()->font))
+                onLine("Color", [&](LayoutLine &l) { l.font = *font; });
+    });
+    connect(ZeileSchriftStandard, &QPushButton::clicked, this, [onLine] { onLine("NoFont", [](LayoutLine &l) { l.font.clear(); }); });
+    connect(NeueZeile, &QPushButton::clicked, this, [this] {
+        if (!currentLine())
+            return;
+        const DesignerFocus f = m_focus;
+        change([&](Layout &l) {
+            LayoutObject &table = l.objects[f.object];
+            LayoutLine line;
+            for (const LayoutColumn &c : table.lines[f.line].columns) {
+                LayoutColumn empty;
+                empty.width = c.width;
+                empty.text = QStringLiteral("\"\"");
+                line.columns.append(empty);
+            }
+            table.lines.insert(f.line + 1, line);
+        });
+        setFocusTo({f.object, f.line + 1, -1});
+    });
+    connect(ZeileLoeschen, &QPushButton::clicked, this, [this] {
+        if (!currentLine())
+            return;
+        const DesignerFocus f = m_focus;
+        change([&](Layout &l) { l.objects[f.object].lines.removeAt(f.line); });
+        setFocusTo({f.object, -1, -1});
+    });
+    connect(NeueSpalte, &QPushButton::clicked, this, [this] {
+        if (!currentLine())
+            return;
+        const DesignerFocus f = m_focus;
+        int column = 0;
+        change([&](Layout &l) {
+            LayoutLine &line = l.objects[f.object].lines[f.line];
+            LayoutColumn c;
+            c.text = QStringLiteral("\"\"");
+            line.columns.append(c);
+            column = int(line.columns.size()) - 1;
+        });
+        setFocusTo({f.object, f.line, column});
+    });
+
+    connect(SpalteAusdruck, &QLineEdit::textEdited, this,
+            [onColumn](const QString &t) { onColumn("Text", [&](LayoutColumn &c) { c.text = t; }); });
+    connect(SpalteBreite, &QDoubleSpinBox::valueChanged, this,
+            [onColumn](double v) { onColumn("Width", [&](LayoutColumn &c) { c.width = unitsOf(v); }); });
+    connect(SpalteAusrichtung, &QComboBox::currentIndexChanged, this,
+            [onColumn](int a) { onColumn("Align", [&](LayoutColumn &c) { c.align = a; }); });
+    connect(SpalteRahmen, &QCheckBox::toggled, this, [onColumn](bool on) { onColumn("Frame", [&](LayoutColumn &c) { c.frame = on; }); });
+    connect(SpalteSchrift, &QPushButton::clicked, this, [this, onColumn] {
+        if (LayoutColumn *c = currentColumn())
+            if (const auto font = pickFont(c->font, effectiveLineFont()))
+                onColumn("Font", [&](LayoutColumn &col) { col.font = *font; });
+    });
+    connect(SpalteFarbe, &QPushButton::clicked, this, [this, onColumn] {
+        if (LayoutColumn *c = currentColumn())
+            if (const auto font = pickColor(c->font, effectiveLineFont()))
+                onColumn("Color", [&](LayoutColumn &col) { col.font = *font; });
+    });
+    connect(SpalteSchriftStandard, &QPushButton::clicked, this,
+            [onColumn] { onColumn("NoFont", [](LayoutColumn &c) { c.font.clear(); }); });
+    connect(SpalteLoeschen, &QPushButton::clicked, this, [this] {
+        if (!currentColumn())
+            return;
+        const DesignerFocus f = m_focus;
+        change([&](Layout &l) { l.objects[f.object].lines[f.line].columns.removeAt(f.column); });
+        setFocusTo({f.object, f.line, -1});
+    });
 }
 
-int Designer::selectedIndex() const
+LayoutObject *Designer::currentObject()
 {
-    return Objekte->currentRow();
+    if (m_focus.object < 0 || m_focus.object >= m_layout.objects.size())
+        return nullptr;
+    return &m_layout.objects[m_focus.object];
+}
+
+LayoutLine *Designer::currentLine()
+{
+    LayoutObject *o = currentObject();
+    if (!o || m_focus.line < 0 || m_focus.line >= o->lines.size())
+        return nullptr;
+    return &o->lines[m_focus.line];
+}
+
+LayoutColumn *Designer::currentColumn()
+{
+    LayoutLine *l = currentLine();
+    if (!l || m_focus.column < 0 || m_focus.column >= l->columns.size())
+        return nullptr;
+    return &l->columns[m_focus.column];
+}
+
+QString Designer::effectiveLineFont() const
+{
+    if (m_focus.object < 0 || m_focus.object >= m_layout.objects.size())
+        return QString();
+    const LayoutObject &o = m_layout.objects[m_focus.object];
+    if (m_focus.line >= 0 && m_focus.line < o.lines.size() && !o.lines[m_focus.line].font.isEmpty())
+        return o.lines[m_focus.line].font;
+    return o.font;
+}
+
+QString Designer::effectiveColumnFont() const
+{
+    if (m_focus.object < 0 || m_focus.object >= m_layout.objects.size())
+        return QString();
+    const LayoutObject &o = m_layout.objects[m_focus.object];
+    if (m_focus.line >= 0 && m_focus.line < o.lines.size() && m_focus.column >= 0
+        && m_focus.column < o.lines[m_focus.line].columns.size() && !o.lines[m_focus.line].columns[m_focus.column].font.isEmpty())
+        return o.lines[m_focus.line].columns[m_focus.column].font;
+    return effectiveLineFont();
+}
+
+std::optional<QString> Designer::pickFont(const QString &font, const QString &fallback)
+{
+    FontSpec spec = FontSpec::parse(font.isEmpty() ? fallback : font);
+    ui::DialogRequest r;
+    r.kind = ui::DialogKind::Font;
+    r.title = QStringLiteral("Schrift");
+    r.font = QFont(spec.face);
+    r.font.setPointSizeF(spec.size);
+    r.font.setBold(spec.bold);
+    r.font.setItalic(spec.italic);
+    r.font.setUnderline(spec.underline);
+    r.font.setStrikeOut(spec.strike);
+    r.color = spec.color;
+    r.owner = this;
+    const ui::DialogAnswer a = ui::DialogService::instance().run(r);
+    if (!a.accepted)
+        return std::nullopt;
+    if (!a.font.family().isEmpty())
+        spec.face = a.font.family();
+    if (a.font.pointSizeF() > 0)
+        spec.size = a.font.pointSizeF();
+    spec.bold = a.font.bold();
+    spec.italic = a.font.italic();
+    spec.underline = a.font.underline();
+    spec.strike = a.font.strikeOut();
+    return spec.toString();
+}
+
+std::optional<QString> Designer::pickColor(const QString &font, const QString &fallback)
+{
+    FontSpec spec = FontSpec::parse(font.isEmpty() ? fallback : font);
+    ui::DialogRequest r;
+    r.kind = ui::DialogKind::Color;
+    r.title = QStringLiteral("Farbe");
+    r.color = spec.color;
+    r.owner = this;
+    const ui::DialogAnswer a = ui::DialogService::instance().run(r);
+    if (!a.accepted || !a.color.isValid())
+        return std::nullopt;
+    spec.color = a.color;
+    return spec.toString();
+}
+
+void Designer::change(const std::function<void(Layout &)> &edit, const QString &mergeKey)
+{
+    const Layout before = m_layout;
+    edit(m_layout);
+    if (m_layout.toText() == before.toText()) {
+        refresh();
+        return;
+    }
+    if (mergeKey.isEmpty() || mergeKey != m_lastMergeKey || m_undo.isEmpty())
+        m_undo.append(before);
+    m_lastMergeKey = mergeKey;
+    m_redo.clear();
+    refresh();
+}
+
+void Designer::beginGesture()
+{
+    m_gestureStart = m_layout;
+}
+
+void Designer::gestureMoved()
+{
+    refresh();
+}
+
+void Designer::endGesture()
+{
+    if (!m_gestureStart)
+        return;
+    if (m_gestureStart->toText() != m_layout.toText()) {
+        m_undo.append(*m_gestureStart);
+        m_redo.clear();
+        m_lastMergeKey.clear();
+    }
+    m_gestureStart.reset();
+    refresh();
+}
+
+void Designer::undo()
+{
+    if (m_undo.isEmpty())
+        return;
+    m_redo.append(m_layout);
+    m_layout = m_undo.takeLast();
+    m_lastMergeKey.clear();
+    showPageSettings();
+    setFocusTo(m_focus);
+}
+
+void Designer::redo()
+{
+    if (m_redo.isEmpty())
+        return;
+    m_undo.append(m_layout);
+    m_layout = m_redo.takeLast();
+    m_lastMergeKey.clear();
+    showPageSettings();
+    setFocusTo(m_focus);
+}
+
+void Designer::setSelection(const QList<int> &objects, int current)
+{
+    m_selection.clear();
+    for (int i : objects)
+        if (i >= 0 && i < m_layout.objects.size() && !m_selection.contains(i))
+            m_selection.append(i);
+    if (current >= 0 && !m_selection.contains(current))
+        current = -1;
+    m_lastMergeKey.clear();
+    m_focus = DesignerFocus{current, -1, -1};
+    refresh();
+}
+
+void Designer::setFocusTo(const DesignerFocus &wanted)
+{
+    DesignerFocus f = wanted;
+    if (f.object < 0 || f.object >= m_layout.objects.size()) {
+        f = DesignerFocus{};
+    } else {
+        const LayoutObject &o = m_layout.objects[f.object];
+        if (f.line >= o.lines.size())
+            f.line = int(o.lines.size()) - 1;
+        if (f.line < 0)
+            f.column = -1;
+        else if (f.column >= o.lines[f.line].columns.size())
+            f.column = int(o.lines[f.line].columns.size()) - 1;
+        if (f.column < -1)
+            f.column = -1;
+    }
+    if (!(f == m_focus))
+        m_lastMergeKey.clear();
+    m_focus = f;
+    m_selection.removeIf([this](int i) { return i >= m_layout.objects.size(); });
+    if (f.object >= 0 && !m_selection.contains(f.object))
+        m_selection = {f.object};
+    refresh();
 }
 
 void Designer::select(int index)
 {
-    Objekte->setCurrentRow(index);
+    setSelection({index}, index);
 }
 
-void Designer::showSelected()
+void Designer::refresh()
 {
-    const int i = selectedIndex();
+    // Selection and panel may point past the layout after an undo or delete.
+    m_selection.removeIf([this](int i) { return i >= m_layout.objects.size(); });
+    if (m_focus.object >= m_layout.objects.size())
+        m_focus = DesignerFocus{};
+    fillTree();
+    showPanel();
+    Seite->fitTo(m_pageArea->viewport()->size());
+    Seite->layoutChanged();
+    Rueckgaengig->setEnabled(canUndo());
+    Wiederholen->setEnabled(canRedo());
+}
+
+void Designer::fillTree()
+{
+    const bool wasLoading = m_loading;
     m_loading = true;
-    if (i >= 0 && i < m_layout.objects.size()) {
+    Objekte->clear();
+    QTreeWidgetItem *current = nullptr;
+    for (int i = 0; i < m_layout.objects.size(); ++i) {
         const LayoutObject &o = m_layout.objects[i];
-        PosX->setValue(o.rect.left() / 1000.0);
-        PosY->setValue(o.rect.top() / 1000.0);
-        Breite->setValue(o.rect.width() / 1000.0);
-        Hoehe->setValue(o.rect.height() / 1000.0);
-        Ausdruck->setText(o.text);
-        Bedingung->setText(o.condition);
-        QStringList lines;
-        for (const LayoutLine &l : o.lines)
-            lines << lineText(l);
-        Tabellenzeilen->setPlainText(lines.join(QLatin1Char('\n')));
-        Tabellenzeilen->setEnabled(o.kind == QLatin1String("Table"));
+        auto *item = new QTreeWidgetItem(Objekte, {QStringLiteral("%1 %2").arg(kindWord(o.kind), o.name), QString::number(o.layer)});
+        item->setData(0, Qt::UserRole, i);
+        item->setData(0, Qt::UserRole + 1, -1);
+        item->setData(0, Qt::UserRole + 2, -1);
+        if (m_focus.object == i && m_focus.line < 0)
+            current = item;
+        for (int l = 0; l < o.lines.size(); ++l) {
+            const LayoutLine &line = o.lines[l];
+            auto *li = new QTreeWidgetItem(item, {QStringLiteral("%1 %2").arg(lineWord(line.kind)).arg(l + 1)});
+            li->setData(0, Qt::UserRole, i);
+            li->setData(0, Qt::UserRole + 1, l);
+            li->setData(0, Qt::UserRole + 2, -1);
+            if (m_focus.object == i && m_focus.line == l && m_focus.column < 0)
+                current = li;
+            for (int c = 0; c < line.columns.size(); ++c) {
+                auto *ci = new QTreeWidgetItem(li, {QStringLiteral("Spalte %1: %2").arg(c + 1).arg(line.columns[c].text)});
+                ci->setData(0, Qt::UserRole, i);
+                ci->setData(0, Qt::UserRole + 1, l);
+                ci->setData(0, Qt::UserRole + 2, c);
+                if (m_focus.object == i && m_focus.line == l && m_focus.column == c)
+                    current = ci;
+            }
+        }
+        if (m_focus.object == i && m_focus.line >= 0)
+            item->setExpanded(true);
     }
-    m_loading = false;
-    refresh();
+    if (current) {
+        Objekte->setCurrentItem(current);
+        Objekte->scrollToItem(current);
+    }
+    m_loading = wasLoading;
 }
 
-void Designer::takeEdits()
+void Designer::showPageSettings()
 {
-    const int i = selectedIndex();
-    if (m_loading || i < 0 || i >= m_layout.objects.size())
-        return;
-    LayoutObject &o = m_layout.objects[i];
-    o.rect = QRect(qRound(PosX->value() * 1000), qRound(PosY->value() * 1000), qRound(Breite->value() * 1000),
-                   qRound(Hoehe->value() * 1000));
-    o.text = Ausdruck->text();
-    o.condition = Bedingung->text();
-    if (o.kind == QLatin1String("Table")) {
-        QList<LayoutLine> lines;
-        for (const QString &t : Tabellenzeilen->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            LayoutLine l;
-            if (parseLineText(t, &l))
-                lines.append(l);
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    setText(Beschreibung, m_layout.description);
+    int paper = int(std::size(papers));
+    for (int i = 0; i < int(std::size(papers)); ++i)
+        if (m_layout.xSize == papers[i].width && m_layout.ySize == papers[i].height)
+            paper = i;
+    Papier->setCurrentIndex(paper);
+    Ausrichtung->setCurrentIndex(m_layout.orientation == 2 ? 1 : 0);
+    setValue(SeitenBreite, m_layout.xSize);
+    setValue(SeitenHoehe, m_layout.ySize);
+    setValue(RandLinks, m_layout.marginLeft);
+    setValue(RandOben, m_layout.marginTop);
+    setValue(RandRechts, m_layout.marginRight);
+    setValue(RandUnten, m_layout.marginBottom);
+    m_loading = wasLoading;
+}
+
+void Designer::showPanel()
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    showPageSettings();
+    m_loading = true;
+    if (LayoutColumn *c = currentColumn()) {
+        Eigenschaften->setCurrentIndex(3);
+        const LayoutObject &o = m_layout.objects[m_focus.object];
+        SpalteTitel->setText(QStringLiteral("%1 der %2 %3 (Tabelle %4)")
+                                 .arg(m_focus.column + 1)
+                                 .arg(lineWord(o.lines[m_focus.line].kind))
+                                 .arg(m_focus.line + 1)
+                                 .arg(o.name));
+        setText(SpalteAusdruck, c->text);
+        setValue(SpalteBreite, c->width);
+        const FontSpec f = FontSpec::parse(effectiveColumnFont());
+        SpalteSchrift->setText(c->font.isEmpty() ? QStringLiteral("wie Zeile (%1)").arg(fontWords(f)) : fontWords(f));
+        SpalteFarbe->setIcon(colorIcon(f.color));
+        SpalteSchriftStandard->setEnabled(!c->font.isEmpty());
+        SpalteAusrichtung->setCurrentIndex(c->align);
+        SpalteRahmen->setChecked(c->frame);
+    } else if (LayoutLine *l = currentLine()) {
+        Eigenschaften->setCurrentIndex(2);
+        ZeileTitel->setText(QStringLiteral("%1 der Tabelle %2").arg(m_focus.line + 1).arg(m_layout.objects[m_focus.object].name));
+        ZeileArt->clear();
+        for (const char *k : {"Header", "Data", "Footer"})
+            ZeileArt->addItem(lineWord(QLatin1String(k)), QLatin1String(k));
+        int kind = ZeileArt->findData(l->kind, Qt::UserRole, Qt::MatchFixedString);
+        if (kind < 0) {
+            ZeileArt->addItem(l->kind, l->kind);
+            kind = ZeileArt->count() - 1;
         }
-        o.lines = lines;
+        ZeileArt->setCurrentIndex(kind);
+        setText(ZeileBedingung, l->condition);
+        const FontSpec f = FontSpec::parse(effectiveLineFont());
+        ZeileSchrift->setText(l->font.isEmpty() ? QStringLiteral("wie Tabelle (%1)").arg(fontWords(f)) : fontWords(f));
+        ZeileFarbe->setIcon(colorIcon(f.color));
+        ZeileSchriftStandard->setEnabled(!l->font.isEmpty());
+    } else if (LayoutObject *o = currentObject()) {
+        Eigenschaften->setCurrentIndex(1);
+        ObjektArt->setText(kindWord(o->kind));
+        setText(ObjektName, o->name);
+        setValue(PosX, o->rect.left());
+        setValue(PosY, o->rect.top());
+        setValue(Breite, o->rect.width());
+        setValue(Hoehe, o->rect.height());
+        const FontSpec f = FontSpec::parse(o->font);
+        Schrift->setText(o->font.isEmpty() ? QStringLiteral("Standard (%1)").arg(fontWords(f)) : fontWords(f));
+        Farbe->setIcon(colorIcon(f.color));
+        setText(Ausdruck, o->text);
+        setText(Bedingung, o->condition);
+        Textausrichtung->setCurrentIndex(o->align);
+        Rahmen->setChecked(o->frame);
+        setValue(Linienstaerke, o->penWidth);
+        Ebene->setValue(o->layer);
+    } else {
+        Eigenschaften->setCurrentIndex(0);
     }
-    m_changed = true;
-    refresh();
+    m_loading = wasLoading;
+}
+
+void Designer::insertName(const QString &nameIn)
+{
+    QLineEdit *edit = m_lastExpressionEdit;
+    if (!edit || !edit->isVisible())
+        edit = Eigenschaften->currentIndex() == 3 ? SpalteAusdruck : Ausdruck;
+    if (!edit->isVisible())
+        return;
+    QString n = nameIn;
+    if (n.contains(QRegularExpression(QStringLiteral("[^\\w.]"))))
+        n = QLatin1Char('[') + n + QLatin1Char(']');
+    edit->insert(edit->text().isEmpty() ? n : QStringLiteral(" + ") + n);
+    emit edit->textEdited(edit->text());
 }
 
 void Designer::addObject(const QString &kind)
@@ -340,75 +973,89 @@ void Designer::addObject(const QString &kind)
         o.text = QStringLiteral("\"Text\"");
     if (kind == QLatin1String("Table")) {
         o.rect = QRect(m_layout.marginLeft, 40000, 180000, 200000);
-        LayoutLine l;
-        l.columns.append(LayoutColumn{QStringLiteral("\"\""), 60000, QString(), AlignLeft, false});
-        o.lines.append(l);
+        LayoutLine header;
+        header.kind = QStringLiteral("Header");
+        LayoutColumn title;
+        title.text = QStringLiteral("\"Spalte\"");
+        title.width = 60000;
+        header.columns.append(title);
+        LayoutLine data;
+        LayoutColumn value;
+        value.text = QStringLiteral("\"\"");
+        value.width = 60000;
+        data.columns.append(value);
+        o.lines = {header, data};
     }
     if (kind == QLatin1String("Line"))
         o.rect.setHeight(0);
-    m_layout.objects.append(o);
-    m_changed = true;
-    refresh();
-    select(m_layout.objects.size() - 1);
+    change([&](Layout &l) { l.objects.append(o); });
+    select(int(m_layout.objects.size()) - 1);
 }
 
 void Designer::deleteSelected()
 {
-    const int i = selectedIndex();
-    if (i < 0 || i >= m_layout.objects.size())
+    QList<int> sel = m_selection;
+    if (sel.isEmpty() && m_focus.object >= 0)
+        sel = {m_focus.object};
+    if (sel.isEmpty())
         return;
-    m_layout.objects.removeAt(i);
-    m_changed = true;
-    refresh();
-    select(qMin(i, m_layout.objects.size() - 1));
+    std::sort(sel.begin(), sel.end(), std::greater<int>());
+    const int first = sel.last();
+    change([&](Layout &l) {
+        for (int i : sel)
+            if (i < l.objects.size())
+                l.objects.removeAt(i);
+    });
+    const int next = qMin(first, int(m_layout.objects.size()) - 1);
+    setSelection(next >= 0 ? QList<int>{next} : QList<int>(), next);
+}
+
+void Designer::moveSelectionBy(int dx, int dy)
+{
+    if (m_selection.isEmpty())
+        return;
+    const QList<int> sel = m_selection;
+    change([&](Layout &l) {
+        for (int i : sel)
+            l.objects[i].rect.translate(dx, dy);
+    });
 }
 
 void Designer::moveSelected(int x, int y)
 {
-    const int i = selectedIndex();
-    if (i < 0 || i >= m_layout.objects.size())
+    if (!currentObject())
         return;
-    m_layout.objects[i].rect.moveTo(x, y);
-    m_changed = true;
-    showSelected();
+    const int i = m_focus.object;
+    change([&](Layout &l) { l.objects[i].rect.moveTo(x, y); });
 }
 
 void Designer::resizeSelected(int width, int height)
 {
-    const int i = selectedIndex();
-    if (i < 0 || i >= m_layout.objects.size())
+    if (!currentObject())
         return;
-    m_layout.objects[i].rect.setSize(QSize(width, height));
-    m_changed = true;
-    showSelected();
+    const int i = m_focus.object;
+    change([&](Layout &l) { l.objects[i].rect.setSize(QSize(width, height)); });
 }
 
 void Designer::setSelectedText(const QString &expression)
 {
-    const int i = selectedIndex();
-    if (i < 0 || i >= m_layout.objects.size())
+    if (!currentObject())
         return;
-    m_layout.objects[i].text = expression;
-    m_changed = true;
-    showSelected();
+    const int i = m_focus.object;
+    change([&](Layout &l) { l.objects[i].text = expression; });
 }
 
 void Designer::setSelectedCondition(const QString &condition)
 {
-    const int i = selectedIndex();
-    if (i < 0 || i >= m_layout.objects.size())
+    if (!currentObject())
         return;
-    m_layout.objects[i].condition = condition;
-    m_changed = true;
-    showSelected();
+    const int i = m_focus.object;
+    change([&](Layout &l) { l.objects[i].condition = condition; });
 }
 
-void Designer::setSelectedTableLines(const QString &text)
+bool Designer::changed() const
 {
-    const int i = selectedIndex();
-    if (i < 0 || i >= m_layout.objects.size() || m_layout.objects[i].kind != QLatin1String("Table"))
-        return;
-    Tabellenzeilen->setPlainText(text);
+    return m_layout.toText() != m_savedText;
 }
 
 bool Designer::writeTo(const QString &path)
@@ -428,7 +1075,8 @@ bool Designer::writeTo(const QString &path)
         return false;
     }
     writeSketch(m_layout, path);
-    m_changed = false;
+    m_savedText = m_layout.toText();
+    m_savedOnce = true;
     return true;
 }
 
@@ -455,10 +1103,123 @@ bool Designer::saveAs(const QString &nameIn)
         return false;
     }
     const QString path = QFileInfo(m_path).absoluteDir().filePath(name);
+    const bool other = QFileInfo(path).absoluteFilePath() != QFileInfo(m_path).absoluteFilePath();
+    if (other && QFileInfo::exists(path)
+        && ui::MessageService::instance().show(
+               QStringLiteral("Das Formular %1 gibt es schon. Soll es überschrieben werden?").arg(name), windowTitle(),
+               ui::YesNo | ui::Question | ui::DefaultButton2)
+               != ui::AnswerYes)
+        return false;
     if (!writeTo(path))
         return false;
     m_path = path;
+    setWindowTitle(windowTitle().section(QStringLiteral(" - Formular "), 0, 0) + QStringLiteral(" - Formular ") + name);
     return true;
+}
+
+bool Designer::saveAsAsked()
+{
+    const QFileInfo current(m_path);
+    const QString ext = current.suffix();
+    ui::DialogRequest r;
+    r.kind = ui::DialogKind::Save;
+    r.title = QStringLiteral("Speichern unter");
+    r.folder = current.absolutePath();
+    r.fileName = current.fileName();
+    r.filter = QStringLiteral("Formulare %1 (%1*.%2)|%1*.%2").arg(m_prefix, ext);
+    r.flags = ui::OfnHideReadOnly | ui::OfnPathMustExist | ui::OfnNoChangeDir;
+    r.owner = this;
+    const ui::DialogAnswer a = ui::DialogService::instance().run(r);
+    if (!a.accepted || a.fileNames.isEmpty())
+        return false;
+    const QFileInfo chosen(a.fileNames.first());
+    // The layouts of a folder stay in it; a name typed alone means this folder.
+    if (chosen.isAbsolute() && QDir(chosen.absolutePath()) != QDir(current.absolutePath())) {
+        ui::MessageService::instance().show(
+            QStringLiteral("Das Formular wird im Ordner %1 gespeichert; ein anderer Ordner ist nicht möglich.").arg(current.absolutePath()),
+            windowTitle(), ui::Exclamation);
+        return false;
+    }
+    return saveAs(chosen.fileName());
+}
+
+bool Designer::confirmClose()
+{
+    if (!changed())
+        return true;
+    const int answer = ui::MessageService::instance().show(
+        QStringLiteral("Die Änderungen am Formular %1 sind nicht gespeichert. Sollen sie gespeichert werden?")
+            .arg(QFileInfo(m_path).fileName()),
+        windowTitle(), ui::YesNoCancel | ui::Question);
+    if (answer == ui::AnswerYes)
+        return save();
+    return answer == ui::AnswerNo;
+}
+
+void Designer::reject()
+{
+    if (confirmClose())
+        QDialog::reject();
+}
+
+Page sketchPage(const Layout &layout)
+{
+    Page p;
+    p.size = layout.pageSize();
+    for (const LayoutObject &o : layout.objects) {
+        PageItem item;
+        item.rect = QRectF(o.rect);
+        item.penWidth = o.penWidth;
+        const FontSpec font = FontSpec::parse(o.font);
+        item.color = font.color;
+        if (same(o.kind, "Line")) {
+            item.kind = PageItem::Kind::Line;
+        } else if (same(o.kind, "Rectangle") || same(o.kind, "Table") || same(o.kind, "Picture")) {
+            item.kind = PageItem::Kind::Rect;
+            item.penWidth = same(o.kind, "Rectangle") ? o.penWidth : 100;
+            item.color = same(o.kind, "Rectangle") ? font.color : QColor(Qt::lightGray);
+        } else {
+            item.clip = true;
+            layoutText(item, o.text, font, item.rect.width(), o.align);
+        }
+        p.items.append(item);
+        if (o.frame && !same(o.kind, "Line") && !same(o.kind, "Rectangle")) {
+            PageItem frame;
+            frame.kind = PageItem::Kind::Rect;
+            frame.rect = QRectF(o.rect);
+            frame.penWidth = o.penWidth;
+            p.items.append(frame);
+        }
+        if (same(o.kind, "Picture")) {
+            PageItem name;
+            name.clip = true;
+            name.rect = QRectF(o.rect);
+            layoutText(name, QStringLiteral("Bild: ") + o.text, FontSpec(), name.rect.width(), AlignLeft);
+            p.items.append(name);
+        }
+        for (int i = 0; i < o.lines.size(); ++i) {
+            const LayoutLine &l = o.lines[i];
+            const FontSpec lineFont = l.font.isEmpty() ? font : FontSpec::parse(l.font);
+            double x = o.rect.left();
+            for (const LayoutColumn &c : l.columns) {
+                const QRectF cell(x, o.rect.top() + i * SketchLineHeight, c.width, SketchLineHeight);
+                PageItem text;
+                text.rect = cell.adjusted(500, 500, -500, 0);
+                text.clip = true;
+                layoutText(text, c.text, c.font.isEmpty() ? lineFont : FontSpec::parse(c.font), text.rect.width(), c.align);
+                p.items.append(text);
+                if (c.frame) {
+                    PageItem frame;
+                    frame.kind = PageItem::Kind::Rect;
+                    frame.rect = cell;
+                    frame.penWidth = 200;
+                    p.items.append(frame);
+                }
+                x += c.width;
+            }
+        }
+    }
+    return p;
 }
 
 bool writeSketch(const Layout &layout, const QString &layoutPath)
@@ -469,34 +1230,7 @@ bool writeSketch(const Layout &layout, const QString &layoutPath)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
-    Page p;
-    p.size = page;
-    for (const LayoutObject &o : layout.objects) {
-        PageItem item;
-        item.rect = QRectF(o.rect);
-        if (o.kind == QLatin1String("Line")) {
-            item.kind = PageItem::Kind::Line;
-        } else if (o.kind == QLatin1String("Rectangle") || o.kind == QLatin1String("Table") || o.kind == QLatin1String("Picture")) {
-            item.kind = PageItem::Kind::Rect;
-        } else {
-            item.clip = true;
-            layoutText(item, o.text, FontSpec::parse(o.font), item.rect.width(), o.align);
-        }
-        p.items.append(item);
-        if (o.kind == QLatin1String("Table")) {
-            double x = o.rect.left();
-            for (const LayoutLine &l : o.lines.mid(0, 2))
-                for (const LayoutColumn &c : l.columns) {
-                    PageItem cell;
-                    cell.rect = QRectF(x, o.rect.top() + (l.kind == QLatin1String("Header") ? 0 : 6000), c.width, 5000);
-                    cell.clip = true;
-                    layoutText(cell, c.text, FontSpec::parse(c.font), c.width, c.align);
-                    p.items.append(cell);
-                    x += c.width;
-                }
-        }
-    }
-    paintPage(painter, p);
+    paintPage(painter, sketchPage(layout));
     painter.end();
     const QString sketch = layoutPath.left(layoutPath.size() - 1) + QLatin1Char('V');
     return image.save(sketch, "PNG");
@@ -509,7 +1243,7 @@ qint32 runDesigner(QWidget *owner, const QString &title, qint32, const QString &
         return ErrGeneric;
     Designer designer(owner, title, path, variables, fields);
     designer.exec();
-    return designer.changed() ? 1 : 0;
+    return designer.savedOnce() ? 0 : 1;
 }
 
 }  // namespace report

@@ -504,7 +504,7 @@ void Engine::drawObjects()
         const QRectF r(o->source.rect);
         const QString &kind = o->source.kind;
         if (o->isTable()) {
-            m_tableCursor = r.top();
+            m_tableCursor = tableTop(*o);
             QList<PageItem> items;
             m_tableCursor += layoutTableLines(QStringLiteral("Header"), m_tableCursor, true, &items);
             m_page.items << items;
@@ -612,6 +612,19 @@ double Engine::layoutTableLines(const QString &kind, double y, bool place, QList
     return total;
 }
 
+// A table's lines stay within its rectangle and within the page's margins,
+// on its first page as on every following one.
+double Engine::tableTop(const CompiledObject &table) const
+{
+    return qMax<double>(table.source.rect.top(), m_layout.marginTop);
+}
+
+double Engine::tableBottom(const CompiledObject &table) const
+{
+    const double rectBottom = double(table.source.rect.top()) + table.source.rect.height();
+    return qMin<double>(rectBottom, m_layout.pageSize().height() - m_layout.marginBottom);
+}
+
 double Engine::headerHeight() const
 {
     return 0;
@@ -654,7 +667,7 @@ qint32 Engine::printFields(qint32 job)
             table = o.get();
     if (!table)
         return Ok;
-    const double bottom = table->source.rect.bottom();
+    const double bottom = tableBottom(*table);
     QList<PageItem> items;
     const double h = layoutTableLines(QStringLiteral("Data"), m_tableCursor, true, &items);
     const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
@@ -696,10 +709,10 @@ qint32 Engine::printCheckLineFit(qint32 job)
             table = o.get();
     if (!table)
         return 1;
-    const double start = m_pageOpen ? m_tableCursor : table->source.rect.top();
+    const double start = m_pageOpen ? m_tableCursor : tableTop(*table);
     const double h = layoutTableLines(QStringLiteral("Data"), start, false, nullptr);
     const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
-    return start + h + footer <= table->source.rect.bottom() ? 1 : 0;
+    return start + h + footer <= tableBottom(*table) ? 1 : 0;
 }
 
 void Engine::finishPage()

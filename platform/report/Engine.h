@@ -108,6 +108,8 @@ private:
     void finishPage();
     double layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items);
     double headerHeight() const;
+    double tableTop(const CompiledObject &table) const;
+    double tableBottom(const CompiledObject &table) const;
     bool ensureOutput();
     void closeOutput();
     const Value *lookupVariableFirst(const QString &name) const;

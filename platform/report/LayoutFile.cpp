@@ -193,6 +193,8 @@ bool Layout::parse(const QString &text, QString *error)
                 description = value;
             else if (k == QLatin1String("fileversion"))
                 fileVersion = value;
+            else
+                descriptionExtra.append({key, value});
         } else if (upper == QLatin1String("LAYOUT")) {
             qint32 *target = k == QLatin1String("xsize")          ? &xSize
                              : k == QLatin1String("ysize")        ? &ySize
@@ -208,6 +210,8 @@ bool Layout::parse(const QString &text, QString *error)
                 qint32 o = 1;
                 toInt(value, &o);
                 orientation = o == 2 ? 2 : 1;
+            } else {
+                layoutExtra.append({key, value});
             }
         } else if (column) {
             if (k == QLatin1String("text"))
@@ -220,6 +224,8 @@ bool Layout::parse(const QString &text, QString *error)
                 column->align = alignOf(value);
             else if (k == QLatin1String("frame"))
                 column->frame = value == QLatin1String("1");
+            else
+                column->extra.append({key, value});
         } else if (line) {
             if (k == QLatin1String("kind"))
                 line->kind = value;
@@ -227,6 +233,8 @@ bool Layout::parse(const QString &text, QString *error)
                 line->condition = value;
             else if (k == QLatin1String("font"))
                 line->font = value;
+            else
+                line->extra.append({key, value});
         } else if (object) {
             if (k == QLatin1String("kind"))
                 object->kind = value;
@@ -284,12 +292,20 @@ bool Layout::load(const QString &path, QString *error)
 QString Layout::toText() const
 {
     QStringList out;
+    const auto putExtra = [&out](const QList<QPair<QString, QString>> &extra) {
+        for (const auto &e : extra)
+            out << e.first + QLatin1Char('=') + e.second;
+    };
     out << QStringLiteral("[Description]") << QStringLiteral("FileVersion=") + fileVersion
-        << QStringLiteral("Text=") + description << QString();
+        << QStringLiteral("Text=") + description;
+    putExtra(descriptionExtra);
+    out << QString();
     out << QStringLiteral("[Layout]") << QStringLiteral("xSize=%1").arg(xSize) << QStringLiteral("ySize=%1").arg(ySize)
         << QStringLiteral("Orientation=%1").arg(orientation) << QStringLiteral("MarginLeft=%1").arg(marginLeft)
         << QStringLiteral("MarginTop=%1").arg(marginTop) << QStringLiteral("MarginRight=%1").arg(marginRight)
-        << QStringLiteral("MarginBottom=%1").arg(marginBottom) << QString();
+        << QStringLiteral("MarginBottom=%1").arg(marginBottom);
+    putExtra(layoutExtra);
+    out << QString();
     auto put = [&](const char *key, const QString &value) {
         if (!value.isEmpty())
             out << QLatin1String(key) + QLatin1Char('=') + value;
@@ -310,14 +326,14 @@ QString Layout::toText() const
             put("Frame", QStringLiteral("1"));
         if (o.penWidth != 300)
             put("PenWidth", QString::number(o.penWidth));
-        for (const auto &e : o.extra)
-            out << e.first + QLatin1Char('=') + e.second;
+        putExtra(o.extra);
         out << QString();
         for (const LayoutLine &l : o.lines) {
             out << QStringLiteral("[Line]");
             put("Kind", l.kind);
             put("Condition", l.condition);
             put("Font", l.font);
+            putExtra(l.extra);
             out << QString();
             for (const LayoutColumn &c : l.columns) {
                 out << QStringLiteral("[Column]");
@@ -328,6 +344,7 @@ QString Layout::toText() const
                     put("Align", alignText(c.align));
                 if (c.frame)
                     put("Frame", QStringLiteral("1"));
+                putExtra(c.extra);
                 out << QString();
             }
         }

@@ -39,6 +39,7 @@ struct LayoutColumn {
     QString font;        // empty: the line's font
     int align = AlignLeft;
     bool frame = false;
+    QList<QPair<QString, QString>> extra;  // further keys, kept for saving
 };
 
 struct LayoutLine {
@@ -46,6 +47,7 @@ struct LayoutLine {
     QString condition;
     QString font;
     QList<LayoutColumn> columns;
+    QList<QPair<QString, QString>> extra;
 };
 
 struct LayoutObject {
@@ -77,6 +79,7 @@ public:
     int orientation = 1;
     qint32 marginLeft = 15000, marginTop = 15000, marginRight = 15000, marginBottom = 15000;
     QList<LayoutObject> objects;
+    QList<QPair<QString, QString>> descriptionExtra, layoutExtra;  // further keys of the two head sections
     QList<LayoutSection> otherSections;  // unknown sections, written before the user variables
     QStringList userVariables;           // raw lines of [USERVARIABLES]
 

@@ -1,0 +1,688 @@
+// The layout designer as a user works with it: the shipped layouts through
+// its controls, every property kind through the panel, the mouse and the
+// keys on the page, undo and redo, the questions before work is lost, and
+// the engine printing what the designer shows (margins, edits).
+
+#include "tests/printing/PrintFixture.h"
+
+#include "platform/report/Designer.h"
+#include "platform/report/DesignerPage.h"
+#include "printing/HygienePrinting.h"
+#include "printing/PRNForm.h"
+#include "tests/framework/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using report::Designer;
+
+QStringList fileLines(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+}
+
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines taken out of `a` and put into `b` (longest common subsequence).
+struct LineDiff {
+    QStringList removed, added;
+};
+
+LineDiff diffLines(const QStringList &a, const QStringList &b)
+{
+    const int n = int(a.size()), m = int(b.size());
+    std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = m - 1; j >= 0; --j)
+            lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    LineDiff d;
+    int i = 0, j = 0;
+    while (i < n && j < m) {
+        if (a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (lcs[i + 1][j] >= lcs[i][j + 1]) {
+            d.removed << a[i++];
+        } else {
+            d.added << b[j++];
+        }
+    }
+    while (i < n)
+        d.removed << a[i++];
+    while (j < m)
+        d.added << b[j++];
+    return d;
+}
+
+// The layout kinds of the shipped layouts by their short code.
+qint16 kindOf(const QString &file)
+{
+    static const QHash<QString, qint16> kinds = {
+        {"GRUP", 10},  {"HAEU", 14},  {"KONZ", 16},  {"PERS", 379}, {"STAT", 15},  {"TEXT", 19},  {"SYMB", 200},
+        {"OBJE", 201}, {"DESI", 202}, {"HYGP", 211}, {"PROP", 212}, {"DESP", 213}, {"AUSP", 214}, {"PLAN", 215},
+        {"ANWE", 221}, {"PSTD", 231}, {"AUFB", 233}, {"HAUT", 218}, {"PLHA", 220}, {"DESC", 228}, {"MQCO", 234}};
+    return kinds.value(file.left(4).toUpper(), 0);
+}
+
+const char *Bold9 = "{(0,0,0),9,-12,0,0,0,700,0,0,0,0,3,2,1,34,Arial}";
+
+class LayoutDesigner : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        HygienePrinting::InstallDefaultLayouts(path("layouts/"), QStringLiteral(MERAVO_LAYOUT_DIR "/"));
+    }
+
+    std::unique_ptr<Designer> open(const QString &name)
+    {
+        auto d = std::make_unique<Designer>(nullptr, QStringLiteral("Meravo"), path("layouts/") + name,
+                                            QList<report::Definition>(), QList<report::Definition>());
+        d->show();
+        return d;
+    }
+
+    // Picks what the panel shows the way a user does: in the object tree.
+    static void pick(Designer &d, int object, int line = -1, int column = -1)
+    {
+        QTreeWidgetItem *item = d.Objekte->topLevelItem(object);
+        ASSERT_TRUE(item);
+        if (line >= 0)
+            item = item->child(line);
+        if (column >= 0)
+            item = item->child(column);
+        ASSERT_TRUE(item);
+        d.Objekte->setCurrentItem(item);
+        ASSERT_EQ(d.focus(), (report::DesignerFocus{object, line, column}));
+    }
+
+    static QPoint at(Designer &d, double x, double y) { return d.Seite->toPixels(QPointF(x, y)); }
+
+    // Prints the layout once (one table line) to a PDF in the sandbox.
+    QString printOnce(const QString &name, const QString &pdfName, const std::function<void()> &fields = {})
+    {
+        const QString pdf = exportToPdf(pdfName);
+        PRNTOOLS::SetFormularName(name);
+        HygienePrinting::DefineSchemaForDBID(kindOf(name));
+        bool box = false, quiet = true;
+        qint16 config = 0;
+        if (!PRNTOOLS::PrintStart(nullptr, box, true, quiet, config))
+            return QString();
+        PRNTOOLS::Print();
+        if (fields)
+            fields();
+        PRNTOOLS::PrintFields();
+        PRNTOOLS::PrintEnd(nullptr);
+        return pdf;
+    }
+};
+
+TEST_F(LayoutDesigner, EveryShippedLayoutRoundTripsThroughTheControlsAndStillPrints)
+{
+    const QStringList names = QDir(QStringLiteral(MERAVO_LAYOUT_DIR)).entryList({QStringLiteral("*.lst")}, QDir::Files);
+    ASSERT_EQ(names.size(), 21);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = path("layouts/") + name;
+        const QStringList before = fileLines(file);
+        int objects = 0;
+        {
+            auto d = open(name);
+            objects = int(d->layout().objects.size());
+            ASSERT_GT(objects, 0);
+            for (int i = 0; i < objects; ++i) {
+                pick(*d, i);
+                // Half through the position control, half with the arrow keys.
+                if (i % 2 == 0) {
+                    d->PosX->setValue(d->PosX->value() + 1);
+                } else {
+                    d->Seite->setFocus();
+                    QTest::keyClick(d->Seite, Qt::Key_Down);
+                }
+            }
+            ASSERT_TRUE(d->save());
+        }
+        const LineDiff diff = diffLines(before, fileLines(file));
+        EXPECT_EQ(diff.removed.size(), objects);
+        EXPECT_EQ(diff.added.size(), objects);
+        for (const QString &l : diff.removed + diff.added)
+            EXPECT_TRUE(l.startsWith(QLatin1String("Rect="))) << l.toStdString();
+        // Each rectangle moved by exactly 1 mm, to the right or down.
+        for (int i = 0; i < diff.removed.size() && i < diff.added.size(); ++i) {
+            const QStringList a = diff.removed[i].mid(5).split(QLatin1Char(',')), b = diff.added[i].mid(5).split(QLatin1Char(','));
+            ASSERT_EQ(a.size(), 4);
+            ASSERT_EQ(b.size(), 4);
+            const int dx = b[0].toInt() - a[0].toInt(), dy = b[1].toInt() - a[1].toInt();
+            EXPECT_EQ(dx + dy, 1000) << diff.added[i].toStdString();
+            EXPECT_EQ(b[2].toInt() - a[2].toInt(), dx);
+            EXPECT_EQ(b[3].toInt() - a[3].toInt(), dy);
+        }
+        const QString pdf = printOnce(name, name + QStringLiteral(".pdf"));
+        ASSERT_FALSE(pdf.isEmpty()) << "print start failed";
+        EXPECT_GE(pdfPages(pdf), 1);
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+struct PropertyCase {
+    const char *name;
+    std::function<void(LayoutDesigner &, Designer &)> act;
+    QStringList removed, added;
+};
+
+TEST_F(LayoutDesigner, EachPropertyKindChangesOnlyItsOwnLine)
+{
+    // HYGP0000.lst: 0 Titel, 1 Mandant, 2 Datum, 3 Linie, 4 Fuss, 5 Liste
+    // (lines: 0 header, 1 data, 2 contents data, 3 footer).
+    const auto font = [](const char *family, int size, bool bold) {
+        QFont f(QString::fromLatin1(family));
+        f.setPointSize(size);
+        f.setBold(bold);
+        return f;
+    };
+    const QString titleFont = QStringLiteral("Font={(0,0,0),14,-19,0,0,0,700,0,0,0,0,3,2,1,34,Arial}");
+    const QList<PropertyCase> cases = {
+        {"objectFont",
+         [&](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 0);
+             testsupport::dialogs().answerNext(ui::DialogAnswer::chosenFont(font("Times New Roman", 16, false)));
+             d.Schrift->click();
+         },
+         {titleFont},
+         {"Font={(0,0,0),16,-21,0,0,0,400,0,0,0,0,3,2,1,34,Times New Roman}"}},
+        {"objectColour",
+         [](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 0);
+             testsupport::dialogs().answerNext(ui::DialogAnswer::chosenColor(QColor(200, 0, 0)));
+             d.Farbe->click();
+         },
+         {titleFont},
+         {"Font={(200,0,0),14,-19,0,0,0,700,0,0,0,0,3,2,1,34,Arial}"}},
+        {"alignment", [](LayoutDesigner &t, Designer &d) { t.pick(d, 1); d.Textausrichtung->setCurrentIndex(1); }, {"Align=Right"}, {"Align=Center"}},
+        {"frame", [](LayoutDesigner &t, Designer &d) { t.pick(d, 0); d.Rahmen->click(); }, {}, {"Frame=1"}},
+        {"penWidth", [](LayoutDesigner &t, Designer &d) { t.pick(d, 3); d.Linienstaerke->setValue(0.5); }, {}, {"PenWidth=500"}},
+        {"layer", [](LayoutDesigner &t, Designer &d) { t.pick(d, 3); d.Ebene->setValue(2); }, {}, {"Layer=2"}},
+        {"name",
+         [](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 4);
+             d.ObjektName->selectAll();
+             QTest::keyClicks(d.ObjektName, QStringLiteral("Seitenzahl"));
+         },
+         {"Name=Fuss"},
+         {"Name=Seitenzahl"}},
+        {"condition",
+         [](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 2);
+             QTest::keyClicks(d.Bedingung, QStringLiteral("Seite = 1"));
+         },
+         {},
+         {"Condition=Seite = 1"}},
+        {"expression",
+         [](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 1);
+             d.Ausdruck->selectAll();
+             QTest::keyClicks(d.Ausdruck, QStringLiteral("MandantName2"));
+         },
+         {"Text=MandantName1"},
+         {"Text=MandantName2"}},
+        {"size", [](LayoutDesigner &t, Designer &d) { t.pick(d, 4); d.Hoehe->setValue(8); }, {"Rect=237000,198000,282000,203000"}, {"Rect=237000,198000,282000,206000"}},
+        {"lineCondition",
+         [](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 5, 0);
+             d.ZeileBedingung->selectAll();
+             QTest::keyClicks(d.ZeileBedingung, QStringLiteral("Seite = 1"));
+         },
+         {"Condition=ContPrinting <> 1"},
+         {"Condition=Seite = 1"}},
+        {"lineFont",
+         [&](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 5, 1);
+             testsupport::dialogs().answerNext(ui::DialogAnswer::chosenFont(font("Arial", 10, false)));
+             d.ZeileSchrift->click();
+         },
+         {},
+         {"Font={(0,0,0),10,-13,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"}},
+        {"columnWidth", [](LayoutDesigner &t, Designer &d) { t.pick(d, 5, 1, 0); d.SpalteBreite->setValue(60); }, {"Width=40000"}, {"Width=60000"}},
+        {"columnFont",
+         [&](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 5, 1, 3);
+             testsupport::dialogs().answerNext(ui::DialogAnswer::chosenFont(font("Arial", 9, true)));
+             d.SpalteSchrift->click();
+         },
+         {},
+         {QString::fromLatin1("Font=") + QLatin1String(Bold9)}},
+        {"columnAlignment", [](LayoutDesigner &t, Designer &d) { t.pick(d, 5, 1, 3); d.SpalteAusrichtung->setCurrentIndex(2); }, {}, {"Align=Right"}},
+        {"columnFrame", [](LayoutDesigner &t, Designer &d) { t.pick(d, 5, 1, 3); d.SpalteRahmen->click(); }, {"Frame=1"}, {}},
+        {"columnExpression",
+         [](LayoutDesigner &t, Designer &d) {
+             t.pick(d, 5, 1, 3);
+             d.SpalteAusdruck->selectAll();
+             QTest::keyClicks(d.SpalteAusdruck, QStringLiteral("Wann + Wo"));
+         },
+         {"Text=Wann"},
+         {"Text=Wann + Wo"}},
+        {"margin", [](LayoutDesigner &, Designer &d) { d.RandOben->setValue(20); }, {"MarginTop=12000"}, {"MarginTop=20000"}},
+        {"orientation", [](LayoutDesigner &, Designer &d) { d.Ausrichtung->setCurrentIndex(0); }, {"Orientation=2"}, {"Orientation=1"}},
+        {"paper", [](LayoutDesigner &, Designer &d) { d.Papier->setCurrentIndex(1); }, {"xSize=210000", "ySize=297000"}, {"xSize=297000", "ySize=420000"}},
+        {"description",
+         [](LayoutDesigner &, Designer &d) {
+             d.Beschreibung->selectAll();
+             QTest::keyClicks(d.Beschreibung, QStringLiteral("Hygieneplan Station"));
+         },
+         {"Text=Hygieneplan (Standard)"},
+         {"Text=Hygieneplan Station"}},
+    };
+    const QString file = path("layouts/HYGP0000.lst");
+    const QByteArray original = fileBytes(file);
+    for (const PropertyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        auto d = open(QStringLiteral("HYGP0000.lst"));
+        c.act(*this, *d);
+        EXPECT_EQ(testsupport::dialogs().pendingAnswers(), 0);
+        ASSERT_TRUE(d->save());
+        const LineDiff diff = diffLines(QString::fromUtf8(original).split(QStringLiteral("\r\n")), fileLines(file));
+        EXPECT_EQ(diff.removed, c.removed);
+        EXPECT_EQ(diff.added, c.added);
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(LayoutDesigner, KeysMoveInMillimetresAndFineStepsWithCtrl)
+{
+    auto d = open(QStringLiteral("HYGP0000.lst"));
+    pick(*d, 4);
+    const QRect start = d->layout().objects[4].rect;
+    d->Seite->setFocus();
+    QTest::keyClick(d->Seite, Qt::Key_Right);
+    QTest::keyClick(d->Seite, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(d->layout().objects[4].rect, start.translated(report::KeyStep, -report::FineKeyStep));
+    QTest::keyClick(d->Seite, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(d->layout().objects[4].rect.size(), start.size() + QSize(report::KeyStep, 0));
+    EXPECT_EQ(d->PosX->value(), (start.left() + report::KeyStep) / 1000.0);
+}
+
+TEST_F(LayoutDesigner, MouseSelectsMovesResizesAndWidensColumns)
+{
+    auto d = open(QStringLiteral("HYGP0000.lst"));
+    report::DesignerPage *page = d->Seite;
+    const auto snap = [page](int pixels) { return qRound(pixels / page->scale() / 500) * 500; };
+
+    // A click selects the object under the pointer; Ctrl+click adds another.
+    QTest::mouseClick(page, Qt::LeftButton, {}, at(*d, 260000, 200500));  // Fuss
+    EXPECT_EQ(d->selection(), QList<int>{4});
+    EXPECT_EQ(d->ObjektName->text(), QStringLiteral("Fuss"));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::ControlModifier, at(*d, 100000, 17000));  // Titel
+    EXPECT_EQ(d->selection(), (QList<int>{4, 0}));
+
+    // A rubber band over the page head takes Titel, Mandant, Datum and Linie.
+    QTest::mousePress(page, Qt::LeftButton, {}, at(*d, 5000, 5000));
+    QTest::mouseMove(page, at(*d, 290000, 26000));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, at(*d, 290000, 26000));
+    QList<int> band = d->selection();
+    std::sort(band.begin(), band.end());
+    EXPECT_EQ(band, (QList<int>{0, 1, 2, 3}));
+
+    // Dragging moves the whole selection as one step.
+    const QRect titel = d->layout().objects[0].rect, linie = d->layout().objects[3].rect;
+    QTest::mousePress(page, Qt::LeftButton, {}, at(*d, 100000, 17000));
+    QTest::mouseMove(page, at(*d, 100000, 17000) + QPoint(30, 10));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, at(*d, 100000, 17000) + QPoint(30, 10));
+    EXPECT_EQ(d->layout().objects[0].rect, titel.translated(snap(30), snap(10)));
+    EXPECT_EQ(d->layout().objects[3].rect, linie.translated(snap(30), snap(10)));
+    d->undo();
+    EXPECT_EQ(d->layout().objects[0].rect, titel);
+    EXPECT_EQ(d->layout().objects[3].rect, linie);
+
+    // The bottom right handle of the current object sizes it.
+    QTest::mouseClick(page, Qt::LeftButton, {}, at(*d, 260000, 200500));
+    const QRect fuss = d->layout().objects[4].rect;
+    const QPoint corner = at(*d, fuss.left() + fuss.width(), fuss.top() + fuss.height());
+    QTest::mousePress(page, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(page, corner + QPoint(-20, 12));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, corner + QPoint(-20, 12));
+    EXPECT_EQ(d->layout().objects[4].rect, QRect(fuss.topLeft(), fuss.size() + QSize(snap(-20), snap(12))));
+
+    // The border after "Was" (55 mm) widens that column in the header and the
+    // data line together; the contents line has no border there and stays.
+    const auto widths = [&](int line) {
+        QList<qint32> w;
+        for (const report::LayoutColumn &c : d->layout().objects[5].lines[line].columns)
+            w << c.width;
+        return w;
+    };
+    const QList<qint32> contents = widths(2);
+    const QPoint border = at(*d, 55000, 30000 + report::SketchLineHeight / 2);
+    QTest::mousePress(page, Qt::LeftButton, {}, border);
+    QTest::mouseMove(page, border + QPoint(40, 0));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, border + QPoint(40, 0));
+    EXPECT_EQ(widths(0), (QList<qint32>{40000 + snap(40), 50000, 70000, 30000, 45000, 32000}));
+    EXPECT_EQ(widths(1), widths(0));
+    EXPECT_EQ(widths(2), contents);
+    EXPECT_EQ(d->layout().objects[5].rect, QRect(15000, 30000, 267000, 158000)) << "the table itself stays";
+
+    // A click into a table cell shows that column in the panel.
+    QTest::mouseClick(page, Qt::LeftButton, {}, at(*d, 160000, 30000 + report::SketchLineHeight * 1.5));
+    EXPECT_EQ(d->focus(), (report::DesignerFocus{5, 1, 2}));
+    EXPECT_EQ(d->SpalteAusdruck->text(), QStringLiteral("WieRTF"));
+}
+
+TEST_F(LayoutDesigner, UndoBackToTheOpenedStateGivesTheOriginalFile)
+{
+    const QString file = path("layouts/HYGP0000.lst");
+    const QByteArray original = fileBytes(file);
+    auto d = open(QStringLiteral("HYGP0000.lst"));
+    EXPECT_FALSE(d->canUndo());
+    pick(*d, 0);
+    d->Seite->setFocus();
+    QTest::keyClick(d->Seite, Qt::Key_Left);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::chosenFont(QFont(QStringLiteral("Arial"), 20)));
+    d->Schrift->click();
+    pick(*d, 5, 0, 1);
+    d->SpalteBreite->setValue(80);
+    d->SpalteRahmen->click();
+    pick(*d, 5, 0);
+    d->NeueSpalte->click();
+    d->addObject(QStringLiteral("Rectangle"));
+    d->select(3);
+    d->deleteSelected();
+    d->RandLinks->setValue(5);
+    ASSERT_TRUE(d->changed());
+    const QString edited = d->layout().toText();
+
+    int steps = 0;
+    d->Seite->setFocus();
+    while (d->canUndo() && steps < 50) {
+        QTest::keyClick(d->Seite, Qt::Key_Z, Qt::ControlModifier);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 8);
+    EXPECT_FALSE(d->changed());
+    EXPECT_EQ(d->layout().toText().toUtf8(), original);
+    while (d->canRedo())
+        QTest::keyClick(d->Seite, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d->layout().toText(), edited);
+    while (d->canUndo())
+        d->Rueckgaengig->click();
+    ASSERT_TRUE(d->save());
+    EXPECT_EQ(fileBytes(file), original);
+}
+
+TEST_F(LayoutDesigner, UnknownKeysAndSectionsStayAsTheyStand)
+{
+    const QString file = path("layouts/grupEXTRA.lst");
+    const QString text = QStringLiteral(
+        "[Description]\r\nFileVersion=3\r\nText=Mit Zusätzen\r\nAutor=Hygiene\r\n\r\n"
+        "[Layout]\r\nxSize=210000\r\nySize=297000\r\nOrientation=1\r\nMarginLeft=15000\r\nMarginTop=15000\r\n"
+        "MarginRight=15000\r\nMarginBottom=15000\r\nRaster=500\r\n\r\n"
+        "[Object]\r\nKind=Table\r\nName=Liste\r\nRect=15000,30000,195000,200000\r\nSchatten=1\r\n\r\n"
+        "[Line]\r\nKind=Data\r\nAbstand=2\r\n\r\n"
+        "[Column]\r\nWidth=40000\r\nText=Code\r\nUmbruch=0\r\n\r\n"
+        "[Eigenes]\r\nA=1\r\n\r\n[USERVARIABLES]\r\nX=1\r\n");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    auto d = open(QStringLiteral("grupEXTRA.lst"));
+    pick(*d, 0, 0, 0);
+    d->SpalteBreite->setValue(50);
+    ASSERT_TRUE(d->save());
+    QString expected = text;
+    expected.replace(QStringLiteral("Width=40000"), QStringLiteral("Width=50000"));
+    EXPECT_EQ(QString::fromUtf8(fileBytes(file)), expected);
+}
+
+TEST_F(LayoutDesigner, ClosingWithChangesAsksToSaveDiscardOrCancel)
+{
+    const QString file = path("layouts/HAEU0000.lst");
+    const QByteArray original = fileBytes(file);
+    {
+        auto d = open(QStringLiteral("HAEU0000.lst"));
+        d->Schliessen->click();  // nothing changed: no question
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(boxes().isEmpty());
+    }
+    auto edit = [&](Designer &d) {
+        pick(d, 0);
+        d.PosY->setValue(d.PosY->value() + 2);
+    };
+    {
+        auto d = open(QStringLiteral("HAEU0000.lst"));
+        edit(*d);
+        testsupport::messages().answerNext(ui::AnswerCancel);
+        d->Schliessen->click();
+        EXPECT_TRUE(d->isVisible()) << "cancel keeps the designer open";
+        testsupport::messages().answerNext(ui::AnswerCancel);
+        EXPECT_FALSE(d->close()) << "so does the close box";
+        EXPECT_TRUE(d->isVisible());
+        testsupport::messages().answerNext(ui::AnswerNo);
+        d->Schliessen->click();
+        EXPECT_FALSE(d->isVisible());
+    }
+    EXPECT_EQ(fileBytes(file), original) << "discarded";
+    ASSERT_EQ(boxes().size(), 3);
+    for (const auto &b : boxes())
+        EXPECT_EQ(b.style, ui::YesNoCancel | ui::Question);
+    {
+        auto d = open(QStringLiteral("HAEU0000.lst"));
+        edit(*d);
+        testsupport::messages().answerNext(ui::AnswerYes);
+        EXPECT_TRUE(d->close());
+        EXPECT_FALSE(d->isVisible());
+    }
+    EXPECT_NE(fileBytes(file), original) << "saved on closing";
+    EXPECT_EQ(boxes().size(), 4);
+}
+
+TEST_F(LayoutDesigner, SaveAsAsksForTheNameThroughTheDialogAndBeforeOverwriting)
+{
+    const QString other = path("layouts/HAEU0001.lst");
+    QFile::copy(path("layouts/grup0000.lst"), other);
+    const QByteArray otherBefore = fileBytes(other);
+    auto d = open(QStringLiteral("HAEU0000.lst"));
+    pick(*d, 0);
+    d->PosX->setValue(d->PosX->value() + 3);
+
+    // No: the other layout stays.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(other));
+    testsupport::messages().answerNext(ui::AnswerNo);
+    d->SpeichernUnter->click();
+    EXPECT_EQ(fileBytes(other), otherBefore);
+    ASSERT_EQ(testsupport::dialogs().shown().size(), 1);
+    const ui::DialogRequest &r = testsupport::dialogs().shown().first();
+    EXPECT_EQ(r.kind, ui::DialogKind::Save);
+    EXPECT_EQ(QDir(r.folder), QDir(path("layouts/")));
+    EXPECT_EQ(r.fileName, QStringLiteral("HAEU0000.lst"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().style, ui::YesNo | ui::Question | ui::DefaultButton2);
+    EXPECT_EQ(d->path(), path("layouts/HAEU0000.lst"));
+
+    // Yes: written over, and the designer goes on with the new file.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(other));
+    testsupport::messages().answerNext(ui::AnswerYes);
+    d->SpeichernUnter->click();
+    EXPECT_NE(fileBytes(other), otherBefore);
+    EXPECT_EQ(QFileInfo(d->path()).fileName(), QStringLiteral("HAEU0001.lst"));
+    EXPECT_FALSE(d->changed());
+
+    // A new name asks nothing; another folder is refused.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("layouts/HAEU0002.lst")));
+    d->SpeichernUnter->click();
+    EXPECT_TRUE(QFileInfo::exists(path("layouts/HAEU0002.lst")));
+    EXPECT_EQ(boxes().size(), 2);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("out/HAEU0003.lst")));
+    d->SpeichernUnter->click();
+    EXPECT_FALSE(QFileInfo::exists(path("out/HAEU0003.lst")));
+    EXPECT_EQ(boxes().size(), 3);
+    EXPECT_EQ(boxes().last().style, ui::Exclamation);
+}
+
+TEST_F(LayoutDesigner, TheDesignLoopOpensTheDesignerOwnedByTheCaller)
+{
+    VBTools::SetGlobalValue(VBTools::GVLayout, vb::Variant(true));
+    QWidget editor;
+    QWidget *owner = nullptr;
+    int choosers = 0;
+    std::function<void()> next;
+    next = [&] {
+        whenModal<PRNForm>([&](PRNForm &form) {
+            if (++choosers > 1) {
+                form.BMEnd->click();
+                return;
+            }
+            whenModal<Designer>([&](Designer &designer) {
+                owner = designer.parentWidget();
+                next();
+                designer.reject();
+            });
+            form.BMOk[0]->click();
+        });
+    };
+    next();
+    HygienePrinting::DesignLayoutsWithRight(&editor);
+    EXPECT_EQ(choosers, 2);
+    EXPECT_EQ(owner, &editor);
+}
+
+TEST_F(LayoutDesigner, TableLinesStayWithinTheMarginsOnEveryPage)
+{
+    // Two layouts that must print alike: a table reaching over the margins,
+    // and one whose rectangle is the printable area it is held to.
+    report::Layout over, within, ignored;
+    ASSERT_TRUE(over.load(path("layouts/TESTLIST.lst")));
+    over.marginTop = 20000;
+    over.marginBottom = 30000;
+    within = over;
+    report::LayoutObject *table = nullptr;
+    for (report::LayoutObject &o : over.objects)
+        if (o.kind == QLatin1String("Table"))
+            table = &o;
+    ASSERT_TRUE(table);
+    table->rect = QRect(table->rect.left(), 5000, table->rect.width(), 292000 - 5000);
+    for (report::LayoutObject &o : within.objects)
+        if (o.kind == QLatin1String("Table"))
+            o.rect = QRect(o.rect.left(), 20000, o.rect.width(), 297000 - 30000 - 20000);
+    ignored = over;
+    ignored.marginTop = ignored.marginBottom = 0;
+    ASSERT_TRUE(over.save(path("layouts/TESTOVER.lst")));
+    ASSERT_TRUE(within.save(path("layouts/TESTWITHIN.lst")));
+    ASSERT_TRUE(ignored.save(path("layouts/TESTIGNORED.lst")));
+    QStringList texts;
+    QList<int> pages;
+    for (const char *name : {"TESTOVER.lst", "TESTWITHIN.lst", "TESTIGNORED.lst"}) {
+        const QString pdf = exportToPdf(QLatin1String(name) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(startList(QLatin1String(name), false));
+        printRows(200);
+        PRNTOOLS::PrintEnd(nullptr);
+        texts << pdfText(pdf);
+        pages << pdfPages(pdf);
+    }
+    EXPECT_GT(pages[0], 1);
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_EQ(texts[0], texts[1]);
+    // Without margins the rows use the whole rectangle: more of them on a page.
+    const auto rowsOnPageOne = [](const QString &text) { return text.section(QLatin1Char('\f'), 0, 0).count(QStringLiteral("Zeile ")); };
+    EXPECT_GT(rowsOnPageOne(texts[2]), rowsOnPageOne(texts[0]));
+    EXPECT_GT(rowsOnPageOne(texts[0]), 10);
+}
+
+// Dark pixels of a PDF page's region (1/1000 mm), at 100 dpi.
+int inkIn(const QString &pdf, const QRect &region)
+{
+    QProcess p;
+    const QString base = pdf + QStringLiteral("-page");
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, base});
+    p.waitForFinished(30000);
+    const QImage image(base + QStringLiteral(".png"));
+    const double perUnit = 100.0 / 25400.0;
+    int ink = 0;
+    for (int y = int(region.top() * perUnit); y < int((region.top() + region.height()) * perUnit) && y < image.height(); ++y)
+        for (int x = int(region.left() * perUnit); x < int((region.left() + region.width()) * perUnit) && x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// Left edge (points) of the first word of page 1 that reads `word`; -1 when none.
+double wordLeft(const QString &pdf, const QString &word)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(2) == word)
+            return m.captured(1).toDouble();
+    }
+    return -1;
+}
+
+TEST_F(LayoutDesigner, AnEditedHygienePlanLayoutPrintsTheChangeWhereItWasMade)
+{
+    const QString name = QStringLiteral("HYGP0000.lst");
+    const auto fields = [] {
+        PRNTOOLS::DefineField(QStringLiteral("Was"), QStringLiteral("Hände"));
+        PRNTOOLS::DefineField(QStringLiteral("Wann"), QStringLiteral("täglich"));
+    };
+    const QString before = pdfText(printOnce(name, QStringLiteral("vorher.pdf"), fields));
+    const QRect datum = QRect(202000, 18000, 80000, 5000);
+    const int inkBefore = inkIn(path("out/vorher.pdf"), datum);
+    qint32 widened = 0;
+    {
+        auto d = open(name);
+        // The "Was" column a good deal wider, by its border on the page.
+        const QPoint border = at(*d, 55000, 30000 + report::SketchLineHeight / 2);
+        QTest::mousePress(d->Seite, Qt::LeftButton, {}, border);
+        QTest::mouseMove(d->Seite, border + QPoint(90, 0));
+        QTest::mouseRelease(d->Seite, Qt::LeftButton, {}, border + QPoint(90, 0));
+        widened = d->layout().objects[5].lines[0].columns[0].width;
+        ASSERT_GT(widened, 70000);
+        // The page head's date in bold.
+        pick(*d, 2);
+        QFont bold(QStringLiteral("Arial"), 8);
+        bold.setBold(true);
+        testsupport::dialogs().answerNext(ui::DialogAnswer::chosenFont(bold));
+        d->Schrift->click();
+        ASSERT_TRUE(d->save());
+    }
+    const QString after = pdfText(printOnce(name, QStringLiteral("nachher.pdf"), fields));
+    const int inkAfter = inkIn(path("out/nachher.pdf"), datum);
+    // The header word after the widened column moves right by the widening;
+    // the first column stays where it was.
+    const double warumBefore = wordLeft(path("out/vorher.pdf"), QStringLiteral("Warum"));
+    const double warumAfter = wordLeft(path("out/nachher.pdf"), QStringLiteral("Warum"));
+    ASSERT_GT(warumBefore, 0) << before.toStdString();
+    const double widenedPt = (widened - 40000) / 25400.0 * 72.0;
+    EXPECT_NEAR(warumAfter - warumBefore, widenedPt, 1.0);
+    EXPECT_NEAR(wordLeft(path("out/nachher.pdf"), QStringLiteral("Was")), wordLeft(path("out/vorher.pdf"), QStringLiteral("Was")), 0.1);
+    EXPECT_TRUE(after.contains(QStringLiteral("Hände")));
+    EXPECT_GT(inkAfter, inkBefore * 11 / 10) << inkBefore << " " << inkAfter;
+}
+
+}  // namespace
