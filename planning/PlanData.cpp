@@ -166,9 +166,7 @@ Failure WriteLine(qint32 recid, const LineValues &v)
 Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas)
 {
     const ObjectPlace place = PlaceOfObject(firstObject);
-    QList<qint32> loaded = IdListField::Ids(loadedAreas);
     for (qint32 area : areas) {
-        loaded.removeOne(area);
         const QString where = eq("PR_PLAN", recid) + QStringLiteral(" AND ") + eq("PR_STATION", area);
         // An area keeps its row (and its position); a row is never doubled.
         const bool exists = DBTOOLS::CountRecords(RelationTable, vb::Variant(where), true) > 0;
@@ -189,15 +187,20 @@ Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &area
         if (!run(statement, RelationTable))
             return Failure::RelationSave;
     }
-    for (qint32 area : loaded) {
-        if (areas.contains(area))
-            continue;
-        SQLDefinition statement = passThrough();
-        statement.SQLDelete(vb::Variant(int(RelationTable)));
-        statement.SQLWhere(eq("PR_PLAN", recid) + QStringLiteral(" AND ") + eq("PR_STATION", area));
-        if (!run(statement, RelationTable))
-            return Failure::RelationDelete;
-    }
+    // Every other row of the line goes, not only those of the areas loaded
+    // here: another workstation may have added areas since this one loaded
+    // the line, and the rows must follow the list being saved.
+    QStringList kept;
+    for (qint32 area : areas)
+        kept << QString::number(area);
+    SQLDefinition statement = passThrough();
+    statement.SQLDelete(vb::Variant(int(RelationTable)));
+    QString where = eq("PR_PLAN", recid);
+    if (!kept.isEmpty())
+        where += QStringLiteral(" AND PR_STATION NOT IN (") + kept.join(QStringLiteral(", ")) + QLatin1Char(')');
+    statement.SQLWhere(where);
+    if (!run(statement, RelationTable))
+        return Failure::RelationDelete;
     loadedAreas.clear();
     return Failure::None;
 }

@@ -82,9 +82,10 @@ qint32 InsertNewLine(int ablauf);
 // Resets the PLA_ALTERPLAN links to the line and writes its row. A row that
 // is missing (deleted elsewhere) is a failure.
 Failure WriteLine(qint32 recid, const LineValues &values);
-// Brings the relation rows in step with the line's areas. `loadedAreas` is
-// the stored area list as it was loaded (empty for a new line); it is
-// consumed: emptied on success.
+// Makes the line's relation rows those of `areas`: one row per area (an
+// existing row keeps its position), none for any other area, whatever was
+// written since the line was loaded. `loadedAreas`, the stored area list as
+// it was loaded, is emptied on success.
 Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas);
 
 struct SaveResult {

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -138,7 +137,7 @@ bool DBExport::Accept()
                     ui::Information);
             return false;
         }
-        if (MeravoBAS::IsOpenHere(target)) {
+        if (db::isDatabaseFileHeld(target)) {
             VBTools::WaitCursorOff();
             LanguageBas::ShowMsgVar(MsgOpenHere, target);
             return false;
@@ -181,11 +180,11 @@ bool DBExport::Accept()
         return fail(temporary, 0, QStringLiteral("Fehler beim Übertragen"));
     }
     DBTOOLS::CloseDB();
-    for (const char *suffix : {"-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
-    // One step: an existing target is replaced only by the finished copy.
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0 ||
-        !MeravoBAS::OpenAsCurrent(target))
+    // One step: an existing target is replaced only by the finished copy,
+    // and never while another workstation holds it.
+    if (!db::replaceDatabaseFile(temporary, target, errors))
+        return fail(temporary, errors.number() == db::err::FileInUse ? MsgOpenHere : MsgCopyFailed, target);
+    if (!MeravoBAS::OpenAsCurrent(target))
         return fail(temporary, MsgCopyFailed, target);
     shell::KlinikTyp() = 2;
 

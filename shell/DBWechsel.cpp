@@ -84,9 +84,10 @@ bool DBWechsel::Accept()
     const QString path = MeravoBAS::DatenbankPfad(name);
     if (!QFileInfo(path).isFile())
         return refuse(QStringLiteral("Die Datenbank ") + vb::UCase(path) + QStringLiteral(" existiert nicht"));
-    // The clinic table is looked for before anything is changed.
+    // The clinic table is looked for read-only first: opening a foreign file
+    // for writing would already change it (its journal, its header).
     const QString notOurs = QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank");
-    if (!MeravoBAS::OpenAsCurrent(path) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
+    if (!MeravoBAS::IsMeravoDatabase(path) || !MeravoBAS::OpenAsCurrent(path) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
         return refuse(notOurs);
     if (!MeravoBAS::UpdateDBVersion())
         return false;  // the program is ending

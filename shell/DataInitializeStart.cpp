@@ -36,6 +36,8 @@ namespace {
 
 const qint16 ClinicTable = 1;
 const qint16 UserTable = 54;
+// The databases of folder 1 that an older installation's copy left as they were.
+constexpr int MsgMigrationKept = 9425;
 const QString StartDBName = QStringLiteral("Meravo.mdb");
 
 void endProgram(int code = 1)
@@ -120,24 +122,46 @@ void fillClinic(const db::Recordset &rs)
     shell::PublishKlinikDaten();
 }
 
+// The start database is of the wrong kind: one message and the end.
+bool refuseStartDatabase()
+{
+    box(QStringLiteral("Die aktuelle Startdatenbank ist nicht korrekt. Ersetzen Sie diese durch die original "
+                       "Datenbank!"),
+        ui::Critical | ui::OkOnly);
+    endProgram();
+    return false;
+}
+
+// Whether all rows of a registered table can be read (silently).
+bool tableReadable(qint16 table, const QString &logicalName)
+{
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQL(QStringLiteral("SELECT * FROM ") + logicalName);
+    DBTOOLS::RecordsetPtr rs;
+    const bool readable = DBTOOLS::OpenRS(rs, q.SQLExt(table), db::dbOpenSnapshot, q.SQLRecordMode(), true) && rs;
+    if (rs)
+        rs->close();
+    return readable;
+}
+
 // Step 1: the clinic record. False when the start database is of the wrong
-// kind and the program has been ended.
-bool readClinicRecord()
+// kind and the program has been ended. At start-up a clinic table that
+// cannot be read is of the wrong kind too; the re-read of the address form
+// passes it over.
+bool readClinicRecord(bool reloadOnly)
 {
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
     q.SQL(QStringLiteral("SELECT * FROM KLINIK_HID"));
     const QString sql = q.SQLExt(ClinicTable);
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, q.SQLRecordMode()) || !rs || rs->eof())
+    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, q.SQLRecordMode(), !reloadOnly) || !rs)
+        return reloadOnly ? true : refuseStartDatabase();
+    if (rs->eof())
         return true;
-    if (rs->value(u"KL_TYP").toLong() != 1) {
-        box(QStringLiteral("Die aktuelle Startdatenbank ist nicht korrekt. Ersetzen Sie diese durch die original "
-                           "Datenbank!"),
-            ui::Critical | ui::OkOnly);
-        endProgram();
-        return false;
-    }
+    if (rs->value(u"KL_TYP").toLong() != 1)
+        return refuseStartDatabase();
     fillClinic(*rs);
     shell::KlinikTyp() = qint16(rs->value(u"KL_TYP").toLong());
     return true;
@@ -432,10 +456,24 @@ bool EnsureStartDatabase()
             if (oldDir.canonicalPath() != newDir.canonicalPath()) {
                 const QStringList files =
                     oldDir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::NoSort | QDir::IgnoreCase);
+                // A database already in folder 1 (found without regard to
+                // case) is never overwritten: it may be newer than the old one.
+                QStringList kept;
                 for (qsizetype i = 0; i < files.size() && i < 51; ++i) {
+                    if (QFileInfo::exists(nativeFile(folder1 + files.at(i)))) {
+                        kept << files.at(i);
+                        continue;
+                    }
                     if (!copyAtomically(oldDir.filePath(files.at(i)), newDir.filePath(files.at(i))))
                         box(QStringLiteral("Fehler beim kopieren der Datei : ") + files.at(i),
                             ui::Information | ui::OkOnly);
+                }
+                if (!kept.isEmpty()) {
+                    // Start-up has not loaded the texts yet.
+                    if (!LanguageBas::IsLanguageDBOpen())
+                        LanguageBas::InitLanguage(3000);
+                    LanguageBas::ShowMsgVar(MsgMigrationKept, kept.join(QLatin1Char('\n')), QString(), QString(),
+                                            ui::OkOnly);
                 }
             }
             VBTools::RenameFile(folder1 + QStringLiteral("Meravo40.mdb"), start);
@@ -452,12 +490,30 @@ bool EnsureStartDatabase()
     return true;
 }
 
+bool StartDatabaseFit(const QString &file)
+{
+    std::unique_ptr<db::Database> start = db::engine().openDatabase(file, 0, true);
+    if (!start)
+        return true;  // the open itself reports what keeps it from opening
+    bool fit = true;
+    for (const char *table : {"MV_KLINIKDATEN", "MV_USER"}) {
+        std::unique_ptr<db::Recordset> rs = start->openRecordset(
+            QStringLiteral("SELECT * FROM ") + QLatin1String(table), db::dbOpenSnapshot, db::dbSQLPassThrough);
+        fit = fit && rs;
+    }
+    start->close();
+    return fit ? true : refuseStartDatabase();
+}
+
 bool CheckStartDB(bool reloadOnly)
 {
-    if (!readClinicRecord())
+    if (!readClinicRecord(reloadOnly))
         return false;
     if (reloadOnly)
         return true;
+    // A foreign database has no users' table: nothing of it is changed.
+    if (!tableReadable(UserTable, QStringLiteral("USER_ID")))
+        return refuseStartDatabase();
     // No user keeps a clear password: hashed while the start database is
     // held exclusively.
     Passwords::HashClearPasswords();

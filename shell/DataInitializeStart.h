@@ -49,6 +49,12 @@ bool ReadFolders();
 // the program has been ended.
 bool EnsureStartDatabase();
 
+// Whether the start database file holds a readable clinic table and users'
+// table; looked at read-only, so that a foreign file stays as it is. False
+// after the wrong-start-database message, when the program has been ended.
+// A file that does not open at all passes: its open reports it.
+bool StartDatabaseFit(const QString &file);
+
 // Reads the clinic record; with reloadOnly False also hashes clear passwords,
 // logs the user in, loads the project settings and opens the current data
 // database. Returns False when it has ended the program.

@@ -47,14 +47,17 @@ void setStatusPanel(const QString &text)
 
 // Copies a manufacturer's file into place; the existing file stays unless
 // the whole copy succeeds.
-bool placeManufacturerFile(const QString &source, const QString &target)
+bool placeManufacturerFile(const QString &source, const QString &target, bool &held)
 {
     if (!IsMeravoDatabase(source)) {
         LanguageBas::ShowMsgVar(MsgNotOurs, source);
         return false;
     }
     db::ErrorList errors;
-    return db::compactDatabaseFile(source, target, errors);
+    if (db::compactDatabaseFile(source, target, errors))
+        return true;
+    held = errors.number() == db::err::FileInUse;
+    return false;
 }
 
 }  // namespace
@@ -76,9 +79,9 @@ QString FindInFolder(const QString &folder, const QString &name)
     return dir.filePath(name);
 }
 
-bool IsOpenHere(const QString &file)
+bool IsDatabaseHeld(const QString &file)
 {
-    return db::isFileOpenHere(file);
+    return db::isDatabaseFileHeld(file);
 }
 
 bool IsMeravoDatabase(const QString &file)
@@ -139,7 +142,7 @@ void ErstelleDruckDiskette()
         return;
     }
     const QString target = FindInFolder(folder, QStringLiteral("MERAVO.mdb"));
-    if (IsOpenHere(target)) {
+    if (IsDatabaseHeld(target)) {
         LanguageBas::ShowMsgVar(MsgOpenHere, target);
         return;
     }
@@ -149,6 +152,10 @@ void ErstelleDruckDiskette()
     // database is replaced only by a whole new one.
     const bool done = db::compactDatabaseFile(DatenbankPfad(shell::AktuelleDatenbank()), target, errors);
     VBTools::WaitCursorOff();
+    if (!done && errors.number() == db::err::FileInUse) {
+        LanguageBas::ShowMsgVar(MsgOpenHere, target);
+        return;
+    }
     if (!done) {
         LanguageBas::ShowMsgVar(MsgPrintCopyFailed, errors.description());
         return;
@@ -160,7 +167,7 @@ void ImportHerstellerDB(const QString &drive)
 {
     const QString name = QLatin1String(HerstellerDB);
     const QString target = FindInFolder(DataInitialize::GetPfad(1), name);
-    if (IsOpenHere(target)) {
+    if (IsDatabaseHeld(target)) {
         LanguageBas::ShowMsgVar(MsgOpenHere, target);
         return;
     }
@@ -172,7 +179,12 @@ void ImportHerstellerDB(const QString &drive)
         return;
 
     const QString source = FindInFolder(FindInFolder(drive, QStringLiteral("daten")), name);
-    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target);
+    bool held = false;
+    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, held);
+    if (held) {
+        LanguageBas::ShowMsgVar(MsgOpenHere, target);
+        return;
+    }
     if (!copied) {
         showBox(QStringLiteral("Die Datenbank konnte auf dem von Ihnen angegeben Laufwerk nicht gefunden werden.\r\n"
                                "Sie haben nun die Möglichkeit, die Datei direkt anzugeben."),
@@ -184,7 +196,11 @@ void ImportHerstellerDB(const QString &drive)
         dialog.ShowOpen();
         const QString chosen = dialog.Cancelled() ? QString() : dialog.FileName;
         if (chosen.toUpper().endsWith(name.toUpper()))
-            copied = placeManufacturerFile(chosen, target);
+            copied = placeManufacturerFile(chosen, target, held);
+        if (held) {
+            LanguageBas::ShowMsgVar(MsgOpenHere, target);
+            return;
+        }
     }
     if (!copied) {
         // The existing file was never touched.

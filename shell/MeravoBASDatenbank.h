@@ -36,8 +36,8 @@ QString DatenbankPfad(const QString &name);
 // The file of the folder whose name matches without regard to case; the
 // exact name when none does.
 QString FindInFolder(const QString &folder, const QString &name);
-// Whether the file is one this program has open.
-bool IsOpenHere(const QString &file);
+// Whether a connection of this or another workstation holds the database file.
+bool IsDatabaseHeld(const QString &file);
 // Whether the file is a database of this program (it opens and holds the
 // clinic table). Opened read-only, never changed.
 bool IsMeravoDatabase(const QString &file);

@@ -18,6 +18,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
 #include "shell/ArbeitsPlatzCls.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/Login.h"
@@ -210,7 +211,12 @@ bool Main(const QString &commandLine)
     if (!DataInitialize::ReadFolders() || !DataInitialize::EnsureStartDatabase())
         return false;
 
-    // 12. The start database, exclusively.
+    // 12. The start database, exclusively; a foreign file is refused before
+    // the open for writing could change it.
+    DBTOOLS::ReadServerDefinition();
+    if (!DBTOOLS::IsServer() && !DataInitialize::StartDatabaseFit(win::findPathNoCase(
+                                    DataInitialize::GetPfad(1) + DataInitialize::GetStartDBName())))
+        return false;
     if (!DBTOOLS::OpenDB(DataInitialize::GetDBUser(), DataInitialize::GetDBPasswort(), -1, true, true))
         return end();
 

@@ -6,6 +6,7 @@
 #include "data/SQLDefinition.h"
 #include "framework/GAUGE.h"
 #include "platform/db/Compact.h"
+#include "platform/win/Environment.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBTools.h"
@@ -122,16 +123,18 @@ QString currentDatabaseFile()
     return database->name();
 }
 
-// The copy before the first step. An earlier attempt's copy is kept as the
-// state before any step ran.
+// The copy before the first step, under a name of its own: a backup left by
+// an earlier upgrade (of this file or of another one of the same name) is
+// never taken for this one's, nor overwritten.
 bool makeBackup(qint32 version)
 {
     const QString file = currentDatabaseFile();
     if (file.isEmpty())
         return true;
-    const QString backup = UpgradeBackupName(file, version);
-    if (QFileInfo(backup).isFile())
-        return true;
+    const QString first = UpgradeBackupName(file, version, win::Clock::instance().now());
+    QString backup = first;
+    for (int n = 2; QFileInfo(backup).isFile(); ++n)
+        backup = first.chopped(4) + QStringLiteral("-%1.bak").arg(n);
     db::ErrorList errors;
     if (db::compactDatabaseFile(file, backup, errors))
         return true;
@@ -148,9 +151,9 @@ void fail(qint32 version)
 
 }  // namespace
 
-QString UpgradeBackupName(const QString &databaseFile, qint32 version)
+QString UpgradeBackupName(const QString &databaseFile, qint32 version, const QDateTime &when)
 {
-    return databaseFile + QStringLiteral(".v%1.bak").arg(version);
+    return databaseFile + QStringLiteral(".v%1.%2.bak").arg(version).arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 qint32 ReadDBVersion()

@@ -9,6 +9,7 @@
 // new version in one transaction, so a failed or interrupted step leaves
 // nothing of itself and the next start resumes at that step.
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,8 +23,9 @@ inline constexpr qint32 SchemaTargetVersion = 44;
 // True when nothing was to be done or every step succeeded.
 bool UpdateDBVersion();
 
-// The backup file of a database file before the upgrade from `version`.
-QString UpgradeBackupName(const QString &databaseFile, qint32 version);
+// The backup file of a database file before the upgrade from `version`
+// that starts at `when`: each upgrade has its own, none is overwritten.
+QString UpgradeBackupName(const QString &databaseFile, qint32 version, const QDateTime &when);
 
 // The stored schema version of the current database; -1 when it cannot be
 // read (no clinic table, no row).

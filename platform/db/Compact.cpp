@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/db/SqliteBackend.h"
 
@@ -35,7 +37,121 @@ QString temporaryNameBeside(const QString &target)
     return name;
 }
 
+// The lock bytes of SQLite's file locking on POSIX systems: in the database
+// file the pending and reserved bytes and the shared range, in the "-shm"
+// file the locks of the write-ahead-log index and its "dead man switch",
+// which every connection that uses the index holds as long as it is open.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kDatabaseLockBytes = 2 + 510;
+constexpr off_t kShmLockFirst = 120;
+constexpr off_t kShmLockBytes = 8 + 1;
+
+// The exclusive hold of a database file, as a connection in exclusive mode
+// has it: no other connection can read or write the file while it lasts.
+// Open-file-description locks conflict with SQLite's record locks in every
+// process, this one included, and are not lost when SQLite closes a file.
+class ExclusiveHold {
+public:
+    ExclusiveHold() = default;
+    ExclusiveHold(const ExclusiveHold &) = delete;
+    ExclusiveHold &operator=(const ExclusiveHold &) = delete;
+    ~ExclusiveHold() { release(); }
+
+    // True when the file is missing or now held by us alone.
+    bool take(const QString &path)
+    {
+        if (!QFileInfo::exists(path))
+            return true;
+        m_database = lock(path, kPendingByte, kDatabaseLockBytes);
+        if (m_database < 0)
+            return false;
+        // An index file that is missing has no users; it is never made here.
+        const QString shm = path + QStringLiteral("-shm");
+        if (QFileInfo::exists(shm)) {
+            m_shm = lock(shm, kShmLockFirst, kShmLockBytes);
+            if (m_shm < 0) {
+                release();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void release()
+    {
+        for (int *fd : {&m_shm, &m_database}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+private:
+    static int lock(const QString &file, off_t start, off_t length)
+    {
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = length;
+        const QByteArray name = QFile::encodeName(file);
+        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+                return fd;
+            ::close(fd);
+            return -1;
+        }
+        // A file this user may not write can still be replaced in its
+        // folder; it is free when no connection has a lock on it.
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        const bool free = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type == F_UNLCK;
+        if (!free) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int m_database = -1;
+    int m_shm = -1;
+};
+
+void setInUse(ErrorList &errors, const QString &target)
+{
+    errors.set(err::FileInUse, QStringLiteral("The file '%1' is already in use.").arg(QFileInfo(target).fileName()),
+               kSource);
+}
+
 }  // namespace
+
+bool isDatabaseFileHeld(const QString &path)
+{
+    if (isFileOpenHere(path))
+        return true;
+    ExclusiveHold hold;
+    return !hold.take(path);
+}
+
+bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors)
+{
+    errors.clear();
+    ExclusiveHold hold;
+    if (isFileOpenHere(target) || !hold.take(target)) {
+        setInUse(errors, target);
+        return false;
+    }
+    // A stale log of the old target would otherwise be read with the new file.
+    for (const char *suffix : {"-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+    if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0) {
+        errors.set(err::DiskError, QStringLiteral("The copy could not be renamed to '%1'.").arg(target), kSource);
+        return false;
+    }
+    return true;
+}
 
 bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors)
 {
@@ -53,9 +169,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         errors.set(err::InvalidPath, QStringLiteral("'%1' is not a valid path.").arg(target), kSource);
         return false;
     }
-    if (isFileOpenHere(target)) {
-        errors.set(err::FileInUse,
-                   QStringLiteral("The file '%1' is already in use.").arg(QFileInfo(target).fileName()), kSource);
+    if (isDatabaseFileHeld(target)) {
+        setInUse(errors, target);
         return false;
     }
     const QString temporary = temporaryNameBeside(target);
@@ -109,13 +224,8 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         return false;
     }
 
-    // The rename replaces the target in one step; a stale WAL of an old
-    // target would otherwise be read with the new file.
-    for (const char *suffix : {"-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!replaceDatabaseFile(temporary, target, errors)) {
         QFile::remove(temporary);
-        errors.set(err::DiskError, QStringLiteral("The copy could not be renamed to '%1'.").arg(target), kSource);
         return false;
     }
     return true;

@@ -14,8 +14,20 @@ namespace db {
 
 // Compacts `source` into `target`, replacing a target file that exists. A
 // missing source (FileNotFound), a source that is no database
-// (UnrecognizedFormat), a target this program has open (FileInUse) or the same
+// (UnrecognizedFormat), a target that any connection holds (FileInUse) or the same
 // file as the source (InvalidArgument) is refused; errors go to `errors`.
 bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors);
+
+// Replaces the database file `target` by the finished file `replacement`,
+// renamed over it in one step; the target's stale journal files go first.
+// Every replacement of a database file goes through here: the target's
+// exclusive lock is taken first and kept until the rename is done, so a
+// target that any connection holds, of this process or another, is refused
+// with FileInUse and nothing is touched.
+bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors);
+
+// Whether any connection, of this process or another, has the database file
+// open (in a transaction or idle). A missing file is held by nobody.
+bool isDatabaseFileHeld(const QString &path);
 
 }  // namespace db

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <atomic>
+#include <sys/stat.h>
 
 #include "platform/db/FieldValues.h"
 #include "platform/db/JetRewriter.h"
@@ -1124,7 +1125,24 @@ int quickCheck(sqlite3 *h)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Files checked in full in this run, by their canonical path.
+// The file as the check saw it: its path, identity (device and inode), size
+// and modification time. A file restored, replaced or overwritten since has
+// another state and is checked again.
+QString fileStateKey(const QString &key)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(key).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1|%2:%3|%4|%5.%6")
+        .arg(key)
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+
+// Files checked in full in this run, by their state (fileStateKey).
 QSet<QString> &checkedFiles()
 {
     static QSet<QString> files;
@@ -1202,14 +1220,15 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // The check compares index entries with their collation: register it first.
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(h);
-    const QString &checkKey = conn->key;
+    const QString checkKey = fileStateKey(conn->key);
     const bool toWal = rc == SQLITE_OK && !request.readOnly && !inWalMode(h);
-    if (rc == SQLITE_OK && (toWal || !checkedFiles().contains(checkKey)))
+    if (rc == SQLITE_OK && (toWal || checkKey.isEmpty() || !checkedFiles().contains(checkKey)))
         rc = quickCheck(h);
     if (rc == SQLITE_OK && toWal)
         rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // Switching to WAL wrote the header: the state checked is the one now.
     if (rc == SQLITE_OK)
-        checkedFiles().insert(checkKey);
+        checkedFiles().insert(toWal ? fileStateKey(conn->key) : checkKey);
     if (rc != SQLITE_OK)
         return failOpen(rc);
     return conn;

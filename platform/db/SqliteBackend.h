@@ -28,9 +28,10 @@ const StatementRewriter &statementRewriter();
 constexpr int kSqliteBusyTimeoutMs = 5000;
 void setSqliteBusyTimeout(int milliseconds);
 int sqliteBusyTimeout();
-// A file is checked in full at its first open in a run; later opens rely on
-// the engine's own damage reports. Tests forget the files checked so far, as
-// a new run would.
+// A file is checked in full at its first open in a run and again whenever it
+// has changed on disk since (another file in its place, another size or
+// modification time); other opens rely on the engine's own damage reports.
+// Tests forget the files checked so far, as a new run would.
 void forgetCheckedDatabaseFiles();
 // Name of the text collation that every connection registers.
 inline constexpr char kNoCaseCollation[] = "JETNOCASE";

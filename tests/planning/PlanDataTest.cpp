@@ -3,6 +3,7 @@
 #include "framework/PlanListFields.h"
 #include "planning/PlanData.h"
 #include "tests/planning/PlanningFixture.h"
+#include "tests/planning/TwoWorkstations.h"
 
 namespace {
 
@@ -166,6 +167,49 @@ TEST(PlanKind, FromTheFlags)
     EXPECT_EQ(PlanData::KindFromFlags(false, true).areaType, 2);
     EXPECT_EQ(PlanData::KindFromFlags(false, false).ablauf, 1);
     EXPECT_EQ(PlanData::KindFromFlags(false, false).areaType, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class PlanSaveTwoWorkstations : public PlanSave {
+protected:
+    void SetUp() override
+    {
+        PlanSave::SetUp();
+        for (int a : {101, 102, 103, 104, 105})
+            area(a, QStringLiteral("A%1").arg(a), QStringLiteral("Station %1").arg(a));
+        line(1, 7, {101, 102, 103});
+    }
+
+    // The line's area list and its relation rows' areas, read in one
+    // statement so that both come from the same committed state.
+    QPair<QList<int>, QList<int>> lineAndRows()
+    {
+        const QStringList r = rows(QStringLiteral(
+            "SELECT PLA_STATION, (SELECT group_concat(PR_STATION) FROM MV_PLANRELA WHERE PR_PLAN = 1) "
+            "FROM MV_PLANUNG WHERE PLA_RECID = 1"));
+        const QStringList cells = r.value(0).split(QLatin1Char('|'));
+        return {sortedAreas(cells.value(0)), sortedAreas(cells.value(1))};
+    }
+
+    const QString file() { return path("db/Meravo.mdb"); }
+};
+
+TEST_F(PlanSaveTwoWorkstations, RowsFollowTheListOfTheLastSave)
+{
+    // Both loaded {101,102,103}; A saves {101,104}, then B saves {102,105}.
+    ASSERT_TRUE(saveInTurn(QStringLiteral("sqlite"), file(), 1,
+                           {{"101,102,103", "101,104"}, {"101,102,103", "102,105"}}));
+    EXPECT_EQ(lineAndRows().first, (QList<int>{102, 105}));
+    EXPECT_EQ(lineAndRows().second, (QList<int>{102, 105}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA")).toLong(), 2);
+}
+
+TEST_F(PlanSaveTwoWorkstations, SavesAtOnceNeverShowALineOutOfStep)
+{
+    expectSavesAtOnceStayInStep(QStringLiteral("sqlite"), file(), 1, 20, [this] { return lineAndRows(); });
 }
 
 }  // namespace

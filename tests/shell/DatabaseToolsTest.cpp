@@ -6,7 +6,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
 #include <QTest>
 
 #include "shell/DBExport.h"
@@ -80,6 +84,36 @@ TEST_F(DatabaseToolsTest, SwitchListsTenRowsAndTakesAnotherDatabase)
     EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Andere.mdb"));
     EXPECT_EQ(iniCurrent(), QStringLiteral("Andere.mdb"));
     EXPECT_EQ(window->statusPanel(4), QStringLiteral("Andere.mdb"));
+}
+
+TEST_F(DatabaseToolsTest, SwitchLeavesAForeignSqliteFileAsItIs)
+{
+    const QString foreign = path("db/Fremd.mdb");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        other.setDatabaseName(foreign);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Kunden (Name TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Kunden VALUES ('Muster')")));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    const QByteArray before = readFile("db/Fremd.mdb");
+    ASSERT_FALSE(before.isEmpty());
+
+    DBWechsel form;
+    form.List1->setCurrentRow(1);
+    ASSERT_EQ(form.List1->currentItem()->text(), QStringLiteral("Fremd.mdb"));
+    EXPECT_FALSE(form.Accept());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank"));
+    EXPECT_TRUE(readFile("db/Fremd.mdb") == before) << "the foreign file is unchanged";
+    EXPECT_FALSE(QFile::exists(foreign + "-wal"));
+    EXPECT_FALSE(QFile::exists(foreign + "-shm"));
+    EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
 }
 
 TEST_F(DatabaseToolsTest, SwitchUpgradesAnOlderDatabaseAndRefusesAVeryOldOne)
@@ -275,6 +309,110 @@ TEST_F(DatabaseToolsTest, ManufacturerSwitchNamesExtrasSeventy)
     EXPECT_EQ(boxes().last().text,
               QStringLiteral("Die Datenbank ") + path("db/").toUpper() + QStringLiteral("Meravo.mdb existiert nicht"));
     EXPECT_EQ(currentFile(), QStringLiteral("Meravo_TS.mdb"));
+}
+
+}  // namespace
+
+namespace {
+
+// Another workstation that holds a database file until it is let go.
+class Holder {
+public:
+    Holder(const QString &file, const char *how)
+    {
+        process.start(QStringLiteral(DATABASE_HOLDER), {file, QLatin1String(how)});
+        held = process.waitForReadyRead(20000) && process.readLine().trimmed() == "held";
+    }
+    ~Holder()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(20000))
+            process.kill();
+    }
+    QProcess process;
+    bool held = false;
+};
+
+TEST_F(DatabaseToolsTest, NoCopyReplacesADatabaseAnotherWorkstationHolds)
+{
+    struct Caller {
+        const char *name;
+        QString target;
+        std::function<void(bool held)> run;  // held: the copy is refused
+        QString done;                        // the last box of a copy made
+        QString currentAfter;                // the current database after it
+    };
+    QDir().mkpath(path("medium/daten"));
+    QDir().mkpath(path("stick/DATEN"));
+    const Caller callers[] = {
+        {"export", path("db/Ziel.mdb"),
+         [](bool) {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             DBExport form;
+             form.NeueDateiTxt->setText(QStringLiteral("Ziel"));
+             form.Accept();
+         },
+         QStringLiteral("Die Datenbank wurde erfolgreich exportiert!"), QStringLiteral("Ziel.mdb")},
+        {"manufacturer's import", path("db/MERAVO_TREMMEL_SAUER.mdb"),
+         [this](bool held) {
+             if (!held)
+                 testsupport::messages().answerNext(ui::AnswerYes);
+             MeravoBAS::ImportHerstellerDB(path("medium"));
+         },
+         QStringLiteral("Die Datenbank wurde erfolgreich importiert."), QStringLiteral("Daten.mdb")},
+        {"print copy", path("stick/DATEN/MERAVO.mdb"),
+         [this](bool) {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+             MeravoBAS::ErstelleDruckDiskette();
+         },
+         QStringLiteral("Druck-Datenbank erfolgreich erstellt."), QStringLiteral("Daten.mdb")},
+    };
+    const char *holders[] = {"write", "read", nullptr};
+    for (const Caller &caller : callers) {
+        for (const char *how : holders) {
+            SCOPED_TRACE(std::string(caller.name) + " / " + (how ? how : "no holder"));
+            testsupport::resetServices();
+            DBTOOLS::CloseDB();
+            shell::AktuelleDatenbank() = QStringLiteral("Daten.mdb");
+            VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"),
+                              vb::Variant(QStringLiteral("Daten.mdb")));
+            for (const QString &file : {caller.target, caller.target + "-wal", caller.target + "-shm",
+                                        path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")})
+                QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(dbFile(), caller.target));
+            ASSERT_TRUE(QFile::copy(dbFile(), path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")));
+            ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+            std::unique_ptr<Holder> holder;
+            if (how) {
+                holder = std::make_unique<Holder>(caller.target, how);
+                ASSERT_TRUE(holder->held);
+            }
+            auto bytes = [](const QString &file) {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            const QByteArray before = bytes(caller.target);
+            const QByteArray walBefore = bytes(caller.target + "-wal");
+            if (how)
+                ASSERT_FALSE(walBefore.isEmpty()) << "the holder's log has content";
+
+            caller.run(how != nullptr);
+
+            ASSERT_FALSE(boxes().isEmpty());
+            if (how) {
+                EXPECT_EQ(boxes().last().text, msg(9405, caller.target));
+                EXPECT_TRUE(bytes(caller.target) == before) << "the target is untouched";
+                EXPECT_TRUE(bytes(caller.target + "-wal") == walBefore) << "its log is untouched";
+                EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb")) << "the current database stays open";
+            } else {
+                EXPECT_EQ(boxes().last().text, caller.done);
+                EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(caller.target));
+                EXPECT_EQ(currentFile(), caller.currentAfter);
+            }
+            holder.reset();
+        }
+    }
+    EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "framework/StartDatabase.h"
 #include "platform/db/Engine.h"
@@ -338,6 +340,53 @@ TEST_F(StartupTest, AStartDatabaseOfTheWrongKindEndsTheStart)
     EXPECT_FALSE(runMain());
     EXPECT_TRUE(shownTexts().value(0).startsWith(QStringLiteral("Die aktuelle Startdatenbank ist nicht korrekt.")));
     EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+// A foreign database file in the start database's place: one message, the
+// end through the exit seam, and the file exactly as it was.
+class ForeignStartDatabase : public StartupTest {
+protected:
+    void expectRefused(const QStringList &statements)
+    {
+        install();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(startDb() + QLatin1String(suffix));
+        {
+            QSqlDatabase foreign = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            foreign.setDatabaseName(startDb());
+            ASSERT_TRUE(foreign.open());
+            QSqlQuery q(foreign);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+            for (const QString &statement : statements)
+                ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+            q.finish();
+            foreign.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        QFile file(startDb());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        EXPECT_FALSE(runMain());
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Die aktuelle Startdatenbank ist nicht korrekt. Ersetzen "
+                                                           "Sie diese durch die original Datenbank!")});
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == before) << "the file is unchanged";
+        EXPECT_FALSE(QFile::exists(startDb() + "-wal"));
+    }
+};
+
+TEST_F(ForeignStartDatabase, WithForeignTablesOnly)
+{
+    expectRefused({"CREATE TABLE Kunden (Name TEXT)", "INSERT INTO Kunden VALUES ('Muster')"});
+}
+
+TEST_F(ForeignStartDatabase, WithAClinicTableButNoUsersTable)
+{
+    expectRefused({"CREATE TABLE MV_KLINIKDATEN (KL_RECID INTEGER, KL_TYP INTEGER)",
+                   "INSERT INTO MV_KLINIKDATEN VALUES (1, 1)"});
 }
 
 TEST_F(StartupTest, AMissingStartDatabaseNamesTheDatabaseFolder)

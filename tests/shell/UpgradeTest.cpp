@@ -8,7 +8,21 @@ namespace {
 
 class UpgradeTest : public MainShellFixture {
 protected:
-    QString backup(int version) const { return MeravoBAS::UpgradeBackupName(dbFile(), version); }
+    // The backups in the database folder, oldest first.
+    QStringList backups() const
+    {
+        return QDir(path("db")).entryList({QStringLiteral("*.bak")}, QDir::Files, QDir::Name);
+    }
+    // The first backup made before the upgrade from `version`; a name of no
+    // file when there is none.
+    QString backup(int version) const
+    {
+        const QString prefix = QFileInfo(dbFile()).fileName() + QStringLiteral(".v%1.").arg(version);
+        for (const QString &name : backups())
+            if (name.startsWith(prefix))
+                return path("db/") + name;
+        return path("db/") + prefix + QStringLiteral("none.bak");
+    }
 
     // The stored version of another database file, read on a connection of its own.
     static int versionOf(const QString &file)
@@ -115,7 +129,8 @@ TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
         SCOPED_TRACE(c.name);
         DBTOOLS::CloseDB();
         QFile::remove(dbFile());
-        QFile::remove(backup(40));
+        for (const QString &name : backups())
+            QFile::remove(path("db/") + name);
         makeVersion40Database(dbFile());
         ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QLatin1String(c.trigger), db::dbSQLPassThrough));
         testsupport::resetServices();
@@ -133,28 +148,68 @@ TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
         ASSERT_TRUE(QFileInfo(backup(40)).isFile());
         const QDateTime written = QFileInfo(backup(40)).lastModified();
 
-        // The second start finds the first start's copy and keeps it.
+        // The second start makes a copy of its own and keeps the first one.
         ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QStringLiteral("DROP TRIGGER stop"), db::dbSQLPassThrough));
         testsupport::resetServices();
         EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
         expectFullyUpgraded();
         EXPECT_EQ(QFileInfo(backup(40)).lastModified(), written);
         EXPECT_EQ(versionOf(backup(40)), 40);
+        EXPECT_EQ(backups().size(), 2);
     }
+}
+
+// A backup left by an earlier upgrade of another file of the same name is
+// neither taken for this upgrade's nor overwritten.
+TEST_F(UpgradeTest, EveryUpgradeGetsABackupOfItsOwn)
+{
+    makeVersion40Database(dbFile());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_KLINIKDATEN SET KL_BEZEICH = 'neu' WHERE KL_RECID > 0"));
+    // A backup under the old name, and under the new names of the next
+    // seconds the upgrade may read from the clock.
+    QStringList earlier = {QFileInfo(dbFile()).fileName() + ".v40.bak"};
+    for (int second = 1; second <= 5; ++second)
+        earlier << QFileInfo(MeravoBAS::UpgradeBackupName(dbFile(), 40,
+                                                          movingClock.current.addSecs(movingClock.reads + second)))
+                       .fileName();
+    for (const QString &name : earlier)
+        writeFile("db/" + name, "frühere Sicherung einer anderen Datei");
+
+    EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+    expectFullyUpgraded();
+    for (const QString &name : earlier)
+        EXPECT_EQ(readFile("db/" + name), QByteArray("frühere Sicherung einer anderen Datei")) << name.toStdString();
+    QStringList made = backups();
+    for (const QString &name : earlier)
+        made.removeAll(name);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(versionOf(path("db/") + made.first()), 40);
+    std::unique_ptr<db::Database> copy = db::engine().openDatabase(path("db/") + made.first(), 0, true);
+    ASSERT_TRUE(copy);
+    auto rs = copy->openRecordset(QStringLiteral("SELECT KL_BEZEICH FROM MV_KLINIKDATEN"), db::dbOpenSnapshot);
+    ASSERT_TRUE(rs && !rs->eof());
+    EXPECT_EQ(rs->value(0).toString(), QStringLiteral("neu")) << "the new backup holds the upgraded file";
+    rs.reset();
+    copy->close();
 }
 
 TEST_F(UpgradeTest, NoStepRunsWithoutABackup)
 {
     makeVersion40Database(dbFile());
-    // A folder in the backup's place: the copy cannot be written.
-    ASSERT_TRUE(QDir().mkpath(backup(40)));
+    // A folder in the backup's place: the copy cannot be written. (No step
+    // runs, so no step waits on the clock that stands still.)
+    win::FakeClock standing;
+    win::Clock::install(&standing);
+    const QString name = MeravoBAS::UpgradeBackupName(dbFile(), 40, standing.now());
+    ASSERT_TRUE(QDir().mkpath(name));
     EXPECT_FALSE(MeravoBAS::UpdateDBVersion());
     EXPECT_TRUE(testsupport::exitRequests().requested());
     ASSERT_EQ(boxes().size(), 2);
-    EXPECT_TRUE(boxes().at(0).text.startsWith(QStringLiteral("MSG9401 [%1]").arg(backup(40))));
+    EXPECT_TRUE(boxes().at(0).text.startsWith(QStringLiteral("MSG9401 [%1]").arg(name)));
     EXPECT_EQ(boxes().at(1).text, msg(10000, QStringLiteral(" 40")));
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 40);
     EXPECT_TRUE(firstValue("SELECT DES_LINK FROM MV_DESINFEKT WHERE DES_CODE = 'D1'").isNull());
+    win::Clock::install(&movingClock);
 }
 
 }  // namespace

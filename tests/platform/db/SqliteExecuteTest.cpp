@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include "platform/vb/Dates.h"
@@ -169,17 +171,24 @@ TEST_F(ExecuteTest, WriteWhileAnotherProgramWritesFailsAsLocked)
     EXPECT_TRUE(d->execute(QStringLiteral("INSERT INTO ADR (AD_CODE) VALUES ('Q')")));
 }
 
+// Damage the open's check cannot see (the file keeps its identity, size and
+// modification time) shows when the rows are read.
 TEST_F(ExecuteTest, DamageBeyondTheSchemaShowsWhenRowsAreRead)
 {
     exec(*d, QStringLiteral("CREATE TABLE BIG (T MEMO)"));
     for (int i = 0; i < 20; ++i)
         exec(*d, QStringLiteral("INSERT INTO BIG VALUES ('%1')").arg(QString(500, QLatin1Char('x'))));
     d->close();
+    ASSERT_TRUE(ws()->openDatabase(path()));  // checked as the file is now
+    struct stat before = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
     QFile f(path());
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.seek(f.size() - 4096);
     f.write(QByteArray(4096, char(0xA5)));
     f.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), times, 0), 0);
     d = ws()->openDatabase(path());
     ASSERT_TRUE(d) << lastError();
     auto rs = d->openRecordset(QStringLiteral("SELECT * FROM BIG"), db::dbOpenForwardOnly);

@@ -1,0 +1,46 @@
+// Another workstation holding a database file: opens it with SQLite as the
+// program does (write-ahead log), commits a row so that the log has content,
+// then either stays inside a write transaction ("write") or stays idle after
+// a read ("read"). Prints "held" when it holds the file and lets go when its
+// standard input ends.
+
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+
+static int fail(sqlite3 *db, const char *what)
+{
+    std::fprintf(stderr, "database_holder: %s: %s\n", what, db ? sqlite3_errmsg(db) : "");
+    sqlite3_close(db);
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "read") != 0)) {
+        std::fprintf(stderr, "usage: database_holder <file> write|read\n");
+        return 2;
+    }
+    const bool write = std::strcmp(argv[2], "write") == 0;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return fail(db, "open");
+    sqlite3_busy_timeout(db, 5000);
+    // The log keeps its content while this connection is open.
+    if (sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                     "CREATE TABLE IF NOT EXISTS holder_rows (n INTEGER); INSERT INTO holder_rows VALUES (1)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(db, "prepare");
+    const char *hold = write ? "BEGIN IMMEDIATE; INSERT INTO holder_rows VALUES (2)" : "SELECT count(*) FROM holder_rows";
+    if (sqlite3_exec(db, hold, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(db, "hold");
+    std::printf("held\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    if (write)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
