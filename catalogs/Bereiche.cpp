@@ -255,7 +255,7 @@ bool Bereiche::CheckInput()
 
 QString Bereiche::SetSaveFields(qint32 recid, SQLDefinition &statement)
 {
-    if (m_mode <= 2 && vb::Trim(Personal[0]->text()).isEmpty())
+    if (vb::Trim(Personal[0]->text()).isEmpty())
         Personal[0]->setText(QStringLiteral("Stationspersonal"));
     const QString code = CatalogueForm::SetSaveFields(recid, statement);
     for (int i = 0; i < FrequencyLists; ++i) {

@@ -82,8 +82,13 @@ bool insideComposite(const QWidget *w, const QWidget *form)
 
 CatalogueForm::CatalogueForm(QWidget *owner, Settings settings) : QWidget(owner), m_settings(std::move(settings))
 {
-    if (owner)
+    if (owner) {
         setWindowFlag(Qt::Window, true);
+        // A form that goes with its owner (a plan editor) is closed first, so
+        // that its own close routine runs while it is still whole; the
+        // destructor could only run the pattern's.
+        connect(owner, &QObject::destroyed, this, [this] { close(); });
+    }
     setObjectName(m_settings.formName);
     buildControls();
 }
@@ -237,6 +242,9 @@ void CatalogueForm::buildControls()
         if (m_seek)
             m_seek->SeekTableKeyPress(key);
     });
+    // The criteria scroll with the result list.
+    connect(SuchErgTab, &grid::SpreadGrid::topLeftChanged, this,
+            [this](int, int, int newLeft, int) { SuchTab->setLeftCol(newLeft); });
 }
 
 void CatalogueForm::setTag(const QString &tag)
@@ -247,8 +255,8 @@ void CatalogueForm::setTag(const QString &tag)
 void CatalogueForm::bindComboGrid(grid::SpreadGrid *grid, ComboBoxCls *combo)
 {
     connect(grid, &grid::SpreadGrid::cellChanged, this, [this](int, int) { SetFormMode(); });
-    connect(grid, &grid::SpreadGrid::keyDown, this, [this, combo](int &key, int) {
-        if (key == grid::vk::Delete) {
+    connect(grid, &grid::SpreadGrid::keyDown, this, [this, grid, combo](int &key, int) {
+        if (key == grid::vk::Delete && !grid->EditMode()) {
             combo->setListIndex(-1);
             SetFormMode();
             key = 0;
@@ -493,8 +501,11 @@ void CatalogueForm::RunSearch(int column)
 
 void CatalogueForm::SuchTabAdvance(bool forward)
 {
-    if (m_searchDone)
+    // The Tab that ended the search stays in the grid; the next one leaves.
+    if (m_searchDone) {
+        m_searchDone = false;
         return;
+    }
     TabTools::TabAdvance(SuchTab, 2, 1, forward, BMAccept, BMEnd);
 }
 
@@ -602,14 +613,21 @@ void CatalogueForm::restoreCard(const QList<CardValue> &values)
 
 void CatalogueForm::failSave(const QList<CardValue> &typed, const QString &message)
 {
+    // The statements ran silently: the database's reason is taken before the
+    // roll-back and shown with the message after it.
+    const QString reason = DBTOOLS::GetLastErrorText().trimmed();
     DBTOOLS::DBRollback();
     Katalog::CloseStammRecordset(m_rs);
     setState(2);
     restoreCard(typed);
     setState(1);
     VBTools::WaitCursorOff();
-    if (message.isEmpty())
+    if (message.isEmpty() && reason.isEmpty())
         LanguageBas::ShowMsg(8001);
+    else if (message.isEmpty())
+        ui::MessageService::instance().show(LanguageBas::GetMsgText(8001) + QStringLiteral("\r\r") + reason,
+                                            LanguageBas::ProgramTitle(),
+                                            LanguageBas::MessageStyle(LanguageBas::LastMessageSymbol(), 0));
     else
         ui::MessageService::instance().show(message, LanguageBas::ProgramTitle(), ui::Critical);
 }
@@ -937,4 +955,6 @@ void CatalogueForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMaximized())
         showNormal();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_searchDone = false;
 }

@@ -147,7 +147,7 @@ Checkpoints::Checkpoints(QWidget *owner, qint16) : CatalogueForm(owner, objectSe
     bindComboGrid(LinkComTab, m_combo.get());
     // Delete empties the criteria row and searches afresh.
     connect(SuchTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int) {
-        if (key != grid::vk::Delete)
+        if (key != grid::vk::Delete || SuchTab->EditMode())
             return;
         for (int col = 1; col <= SuchTab->MaxCols(); ++col)
             SuchTab->setCellText(col, 1, QString());

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -128,6 +129,8 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
         DesinfText[i]->setObjectName(QStringLiteral("DesinfText"));
         DesinfText[i]->setMaximumHeight(80);
         DesinfText[i]->setProperty("Index", i);
+        // Tab moves on; the last box of a page turns to the next (eventFilter).
+        DesinfText[i]->setTabChangesFocus(true);
         const int row = layout->rowCount();
         layout->addWidget(DesInfoLab[i], row, 0, Qt::AlignTop);
         layout->addWidget(DesinfText[i], row, 1);
@@ -156,6 +159,24 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     });
     bindComboGrid(LinkComTab, m_combo.get());
     connect(LinkComTab, &grid::SpreadGrid::cellDoubleClicked, this, [this](int, int) { Fillcombo(*m_combo); });
+}
+
+bool Desinfekt::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<QPlainTextEdit *>(watched);
+    const int i = box ? box->property("Index").toInt() : -1;
+    if (i >= 0 && i < TextCount && DesinfText[i] == box) {
+        if (event->type() == QEvent::FocusIn) {
+            box->selectAll();
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason && i + 1 < TextCount &&
+                   pageOf(i + 1) != pageOf(i) && SSTab1->currentIndex() == pageOf(i)) {
+            // Tabbing out of a page's last text turns to the next page.
+            SSTab1->setCurrentIndex(pageOf(i + 1));
+            DesinfText[i + 1]->setFocus(Qt::TabFocusReason);
+        }
+    }
+    return CatalogueForm::eventFilter(watched, event);
 }
 
 Desinfekt::~Desinfekt() = default;

@@ -57,6 +57,7 @@ protected:
     QString SetSaveFields(qint32 recid, SQLDefinition &statement) override;
     QString UsedIn() override;
     void Unloading() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void concentrationEdited(int col, int row);

@@ -191,7 +191,7 @@ void HTMLlink::buildLinkTabs()
     connect(m_kinds.get(), &ComboBoxCls::click, this, &HTMLlink::kindChanged);
     connect(PlanArtCMBTab, &grid::SpreadGrid::comboSelChange, this, [this](int, int) { kindChanged(); });
     connect(PlanArtCMBTab, &grid::SpreadGrid::keyDown, this, [this](int &keyCode, int) {
-        if (keyCode == grid::vk::Delete) {
+        if (keyCode == grid::vk::Delete && !PlanArtCMBTab->EditMode()) {
             keyCode = 0;
             m_kinds->setListIndex(-1);
         }

@@ -286,7 +286,7 @@ void HTMLLayouter::connectHandlers()
         grid::SpreadGrid *grid = g;
         connect(g, &grid::SpreadGrid::keyDown, this, [this, grid, n](int &key, int shift) {
             TabTools::TabKeyDownChanged(key, shift, grid, FormShowMode);
-            if (key == Qt::Key_Delete || key == 46)
+            if ((key == Qt::Key_Delete || key == 46) && !grid->EditMode())
                 Grid_DeleteKey(n);
         });
         connect(g, &grid::SpreadGrid::editModeChanged, this, [this](int, int, int mode, bool changed) {

@@ -66,47 +66,6 @@ bool deleteCatalogueRow(qint16 table, const QString &keyColumn, qint32 id)
     return PlanBulk::run(row, table);
 }
 
-bool deleteArea(qint32 id)
-{
-    SQLDefinition relations = PlanBulk::statement();
-    relations.SQLSelect(QStringLiteral("PR_PLAN"));
-    relations.SQLFrom(vb::Variant(int(PlanData::RelationTable)));
-    relations.SQLWhere(eq(QStringLiteral("PR_STATION"), id));
-    QList<PlanBulk::Row> rows;
-    if (!PlanBulk::read(relations, PlanData::RelationTable, rows))
-        return false;
-    QSet<qint32> seen;
-    for (const PlanBulk::Row &r : rows) {
-        const qint32 plan = r.number(QStringLiteral("PR_PLAN"));
-        if (seen.contains(plan))
-            continue;
-        seen.insert(plan);
-        SQLDefinition select = PlanBulk::statement();
-        select.SQLSelect(QStringLiteral("PLA_STATION"));
-        select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
-        select.SQLWhere(eq(QStringLiteral("PLA_RECID"), plan));
-        QList<PlanBulk::Row> lines;
-        if (!PlanBulk::read(select, PlanData::PlanTable, lines))
-            return false;
-        if (lines.isEmpty())
-            continue;
-        const QString station = lines.first().text(QStringLiteral("PLA_STATION"));
-        if (!IdListField::Contains(station, id))
-            continue;
-        const bool ok = IdListField::Ids(station).size() > 1
-                            ? setList(plan, QStringLiteral("PLA_STATION"), vb::Variant(withoutFirst(station, id)))
-                            : deletePlanLine(plan, false);
-        if (!ok)
-            return false;
-    }
-    SQLDefinition dropRelations = PlanBulk::statement();
-    dropRelations.SQLDelete(vb::Variant(int(PlanData::RelationTable)));
-    dropRelations.SQLWhere(eq(QStringLiteral("PR_STATION"), id));
-    if (!PlanBulk::run(dropRelations, PlanData::RelationTable))
-        return false;
-    return deleteCatalogueRow(PlanData::AreaTable, QStringLiteral("BA_RECID"), id);
-}
-
 bool readLines(const QString &columns, QList<PlanBulk::Row> &lines)
 {
     SQLDefinition select = PlanBulk::statement();
@@ -115,22 +74,44 @@ bool readLines(const QString &columns, QList<PlanBulk::Row> &lines)
     return PlanBulk::read(select, PlanData::PlanTable, lines);
 }
 
-bool deleteFrequency(qint32 id)
+// Cuts the entry from the list column of every line that lists it; a line
+// that listed only it goes, with all its relation rows.
+bool cutFromLines(const QString &column, qint32 id)
 {
     QList<PlanBulk::Row> lines;
-    if (!readLines(QStringLiteral("PLA_HAEUFIGKEIT, PLA_RECID"), lines))
+    if (!readLines(column + QStringLiteral(", PLA_RECID"), lines))
         return false;
     for (const PlanBulk::Row &line : lines) {
-        const QString list = line.text(QStringLiteral("PLA_HAEUFIGKEIT"));
+        const QString list = line.text(column);
         if (!IdListField::Contains(list, id))
             continue;
         const qint32 recid = line.number(QStringLiteral("PLA_RECID"));
-        const bool ok = IdListField::Ids(list).size() > 1
-                            ? setList(recid, QStringLiteral("PLA_HAEUFIGKEIT"), vb::Variant(withoutFirst(list, id)))
-                            : deletePlanLine(recid, true);
+        const bool ok = IdListField::Ids(list).size() > 1 ? setList(recid, column, vb::Variant(withoutFirst(list, id)))
+                                                          : deletePlanLine(recid, true);
         if (!ok)
             return false;
     }
+    return true;
+}
+
+bool deleteArea(qint32 id)
+{
+    // The lines are found by their area list, also those that have no
+    // relation row for the area.
+    if (!cutFromLines(QStringLiteral("PLA_STATION"), id))
+        return false;
+    SQLDefinition dropRelations = PlanBulk::statement();
+    dropRelations.SQLDelete(vb::Variant(int(PlanData::RelationTable)));
+    dropRelations.SQLWhere(eq(QStringLiteral("PR_STATION"), id));
+    if (!PlanBulk::run(dropRelations, PlanData::RelationTable))
+        return false;
+    return deleteCatalogueRow(PlanData::AreaTable, QStringLiteral("BA_RECID"), id);
+}
+
+bool deleteFrequency(qint32 id)
+{
+    if (!cutFromLines(QStringLiteral("PLA_HAEUFIGKEIT"), id))
+        return false;
     return deleteCatalogueRow(PlanData::FrequencyTable, QStringLiteral("HAE_RECID"), id);
 }
 

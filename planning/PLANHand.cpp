@@ -47,14 +47,12 @@ constexpr int MinWidth = 13995, MinHeight = 10410;
 
 }  // namespace
 
-PLANHand::PLANHand(QWidget *owner) : QWidget(owner, Qt::Window)
+PLANHand::PLANHand(QWidget *owner) : PlanEditor(owner)
 {
     setObjectName(QStringLiteral("PLANHand"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     m_trees = std::make_unique<PlanTrees>(Tree[0], Tree[1], Tree[2], TreeOptions());
-    m_seek = std::make_unique<SeekCls>();
-    m_lookup = std::make_unique<SeekCls>();
     connectControls();
     setProperty("Tag", QStringLiteral("PLANUNGHAUT"));
     setWindowTitle(QStringLiteral("Planung Hautschutz"));
@@ -149,21 +147,15 @@ void PLANHand::buildControls()
 
     for (grid::SpreadGrid *g : grids())
         g->setScrollBars(grid::ScrollBarsVertical);
-    FormShowMode = new ui::HiddenCheckBox(this, QStringLiteral("FormShowMode"));
-    TabCallBack = new ui::HiddenOptionButton(this, QStringLiteral("TabCallBack"));
-    SeekTabCallBack = new ui::HiddenOptionButton(this, QStringLiteral("SeekTabCallBack"));
+    makeHiddenControls();
 }
 
 void PLANHand::connectControls()
 {
-    connect(BMAccept, &QPushButton::clicked, this, [this] { BMAcceptClick(); });
-    connect(BMDel, &QPushButton::clicked, this, [this] { BMDelClick(); });
-    connect(BMEnd, &QPushButton::clicked, this, [this] { BMEndClick(); });
+    connectEditorButtons();
     connect(BMAlle, &QPushButton::clicked, this, [this] { BMAlleClick(); });
     connect(BMKeinen, &QPushButton::clicked, this, [this] { BMKeinenClick(); });
     connect(BMStandardtext, &QPushButton::clicked, this, [this] { BMStandardtextClick(); });
-    connect(ToolbarButton[1], &QAction::triggered, this, [this] { ToolbarButtonClick(1); });
-    connect(ToolbarButton[3], &QAction::triggered, this, [this] { ToolbarButtonClick(3); });
     for (int i = 0; i < 3; ++i)
         connect(Tree[i], &QTreeWidget::itemClicked, this,
                 [this, i](QTreeWidgetItem *item, int) { TreeNodeClick(i, item); });
@@ -220,18 +212,13 @@ void PLANHand::connectControls()
     });
     connect(SeekTab, &grid::SpreadGrid::advance, this,
             [this](bool forward) { TabTools::TabAdvance(SeekTab, 5, 1, forward, BMAccept, Text1); });
-    connect(SeekTab, &grid::SpreadGrid::gotFocus, this, [this] { TabTools::TabEditOn(SeekTab, false, nullptr); });
-    connect(SeekTab, &grid::SpreadGrid::lostFocus, this, [this] { TabTools::TabEditOff(SeekTab); });
 }
 
 // ---- Set-up ----
 
 void PLANHand::InitForm()
 {
-    FormShowMode->setValue(2);
-    setCaptionText(BMAccept, 1);
-    setCaptionText(BMDel, 4);
-    setCaptionText(BMEnd, 6);
+    startInitForm();
     Zeilentyp->setProperty("Tag", 0);
     Zeilentyp->setCurrentIndex(0);
     LockScreen();
@@ -291,20 +278,6 @@ void PLANHand::InitBereichTab()
                         grid::CellTypeEdit, false, 20);
     TabTools::SetColumn(Listtab, 3, grid::SpreadGrid::TwipsToColWidth(w * 0.71), QStringLiteral("Bereich/Ablauf"),
                         grid::CellTypeEdit, false, 255);
-}
-
-void PLANHand::Init_SuchTab()
-{
-    TabTools::SetSeekTabColors(SeekTab);
-    SeekTab->setMaxCols(5);
-    SeekTab->setMaxRows(1);
-    TabTools::SetColumn(SeekTab, 1, 0, QStringLiteral("Objektbezeichnung"), grid::CellTypeEdit, false, 20);
-    TabTools::SetColumn(SeekTab, 2, 0, QString(), grid::CellTypeEdit, false, 255);
-    TabTools::SetColumn(SeekTab, 3, 0, QString(), grid::CellTypeEdit, false, 255);
-    TabTools::SetColumn(SeekTab, 4, 0, QStringLiteral("Stations Bezeichnung"), grid::CellTypeEdit, false, 255);
-    TabTools::SetIntegerColumn(SeekTab, 5, 12, QStringLiteral("Datensatz Nr."), 0, 2147483647, false);
-    SeekTab->setDisplayRowHeaders(false);
-    SeekTab->setScrollBars(0);
 }
 
 // ---- Layout ----
@@ -370,12 +343,6 @@ void PLANHand::placeControls()
 
 // ---- States ----
 
-void PLANHand::SetFormMode()
-{
-    if (FormShowMode->Value() != 2)
-        FormShowMode->setValue(1);
-}
-
 void PLANHand::formShowModeChanged(int state)
 {
     VBTools::SetEditModeButtons(this, state);
@@ -394,45 +361,14 @@ void PLANHand::formShowModeChanged(int state)
     }
 }
 
-void PLANHand::SetViewButtons()
+QList<QWidget *> PLANHand::screenControls() const
 {
-    setPlanButtons(BMDel, ToolbarButton, true, m_recid > 0);
-}
-
-void PLANHand::SetEditButtons()
-{
-    setPlanButtons(BMDel, ToolbarButton, false, false);
-}
-
-void PLANHand::LockScreen()
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{Zeilentyp, RTFWARUM, RTFWie, BMAlle, BMKeinen, Text1})
-        w->setEnabled(false);
-    for (grid::SpreadGrid *g : grids()) {
-        TabTools::TabLock(g, true);
-        g->setEnabled(false);
-    }
-}
-
-void PLANHand::UnlockScreen()
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{Zeilentyp, RTFWARUM, RTFWie, BMAlle, BMKeinen, Text1})
-        w->setEnabled(true);
-    for (grid::SpreadGrid *g : grids()) {
-        TabTools::TabUnlock(g, true);
-        g->setEnabled(true);
-    }
+    return {Zeilentyp, RTFWARUM, RTFWie, BMAlle, BMKeinen, Text1};
 }
 
 void PLANHand::ClearScreen()
 {
-    const int previous = FormShowMode->Value();
-    FormShowMode->setValue(2);
-    m_recid = 0;
-    RTFWARUM->clear();
-    RTFWie->clear();
-    applyDefaultFont(RTFWARUM);
-    applyDefaultFont(RTFWie);
+    const int previous = startClear({RTFWARUM, RTFWie});
     Text1->clear();
     TabTools::TabClearAll({Objekttab, Listtab, DesTab[0], DesTab[1], DesTab[2], DesTab[3]});
     for (int i = 0; i < ProductGrids; ++i) {
@@ -498,6 +434,7 @@ void PLANHand::BufToScr(qint32 recordNumber)
         markDesButtons(i);
     }
     Text1->setPlainText(fieldText(*rs, "PLA_BEMERKUNG"));
+    keepRemark(fieldText(*rs, "PLA_BEMERKUNG"), Text1->toPlainText());
     RTFWARUM->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWARUM")));
     RTFWie->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWIE")));
     m_firstObject = fieldNumber(*rs, "PLA_OBJEKT");
@@ -533,11 +470,6 @@ bool PLANHand::UserInputOK()
     return true;
 }
 
-QList<QPair<qint32, QString>> PLANHand::listedAreas() const
-{
-    return areasOf(Listtab);
-}
-
 PlanData::LineValues PLANHand::screenValues()
 {
     const bool duplicates = VBTools::GetGlobalValue(VBTools::GVDoppelt).toBool();
@@ -545,23 +477,13 @@ PlanData::LineValues PLANHand::screenValues()
     v.handDes = true;
     v.hyg = 0;
     v.zeilentyp = Zeilentyp->currentIndex() + 1;
-    v.bemerkung = VBTools::TrimOrNull(vb::Variant(Text1->toPlainText()));
+    v.bemerkung = remarkToSave(Text1->toPlainText());
     v.ablauf = 2;
     v.warum = RTFWARUM->text();
     v.rtfWarum = ApostropheEscape::Encode(RTFWARUM->textRtf());
     v.wie = RTFWie->text();
     v.rtfWie = ApostropheEscape::Encode(RTFWie->textRtf());
-    QList<qint32> areas;
-    for (const auto &area : listedAreas()) {
-        if (areas.contains(area.first))
-            continue;
-        if (areas.size() == PlanData::MaxAreas) {
-            LanguageBas::ShowMsgVar(22002, QString::number(PlanData::MaxAreas));
-            break;
-        }
-        areas << area.first;
-    }
-    v.station = IdListField::Join(areas);
+    v.station = stationList();
     const vb::Variant objects = MeravoBAS::GetTabIDListe(Objekttab, PlanData::MaxListEntries, 1, duplicates);
     // A one-row answer is the number itself.
     const QString objectList = objects.isString() ? objects.toString()
@@ -579,137 +501,33 @@ PlanData::LineValues PLANHand::screenValues()
     return v;
 }
 
-bool PLANHand::scrtobuf(qint32 recordNumber)
+void PLANHand::showNewLine()
 {
-    const PlanData::LineValues values = screenValues();
-    const std::optional<qint32> saved = saveLine(recordNumber, values, m_loadedAreas, m_firstObject);
-    if (!saved)
-        return false;
-    BufToScr(*saved);
-    return true;
+    Frame2->setTitle(QStringLiteral("Objekt und Bereich"));
 }
 
-bool PLANHand::SavePlanRela(qint32 recordNumber)
+void PLANHand::showSavedLine()
 {
-    return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
-}
-
-void PLANHand::BMAcceptClick()
-{
-    if (!canEdit())
-        return;
-    if (FormShowMode->Value() == 0) {
-        FormShowMode->setValue(1);
-        HidePlanButtons();
-        if (!VBTools::IsCtrlPressed())
-            ClearScreen();
-        m_loadedAreas.clear();
-        UnlockScreen();
-        m_newLine = true;
-        VBTools::SafeSetFocus(Objekttab);
-        BMAccept->setDefault(true);
-        Frame2->setTitle(QStringLiteral("Objekt und Bereich"));
-        TabTools::SetActiveCellVisible(Objekttab, 2, 1);
-        return;
-    }
-    VBTools::WaitCursorOn();
-    if (!UserInputOK()) {
-        VBTools::WaitCursorOff();
-        return;
-    }
-    // The row of a new line is made inside the save's transaction.
-    if (!scrtobuf(m_newLine ? 0 : m_recid)) {
-        VBTools::WaitCursorOff();
-        return;
-    }
-    FormShowMode->setValue(0);
-    const PlanTrees::SavedPlan saved = savedPlanOf(m_recid, m_firstObject, Objekttab, listedAreas());
-    m_trees->InsertSaved(saved);
+    PlanEditor::showSavedLine();
     for (QTreeWidget *tree : Tree)
         for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
             if (PlanTreeKeys::IsPlanKey(item->data(0, OCXTools::TreeKeyRole).toString()) &&
                 PlanTreeKeys::PlanNumber(item->data(0, OCXTools::TreeKeyRole).toString()) == m_recid)
                 tree->setCurrentItem(item);
-    const QString fill = seekRowOf(Objekttab, saved);
-    if (m_newLine)
-        m_seek->SeekTabAdd(m_recid, fill);
-    else
-        m_seek->SeekTabModify(m_recid, fill);
-    m_newLine = false;
-    SetViewButtons();
-    VBTools::WaitCursorOff();
 }
 
-void PLANHand::BMDelClick()
+QStringList PLANHand::formsToClose() const
 {
-    if (m_recid <= 0 || FormShowMode->Value() != 0)
-        return;
-    const qint32 recid = m_recid;
-    if (!deleteLine(this, recid))
-        return;
-    m_seek->SeekTabDel(recid);
-    m_trees->RemovePlan(recid);
-    if (!m_seek->SeekTabLoaded())
-        BufToScr(0);
-    FormShowMode->setValue(0);
-    SetViewButtons();
-}
-
-void PLANHand::BMEndClick()
-{
-    if (FormShowMode->Value() != 1) {
-        m_seek->SeekUnload(false);
-        close();
-        return;
-    }
-    BufToScr(m_newLine ? 0 : m_recid);
-    VBTools::SafeSetFocus(BMEnd);
-    FormShowMode->setValue(0);
-    m_newLine = false;
-    SetViewButtons();
-}
-
-void PLANHand::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        m_unloading = true;
-        FormShowMode->setValue(2);
-        m_seek->SeekUnload(false);
-        m_lookup->SeekUnload(false);
-        VBTools::SaveFormPosition(this);
-        framework::Targets &targets = framework::Targets::instance();
-        for (const char *name : {"Bereiche", "Checkpoints", "StammTSL", "Desinfekt"})
-            if (QWidget *form = targets.find(QString::fromLatin1(name)))
-                form->close();
-        util::ShellServices::instance().setMainWindowEnabled(true);
-    }
-    event->accept();
+    return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("StammTSL"),
+            QStringLiteral("Desinfekt")};
 }
 
 // ---- Buttons ----
 
 void PLANHand::BMAlleClick()
 {
-    SQLDefinition statement;
-    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
-    statement.SQLSelect(QStringLiteral("BA_CODE, BA_Bezeich, BA_RECID"));
-    statement.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
-    statement.SQLWhere(QStringLiteral("BA_TYP = 1"));
-    statement.SQLOrder(QStringLiteral("BA_Bezeich"));
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::AreaTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
-        !rs)
-        return;
-    qint32 count = 0;
-    QString text;
-    for (; !rs->eof() && count < PlanData::MaxAreas; rs->moveNext(), ++count)
-        text += DBTOOLS::NoNull(rs->value(2)).toString() + QLatin1Char('\t') + DBTOOLS::NoNull(rs->value(0)).toString() +
-                QLatin1Char('\t') + vb::Trim(DBTOOLS::NoNull(rs->value(1)).toString()) + QStringLiteral("\r\n");
-    TabTools::TabClearAll({Listtab});
-    if (count > 0)
-        TabTools::SetBlockClip(Listtab, 1, 1, 3, count, text);
-    SetFormMode();
-    countAreas();
+    if (listAreasOfKind(1))
+        countAreas();
 }
 
 void PLANHand::BMKeinenClick()

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "planning/PlanData.h"
+#include "planning/PlanEditor.h"
 #include "planning/PlanTrees.h"
 
 class QAction;
@@ -21,23 +21,14 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class SeekCls;
 namespace richtext {
 class RichTextBox;
 }
 using richtext::RichTextBox;
-namespace grid {
-class SpreadGrid;
-}
-namespace ui {
-class HiddenCheckBox;
-class HiddenOptionButton;
-}
 
-class PLANHand : public QWidget {
+class PLANHand : public PlanEditor {
     Q_OBJECT
 public:
     explicit PLANHand(QWidget *owner = nullptr);
@@ -52,12 +43,7 @@ public:
     // ---- Controls ----
     QTabWidget *TreeTab;
     QTreeWidget *Tree[3];
-    grid::SpreadGrid *SeekTab;
-    QToolBar *Toolbar1;
-    QAction *ToolbarButton[4];  // 1 print, 3 HTML
-    QPushButton *BMAccept, *BMDel, *BMEnd;
     QGroupBox *Frame2;
-    grid::SpreadGrid *Objekttab;
     grid::SpreadGrid *DesTab[ProductGrids];
     QLabel *Label2, *Label3;
     RichTextBox *RTFWARUM, *RTFWie;
@@ -68,27 +54,17 @@ public:
     QGroupBox *BereichFrame;
     QLabel *StationenLab, *AnzahlStat;
     QPushButton *BMAlle, *BMKeinen;
-    grid::SpreadGrid *Listtab;
-    ui::HiddenCheckBox *FormShowMode;
-    ui::HiddenOptionButton *TabCallBack, *SeekTabCallBack;
 
     // ---- Public members ----
-    bool scrtobuf(qint32 recordNumber);
-    bool UserInputOK();
-    void BufToScr(qint32 recordNumber);
+    bool UserInputOK() override;
+    void BufToScr(qint32 recordNumber) override;
     void FillTrees();
     void InitForm();
     void InitTab(grid::SpreadGrid *grid, const QString &header);
     void InitDesTab();
     void InitBereichTab();
-    void Init_SuchTab();
     void FillDesinfTab(int grid, int row);
-    void SetFormMode();
-    bool SavePlanRela(qint32 recordNumber);
 
-    qint32 CurrentRecord() const { return m_recid; }
-    bool IsNewLine() const { return m_newLine; }
-    QString LoadedAreas() const { return m_loadedAreas; }
     PlanTrees *Trees() const { return m_trees.get(); }
     // How this editor's trees are filled.
     static PlanTrees::Options TreeOptions();
@@ -96,13 +72,10 @@ public:
     static QString ProductHeader(int grid);
 
     // ---- Event handlers (connected to the controls; callable from tests) ----
-    void BMAcceptClick();
-    void BMDelClick();
-    void BMEndClick();
     void BMAlleClick();
     void BMKeinenClick();
     void BMStandardtextClick();
-    void ToolbarButtonClick(int index);
+    void ToolbarButtonClick(int index) override;
     void TreeNodeClick(int index, QTreeWidgetItem *node);
     void TabCallBackClick();
     void ObjekttabEditMode(int column, int row, int mode, bool changed);
@@ -116,7 +89,12 @@ public:
     void RichTextClick(RichTextBox *box);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    QList<QWidget *> screenControls() const override;
+    QList<grid::SpreadGrid *> screenGrids() const override { return grids(); }
+    void ClearScreen() override;
+    void showNewLine() override;
+    void showSavedLine() override;
+    QStringList formsToClose() const override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -126,31 +104,14 @@ private:
     void connectControls();
     void placeControls();
     void defineColumns();
-    void LockScreen();
-    void UnlockScreen();
-    void ClearScreen();
-    void SetViewButtons();
-    void SetEditButtons();
-    void ShowPlanButtons() { SetViewButtons(); }
-    void HidePlanButtons() { SetEditButtons(); }
     void formShowModeChanged(int state);
     void updateCounts();
     void updateProductHeaders();
     void countAreas();
     void markDesButtons(int grid);
     int productGridIndex(const grid::SpreadGrid *grid) const;
-    PlanData::LineValues screenValues();
-    QList<QPair<qint32, QString>> listedAreas() const;
+    PlanData::LineValues screenValues() override;
     QList<grid::SpreadGrid *> grids() const;
     void openLookupForm(grid::SpreadGrid *grid, int column);
     void setRowsKeepingFilled(grid::SpreadGrid *grid, int rows);
-
-    qint32 m_recid = 0;
-    bool m_newLine = false;
-    QString m_loadedAreas;
-    qint32 m_firstObject = 0;
-    bool m_unloading = false;
-    std::unique_ptr<PlanTrees> m_trees;
-    std::unique_ptr<SeekCls> m_seek;
-    std::unique_ptr<SeekCls> m_lookup;
 };

@@ -71,20 +71,31 @@ QString eq(const QString &column, qint64 value)
     return column + QStringLiteral(" = ") + QString::number(value);
 }
 
+static QString &lastError()
+{
+    static QString text;
+    return text;
+}
+
 bool inTransaction(const std::function<bool()> &work)
 {
+    lastError().clear();
     const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options, true))
-        return false;
-    if (!work()) {
-        DBTOOLS::DBRollback(options, true);
+    if (!DBTOOLS::DBBeginTrans(options, true)) {
+        lastError() = DBTOOLS::GetLastErrorText().trimmed();
         return false;
     }
-    if (!DBTOOLS::DBCommitTrans(options, true)) {
-        DBTOOLS::DBRollback(options, true);
-        return false;
-    }
-    return true;
+    if (work() && DBTOOLS::DBCommitTrans(options, true))
+        return true;
+    // The reason is taken before the roll-back, which may report its own.
+    lastError() = DBTOOLS::GetLastErrorText().trimmed();
+    DBTOOLS::DBRollback(options, true);
+    return false;
+}
+
+QString LastTransactionError()
+{
+    return lastError();
 }
 
 qint32 lastInsertId()

@@ -40,6 +40,9 @@ QString eq(const QString &column, qint64 value);
 // Runs `work` in one transaction: committed when it returns true, else
 // rolled back (nothing shown). False when the work or the commit failed.
 bool inTransaction(const std::function<bool()> &work);
+// The database's reason for the last failed transaction of inTransaction,
+// empty when it gave none.
+QString LastTransactionError();
 
 // Inserts a copy of the plan line `recid` with every column but its key,
 // the columns in `changes` set to their values; returns the new line's key

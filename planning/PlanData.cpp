@@ -31,23 +31,31 @@ QString eq(const char *column, qint64 value)
     return QLatin1String(column) + QStringLiteral(" = ") + QString::number(value);
 }
 
-// Runs `work` in one transaction; a failure rolls it back.
+QString &lastDatabaseError()
+{
+    static QString text;
+    return text;
+}
+
+// Runs `work` in one transaction; a failure rolls it back. The database's
+// reason is kept from before the roll-back.
 template <typename Work>
 Failure inTransaction(Work &&work)
 {
+    lastDatabaseError().clear();
     const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options, true))
+    if (!DBTOOLS::DBBeginTrans(options, true)) {
+        lastDatabaseError() = DBTOOLS::GetLastErrorText().trimmed();
         return Failure::Transaction;
-    const Failure failure = work();
+    }
+    Failure failure = work();
+    if (failure == Failure::None && !DBTOOLS::DBCommitTrans(options, true))
+        failure = Failure::Transaction;
     if (failure != Failure::None) {
+        lastDatabaseError() = DBTOOLS::GetLastErrorText().trimmed();
         DBTOOLS::DBRollback(options, true);
-        return failure;
     }
-    if (!DBTOOLS::DBCommitTrans(options, true)) {
-        DBTOOLS::DBRollback(options, true);
-        return Failure::Transaction;
-    }
-    return Failure::None;
+    return failure;
 }
 
 }  // namespace
@@ -79,6 +87,11 @@ QString FailureText(Failure failure)
         return QStringLiteral("Fehler beim Löschen der Plandaten");
     }
     return QString();
+}
+
+QString LastDatabaseError()
+{
+    return lastDatabaseError();
 }
 
 ObjectPlace PlaceOfObject(qint32 objectId)
@@ -230,7 +243,7 @@ SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas
 
 Failure DeleteLine(qint32 recid)
 {
-    return inTransaction([&]() {
+    const Failure failure = inTransaction([&]() {
         if (!DBTOOLS::DeleteRecord(PlanTable, vb::Variant(recid), true))
             return Failure::LineDelete;
         SQLDefinition relations = passThrough();
@@ -240,6 +253,8 @@ Failure DeleteLine(qint32 recid)
             return Failure::RelationDelete;
         return Failure::None;
     });
+    // A delete that could not begin or commit says so in the delete's words.
+    return failure == Failure::Transaction ? Failure::LineDelete : failure;
 }
 
 }  // namespace PlanData

@@ -67,6 +67,9 @@ enum class Failure {
     Transaction,      // the transaction could not begin or commit
 };
 QString FailureText(Failure failure);
+// The database's reason for the last failed save or delete, empty when it
+// gave none.
+QString LastDatabaseError();
 
 // Group and position of an object: group 0 and position 9999 for an object
 // that does not exist.

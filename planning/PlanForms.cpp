@@ -321,13 +321,21 @@ QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGri
     return fieldText(rs, "PLA_STATION");
 }
 
+// The failure's message, with the database's reason when it gave one; shown
+// after the roll-back.
+static void showFailure(PlanData::Failure failure, const QString &reason = PlanData::LastDatabaseError())
+{
+    message(PlanData::FailureText(failure) + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason),
+            ui::OkOnly);
+}
+
 bool deleteLine(QWidget *form, qint32 recid)
 {
     if (!canEdit() || !VBTools::CheckUserCanDelete(form, true))
         return false;
     const PlanData::Failure failure = PlanData::DeleteLine(recid);
     if (failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(failure), ui::OkOnly);
+        showFailure(failure);
         return false;
     }
     return true;
@@ -362,7 +370,7 @@ std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &
     QString loaded = loadedAreas;
     const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, values, loaded);
     if (result.failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(result.failure), ui::OkOnly);
+        showFailure(result.failure);
         return std::nullopt;
     }
     loadedAreas.clear();
@@ -379,7 +387,7 @@ bool savePlanRela(qint32 recordNumber, qint32 firstObject, const QList<QPair<qin
             areas << area.first;
     const PlanData::Failure failure = PlanData::SavePlanRela(recordNumber, firstObject, areas, loadedAreas);
     if (failure != PlanData::Failure::None) {
-        message(PlanData::FailureText(failure), ui::OkOnly);
+        showFailure(failure, DBTOOLS::GetLastErrorText().trimmed());
         return false;
     }
     return true;

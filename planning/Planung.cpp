@@ -49,7 +49,7 @@ constexpr qint32 White = 16777215, MarkColour = 15394814;
 
 }  // namespace
 
-Planung::Planung(QWidget *owner) : QWidget(owner, Qt::Window)
+Planung::Planung(QWidget *owner) : PlanEditor(owner)
 {
     setObjectName(QStringLiteral("Planung"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -61,8 +61,6 @@ Planung::Planung(QWidget *owner) : QWidget(owner, Qt::Window)
     PlanTrees::Options options;
     options.ablauf = m_kind.ablauf;
     m_trees = std::make_unique<PlanTrees>(Tree[0], Tree[1], Tree[2], options);
-    m_seek = std::make_unique<SeekCls>();
-    m_lookup = std::make_unique<SeekCls>();
     connectControls();
     InitForm();
     BufToScr(0);
@@ -135,23 +133,17 @@ void Planung::buildControls()
 
     for (grid::SpreadGrid *g : grids())
         verticalOnly(g);
-    FormShowMode = new ui::HiddenCheckBox(this, QStringLiteral("FormShowMode"));
-    TabCallBack = new ui::HiddenOptionButton(this, QStringLiteral("TabCallBack"));
-    SeekTabCallBack = new ui::HiddenOptionButton(this, QStringLiteral("SeekTabCallBack"));
+    makeHiddenControls();
 }
 
 void Planung::connectControls()
 {
-    connect(BMAccept, &QPushButton::clicked, this, [this] { BMAcceptClick(); });
-    connect(BMDel, &QPushButton::clicked, this, [this] { BMDelClick(); });
-    connect(BMEnd, &QPushButton::clicked, this, [this] { BMEndClick(); });
+    connectEditorButtons();
     connect(BMAlle, &QPushButton::clicked, this, [this] { BMAlleClick(); });
     connect(BMKeinen, &QPushButton::clicked, this, [this] { BMKeinenClick(); });
     connect(BMTEXTUP, &QPushButton::clicked, this, [this] { BMTextCopy(true); });
     connect(BMTEXTDOWN, &QPushButton::clicked, this, [this] { BMTextCopy(false); });
     connect(BMStandardtext, &QPushButton::clicked, this, [this] { BMStandardtextClick(); });
-    connect(ToolbarButton[1], &QAction::triggered, this, [this] { ToolbarButtonClick(1); });
-    connect(ToolbarButton[3], &QAction::triggered, this, [this] { ToolbarButtonClick(3); });
     for (int i = 0; i < 3; ++i)
         connect(Tree[i], &QTreeWidget::itemClicked, this,
                 [this, i](QTreeWidgetItem *item, int) { TreeNodeClick(i, item); });
@@ -213,6 +205,10 @@ void Planung::connectControls()
         SeekTabEditEnd(2, row, true);
     });
     connect(SeekTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int shift) {
+        if (shift == grid::AltMask && jumpToGrid(key)) {
+            key = 0;
+            return;
+        }
         const int col = SeekTab->ActiveCol();
         if (TabTools::TabKeyDown(SeekTab, key, shift, 0, nullptr) && col == 2)
             SeekTabEditEnd(2, 1, true);
@@ -220,18 +216,13 @@ void Planung::connectControls()
     connect(SeekTab, &grid::SpreadGrid::advance, this, [this](bool forward) {
         TabTools::TabAdvance(SeekTab, 2, 1, forward, BMAccept, Zeilentyp);
     });
-    connect(SeekTab, &grid::SpreadGrid::gotFocus, this, [this] { TabTools::TabEditOn(SeekTab, false, nullptr); });
-    connect(SeekTab, &grid::SpreadGrid::lostFocus, this, [this] { TabTools::TabEditOff(SeekTab); });
 }
 
 // ---- Set-up ----
 
 void Planung::InitForm()
 {
-    FormShowMode->setValue(2);
-    setCaptionText(BMAccept, 1);
-    setCaptionText(BMDel, 4);
-    setCaptionText(BMEnd, 6);
+    startInitForm();
     Zeilentyp->setCurrentIndex(0);
     Zeilentyp->setProperty("Tag", 0);
     setProperty("Tag", QStringLiteral("PLANUNGBEREICH"));

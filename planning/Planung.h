@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "planning/PlanData.h"
+#include "planning/PlanEditor.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,26 +20,17 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QToolBar;
 class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
-class SeekCls;
 class PlanTrees;
 namespace richtext {
 class RichTextBox;
 }
 using richtext::RichTextBox;
 
-namespace grid {
-class SpreadGrid;
-}
-namespace ui {
-class HiddenCheckBox;
-class HiddenOptionButton;
-}
 
-class Planung : public QWidget {
+class Planung : public PlanEditor {
     Q_OBJECT
 public:
     explicit Planung(QWidget *owner = nullptr);
@@ -48,12 +39,8 @@ public:
     // ---- Controls ----
     QTabWidget *TreeTab;
     QTreeWidget *Tree[3];
-    grid::SpreadGrid *SeekTab;
-    QToolBar *Toolbar1;
-    QAction *ToolbarButton[4];  // 1 print, 3 HTML
-    QPushButton *BMAccept, *BMDel, *BMEnd;
     QGroupBox *ObjFrame;
-    grid::SpreadGrid *Objekttab, *HaeufTab, *PersoTab, *DesTab, *Listtab;
+    grid::SpreadGrid *HaeufTab, *PersoTab, *DesTab;
     QLabel *WarumLab, *WieLab;
     RichTextBox *RTFWARUM, *RTFWie;
     QPushButton *BMTEXTUP, *BMTEXTDOWN, *BMStandardtext;
@@ -65,16 +52,11 @@ public:
     QPushButton *BMAlle, *BMKeinen;
     QGroupBox *PlanChkFrm;
     QCheckBox *HYGCHK, *DesInfCHK, *ProtoCHK, *AushangCHK;
-    ui::HiddenCheckBox *FormShowMode;
-    ui::HiddenOptionButton *TabCallBack, *SeekTabCallBack;
 
     // ---- Public members ----
-    void SetFormMode();
-    void BufToScr(qint32 recordNumber);
+    void BufToScr(qint32 recordNumber) override;
     void FillTrees(const QString &condition = QString());
-    bool UserInputOK();
-    bool scrtobuf(qint32 recordNumber);
-    bool SavePlanRela(qint32 recordNumber);
+    bool UserInputOK() override;
     void InitForm();
     void InitScreen();
     void InitSuchTab();
@@ -84,22 +66,16 @@ public:
     void FillDesinfTab(int row);
 
     // What the form shows and keeps (for its own handlers and tests).
-    qint32 CurrentRecord() const { return m_recid; }
-    bool IsNewLine() const { return m_newLine; }
-    QString LoadedAreas() const { return m_loadedAreas; }
     QString CurrentAreaName() const { return m_currentArea; }
     PlanData::Kind Kind() const { return m_kind; }
     PlanTrees *Trees() const { return m_trees.get(); }
 
     // ---- Event handlers (connected to the controls; callable from tests) ----
-    void BMAcceptClick();
-    void BMDelClick();
-    void BMEndClick();
     void BMAlleClick();
     void BMKeinenClick();
     void BMTextCopy(bool up);
     void BMStandardtextClick();
-    void ToolbarButtonClick(int index);
+    void ToolbarButtonClick(int index) override;
     void TreeNodeClick(int index, QTreeWidgetItem *node);
     void TreeRightClickOnEmpty(int index);
     void TabCallBackClick();
@@ -112,7 +88,6 @@ public:
     void RichTextClick(RichTextBox *box);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,21 +96,20 @@ private:
     void buildControls();
     void connectControls();
     void placeControls();
-    void LockScreen();
-    void UnlockScreen();
-    void setScreenEnabled(bool on);
-    void ClearScreen();
-    void SetViewButtons();
-    void SetEditButtons();
-    void ShowPlanButtons() { SetViewButtons(); }
-    void HidePlanButtons() { SetEditButtons(); }
+    QList<QWidget *> screenControls() const override;
+    QList<grid::SpreadGrid *> screenGrids() const override { return grids(); }
+    void ClearScreen() override;
+    void prepareNewLine() override;
+    void showNewLine() override;
+    QStringList formsToClose() const override;
     void MarkCurrentArea();
     void formShowModeChanged(int state);
     void setGridHeader(grid::SpreadGrid *grid, const QString &text);
     void updateCounts();
     void markDesButtons();
-    PlanData::LineValues screenValues(bool *ok);
-    QList<QPair<qint32, QString>> listedAreas() const;
+    PlanData::LineValues screenValues() override;
+    // Alt+O, W, P, D: to the objects, frequencies, staff or disinfectants.
+    bool jumpToGrid(int key);
     void openLookupForm(grid::SpreadGrid *grid, int column);
     void lookUp(grid::SpreadGrid *grid, int column, int row, int mode);
     void lookUpArea(int column, int row, int mode);
@@ -147,15 +121,7 @@ private:
     PlanData::Kind m_kind;
     bool m_istHygieneplan = true;
     bool m_istPflegeStandard = false;
-    qint32 m_recid = 0;
-    bool m_newLine = false;
-    QString m_loadedAreas;
-    qint32 m_firstObject = 0;
     QString m_currentArea;
     bool m_filterChanged = false;
     bool m_expanded[3] = {true, true, true};
-    bool m_unloading = false;
-    std::unique_ptr<PlanTrees> m_trees;
-    std::unique_ptr<SeekCls> m_seek;      // the form's own search list
-    std::unique_ptr<SeekCls> m_lookup;    // the grids' look-ups
 };

@@ -81,7 +81,7 @@ QIcon PlanungAW::FormIcon(const QString &key)
     return style->standardIcon(QStyle::SP_FileDialogContentsView);
 }
 
-PlanungAW::PlanungAW(QWidget *owner) : QWidget(owner, Qt::Window)
+PlanungAW::PlanungAW(QWidget *owner) : PlanEditor(owner)
 {
     setObjectName(QStringLiteral("PlanungAW"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,8 +90,6 @@ PlanungAW::PlanungAW(QWidget *owner) : QWidget(owner, Qt::Window)
     const framework::HandOverValues &h = framework::HandOver();
     m_kind = KindOf(h.PlanungsArt);
     m_istHygieneplan = h.IstHygieneplan;
-    m_seek = std::make_unique<SeekCls>();
-    m_lookup = std::make_unique<SeekCls>();
     buildControls();
     connectControls();
     InitForm();
@@ -143,9 +141,7 @@ void PlanungAW::buildControls()
 
     for (grid::SpreadGrid *g : {Listtab, Objekttab})
         g->setScrollBars(grid::ScrollBarsVertical);
-    FormShowMode = new ui::HiddenCheckBox(this, QStringLiteral("FormShowMode"));
-    TabCallBack = new ui::HiddenOptionButton(this, QStringLiteral("TabCallBack"));
-    SeekTabCallBack = new ui::HiddenOptionButton(this, QStringLiteral("SeekTabCallBack"));
+    makeHiddenControls();
     Link = new QLineEdit(this);
     Link->setObjectName(QStringLiteral("Link"));
     Link->setVisible(false);
@@ -153,13 +149,9 @@ void PlanungAW::buildControls()
 
 void PlanungAW::connectControls()
 {
-    connect(BMAccept, &QPushButton::clicked, this, [this] { BMAcceptClick(); });
-    connect(BMDel, &QPushButton::clicked, this, [this] { BMDelClick(); });
-    connect(BMEnd, &QPushButton::clicked, this, [this] { BMEndClick(); });
+    connectEditorButtons();
     connect(BMtvExpand, &QToolButton::clicked, this, [this] { BMtvExpandClick(); });
     connect(BMStandardtext, &QPushButton::clicked, this, [this] { BMStandardtextClick(); });
-    connect(ToolbarButton[1], &QAction::triggered, this, [this] { ToolbarButtonClick(1); });
-    connect(ToolbarButton[3], &QAction::triggered, this, [this] { ToolbarButtonClick(3); });
     connect(Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeNodeClick(item); });
     connect(RTFWARUM, &QTextEdit::textChanged, this, [this] { SetFormMode(); });
     connect(RTFWARUM, &QTextEdit::selectionChanged, this, [this] { RTFWARUMSelChange(); });
@@ -194,18 +186,13 @@ void PlanungAW::connectControls()
         if (mode == 0)
             SeekTabEditMode(col, row, changed);
     });
-    connect(SeekTab, &grid::SpreadGrid::gotFocus, this, [this] { TabTools::TabEditOn(SeekTab, false, nullptr); });
-    connect(SeekTab, &grid::SpreadGrid::lostFocus, this, [this] { TabTools::TabEditOff(SeekTab); });
 }
 
 // ---- Set-up ----
 
 void PlanungAW::InitForm()
 {
-    FormShowMode->setValue(2);
-    setCaptionText(BMAccept, 1);
-    setCaptionText(BMDel, 4);
-    setCaptionText(BMEnd, 6);
+    startInitForm();
     Zeilentyp->setProperty("Tag", 0);
     Zeilentyp->setCurrentIndex(0);
     m_objectHeader = QStringLiteral("Checkpunkt");
@@ -248,20 +235,6 @@ void PlanungAW::InitForm()
     Init_SuchTab();
     m_expandFlag = false;
     FormShowMode->setValue(0);
-}
-
-void PlanungAW::Init_SuchTab()
-{
-    TabTools::SetSeekTabColors(SeekTab);
-    SeekTab->setMaxCols(5);
-    SeekTab->setMaxRows(1);
-    TabTools::SetColumn(SeekTab, 1, 0, QStringLiteral("Objektbezeichnung"), grid::CellTypeEdit, false, 20);
-    TabTools::SetColumn(SeekTab, 2, 0, QString(), grid::CellTypeEdit, false, 255);
-    TabTools::SetColumn(SeekTab, 3, 0, QString(), grid::CellTypeEdit, false, 255);
-    TabTools::SetColumn(SeekTab, 4, 0, QStringLiteral("Stations Bezeichnung"), grid::CellTypeEdit, false, 255);
-    TabTools::SetIntegerColumn(SeekTab, 5, 12, QStringLiteral("Datensatz Nr."), 0, 2147483647, false);
-    SeekTab->setDisplayRowHeaders(false);
-    SeekTab->setScrollBars(0);
 }
 
 void PlanungAW::InitBereichTab()
@@ -317,12 +290,6 @@ void PlanungAW::placeControls()
 
 // ---- States ----
 
-void PlanungAW::SetFormMode()
-{
-    if (FormShowMode->Value() != 2)
-        FormShowMode->setValue(1);
-}
-
 void PlanungAW::formShowModeChanged(int state)
 {
     VBTools::SetEditModeButtons(this, state);
@@ -339,43 +306,14 @@ void PlanungAW::formShowModeChanged(int state)
     }
 }
 
-void PlanungAW::SetViewButtons()
+QList<QWidget *> PlanungAW::screenControls() const
 {
-    setPlanButtons(BMDel, ToolbarButton, true, m_recid > 0);
-}
-
-void PlanungAW::SetEditButtons()
-{
-    setPlanButtons(BMDel, ToolbarButton, false, false);
-}
-
-void PlanungAW::LockScreen()
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{Zeilentyp, RTFWARUM, Text1, BMStandardtext, tb, FontCMB, SizeCMB})
-        w->setEnabled(false);
-    for (grid::SpreadGrid *g : {Listtab, Objekttab}) {
-        TabTools::TabLock(g, true);
-        g->setEnabled(false);
-    }
-}
-
-void PlanungAW::UnlockScreen()
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{Zeilentyp, RTFWARUM, Text1, BMStandardtext, tb, FontCMB, SizeCMB})
-        w->setEnabled(true);
-    for (grid::SpreadGrid *g : {Listtab, Objekttab}) {
-        TabTools::TabUnlock(g, true);
-        g->setEnabled(true);
-    }
+    return {Zeilentyp, RTFWARUM, Text1, BMStandardtext, tb, FontCMB, SizeCMB};
 }
 
 void PlanungAW::ClearScreen()
 {
-    const int previous = FormShowMode->Value();
-    FormShowMode->setValue(2);
-    m_recid = 0;
-    RTFWARUM->clear();
-    applyDefaultFont(RTFWARUM);
+    const int previous = startClear({RTFWARUM});
     Text1->clear();
     TabTools::TabClearAll({Objekttab});
     Zeilentyp->setCurrentIndex(0);
@@ -497,6 +435,7 @@ void PlanungAW::BufToScr(qint32 recordNumber)
     MeravoBAS::FillTabFromRecid(Objekttab, fieldNumber(*rs, "PLA_OBJEKT"), PlanData::ObjectTable);
     m_firstObject = fieldNumber(*rs, "PLA_OBJEKT");
     Text1->setText(fieldText(*rs, "PLA_BEMERKUNG"));
+    keepRemark(fieldText(*rs, "PLA_BEMERKUNG"), Text1->text());
     RTFWARUM->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWARUM")));
     FormShowMode->setValue(0);
     UnlockScreen();
@@ -520,92 +459,44 @@ bool PlanungAW::UserInputOK()
     return true;
 }
 
-QList<QPair<qint32, QString>> PlanungAW::listedAreas() const
-{
-    return areasOf(Listtab);
-}
-
-bool PlanungAW::scrtobuf(qint32 recordNumber)
+PlanData::LineValues PlanungAW::screenValues()
 {
     PlanData::LineValues v;
     v.zeilentyp = Zeilentyp->currentIndex() + 1;
-    v.bemerkung = VBTools::TrimOrNull(vb::Variant(Text1->text()));
+    v.bemerkung = remarkToSave(Text1->text());
     v.ablauf = m_kind.ablauf;
     v.warum = RTFWARUM->text();
     v.rtfWarum = ApostropheEscape::Encode(RTFWARUM->textRtf());
-    QList<qint32> areas;
-    for (const auto &area : listedAreas()) {
-        if (areas.contains(area.first))
-            continue;
-        if (areas.size() == PlanData::MaxAreas) {
-            LanguageBas::ShowMsgVar(22002, QString::number(PlanData::MaxAreas));
-            break;
-        }
-        areas << area.first;
-    }
-    v.station = IdListField::Join(areas);
+    v.station = stationList();
     // The whole record number, also above 9999.
     v.objekt = qint32(vb::Val(Objekttab->cellText(1, 1)));
-    const std::optional<qint32> saved = saveLine(recordNumber, v, m_loadedAreas, m_firstObject);
-    if (!saved)
-        return false;
-    BufToScr(*saved);
-    return true;
+    return v;
 }
 
-bool PlanungAW::SavePlanRela(qint32 recordNumber)
+void PlanungAW::showNewLine()
 {
-    return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
+    ObjFrame->setTitle(QStringLiteral("Objekt und Anweisungen"));
 }
 
-void PlanungAW::BMAcceptClick()
+void PlanungAW::acceptDone()
 {
-    if (!canEdit())
-        return;
-    if (FormShowMode->Value() == 0) {
-        FormShowMode->setValue(1);
-        HidePlanButtons();
-        if (!VBTools::IsCtrlPressed())
-            ClearScreen();
-        m_loadedAreas.clear();
-        UnlockScreen();
-        m_newLine = true;
-        BMAccept->setDefault(true);
-        ObjFrame->setTitle(QStringLiteral("Objekt und Anweisungen"));
-        TabTools::SetActiveCellVisible(Objekttab, 2, 1);
-        FillTree(true);
-        return;
-    }
-    VBTools::WaitCursorOn();
-    if (!UserInputOK()) {
-        FillTree(true);
-        VBTools::WaitCursorOff();
-        return;
-    }
-    // The row of a new line is made inside the save's transaction.
-    if (!scrtobuf(m_newLine ? 0 : m_recid)) {
-        VBTools::WaitCursorOff();
-        return;
-    }
-    FormShowMode->setValue(0);
-    if (m_newLine) {
-        m_newLine = false;
+    FillTree(true);
+}
+
+void PlanungAW::showSavedLine()
+{
+    if (m_newLine)
         m_seek->SeekTabAdd(m_recid, Objekttab->cellText(1, 1) + QLatin1Char('\t') + Objekttab->cellText(2, 1) +
                                         QLatin1Char('\t') + Objekttab->cellText(3, 1));
-    }
-    SetViewButtons();
-    FillTree(true);
-    VBTools::WaitCursorOff();
 }
 
-void PlanungAW::BMDelClick()
+QStringList PlanungAW::formsToClose() const
 {
-    if (m_recid <= 0 || FormShowMode->Value() != 0)
-        return;
-    const qint32 recid = m_recid;
-    if (!deleteLine(this, recid))
-        return;
-    m_seek->SeekTabDel(recid);
+    return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("EditRTF")};
+}
+
+void PlanungAW::removeFromTrees(qint32 recid)
+{
     const QString prefix = QLatin1Char('D') + QString::number(recid) + QLatin1Char('-');
     for (int i = Tree->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem *root = Tree->topLevelItem(i);
@@ -613,44 +504,6 @@ void PlanungAW::BMDelClick()
             if (keyOf(root->child(c)).startsWith(prefix))
                 delete root->takeChild(c);
     }
-    if (!m_seek->SeekTabLoaded())
-        BufToScr(0);
-    FormShowMode->setValue(0);
-    SetViewButtons();
-}
-
-void PlanungAW::BMEndClick()
-{
-    if (FormShowMode->Value() != 1) {
-        m_seek->SeekUnload(false);
-        close();
-        return;
-    }
-    BufToScr(m_newLine ? 0 : m_recid);
-    VBTools::SafeSetFocus(BMEnd);
-    FormShowMode->setValue(0);
-    m_newLine = false;
-    SetViewButtons();
-}
-
-void PlanungAW::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        m_unloading = true;
-        m_recid = 0;
-        FormShowMode->setValue(2);
-        m_seek->SeekUnload(false);
-        m_lookup->SeekUnload(false);
-        VBTools::SaveFormPosition(this);
-        framework::Targets &targets = framework::Targets::instance();
-        for (const char *name : {"Bereiche", "Checkpoints", "EditRTF"})
-            if (QWidget *form = targets.find(QString::fromLatin1(name)))
-                form->close();
-        util::ShellServices::instance().setMainWindowEnabled(true);
-        if (QWidget *main = util::ShellServices::instance().mainWindow())
-            main->raise();
-    }
-    event->accept();
 }
 
 void PlanungAW::BMStandardtextClick()

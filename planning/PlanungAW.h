@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "planning/PlanEditor.h"
 #include "platform/ui/CommonDialogs.h"
 
 class QAction;
@@ -20,24 +21,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class SeekCls;
 namespace richtext {
 class RichTextBox;
 }
 using richtext::RichTextBox;
-namespace grid {
-class SpreadGrid;
-}
-namespace ui {
-class HiddenCheckBox;
-class HiddenOptionButton;
-}
 
-class PlanungAW : public QWidget {
+class PlanungAW : public PlanEditor {
     Q_OBJECT
 public:
     explicit PlanungAW(QWidget *owner = nullptr);
@@ -62,10 +54,8 @@ public:
     // ---- Controls ----
     QTreeWidget *Tree = nullptr;
     QToolButton *BMtvExpand;
-    grid::SpreadGrid *SeekTab;
     QGroupBox *ObjFrame;
     QLabel *ListtabLab, *ObjekttabLab;
-    grid::SpreadGrid *Listtab, *Objekttab;
     QGroupBox *RTFFrame;
     QToolBar *tb;
     QComboBox *FontCMB, *SizeCMB;
@@ -74,48 +64,33 @@ public:
     QComboBox *Zeilentyp;
     QLineEdit *Text1;
     QPushButton *BMStandardtext;
-    QToolBar *Toolbar1;
-    QAction *ToolbarButton[4];  // 1 print, 3 HTML
-    QPushButton *BMAccept, *BMDel, *BMEnd;
-    ui::HiddenCheckBox *FormShowMode;
-    ui::HiddenOptionButton *TabCallBack, *SeekTabCallBack;
     QLineEdit *Link;
     ui::CommonDialog CmD1;
 
     // ---- Public members ----
     void InitForm();
-    void BufToScr(qint32 recordNumber);
-    bool scrtobuf(qint32 recordNumber);
-    bool UserInputOK();
-    void Init_SuchTab();
+    void BufToScr(qint32 recordNumber) override;
+    bool UserInputOK() override;
     void InitBereichTab();
     void FillTree(bool expand);
     // The entries of the kind with their plan lines as children, in the
     // entries' order and the relation rows' group and position.
     static void FillEntryTree(QTreeWidget *tree, int ablauf);
-    void SetFormMode();
-    bool SavePlanRela(qint32 recordNumber);
     void CheckCutCopyPaste();
     void Cut();
     void Copy();
     void Paste();
 
     const KindInfo &Kind() const { return m_kind; }
-    qint32 CurrentRecord() const { return m_recid; }
-    bool IsNewLine() const { return m_newLine; }
-    QString LoadedAreas() const { return m_loadedAreas; }
     // The toolbar button with that key ("bold", "link", ...).
     QAction *button(const QString &key) const { return m_buttons.value(key); }
     // Whether the button shows the mixed state of its format.
     static bool isMixed(const QAction *action);
 
     // ---- Event handlers (connected to the controls; callable from tests) ----
-    void BMAcceptClick();
-    void BMDelClick();
-    void BMEndClick();
     void BMtvExpandClick();
     void BMStandardtextClick();
-    void ToolbarButtonClick(int index);
+    void ToolbarButtonClick(int index) override;
     void tbButtonClick(const QString &key);
     void RTFWARUMSelChange();
     void FontCMBClick();
@@ -129,7 +104,6 @@ public:
     void SeekTabEditMode(int column, int row, bool changed);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -140,16 +114,17 @@ private:
     void connectControls();
     void placeControls();
     void fillFontBox();
-    void LockScreen();
-    void UnlockScreen();
-    void ClearScreen();
-    void SetViewButtons();
-    void SetEditButtons();
-    void ShowPlanButtons() { SetViewButtons(); }
-    void HidePlanButtons() { SetEditButtons(); }
+    QList<QWidget *> screenControls() const override;
+    QList<grid::SpreadGrid *> screenGrids() const override { return {Listtab, Objekttab}; }
+    void ClearScreen() override;
+    PlanData::LineValues screenValues() override;
+    void showNewLine() override;
+    void acceptDone() override;
+    void showSavedLine() override;
+    void removeFromTrees(qint32 recid) override;
+    QStringList formsToClose() const override;
     void formShowModeChanged(int state);
     void objectHeaderCounted();
-    QList<QPair<qint32, QString>> listedAreas() const;
     void offsetClick(bool raise, bool pressed);
     void alignClick(int alignment);
     void indentClick(bool in);
@@ -159,10 +134,6 @@ private:
 
     KindInfo m_kind;
     bool m_istHygieneplan = false;
-    qint32 m_recid = 0;
-    bool m_newLine = false;
-    QString m_loadedAreas;
-    qint32 m_firstObject = 0;
     QString m_objectHeader;
     bool m_rightExpand = true;
     bool m_expandFlag = false;
@@ -173,8 +144,5 @@ private:
     bool m_selGuard = false;
     double m_savedSize = 0;
     int m_indentStep = 750;
-    bool m_unloading = false;
     QHash<QString, QAction *> m_buttons;
-    std::unique_ptr<SeekCls> m_seek;
-    std::unique_ptr<SeekCls> m_lookup;
 };

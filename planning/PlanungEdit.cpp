@@ -50,12 +50,6 @@ constexpr qint32 White = 16777215, MarkColour = 15394814;
 
 // ---- States ----
 
-void Planung::SetFormMode()
-{
-    if (FormShowMode->Value() != 2)
-        FormShowMode->setValue(1);
-}
-
 void Planung::formShowModeChanged(int state)
 {
     VBTools::SetEditModeButtons(this, state);
@@ -72,50 +66,15 @@ void Planung::formShowModeChanged(int state)
     }
 }
 
-void Planung::SetViewButtons()
+QList<QWidget *> Planung::screenControls() const
 {
-    setPlanButtons(BMDel, ToolbarButton, true, m_recid > 0);
-}
-
-void Planung::SetEditButtons()
-{
-    setPlanButtons(BMDel, ToolbarButton, false, false);
-}
-
-void Planung::LockScreen()
-{
-    setScreenEnabled(false);
-}
-
-void Planung::UnlockScreen()
-{
-    setScreenEnabled(true);
-}
-
-void Planung::setScreenEnabled(bool on)
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{Zeilentyp, RTFWARUM, RTFWie, BMAlle, BMKeinen, HYGCHK, DesInfCHK,
-                                                       ProtoCHK, AushangCHK, Text1, BMStandardtext, BMTEXTUP,
-                                                       BMTEXTDOWN})
-        w->setEnabled(on);
-    for (grid::SpreadGrid *g : grids()) {
-        if (on)
-            TabTools::TabUnlock(g, true);
-        else
-            TabTools::TabLock(g, true);
-        g->setEnabled(on);
-    }
+    return {Zeilentyp, RTFWARUM,  RTFWie,     BMAlle,         BMKeinen, HYGCHK,    DesInfCHK,
+            ProtoCHK,  AushangCHK, Text1,     BMStandardtext, BMTEXTUP, BMTEXTDOWN};
 }
 
 void Planung::ClearScreen()
 {
-    const int previous = FormShowMode->Value();
-    FormShowMode->setValue(2);
-    m_recid = 0;
-    RTFWARUM->clear();
-    RTFWie->clear();
-    applyDefaultFont(RTFWARUM);
-    applyDefaultFont(RTFWie);
+    const int previous = startClear({RTFWARUM, RTFWie});
     Text1->clear();
     for (QCheckBox *box : {HYGCHK, DesInfCHK, ProtoCHK, AushangCHK})
         box->setChecked(false);
@@ -201,6 +160,7 @@ void Planung::BufToScr(qint32 recordNumber)
     markDesButtons();
 
     Text1->setPlainText(fieldText(*rs, "PLA_BEMERKUNG"));
+    keepRemark(fieldText(*rs, "PLA_BEMERKUNG"), Text1->toPlainText());
     RTFWARUM->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWARUM")));
     RTFWie->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWIE")));
     m_firstObject = fieldNumber(*rs, "PLA_OBJEKT");
@@ -244,12 +204,7 @@ bool Planung::UserInputOK()
     return true;
 }
 
-QList<QPair<qint32, QString>> Planung::listedAreas() const
-{
-    return areasOf(Listtab);
-}
-
-PlanData::LineValues Planung::screenValues(bool *)
+PlanData::LineValues Planung::screenValues()
 {
     const bool duplicates = VBTools::GetGlobalValue(VBTools::GVDoppelt).toBool();
     PlanData::LineValues v;
@@ -258,25 +213,14 @@ PlanData::LineValues Planung::screenValues(bool *)
     v.des = DesInfCHK->isChecked() ? 1 : 0;
     v.aus = AushangCHK->isChecked() ? 1 : 0;
     v.zeilentyp = Zeilentyp->currentIndex() + 1;
-    v.bemerkung = VBTools::TrimOrNull(vb::Variant(Text1->toPlainText()));
+    v.bemerkung = remarkToSave(Text1->toPlainText());
     v.ablauf = m_kind.ablauf;
     v.warum = RTFWARUM->text();
     v.rtfWarum = ApostropheEscape::Encode(RTFWARUM->textRtf());
     v.wie = RTFWie->text();
     v.rtfWie = ApostropheEscape::Encode(RTFWie->textRtf());
 
-    // Areas: each once, at most 100.
-    QList<qint32> areas;
-    for (const auto &area : listedAreas()) {
-        if (areas.contains(area.first))
-            continue;
-        if (areas.size() == PlanData::MaxAreas) {
-            LanguageBas::ShowMsgVar(22002, QString::number(PlanData::MaxAreas));
-            break;
-        }
-        areas << area.first;
-    }
-    v.station = IdListField::Join(areas);
+    v.station = stationList();
 
     auto list = [&](grid::SpreadGrid *g) {
         const vb::Variant value = MeravoBAS::GetTabIDListe(g, PlanData::MaxListEntries, 1, duplicates);
@@ -296,136 +240,29 @@ PlanData::LineValues Planung::screenValues(bool *)
     return v;
 }
 
-bool Planung::scrtobuf(qint32 recordNumber)
+void Planung::prepareNewLine()
 {
-    const PlanData::LineValues values = screenValues(nullptr);
-    const std::optional<qint32> saved = saveLine(recordNumber, values, m_loadedAreas, m_firstObject);
-    if (!saved)
-        return false;
-    BufToScr(*saved);
-    return true;
+    ClearScreen();
+    InitScreen();
 }
 
-bool Planung::SavePlanRela(qint32 recordNumber)
+void Planung::showNewLine()
 {
-    return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
+    ObjFrame->setTitle(QStringLiteral("Objekt und Anweisungen"));
 }
 
-void Planung::BMAcceptClick()
+QStringList Planung::formsToClose() const
 {
-    if (!canEdit())
-        return;
-    if (FormShowMode->Value() == 0) {
-        FormShowMode->setValue(1);
-        SetEditButtons();
-        if (!VBTools::IsCtrlPressed()) {
-            ClearScreen();
-            InitScreen();
-        }
-        m_loadedAreas.clear();
-        UnlockScreen();
-        m_newLine = true;
-        BMAccept->setDefault(true);
-        ObjFrame->setTitle(QStringLiteral("Objekt und Anweisungen"));
-        TabTools::SetActiveCellVisible(Objekttab, 2, 1);
-        return;
-    }
-    VBTools::WaitCursorOn();
-    if (!UserInputOK()) {
-        VBTools::WaitCursorOff();
-        return;
-    }
-    // A new line's row is made inside the save, which rolls it back on failure.
-    const qint32 before = m_newLine ? 0 : m_recid;
-    if (!scrtobuf(before)) {
-        VBTools::WaitCursorOff();
-        return;
-    }
-    FormShowMode->setValue(0);
-    const PlanTrees::SavedPlan saved = savedPlanOf(m_recid, m_firstObject, Objekttab, listedAreas());
-    m_trees->InsertSaved(saved);
-    const QString fill = seekRowOf(Objekttab, saved);
-    if (m_newLine)
-        m_seek->SeekTabAdd(m_recid, fill);
-    else
-        m_seek->SeekTabModify(m_recid, fill);
-    m_newLine = false;
-    SetViewButtons();
-    VBTools::WaitCursorOff();
-}
-
-void Planung::BMDelClick()
-{
-    if (m_recid <= 0 || FormShowMode->Value() != 0)
-        return;
-    const qint32 recid = m_recid;
-    if (!deleteLine(this, recid))
-        return;
-    m_seek->SeekTabDel(recid);
-    m_trees->RemovePlan(recid);
-    if (!m_seek->SeekTabLoaded())
-        BufToScr(0);
-    FormShowMode->setValue(0);
-    SetViewButtons();
-}
-
-void Planung::BMEndClick()
-{
-    if (FormShowMode->Value() != 1) {
-        m_seek->SeekUnload(false);
-        m_trees->ClearCache();
-        close();
-        return;
-    }
-    BufToScr(m_newLine ? 0 : m_recid);
-    VBTools::SafeSetFocus(BMEnd);
-    FormShowMode->setValue(0);
-    m_newLine = false;
-    SetViewButtons();
-}
-
-void Planung::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        m_unloading = true;
-        FormShowMode->setValue(2);
-        m_seek->SeekUnload(false);
-        m_lookup->SeekUnload(false);
-        VBTools::SaveFormPosition(this);
-        framework::Targets &targets = framework::Targets::instance();
-        for (const char *name : {"Bereiche", "Checkpoints", "StammTSL", "Desinfekt", "EditRTF"})
-            if (QWidget *form = targets.find(QString::fromLatin1(name)))
-                form->close();
-        util::ShellServices::instance().setMainWindowEnabled(true);
-        if (QWidget *main = util::ShellServices::instance().mainWindow())
-            main->raise();
-    }
-    event->accept();
+    return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("StammTSL"),
+            QStringLiteral("Desinfekt"), QStringLiteral("EditRTF"), QStringLiteral("STDText")};
 }
 
 // ---- Area buttons and texts ----
 
 void Planung::BMAlleClick()
 {
-    SQLDefinition statement;
-    statement.SQLRecordMode(DBTOOLS::PassThroughMode());
-    statement.SQLSelect(QStringLiteral("BA_CODE, BA_Bezeich, BA_RECID"));
-    statement.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
-    statement.SQLWhere(QStringLiteral("BA_TYP = ") + QString::number(areaType()));
-    statement.SQLOrder(QStringLiteral("BA_Bezeich"));
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanData::AreaTable), db::dbOpenSnapshot, statement.SQLRecordMode()) ||
-        !rs)
+    if (!listAreasOfKind(areaType()))
         return;
-    QString text;
-    int count = 0;
-    for (; !rs->eof() && count < PlanData::MaxAreas; rs->moveNext(), ++count)
-        text += DBTOOLS::NoNull(rs->value(2)).toString() + QLatin1Char('\t') + DBTOOLS::NoNull(rs->value(0)).toString() +
-                QLatin1Char('\t') + vb::Trim(DBTOOLS::NoNull(rs->value(1)).toString()) + QStringLiteral("\r\n");
-    TabTools::TabClearAll({Listtab});
-    if (count > 0)
-        TabTools::SetBlockClip(Listtab, 1, 1, 3, count, text);
-    SetFormMode();
     AnzahlStat->setText(QString::number(MeravoBAS::ZaehleGefuellteZeilen(Listtab)));
 }
 
@@ -589,26 +426,43 @@ void Planung::SeekTabEditEnd(int column, int, bool changed)
     }
 }
 
+bool Planung::jumpToGrid(int key)
+{
+    // The letter keys' codes are the same for Qt and the grid.
+    grid::SpreadGrid *target = nullptr;
+    switch (key) {
+    case Qt::Key_O: target = Objekttab; break;
+    case Qt::Key_W: target = HaeufTab; break;
+    case Qt::Key_P: target = PersoTab; break;
+    case Qt::Key_D: target = DesTab; break;
+    default: return false;
+    }
+    TabTools::SetActiveCellVisible(target, 2, 1);
+    return true;
+}
+
 void Planung::keyPressEvent(QKeyEvent *event)
 {
     const int shift = grid::shiftState(event->modifiers());
-    if (shift == grid::AltMask) {
-        grid::SpreadGrid *target = nullptr;
-        switch (event->key()) {
-        case Qt::Key_O: target = Objekttab; break;
-        case Qt::Key_W: target = HaeufTab; break;
-        case Qt::Key_P: target = PersoTab; break;
-        case Qt::Key_D: target = DesTab; break;
-        default: break;
-        }
-        if (target) {
-            TabTools::SetActiveCellVisible(target, 2, 1);
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_F5 && shift == 0) {
-        TabTools::SetActiveCellVisible(SeekTab, 9, 1);
+    if (shift == grid::AltMask && jumpToGrid(event->key()))
         return;
+    // Only keys that no control took come here: an open cell editor, a
+    // grid and the text boxes keep Escape and Enter for themselves.
+    if (shift == 0) {
+        switch (event->key()) {
+        case Qt::Key_F5:
+            TabTools::SetActiveCellVisible(SeekTab, 9, 1);
+            return;
+        case Qt::Key_Escape:
+            BMEnd->click();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            BMAccept->click();
+            return;
+        default:
+            break;
+        }
     }
     QWidget::keyPressEvent(event);
 }

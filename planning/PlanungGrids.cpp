@@ -177,6 +177,11 @@ void Planung::openLookupForm(grid::SpreadGrid *g, int column)
 
 void Planung::GridKeyDown(grid::SpreadGrid *g, int &keyCode, int shift)
 {
+    // The form's Alt keys come before the grid's typing.
+    if (shift == grid::AltMask && jumpToGrid(keyCode)) {
+        keyCode = 0;
+        return;
+    }
     if (TabTools::IsCellLocked(Objekttab, Objekttab->ActiveCol() > 0 ? Objekttab->ActiveCol() : 2,
                                Objekttab->ActiveRow() > 0 ? Objekttab->ActiveRow() : 1))
         return;
@@ -191,7 +196,7 @@ void Planung::GridKeyDown(grid::SpreadGrid *g, int &keyCode, int shift)
         const int col = g->ActiveCol();
         deleteMode = col <= 3 ? 2 : col == 4 ? 0 : 1;
     }
-    if (g == DesTab && keyCode == grid::vk::Delete && shift == 0) {
+    if (g == DesTab && keyCode == grid::vk::Delete && shift == 0 && !g->EditMode()) {
         const int col = g->ActiveCol(), row = g->ActiveRow();
         if (col == 6 || col == 7)
             TabTools::TabClearRange(g, 5, row, 7, row);

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 
 #include "data/DBTOOLS.h"
 #include "framework/GAUGE.h"
@@ -244,7 +245,7 @@ void Reihenfolge::FillPlanSortTable()
     const int mode = VBTools::GetGlobalValue(VBTools::GVFormModus).toLong();
     SQLDefinition select = PlanBulk::statement();
     select.SQLSelect(QStringLiteral("GRP_BEZEICH, CHE_BEZEICH, PLA_OBJEKTEXT, PLA_RECID, PR_GRUPPE, GRP_POSITION, "
-                                    "CHE_POSITION"));
+                                    "CHE_POSITION, PR_POSITION"));
     select.SQLFrom(vb::Variant(int(PlanData::RelationTable)));
     select.SQLJoin(vb::Variant(int(PlanData::RelationTable)), QStringLiteral("PR_GRUPPE"),
                    vb::Variant(int(PlanData::GroupTable)), QStringLiteral("GRP_RECID"));
@@ -259,6 +260,14 @@ void Reihenfolge::FillPlanSortTable()
     select.SQLOrder(QStringLiteral("GRP_POSITION, PR_POSITION"));
     QList<PlanBulk::Row> rows;
     if (PlanBulk::read(select, PlanData::RelationTable, rows)) {
+        // A relation row without a group counts as group 0, on every
+        // database alike (servers sort Null last, the file database first).
+        std::stable_sort(rows.begin(), rows.end(), [](const PlanBulk::Row &a, const PlanBulk::Row &b) {
+            const auto key = [](const PlanBulk::Row &r) {
+                return std::pair(r.number(QStringLiteral("GRP_POSITION")), r.number(QStringLiteral("PR_POSITION")));
+            };
+            return key(a) < key(b);
+        });
         QList<QStringList> cells;
         for (const PlanBulk::Row &r : rows) {
             QString text = QStringLiteral("%1 ").arg(r.number(QStringLiteral("PLA_RECID")), 4, 10, QLatin1Char('0')) +
@@ -280,8 +289,9 @@ void Reihenfolge::FillPlanSortTable()
                 if (!designations.isEmpty())
                     text += QStringLiteral(" (") + designations.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
-            cells << QStringList{r.text(QStringLiteral("GRP_BEZEICH")), r.text(QStringLiteral("PLA_RECID")),
-                                 r.text(QStringLiteral("PR_GRUPPE")), text, r.text(QStringLiteral("PR_GRUPPE"))};
+            const QString groupOf = QString::number(r.number(QStringLiteral("PR_GRUPPE")));
+            cells << QStringList{r.text(QStringLiteral("GRP_BEZEICH")), r.text(QStringLiteral("PLA_RECID")), groupOf,
+                                 text, groupOf};
         }
         fillRows(cells);
     }

@@ -123,8 +123,12 @@ void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withW
     SQLDefinition select = PlanBulk::statement();
     select.SQLSelect(QStringLiteral("BA_Bezeich, BA_RECID"));
     select.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+    // Only areas and leaflets take part in a switch; care standards and
+    // reprocessing entries have no kind to switch to.
     if (withWhere)
         select.SQLWhere(QStringLiteral("BA_TYP = ") + QString::number(bereichsTyp));
+    else
+        select.SQLWhere(QStringLiteral("(BA_TYP = 0 OR BA_TYP = 1)"));
     select.SQLOrder(QStringLiteral("BA_Bezeich"));
     QList<PlanBulk::Row> rows;
     PlanBulk::read(select, PlanData::AreaTable, rows);
@@ -200,7 +204,7 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString 
         lastArea = name;
         QString failure;
         const bool ok = PlanBulk::inTransaction([&]() {
-            if (CheckBereichsTyp(area, targetType))
+            if (CheckBereichsTyp(area, targetType) || !CheckBereichsTyp(area, toLeaflets ? 1 : 0))
                 return true;
             if (toLeaflets && StatWechselRun::HasSkinProtection(area)) {
                 refused += QStringLiteral("- ") + name.trimmed() + QLatin1Char('\r');

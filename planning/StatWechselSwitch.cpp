@@ -88,8 +88,9 @@ QString MoveLines(qint32 area, int newKind)
         if (!IdListField::Contains(station, area))
             continue;  // the number only inside a longer one
         const int kind = s.number(QStringLiteral("PLA_ABLAUF"));
-        // Skin-protection lines stay what they are; a line of the kind has nothing to move.
-        if (kind == 2 || kind == newKind)
+        // Only area and leaflet lines move (skin protection, care standards and
+        // reprocessing stay what they are); a line of the kind has nothing to move.
+        if ((kind != 0 && kind != 1) || kind == newKind)
             continue;
         const qint32 oldNumber = s.number(QStringLiteral("PLA_RECID"));
         const qint32 alterPlan = s.number(QStringLiteral("PLA_ALTERPLAN"));

@@ -474,6 +474,10 @@ void SuchErsetz::BMAcceptClick()
     case Outcome::Failed:
         message(result.failure, ui::OkOnly);
         return;  // nothing changed; the criteria stay
+    case Outcome::ReadFailed:
+        // Nothing was read: the criteria go as after a run.
+        message(result.failure, ui::OkOnly | ui::Exclamation);
+        break;
     case Outcome::NothingFound:
         message(QStringLiteral("Es wurden keine Datensätze gefunden"), ui::OkOnly);
         break;

@@ -40,7 +40,7 @@ public:
     // Whether a run would change anything.
     static bool RunAllowed(const Criteria &c);
 
-    enum class Outcome { Done, NoCriterion, NothingFound, Cancelled, Failed };
+    enum class Outcome { Done, NoCriterion, NothingFound, Cancelled, Failed, ReadFailed };
     struct Result {
         Outcome outcome = Outcome::Done;
         qint32 changed = 0;

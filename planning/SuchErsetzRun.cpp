@@ -107,8 +107,9 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
     select.SQLOrder(QStringLiteral("PLA_RECID"));
     QList<PlanBulk::Row> found;
     if (!PlanBulk::read(select, PlanData::PlanTable, found)) {
-        result.outcome = Outcome::Failed;
-        result.failure = SaveError;
+        // Nothing was saved: the database's own error says why.
+        result.outcome = Outcome::ReadFailed;
+        result.failure = DBTOOLS::GetLastErrorText().trimmed();
         return result;
     }
     // What each line becomes, decided and confirmed before anything is written.
@@ -214,8 +215,9 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
         return true;
     });
     if (!ok) {
+        const QString reason = PlanBulk::LastTransactionError();
         result.outcome = Outcome::Failed;
-        result.failure = SaveError;
+        result.failure = SaveError + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason);
         result.changed = 0;
     }
     return result;

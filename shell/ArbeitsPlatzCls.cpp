@@ -40,6 +40,8 @@ QString quoted(const QString &text)
     return DBTOOLS::SQLString(text, false, false, true);
 }
 
+bool versionTestSwitch = false;
+
 qint16 productId()
 {
     return qint16(VBTools::GetGlobalValue(VBTools::GVProduktID).toLong());
@@ -57,6 +59,7 @@ ArbeitsPlatzCls &ArbeitsPlatzCls::instance()
 
 void ArbeitsPlatzCls::reset()
 {
+    versionTestSwitch = false;
     instance() = ArbeitsPlatzCls();
 }
 
@@ -164,6 +167,13 @@ void ArbeitsPlatzCls::Load(qint32 otherKey)
                   .arg(Programm)
                   .arg(quoted(m_lastUser)));
         if (DBTOOLS::ExecSQL(q.SQL(), DBTOOLS::PassThroughMode())) {
+            // The new row's dates and first user go through the recordset,
+            // which writes dates as each database wants them.
+            if (m_lastChange == 0)
+                m_lastChange = now();
+            m_firstUser = m_lastUser;
+            m_firstChange = m_lastChange;
+            Save(true);
             Save(false);
             Load(0);
         }
@@ -261,9 +271,7 @@ void ArbeitsPlatzCls::PositionSetting(const QString &text)
 bool ArbeitsPlatzCls::CheckProgrammVersion(qint16 programId, const QString &requiredVersion, int messageNumber,
                                            bool setFlag)
 {
-    // A switch of the clinic record would turn the test on; this system has none.
-    const bool testOn = false;
-    if (!testOn)
+    if (!versionTestSwitch)
         return true;
     DBTOOLS::RecordsetPtr rs;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2PROGRAMM = %3 ORDER BY %2LASTCHANGE DESC")
@@ -284,9 +292,29 @@ bool ArbeitsPlatzCls::CheckProgrammVersion(qint16 programId, const QString &requ
     rs.reset();
     if (!result && setFlag) {
         // Every row of that program gets the required version.
-        Q_UNUSED(programId);
+        const QString rows = QStringLiteral("SELECT * FROM %1 WHERE %2PROGRAMM = %3")
+                                 .arg(WorkstationTable, WorkstationPrefix)
+                                 .arg(programId);
+        if (DBTOOLS::OpenRS(rs, rows, db::dbOpenDynaset, DBTOOLS::PassThroughMode()) && rs) {
+            const QString column = WorkstationPrefix + QStringLiteral("SETTING");
+            for (; !rs->eof(); rs->moveNext()) {
+                QString setting = DBTOOLS::NoNull(rs->value(column)).toString();
+                VBTools::SetProfileValue(setting, QStringLiteral("System"), QStringLiteral("Version"),
+                                         vb::Variant(requiredVersion));
+                if (!DBTOOLS::RSEdit(rs.get()))
+                    break;
+                rs->setValue(column, vb::Variant(setting));
+                if (!DBTOOLS::RSUpdate(rs.get()))
+                    break;
+            }
+        }
     }
     return result;
+}
+
+void ArbeitsPlatzCls::setVersionTestSwitch(bool on)
+{
+    versionTestSwitch = on;
 }
 
 // ---- UserLogCls ----

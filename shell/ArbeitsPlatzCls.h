@@ -19,6 +19,9 @@ public:
     bool Other = false;
 
     bool CheckProgrammVersion(qint16 programId, const QString &requiredVersion, int messageNumber, bool setFlag);
+    // The clinic record's switch that turns the version test on; this
+    // system's clinic record has none, so only tests set it.
+    static void setVersionTestSwitch(bool on);
     void SetClientID();
     QString LastUser() const { return m_lastUser; }
     double LastUserChange() const { return m_lastChange; }

@@ -80,6 +80,8 @@ System::System(QWidget *owner) : QDialog(owner)
     build();
     SeekTabColor = new ComboBoxCls(this);
     SeekTabColor->Init(this, SeekTabColorTab);
+    // A colour style the user picks is a change of its own.
+    connect(SeekTabColorTab, &grid::SpreadGrid::comboSelChange, this, &System::SetFormMode);
     setProperty("Tag", QStringLiteral("SYSTEMEINSTELLUNGEN"));
     VBTools::RestoreFormPosition(this, false);
     FillControls();

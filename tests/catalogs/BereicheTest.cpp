@@ -84,6 +84,21 @@ TEST_F(BereicheTest, EmptyStaffBecomesStationspersonalAndEmptyListsNull)
     EXPECT_EQ(form->HTMLtxt->text(), "S0001");
 }
 
+TEST_F(BereicheTest, EveryKindGetsStationspersonalForEmptyStaff)
+{
+    // Care standards and reprocessing print the staff too ("Wer").
+    for (int art : {2, 3, 4}) {
+        Bereiche *form = open(art);
+        form->BMAccept->click();
+        type(form->Bezeich, QStringLiteral("Eintrag %1").arg(art));
+        form->BMAccept->click();
+        EXPECT_EQ(value(QStringLiteral("SELECT BA_PERSONAL FROM MV_BEREICH WHERE BA_BEZEICH = 'Eintrag %1'").arg(art)),
+                  "Stationspersonal")
+            << art;
+        delete form;
+    }
+}
+
 TEST_F(BereicheTest, FrequencyListsRoundTrip)
 {
     exec("INSERT INTO MV_HAEUFIGKEIT (HAE_RECID, HAE_CODE, HAE_BEZEICH) VALUES (12, 'T', 'Täglich')");

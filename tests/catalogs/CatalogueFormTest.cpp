@@ -1,6 +1,7 @@
 // The catalogue form pattern, driven on the frequencies, concentrations and
 // staff form.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -31,6 +32,42 @@ TEST_F(CatalogueFormTest, EmptyCatalogueOpensWithDisabledSearchAndNoEntryCaption
     EXPECT_EQ(form->state(), 0);
     EXPECT_EQ(form->BMAccept->text(), "T1");
     EXPECT_EQ(form->property("Tag").toString(), "MV_HAEUFIGKEIT");
+}
+
+TEST_F(CatalogueFormTest, TabLeavesTheCriteriaAgainAfterASearch)
+{
+    addFrequency("T", "Täglich");
+    addFrequency("W", "Wöchentlich");
+    StammTSL *form = open();
+    form->show();
+    QApplication::setActiveWindow(form);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        search(form, 4, "*");
+        ASSERT_TRUE(form->seek()->SeekTabLoaded());
+        form->SuchTab->setFocus();
+        emit form->SuchTab->advance(true);
+        EXPECT_FALSE(form->BMAccept->hasFocus()) << "the Tab that ended the search stays";
+        emit form->SuchTab->advance(true);
+        EXPECT_TRUE(form->BMAccept->hasFocus()) << "the next one leaves the criteria";
+    }
+    delete form;
+}
+
+TEST_F(CatalogueFormTest, CriteriaScrollWithTheResultList)
+{
+    addFrequency("T", "Täglich");
+    StammTSL *form = open();
+    form->show();
+    search(form, 4, "*");
+    form->SuchErgTab->setFixedWidth(60);
+    form->SuchTab->setFixedWidth(60);
+    QApplication::processEvents();
+    const int last = form->SuchErgTab->MaxCols();
+    form->SuchErgTab->setLeftCol(last);
+    ASSERT_GT(form->SuchErgTab->LeftCol(), 1);
+    EXPECT_EQ(form->SuchTab->LeftCol(), form->SuchErgTab->LeftCol());
+    delete form;
 }
 
 TEST_F(CatalogueFormTest, NewRecordIsSavedShownAndCounted)
@@ -155,6 +192,8 @@ TEST_F(CatalogueFormTest, StoredValueThatDiffersRollsTheInsertBack)
     type(form->Bezeich, "Zu lang");
     form->BMAccept->click();
     EXPECT_EQ(messageNumbers(), QStringList{"8001"});
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("CHECK constraint"), Qt::CaseInsensitive))
+        << "the database's reason after the message: " << boxes().first().text.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
     EXPECT_EQ(form->state(), 1);
     EXPECT_EQ(form->Bezeich->text(), "Zu lang");

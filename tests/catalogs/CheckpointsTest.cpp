@@ -131,6 +131,32 @@ TEST_F(CheckpointsTest, DeleteInTheCriteriaRowEmptiesIt)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(CheckpointsTest, DeleteWhileACriterionIsTypedLeavesTheRowAlone)
+{
+    exec("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES (1, 'W', 'Wanne', 1)");
+    Checkpoints *form = open();
+    for (int col = 1; col <= form->SuchTab->MaxCols(); ++col)
+        form->SuchTab->setCellText(col, 1, QStringLiteral("x%1").arg(col));
+    auto criteria = [form] {
+        QStringList cells;
+        for (int c = 1; c <= form->SuchTab->MaxCols(); ++c)
+            cells << form->SuchTab->cellText(c, 1);
+        return cells;
+    };
+    const QStringList before = criteria();
+    for (const int col : {2, 3}) {
+        SCOPED_TRACE(col);
+        form->SuchTab->SetActiveCell(col, 1);
+        form->SuchTab->setEditMode(true);
+        ASSERT_TRUE(form->SuchTab->EditMode());
+        int key = grid::vk::Delete;
+        emit form->SuchTab->keyDown(key, 0);
+        EXPECT_EQ(key, grid::vk::Delete) << "left to the cell editor";
+        form->SuchTab->setEditMode(false);
+        EXPECT_EQ(criteria(), before);
+    }
+}
+
 // The leaflet combo of objects and the document combo of disinfectants:
 // Delete clears the selection and marks the form changed.
 TEST_F(CheckpointsTest, DeleteInTheLinkComboClearsItAndMarksTheChange)

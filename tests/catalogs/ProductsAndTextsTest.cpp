@@ -1,5 +1,6 @@
 // Disinfectants, symbols and standard texts.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 
 #include "catalogs/Desinfekt.h"
 #include "catalogs/STDText.h"
@@ -78,6 +81,31 @@ TEST_F(ProductsTest, DisinfectantRoundTripAndStaleLink)
     EXPECT_EQ(value("SELECT DES_EINWIRK || '/' || COALESCE(DES_LINK, '') || '/' || DES_TEXT14 || '/' || DES_BEZEICH "
                     "FROM MV_DESINFEKT"),
               "0//Gut/Desinfekt's");
+}
+
+TEST_F(ProductsTest, TabWalksTheDisinfectantTextsAcrossThePages)
+{
+    exec("INSERT INTO MV_DESINFEKT (DES_RECID, DES_CODE, DES_BEZEICH, DES_TEXT1, DES_TEXT3) "
+         "VALUES (1, 'D', 'Alkohol', 'Erster Text', 'Dritter Text')");
+    Desinfekt *form = CatalogueForm::make<Desinfekt>(nullptr);
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->DisplayStammData(1);
+    form->DesinfText[0]->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->DesinfText[0]->textCursor().selectedText(), "Erster Text") << "entering selects the text";
+    // Tab leaves a box instead of typing a tab; the last box of pages 0, 1
+    // and 2 turns to the next page.
+    for (const int from : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        SCOPED_TRACE(from);
+        form->DesinfText[from]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->DesinfText[from], Qt::Key_Tab);
+        EXPECT_FALSE(form->DesinfText[from]->toPlainText().contains(QLatin1Char('\t')));
+        EXPECT_FALSE(form->DesinfText[from]->hasFocus());
+        EXPECT_TRUE(form->DesinfText[from + 1]->hasFocus());
+        EXPECT_EQ(form->SSTab1->currentIndex(), from + 1 <= 2 ? 0 : from + 1 <= 6 ? 1 : from + 1 <= 9 ? 2 : 3);
+    }
+    EXPECT_EQ(form->DesinfText[2]->toPlainText(), "Dritter Text");
+    delete form;
 }
 
 TEST_F(ProductsTest, DisinfectantUsedAsALaterProductInAnyColumnStays)
@@ -264,6 +292,28 @@ TEST_F(ProductsTest, NewStandardTextFromAPlanEditorSavesAndKeepsTheMainWindowDis
     form->close();
     EXPECT_FALSE(main.isEnabled());
     shell.mainWidget = nullptr;
+}
+
+TEST_F(ProductsTest, AFormThatGoesWithItsOwnerRunsItsOwnCloseRoutine)
+{
+    auto *editor = new QWidget;
+    STDText *form = CatalogueForm::make<STDText>(editor);
+    ASSERT_TRUE(GLOBAL::ProjektDefaults().SCAutoRowHeight) << "the standard texts turn row heights on";
+    bool closed = false;
+    struct Watch : QObject {
+        bool *closed;
+        explicit Watch(bool *c) : closed(c) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close)
+                *closed = true;
+            return false;
+        }
+    } watch(&closed);
+    form->installEventFilter(&watch);
+    delete editor;
+    EXPECT_TRUE(closed) << "closed before it was destroyed";
+    EXPECT_FALSE(GLOBAL::ProjektDefaults().SCAutoRowHeight) << "its own close routine turned them off";
 }
 
 TEST_F(ProductsTest, BlankStandardTextIsRefused)

@@ -152,6 +152,22 @@ TEST_F(CatalogueDelete, DeletingAnAreaCutsItFromItsLines)
     EXPECT_EQ(form->AnzahlGruppen->text(), QStringLiteral("0"));
 }
 
+TEST_F(CatalogueDelete, DeletingAnAreaFindsLinesByTheirListAndTakesTheirRelations)
+{
+    line(1, 7, {11, 12});
+    exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_PLAN = 1 AND PR_STATION = 12"));  // no relation row for B
+    line(2, 7, {12});
+    exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION) VALUES (2, 11)"));  // a row for another area
+    open(15);
+    choose({"Station B"});
+    testsupport::messages().answerNext(ui::AnswerOk);
+    form->BMDELETE->click();
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_STATION FROM MV_PLANUNG ORDER BY PLA_RECID")),
+              QStringList{"1|0011\\"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_STATION FROM MV_PLANRELA ORDER BY PR_PLAN")),
+              QStringList{"1|11"});
+}
+
 TEST_F(CatalogueDelete, DeletingAFrequencyOrAnObject)
 {
     line(1, 7, {11});

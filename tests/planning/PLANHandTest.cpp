@@ -202,13 +202,15 @@ TEST_F(PLANHandForm, AFailedRelationSaveLeavesTheLineAsItWas)
 {
     open();
     form->BufToScr(5);
-    exec(QStringLiteral("CREATE TRIGGER no_rela BEFORE INSERT ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    exec(QStringLiteral("CREATE TRIGGER no_rela BEFORE INSERT ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'Relation "
+                        "gesperrt'); END"));
     form->Text1->setPlainText(QStringLiteral("geändert"));
     type(form->Listtab, 2, 3, QStringLiteral("B"));
     form->ListtabEditMode(2, 3, 0, true);
     form->BMAcceptClick();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().first().text, QStringLiteral("Fehler beim Speichern der PlanRela Daten"));
+    EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("Fehler beim Speichern der PlanRela Daten")));
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("Relation gesperrt"))) << "the database's reason";
     EXPECT_EQ(rows(QStringLiteral("SELECT PLA_BEMERKUNG, PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 5")),
               QStringList{"Notiz|0012\\0015\\"});
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 5")).toLong(), 2);
@@ -387,6 +389,31 @@ TEST_F(PLANHandForm, PrintHandsOverTheSkinProtectionValues)
         EXPECT_EQ(c.topic, 3);
     }
     EXPECT_FALSE(framework::HandOver().IstHygieneplan);
+}
+
+TEST_F(PLANHandForm, AnUnchangedSaveKeepsTheRemarkAsStored)
+{
+    expectUnchangedSaveKeepsTheRemark(open());
+}
+
+TEST_F(PLANHandForm, PlusListsEveryAreaOfTheAreaKind)
+{
+    open();
+    form->BufToScr(5);
+    form->BMAlle->click();
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    QStringList listed;
+    for (int row = 1; row <= form->Listtab->MaxRows(); ++row)
+        if (!form->Listtab->cellText(1, row).isEmpty())
+            listed << form->Listtab->cellText(1, row) + QLatin1Char('|') + form->Listtab->cellText(3, row);
+    EXPECT_EQ(listed, (QStringList{"15|Station A", "20|Station B", "12|Station C"})) << "by name, no leaflet area";
+    EXPECT_EQ(form->AnzahlStat->text(), QStringLiteral("3"));
+    form->BMAcceptClick();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+              QStringLiteral("0015\\0020\\0012\\"));
+    form->BMKeinen->click();
+    EXPECT_EQ(form->AnzahlStat->text(), QStringLiteral("0"));
 }
 
 }  // namespace

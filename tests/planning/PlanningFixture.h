@@ -125,6 +125,41 @@ protected:
                      .arg(position));
     }
 
+    // Stores a remark with a CR LF and more than 100 characters on the line;
+    // returns it.
+    QString storeLongRemark(int id)
+    {
+        const QString remark = QStringLiteral("Erste Zeile\r\nZweite Zeile ") + QString(110, QLatin1Char('x')) +
+                               QStringLiteral(" Ende");
+        exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_BEMERKUNG = '%1' WHERE PLA_RECID = %2").arg(remark).arg(id));
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(id)).toString(),
+                  remark);
+        return remark;
+    }
+    // The columns of a line that a save leaves as they were when nothing
+    // on the screen changed.
+    QStringList keptColumns(int id)
+    {
+        return rows(QStringLiteral("SELECT PLA_BEMERKUNG, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_ZEILENTYP, PLA_HAEUFIGKEIT, "
+                                   "PLA_ABLAUF FROM MV_PLANUNG WHERE PLA_RECID = %1")
+                        .arg(id));
+    }
+    // Line 5 with a long two-line remark, loaded into the editor and saved
+    // unchanged: the remark and the columns a save leaves alone stay.
+    template <typename Editor>
+    void expectUnchangedSaveKeepsTheRemark(Editor *editor)
+    {
+        const QString remark = storeLongRemark(5);
+        const QStringList before = keptColumns(5);
+        editor->BufToScr(5);
+        editor->SetFormMode();
+        editor->BMAcceptClick();
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_EQ(editor->FormShowMode->Value(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(), remark);
+        EXPECT_EQ(keptColumns(5), before);
+    }
+
     // Registers a print dialog that records the hand-over values and closes at once.
     struct PrintCall {
         int formMode = -1, caller = -1, topic = -1;

@@ -226,11 +226,13 @@ TEST_F(PlanungAWForm, AFailedSaveLeavesTheLineUnchanged)
 {
     open(2);
     form->BufToScr(5);
-    exec(QStringLiteral("CREATE TRIGGER no_rela BEFORE UPDATE ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    exec(QStringLiteral("CREATE TRIGGER no_rela BEFORE UPDATE ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'Relation "
+                        "gesperrt'); END"));
     form->Text1->setText(QStringLiteral("geändert"));
     form->BMAcceptClick();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().first().text, QStringLiteral("Fehler beim Speichern der PlanRela Daten"));
+    EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("Fehler beim Speichern der PlanRela Daten")));
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("Relation gesperrt"))) << "the database's reason";
     EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
               QStringLiteral("Notiz"));
 }
@@ -404,6 +406,11 @@ TEST_F(PlanungAWForm, PrintUsesCallerThreeAndKeepsTheKind)
     EXPECT_EQ(calls[0].topic, 4);
     EXPECT_EQ(calls[0].formMode, 0);
     EXPECT_EQ(form->Kind().ablauf, 1);
+}
+
+TEST_F(PlanungAWForm, AnUnchangedSaveKeepsTheRemarkAsStored)
+{
+    expectUnchangedSaveKeepsTheRemark(open(2));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "framework/DesInfoService.h"
@@ -243,6 +245,181 @@ TEST_F(PlanungForm, EndDiscardsChangesOrClearsANewLine)
     EXPECT_FALSE(form->IsNewLine());
 }
 
+TEST_F(PlanungForm, CancellingANewLineFromATemplateShowsTheTemplateAgain)
+{
+    open();
+    form->BufToScr(5);
+    keys.held.insert(Qt::Key_Control);
+    form->BMAcceptClick();
+    keys.held.clear();
+    form->Text1->setPlainText(QStringLiteral("Entwurf"));
+    form->BMEndClick();
+    EXPECT_EQ(form->CurrentRecord(), 5);
+    EXPECT_EQ(form->Objekttab->cellText(3, 1), QStringLiteral("Waschbecken"));
+    EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Notiz"));
+    EXPECT_TRUE(form->Objekttab->isEnabled());
+    EXPECT_FALSE(form->IsNewLine());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG")).toLong(), 1);
+}
+
+TEST_F(PlanungForm, KeysGoWhereNoControlUsesThem)
+{
+    struct Case {
+        const char *name;
+        bool changed;           // the line is changed first
+        QWidget *(*focus)(Planung *);
+        bool editing;           // a grid cell is being edited
+        Qt::Key key;
+        int modeAfter;          // FormShowMode afterwards
+        bool editorOpen;        // a grid's cell editor is open afterwards
+        const char *remark;     // the remark box afterwards
+        const char *stored;     // the stored remark afterwards
+    };
+    const Case cases[] = {
+        {"Escape in an editing cell cancels the edit", true, [](Planung *f) -> QWidget * { return f->Objekttab; },
+         true, Qt::Key_Escape, 1, false, "geändert", "Notiz"},
+        {"Escape on a check box discards", true, [](Planung *f) -> QWidget * { return f->HYGCHK; }, false,
+         Qt::Key_Escape, 0, false, "Notiz", "Notiz"},
+        {"Escape in a grid discards", true, [](Planung *f) -> QWidget * { return f->PersoTab; }, false,
+         Qt::Key_Escape, 0, false, "Notiz", "Notiz"},
+        {"Enter in a grid opens its cell", false, [](Planung *f) -> QWidget * { return f->Objekttab; }, false,
+         Qt::Key_Return, 0, true, "Notiz", "Notiz"},
+        {"Enter in an editing cell ends the edit", true, [](Planung *f) -> QWidget * { return f->Objekttab; }, true,
+         Qt::Key_Return, 1, false, "geändert", "Notiz"},
+        {"Enter on a check box saves", true, [](Planung *f) -> QWidget * { return f->ProtoCHK; }, false,
+         Qt::Key_Return, 0, false, "geändert", "geändert"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete form;
+        open();
+        form->show();
+        QApplication::setActiveWindow(form);
+        form->BufToScr(5);
+        if (c.changed)
+            form->Text1->setPlainText(QStringLiteral("geändert"));
+        QWidget *target = c.focus(form);
+        target->setFocus();
+        if (auto *g = qobject_cast<grid::SpreadGrid *>(target)) {
+            g->SetActiveCell(3, 1);
+            if (c.editing) {
+                g->setEditMode(true);
+                ASSERT_TRUE(g->EditMode());
+            }
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(form->FormShowMode->Value(), c.modeAfter);
+        EXPECT_EQ(form->Objekttab->EditMode() || form->PersoTab->EditMode(), c.editorOpen);
+        EXPECT_EQ(form->Text1->toPlainText(), QString::fromUtf8(c.remark));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+                  QString::fromUtf8(c.stored));
+    }
+    // Enter in the remark box is a line break, not a save.
+    form->Text1->setFocus();
+    QTest::keyClick(form->Text1, Qt::Key_Return);
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+              QStringLiteral("geändert"));
+}
+
+TEST_F(PlanungForm, AltKeysInsideAGridMoveToTheirGrid)
+{
+    struct Case {
+        Qt::Key key;
+        grid::SpreadGrid *Planung::*target;
+    };
+    const Case cases[] = {{Qt::Key_O, &Planung::Objekttab},
+                          {Qt::Key_W, &Planung::HaeufTab},
+                          {Qt::Key_P, &Planung::PersoTab},
+                          {Qt::Key_D, &Planung::DesTab}};
+    open();
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->BufToScr(5);
+    for (const Case &c : cases) {
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QChar(c.key)).arg(editing).toStdString());
+            grid::SpreadGrid *from = c.target == &Planung::PersoTab ? form->HaeufTab : form->PersoTab;
+            from->setFocus();
+            from->SetActiveCell(3, 1);
+            if (editing)
+                from->setEditMode(true);
+            const QString before = from->cellText(3, 1);
+            QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+            from->setEditMode(false);
+            EXPECT_EQ(from->cellText(3, 1), before) << "nothing typed";
+            EXPECT_EQ(form->FormShowMode->Value(), 0) << "nothing changed";
+            grid::SpreadGrid *target = form->*(c.target);
+            EXPECT_TRUE(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+            EXPECT_EQ(target->ActiveRow(), 1);
+        }
+    }
+}
+
+TEST_F(PlanungForm, DeleteWhileACellIsEditedLeavesTheRowAlone)
+{
+    open();
+    form->BufToScr(5);
+    form->DesTab->setCellText(5, 1, QStringLiteral("4"));
+    form->DesTab->setCellText(7, 1, QStringLiteral("2 %"));
+    auto rowText = [this] {
+        QStringList cells;
+        for (int col = 1; col <= 7; ++col)
+            cells << form->DesTab->cellText(col, 1);
+        return cells;
+    };
+    const QStringList before = rowText();
+    for (const int column : {2, 3, 6, 7}) {
+        SCOPED_TRACE(column);
+        form->DesTab->SetActiveCell(column, 1);
+        form->DesTab->setEditMode(true);
+        ASSERT_TRUE(form->DesTab->EditMode());
+        int key = grid::vk::Delete;
+        form->GridKeyDown(form->DesTab, key, 0);
+        form->DesTab->setEditMode(false);
+        EXPECT_EQ(rowText(), before);
+    }
+    // Without an open editor Delete empties the product.
+    form->DesTab->SetActiveCell(3, 1);
+    int key = grid::vk::Delete;
+    form->GridKeyDown(form->DesTab, key, 0);
+    EXPECT_TRUE(form->DesTab->cellText(3, 1).isEmpty());
+}
+
+TEST_F(PlanungForm, AFailedDeleteSaysSoWithTheDatabasesReason)
+{
+    open();
+    form->BufToScr(5);
+    exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON MV_PLANUNG BEGIN SELECT RAISE(ABORT, 'Zeile gesperrt'); "
+                        "END"));
+    form->BMDelClick();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("Fehler beim Löschen der Plandaten")))
+        << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("Zeile gesperrt")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 5")).toLong(), 3);
+    EXPECT_EQ(form->CurrentRecord(), 5);
+}
+
+TEST_F(PlanungForm, TheStandardTextFormClosesWithTheEditor)
+{
+    QPointer<QWidget> text;
+    framework::Targets::instance().registerForm(QStringLiteral("STDText"), [&text](QWidget *) {
+        text = new QWidget;
+        text->setAttribute(Qt::WA_DeleteOnClose);
+        return text.data();
+    });
+    open();
+    form->BufToScr(5);
+    form->BMStandardtextClick();
+    ASSERT_TRUE(text);
+    text->show();
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(text.isNull() || !text->isVisible());
+}
+
 TEST_F(PlanungForm, DeleteAsksAndRemovesOnlyThatLine)
 {
     line(2, 8, {15});
@@ -414,6 +591,11 @@ TEST_F(PlanungForm, InsertOpensTheCatalogueFormOfTheGrid)
         EXPECT_EQ(opened.first().table, c.table);
         delete framework::Targets::instance().find(QString::fromLatin1(c.form));
     }
+}
+
+TEST_F(PlanungForm, AnUnchangedSaveKeepsTheRemarkAsStored)
+{
+    expectUnchangedSaveKeepsTheRemark(open());
 }
 
 }  // namespace

@@ -113,6 +113,32 @@ TEST_F(TakeOver, RunIsOfferedOnlyForTwoDifferentAreas)
     EXPECT_TRUE(form.isNull() || !form->isVisible());
 }
 
+TEST_F(TakeOver, TheLookUpOffersOnlyTheOtherAreasKind)
+{
+    area(14, QStringLiteral("L"), QStringLiteral("Station L"), 0);
+    form = new PlanungsUebernahme;
+    auto lookUp = [](grid::SpreadGrid *g, const QString &name) {
+        g->setCellText(3, 1, name);
+        emit g->editModeChanged(3, 1, 0, true);
+        return g->cellText(1, 1);
+    };
+    // Nothing chosen on the other side: every kind is offered.
+    EXPECT_EQ(lookUp(form->NachTab, QStringLiteral("Station L")), QStringLiteral("14"));
+    form->NachTab->setCellText(1, 1, QString());
+    form->NachTab->setCellText(4, 1, QString());
+    // The source is an area: a leaflet area is not offered as the target,
+    // another area is.
+    choose(form->VonTab, 11, 1);
+    EXPECT_NE(lookUp(form->NachTab, QStringLiteral("Station L")), QStringLiteral("14"));
+    EXPECT_EQ(lookUp(form->NachTab, QStringLiteral("Station B")), QStringLiteral("12"));
+    // The target chosen first limits the source the same way.
+    form->VonTab->setCellText(1, 1, QString());
+    form->VonTab->setCellText(4, 1, QString());
+    choose(form->NachTab, 13, 0);
+    EXPECT_NE(lookUp(form->VonTab, QStringLiteral("Station A")), QStringLiteral("11"));
+    EXPECT_EQ(lookUp(form->VonTab, QStringLiteral("Station L")), QStringLiteral("14"));
+}
+
 TEST_F(TakeOver, NeedsTheEditRight)
 {
     line(1, 7, {11});

@@ -97,16 +97,42 @@ TEST_F(AreaSwitch, ListsAndMovesBetweenThem)
     EXPECT_EQ(names(form->NachTab), (QStringList{"Merkblatt M", "Station A", "Station C", "Station E"}));
     EXPECT_EQ(form->NachTab->cellText(1, 3), QStringLiteral("13"));
 
-    // ALL: every area of every kind on the right.
+    // ALL: every area and leaflet on the right, no care standard.
     form->ALL->click();
     EXPECT_EQ(form->VonTab->MaxRows(), 0);
-    EXPECT_EQ(names(form->NachTab).size(), 6);
-    EXPECT_TRUE(names(form->NachTab).contains(QStringLiteral("Pflegestandard")));
+    EXPECT_EQ(names(form->NachTab).size(), 5);
+    EXPECT_FALSE(names(form->NachTab).contains(QStringLiteral("Pflegestandard")));
     form->AllBack->click();
     EXPECT_EQ(form->NachTab->MaxRows(), 0);
-    EXPECT_EQ(names(form->VonTab).size(), 6);
+    EXPECT_EQ(names(form->VonTab).size(), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_BEREICH WHERE BA_TYP = 0")).toLong(), 1)
         << "moves change only the lists";
+}
+
+TEST_F(AreaSwitch, AllThenOkLeavesCareStandardsAndReprocessingAlone)
+{
+    area(30, QStringLiteral("P"), QStringLiteral("Pflegestandard"), 2);
+    area(31, QStringLiteral("R"), QStringLiteral("Aufbereitung"), 3);
+    line(1, 7, {30}, QString(), 3);
+    line(2, 7, {31}, QString(), 4);
+    line(3, 7, {11});
+    const QString kinds = QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF, PLA_STATION FROM MV_PLANUNG ORDER BY PLA_RECID");
+    for (const bool toLeaflets : {true, false}) {
+        open();
+        (toLeaflets ? form->ALL : form->AllBack)->click();
+        form->BMOK->click();
+        EXPECT_EQ(rows(QStringLiteral("SELECT BA_RECID, BA_TYP FROM MV_BEREICH WHERE BA_RECID >= 30 ORDER BY 1")),
+                  (QStringList{"30|2", "31|3"}));
+        EXPECT_EQ(rows(kinds), (QStringList{"1|3|0030\\", "2|4|0031\\", QString::fromLatin1(toLeaflets ? "3|1|0011\\" : "3|0|0011\\")}));
+        delete form.data();
+    }
+    // Even a care standard put into a list by hand is passed over.
+    open();
+    form->NachTab->setMaxRows(1);
+    form->NachTab->setCellText(1, 1, QStringLiteral("30"));
+    form->NachTab->setCellText(2, 1, QStringLiteral("Pflegestandard"));
+    form->BMOK->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = 30")).toLong(), 2);
 }
 
 TEST_F(AreaSwitch, OwnLineChangesKindOnly)

@@ -73,6 +73,17 @@ protected:
             return answer;
         });
     }
+    // Line 1 with staff 3, and the form asked to replace staff 3 by 5.
+    void openToReplaceStaff()
+    {
+        line(1, 7, {12});
+        set(1, QStringLiteral("PLA_PERSONAL"), QStringLiteral("0003\\"));
+        form = new SuchErsetz;
+        form->Per1Tab->setCellText(1, 1, QStringLiteral("3"));
+        form->Per2Tab->setCellText(1, 1, QStringLiteral("5"));
+        form->SetFormMode();
+        form->CheckAusfuehren();
+    }
     int asked = 0;
     QPointer<SuchErsetz> form;
 };
@@ -161,10 +172,12 @@ TEST_F(SearchReplace, CancelOrFailureWritesNothing)
     c.per2 = 5;
     EXPECT_EQ(run(c, {12}, {20}, false).outcome, SuchErsetz::Outcome::Cancelled);
     EXPECT_EQ(asked, 1);
-    exec(QStringLiteral("CREATE TRIGGER fail2 BEFORE UPDATE ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    exec(QStringLiteral("CREATE TRIGGER fail2 BEFORE UPDATE ON MV_PLANRELA BEGIN SELECT RAISE(ABORT, 'Relation "
+                        "gesperrt'); END"));
     const SuchErsetz::Result r = run(c, {12});
     EXPECT_EQ(r.outcome, SuchErsetz::Outcome::Failed);
-    EXPECT_EQ(r.failure, QStringLiteral("Fehler beim Speichern der Plandaten"));
+    EXPECT_TRUE(r.failure.startsWith(QStringLiteral("Fehler beim Speichern der Plandaten"))) << r.failure.toStdString();
+    EXPECT_TRUE(r.failure.contains(QStringLiteral("Relation gesperrt"))) << "the database's reason";
     EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_STATION, PLA_PERSONAL FROM MV_PLANUNG ORDER BY PLA_RECID")),
               (QStringList{"1|0012\\|0003\\", "2|0012\\0015\\|0003\\"}));
     C none;
@@ -173,6 +186,21 @@ TEST_F(SearchReplace, CancelOrFailureWritesNothing)
     missing.per1 = 77;
     missing.per2 = 5;
     EXPECT_EQ(run(missing).outcome, SuchErsetz::Outcome::NothingFound);
+}
+
+TEST_F(SearchReplace, AFailedReadShowsTheDatabaseErrorAndEmptiesTheGrids)
+{
+    openToReplaceStaff();
+    ASSERT_TRUE(form->BMAccept->isEnabled());
+    exec(QStringLiteral("ALTER TABLE MV_PLANUNG RENAME TO MV_PLANUNG_WEG"));
+    form->BMAccept->click();
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_FALSE(boxes().last().text.contains(QStringLiteral("Speichern"))) << "nothing was saved";
+    EXPECT_TRUE(boxes().last().text.contains(QStringLiteral("MV_PLANUNG"), Qt::CaseInsensitive))
+        << boxes().last().text.toStdString();
+    EXPECT_TRUE(form->Per1Tab->cellText(1, 1).isEmpty());
+    EXPECT_TRUE(form->Per2Tab->cellText(1, 1).isEmpty());
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
 }
 
 TEST_F(SearchReplace, FormLocksReplacementsUntilTheirCriterionIsGiven)
@@ -226,13 +254,7 @@ TEST_F(SearchReplace, FormLocksReplacementsUntilTheirCriterionIsGiven)
 
 TEST_F(SearchReplace, FormRunReportsAndNeedsTheEditRight)
 {
-    line(1, 7, {12});
-    set(1, QStringLiteral("PLA_PERSONAL"), QStringLiteral("0003\\"));
-    form = new SuchErsetz;
-    form->Per1Tab->setCellText(1, 1, QStringLiteral("3"));
-    form->Per2Tab->setCellText(1, 1, QStringLiteral("5"));
-    form->SetFormMode();
-    form->CheckAusfuehren();
+    openToReplaceStaff();
     ASSERT_TRUE(form->BMAccept->isEnabled());
 
     VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(false));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "platform/db/Engine.h"
 #include "shell/Passwords.h"
 
 namespace {
@@ -128,9 +129,15 @@ TEST_F(LoginTest, LoginCases)
         const char *user;
         const char *password;
         bool ok;
+        const char *as = "SUPERVISOR";  // the user logged in
     };
     const Case cases[] = {
         {"right", "SUPERVISOR", "QUORTA", true},
+        {"apostrophe in a real name", "O'NEILL", "KLEE7", true, "O'NEILL"},
+        {"apostrophe name, wrong password", "O'NEILL", "QUORTA", false},
+        {"always-true text as the name", "' OR ''='", "QUORTA", false},
+        {"always-true text as the password", "SUPERVISOR", "' OR ''='", false},
+        {"always-true text as both", "' OR ''='", "' OR ''='", false},
         {"password in other case", "SUPERVISOR", "quorta", true},
         {"name in other case", "supervisor", "QUORTA", true},
         {"wrong password", "SUPERVISOR", "QUORTX", false},
@@ -140,6 +147,14 @@ TEST_F(LoginTest, LoginCases)
         {"maintenance user typed", "HYGIENEWARTUNG", "QUORTA", false},
     };
     install();
+    {
+        auto d = db::engine().workspace(0)->openDatabase(dbFolder() + QStringLiteral("Meravo.mdb"));
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(d->execute(QStringLiteral("INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING) "
+                                              "SELECT 'O''NEILL', '%1', USR_MENU, USR_SETTING FROM MV_USER WHERE "
+                                              "USR_NAME = 'SUPERVISOR'")
+                                   .arg(Passwords::Hash(QStringLiteral("KLEE7")))));
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         resetProgramState();
@@ -152,7 +167,7 @@ TEST_F(LoginTest, LoginCases)
             }
         });
         EXPECT_EQ(started, c.ok);
-        EXPECT_EQ(User::UserDaten().Name, c.ok ? QStringLiteral("SUPERVISOR") : QString());
+        EXPECT_EQ(User::UserDaten().Name, c.ok ? QString::fromUtf8(c.as) : QString());
         EXPECT_EQ(shownMessage(6030), !c.ok);
     }
 }

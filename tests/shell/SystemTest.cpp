@@ -8,13 +8,17 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "framework/ComboBoxCls.h"
 #include "framework/PrintStartService.h"
+#include "platform/grid/SpreadGrid.h"
 #include "platform/ui/EntryControls.h"
 #include "platform/ui/HiddenControls.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/ShellState.h"
 #include "shell/System.h"
 #include "tests/shell/MainShellFixture.h"
+#include "util/Global.h"
+#include "util/ProjektDefaultsCLS.h"
 
 namespace {
 
@@ -76,6 +80,24 @@ TEST_F(SystemTest, LoadsTheSettingsCleanAndTracksChanges)
     EXPECT_TRUE(form.isVisible());
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SystemTest, AColourStyleAloneCanBeSaved)
+{
+    GLOBAL::ProjektDefaults().SeekTabColorStyle = 1;
+    System form;
+    ASSERT_EQ(form.SeekTabColor->ListIndex(), 1);
+    // The user picks "Aprico" in the combo cell: the grid stores the choice
+    // and reports it.
+    form.SeekTabColorTab->sheet()->setComboCurSel(1, 1, 2);
+    emit form.SeekTabColorTab->comboSelChange(1, 1);
+    ASSERT_EQ(form.SeekTabColor->ListIndex(), 2);
+    EXPECT_EQ(form.FormShowMode->Value(), 1);
+    ASSERT_TRUE(form.BMAccept->isEnabled());
+    form.BMAccept->click();
+    EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), QStringLiteral("EINSTELLUNGEN"),
+                                       QStringLiteral("SeekTabColorStyle")),
+              QStringLiteral("2"));
 }
 
 TEST_F(SystemTest, ImprintPositionsAreClamped)

@@ -214,6 +214,33 @@ TEST_F(UserFormsTest, WithoutTheSupervisorRightTheFormCloses)
     EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
 }
 
+TEST_F(UserFormsTest, SaveAndDeleteAreRefusedWhenTheRightIsGone)
+{
+    const QString refusal = QStringLiteral("Der aktuelle Benutzer besitzt nicht das Recht, Benutzer zu verwalten!");
+    QPointer<UserInst> f = openInst();
+    newUser(*f, QStringLiteral("ABCD"), QStringLiteral("neu1"), QStringLiteral("neu1"));
+    f->BMAccept->click();
+    ASSERT_EQ(userField(QStringLiteral("ABCD"), 0), QStringLiteral("ABCD"));
+    const QStringList before = users();
+
+    // The right is taken away while the form is open.
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(false));
+    newUser(*f, QStringLiteral("EFGH"), QStringLiteral("neu2"), QStringLiteral("neu2"));
+    f->BMAccept->click();
+    EXPECT_EQ(lastText(), refusal);
+    EXPECT_EQ(users(), before) << "no user saved";
+
+    f->BMEnd->click();  // discard the new one
+    f->ShowUser(recidOf(QStringLiteral("ABCD")));
+    const qsizetype shown = testsupport::messages().shown().size();
+    f->BMDel->click();  // refused before the question is asked
+    ASSERT_GT(testsupport::messages().shown().size(), shown);
+    EXPECT_EQ(lastText(), refusal);
+    EXPECT_EQ(users(), before) << "no user deleted";
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
+    f->close();
+}
+
 TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
 {
     db::setSqliteBusyTimeout(50);

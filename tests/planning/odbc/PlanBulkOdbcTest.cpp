@@ -1,14 +1,22 @@
-// An area switch and a search-and-replace run on the PostgreSQL test server
-// through ODBC: split copies get their keys from the insert there too.
+// An area switch, a search-and-replace run and an area's line order on the
+// PostgreSQL test server through ODBC: split copies get their keys from the
+// insert there too.
 
 #include <gtest/gtest.h>
+
+#include <QPushButton>
 
 #include "data/DataSchema.h"
 #include "framework/PlanListFields.h"
 #include "planning/PlanBulk.h"
+#include "planning/PlanData.h"
+#include "planning/Reihenfolge.h"
 #include "planning/StatWechselRun.h"
 #include "planning/SuchErsetz.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/ui/HiddenControls.h"
 #include "tests/odbc/ServerSchemaFixture.h"
+#include "util/VBToolsGlobals.h"
 
 namespace {
 
@@ -78,6 +86,39 @@ TEST_F(PlanBulkOdbc, SearchAndReplaceSplitsForTheChosenArea)
                   .toString(),
               QStringLiteral("0015\\"));
     EXPECT_EQ(firstValue("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = 12").toLong(), copy);
+}
+
+// The server sorts Null last: relation rows without a group are ordered and
+// saved all the same.
+TEST_F(PlanBulkOdbc, RelationRowsWithoutAGroupCountAsGroupZero)
+{
+    exec(QStringLiteral("INSERT INTO MV_GRUPPEN (GRP_RECID, GRP_CODE, GRP_BEZEICH, GRP_POSITION) VALUES "
+                        "(1, 'G1', 'Böden', 10)"));
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_POSITION) "
+                        "VALUES (7, 'O7', 'Waschbecken', 1, 1)"));
+    for (int plan : {1, 2, 3})
+        exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_STATION) VALUES "
+                            "(%1, 0, 7, '0012\\')")
+                 .arg(plan));
+    exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (1, 12, 5, 1)"));
+    exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (2, 12, 6, 1)"));
+    exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
+                        "(3, 12, 9, NULL)"));
+    VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(true));
+    DBTOOLS::SetAktTabNr(PlanData::PlanTable);
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(0));
+    auto *form = new Reihenfolge;
+    form->setArea(12, QStringLiteral("Station A"));
+    EXPECT_EQ(form->SortTab->cellText(2, 1), QStringLiteral("3")) << "the row without a group comes first";
+    EXPECT_EQ(form->SortTab->cellText(5, 1), QStringLiteral("0"));
+    form->FormShowMode->setValue(1);
+    form->BMACCEPT->click();
+    delete form;
+    QStringList positions;
+    for (int plan : {1, 2, 3})
+        positions << firstValue(QStringLiteral("SELECT PR_POSITION FROM MV_PLANRELA WHERE PR_PLAN = %1").arg(plan))
+                         .toString();
+    EXPECT_EQ(positions, (QStringList{"2", "3", "1"}));
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The workstation record where the clinic record's schema version lets it
+// act: a first load makes the row with its users and dates, and the version
+// test across workstations with its set flag.
+
+#include "shell/ArbeitsPlatzCls.h"
+#include "shell/ShellState.h"
+#include "tests/shell/MainShellFixture.h"
+#include "util/VBToolsProfile.h"
+
+namespace {
+
+class Workstation : public MainShellFixture {
+protected:
+    void SetUp() override
+    {
+        MainShellFixture::SetUp();
+        makeVersion40Database(dbFile());
+        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral(
+            "CREATE TABLE MV_ARBEITSPLATZ (ARP_RECID INTEGER PRIMARY KEY AUTOINCREMENT, ARP_BEZEICH TEXT, "
+            "ARP_SERVERNAME TEXT, ARP_PROGRAMM INTEGER, ARP_PORT TEXT, ARP_POSITION TEXT, ARP_SETTING TEXT, "
+            "ARP_LASTUSER TEXT, ARP_LASTCHANGE DATETIME, ARP_FIRSTUSER TEXT, ARP_FIRSTCHANGE DATETIME)")));
+        shell::KlinikDaten().DBVERSION = 420;
+        VBTools::SetGlobalValue(VBTools::GVProduktID, vb::Variant(30));
+        ArbeitsPlatzCls::reset();
+    }
+    void TearDown() override
+    {
+        ArbeitsPlatzCls::reset();
+        shell::KlinikDaten().DBVERSION = 0;
+        MainShellFixture::TearDown();
+    }
+    void row(const QString &name, int program, const QString &version, const QString &lastChange)
+    {
+        ASSERT_TRUE(DBTOOLS::ExecSQL(
+            QStringLiteral("INSERT INTO MV_ARBEITSPLATZ (ARP_BEZEICH, ARP_PROGRAMM, ARP_SETTING, ARP_LASTCHANGE) "
+                           "VALUES ('%1', %2, '[System]\r\nVersion=%3\r\n', '%4')")
+                .arg(name)
+                .arg(program)
+                .arg(version, lastChange)));
+    }
+    QString version(const QString &name)
+    {
+        return VBTools::GetProfileValue(
+            firstValue(QStringLiteral("SELECT ARP_SETTING FROM MV_ARBEITSPLATZ WHERE ARP_BEZEICH = '%1'").arg(name)),
+            QStringLiteral("System"), QStringLiteral("Version"));
+    }
+};
+
+TEST_F(Workstation, AFirstLoadMakesTheRowWithItsUsersAndDates)
+{
+    ArbeitsPlatzCls &record = ArbeitsPlatzCls::instance();
+    record.LastUser(QStringLiteral("ANNA"));
+    record.Load();
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_ARBEITSPLATZ"), QStringLiteral("1"));
+    EXPECT_EQ(text("SELECT ARP_LASTUSER FROM MV_ARBEITSPLATZ"), QStringLiteral("ANNA"));
+    EXPECT_EQ(text("SELECT ARP_FIRSTUSER FROM MV_ARBEITSPLATZ"), QStringLiteral("ANNA"));
+    EXPECT_FALSE(firstValue("SELECT ARP_LASTCHANGE FROM MV_ARBEITSPLATZ").isNull());
+    EXPECT_FALSE(firstValue("SELECT ARP_FIRSTCHANGE FROM MV_ARBEITSPLATZ").isNull());
+    EXPECT_EQ(version(record.Name), ArbeitsPlatzCls::ProgrammVersion());
+    EXPECT_GT(record.Key, 0);
+    EXPECT_FALSE(record.IsNew()) << "the first user is known";
+}
+
+TEST_F(Workstation, VersionTestAgainstTheNewestRowOfTheProgram)
+{
+    row(QStringLiteral("PC1"), 30, QStringLiteral("6.0.05"), QStringLiteral("2024-01-02"));
+    row(QStringLiteral("PC2"), 30, QStringLiteral("5.9.00"), QStringLiteral("2023-01-02"));
+    row(QStringLiteral("OTHER"), 21, QStringLiteral("1.0.00"), QStringLiteral("2024-05-02"));
+    ArbeitsPlatzCls &record = ArbeitsPlatzCls::instance();
+    EXPECT_TRUE(record.CheckProgrammVersion(30, QStringLiteral("9.9.99"), 9401, true)) << "off without the switch";
+    EXPECT_TRUE(boxes().isEmpty());
+
+    ArbeitsPlatzCls::setVersionTestSwitch(true);
+    EXPECT_TRUE(record.CheckProgrammVersion(30, QStringLiteral("6.0.01"), 9401, true));
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_FALSE(record.CheckProgrammVersion(30, QStringLiteral("6.1.00"), 9401, false));
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_EQ(version(QStringLiteral("PC1")), QStringLiteral("6.0.05")) << "no set flag, nothing written";
+
+    EXPECT_FALSE(record.CheckProgrammVersion(30, QStringLiteral("6.1.00"), 9401, true));
+    EXPECT_EQ(version(QStringLiteral("PC1")), QStringLiteral("6.1.00"));
+    EXPECT_EQ(version(QStringLiteral("PC2")), QStringLiteral("6.1.00"));
+    EXPECT_EQ(version(QStringLiteral("OTHER")), QStringLiteral("1.0.00"));
+}
+
+}  // namespace
