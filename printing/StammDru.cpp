@@ -439,6 +439,9 @@ void StammDru::buildControls()
             FormularList->setEnabled(false);
             BMDrucken[1]->setEnabled(false);
             Figur1->hide();
+            // No layout is needed: neither its description nor its preview's title.
+            FormularLab->hide();
+            VorschauLab->hide();
             BMDrucken[0]->setText(QStringLiteral("Export"));
         } else {
             BMDrucken[0]->setText(LanguageBas::GetText(10));
@@ -446,6 +449,9 @@ void StammDru::buildControls()
             BMEnd->setText(LanguageBas::GetText(6));
             FormularList->setEnabled(true);
             BMDrucken[1]->setEnabled(true);
+            FormularLab->show();
+            VorschauLab->show();
+            Figur1->show();
             LayoutChosen();
         }
     });
