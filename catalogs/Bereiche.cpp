@@ -185,6 +185,19 @@ void Bereiche::InitStammForm()
         TabTools::SetColumn(HaeufTab, 3 * i + 3, grid::SpreadGrid::TwipsToColWidth(quarter * 0.79),
                             vb::Variant(QString::fromUtf8(headers[i])), grid::CellTypeEdit, false, 255);
     }
+    // The four groups share the grid's real width, so that none is cut off.
+    QList<int> shared;
+    for (int i = 0; i < FrequencyLists; ++i)
+        shared << 3 * i + 2 << 3 * i + 3;
+    auto share = [this] {
+        const double part = HaeufTab->InnerWidth() / FrequencyLists;
+        for (int i = 0; i < FrequencyLists; ++i) {
+            HaeufTab->setColWidth(3 * i + 2, grid::SpreadGrid::TwipsToColWidth(part * 0.25));
+            HaeufTab->setColWidth(3 * i + 3, grid::SpreadGrid::TwipsToColWidth(part * 0.75 - 15));
+        }
+    };
+    share();
+    HaeufTab->setSizeRule(QStringLiteral("frequency groups"), shared, share);
 }
 
 qint32 Bereiche::CountEntries()

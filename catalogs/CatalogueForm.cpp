@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,6 +60,27 @@ void fitDesignationColumn(grid::SpreadGrid *g)
     }
     const double client = grid::SpreadGrid::TwipsToColWidth((g->viewport()->width() - 2) * g->twipsPerPixelX());
     g->setColWidth(5, std::max(18.0, client - others));
+}
+
+// The code column is as wide as its longest code in both grids, which scroll
+// together.
+void fitCodeColumn(grid::SpreadGrid *criteria, grid::SpreadGrid *result)
+{
+    constexpr int CodeColumn = 4;
+    if (!result || result->MaxCols() < CodeColumn || result->ColWidth(CodeColumn) <= 0)
+        return;
+    const QFontMetrics metrics(result->font());
+    int pixels = 0;
+    const int rows = std::min(result->MaxRows(), 5000);
+    for (int r = 1; r <= rows; ++r)
+        pixels = std::max(pixels, metrics.horizontalAdvance(result->cellText(CodeColumn, r)));
+    const double units = grid::SpreadGrid::TwipsToColWidth((pixels + 12) * result->twipsPerPixelX());
+    if (units <= result->ColWidth(CodeColumn))
+        return;
+    for (grid::SpreadGrid *g : {criteria, result}) {
+        if (g && g->MaxCols() >= CodeColumn)
+            g->setColWidth(CodeColumn, units);
+    }
 }
 
 bool isBound(const QObject *control)
@@ -154,7 +176,7 @@ void CatalogueForm::buildControls()
     m_cardLayout->setColumnStretch(1, 1);
     m_topLayout->addWidget(StammFrame);
 
-    SuchFrame = new QGroupBox(m_top);
+    SuchFrame = new QGroupBox(QStringLiteral("Suche"), m_top);
     SuchFrame->setObjectName(QStringLiteral("SuchFrame"));
     auto *searchRow = new QHBoxLayout(SuchFrame);
     searchRow->setContentsMargins(4, 4, 4, 4);
@@ -166,6 +188,7 @@ void CatalogueForm::buildControls()
     BMSeekEntkoppeln = new QPushButton(QStringLiteral("↕"), SuchFrame);
     BMSeekEntkoppeln->setObjectName(QStringLiteral("BMSeekEntkoppeln"));
     BMSeekEntkoppeln->setFixedWidth(24);
+    BMSeekEntkoppeln->setToolTip(QStringLiteral("Trefferliste im Formular oder im eigenen Fenster"));
     searchRow->addWidget(SuchTab, 1);
     searchRow->addWidget(BMSeekEntkoppeln, 0, Qt::AlignBottom);
     m_topLayout->addWidget(SuchFrame);
@@ -334,12 +357,12 @@ void CatalogueForm::InitStammForm()
     Katalog::InitSeekTabColumns(SuchErgTab, layout, m_settings.noImportCodes, m_settings.noGroups, 0, true);
     TabTools::SetSeekTabColors(SuchTab, SuchErgTab);
     m_seek = std::make_unique<SeekCls>();
-    m_seek->setSeekErgTable(SuchErgTab, effectiveCardHeight() + (m_showWindow ? 0 : 1200), effectiveCardHeight(),
-                            m_showWindow);
+    m_seek->setSeekErgTable(SuchErgTab, effectiveCardHeight() + (m_showWindow ? 0 : SeekCls::EmbeddedListTwips),
+                            effectiveCardHeight(), m_showWindow);
     if (!m_settings.sizable)
         setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     resize(Katalog::pixelsFromTwipsX(m_settings.cardWidth),
-           Katalog::pixelsFromTwipsY(effectiveCardHeight() + (m_showWindow ? 0 : 1200)));
+           Katalog::pixelsFromTwipsY(effectiveCardHeight() + (m_showWindow ? 0 : SeekCls::EmbeddedListTwips)));
 }
 
 void CatalogueForm::connectChangeEvents()
@@ -924,8 +947,11 @@ void CatalogueForm::ResizeForm()
 
 void CatalogueForm::fitGrids()
 {
+    // The criteria row is as high as its title and one row, without a grey band.
+    SuchTab->setFixedHeight(SuchTab->heightForRows(1));
     if (QLayout *layout = m_top->layout())
         layout->activate();
+    fitCodeColumn(SuchTab, SuchErgTab);
     for (grid::SpreadGrid *g : {SuchTab, SuchErgTab})
         fitDesignationColumn(g);
 }

@@ -599,7 +599,8 @@ void ToggleSeekWindow(QWidget *form, qint32 cardHeight, SeekCls *seek)
         return;
     }
     seek->ShowWindow = !seek->ShowWindow;
-    form->resize(form->width(), pixelsFromTwipsY(seek->ShowWindow ? cardHeight : cardHeight + 1200));
+    form->resize(form->width(),
+                 pixelsFromTwipsY(seek->ShowWindow ? cardHeight : cardHeight + SeekCls::EmbeddedListTwips));
 }
 
 bool CheckUserCanNewOrModify(QWidget *, bool isNew)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QVBoxLayout>
 
 #include "catalogs/SymbolFiles.h"
 #include "data/DBTOOLS.h"
@@ -49,14 +50,14 @@ Symbol::Symbol(QWidget *owner, qint16) : CatalogueForm(owner, symbolSettings())
     SearchImage->setFixedWidth(28);
     card->addWidget(SearchImage, 0, 2);
     card->addWidget(Bezeich, 1, 1, 1, 2);
-    auto *marks = new QHBoxLayout;
+    // One mark under the other: side by side they would crowd the picture out.
+    auto *marks = new QVBoxLayout;
     WMFCHK = new QLabel(QStringLiteral("WMF vorhanden"), StammFrame);
     WMFCHK->setObjectName(QStringLiteral("WMFCHK"));
     JPGCHK = new QLabel(QStringLiteral("JPEG vorhanden"), StammFrame);
     JPGCHK->setObjectName(QStringLiteral("JPGCHK"));
     marks->addWidget(WMFCHK);
     marks->addWidget(JPGCHK);
-    marks->addStretch(1);
     card->addLayout(marks, 2, 1, 1, 2);
     WMFCHK->hide();
     JPGCHK->hide();
@@ -64,7 +65,8 @@ Symbol::Symbol(QWidget *owner, qint16) : CatalogueForm(owner, symbolSettings())
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFixedSize(137, 139);  // about 2055 x 2085 twips
     Picture1->setAlignment(Qt::AlignCenter);
-    Picture1->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0;"));
+    Picture1->setWordWrap(true);
+    Picture1->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0; color: #808080;"));
     Picture1->installEventFilter(this);
     card->addWidget(Picture1, 0, 3, 3, 1);
     SymCallBack = new ui::HiddenOptionButton(this, QStringLiteral("SymCallBack"));
@@ -102,7 +104,7 @@ void Symbol::CheckPicture(const QString &code)
             picture = SymbolFiles::PictureOfFile(jpg, Picture1->size());
     }
     if (picture.isNull())
-        Picture1->clear();
+        Picture1->setText(QStringLiteral("Keine Grafik vorhanden"));
     else
         Picture1->setPixmap(picture);
 }
@@ -116,14 +118,15 @@ void Symbol::CopyToClipboard()
     const QString code = DBTOOLS::NoNull(m_rs->value(QStringLiteral("SYM_CODE"))).toString();
     const QString wmf = SymbolFiles::Find(code, QStringLiteral("wmf"));
     const QString jpg = SymbolFiles::Find(code, QStringLiteral("jpg"));
-    const QString file = !wmf.isEmpty() ? wmf : jpg;
-    if (file.isEmpty())
-        return;
-    const QPixmap picture = SymbolFiles::PictureOfFile(file, QSize(512, 512));
+    // A metafile that shows nothing gives way to the JPEG, as on the form.
+    QPixmap picture = SymbolFiles::PictureOfFile(wmf, QSize(512, 512));
+    const bool wmfShows = !picture.isNull();
+    if (!wmfShows)
+        picture = SymbolFiles::PictureOfFile(jpg, QSize(512, 512));
     auto *data = new QMimeData;
     if (!picture.isNull())
         data->setImageData(picture.toImage());
-    if (!wmf.isEmpty()) {
+    if (wmfShows) {
         QFile f(wmf);
         if (f.open(QIODevice::ReadOnly))
             data->setData(QStringLiteral("image/x-wmf"), f.read(8 * 1024 * 1024));
@@ -137,20 +140,22 @@ void Symbol::CopyToClipboard()
 
 QStringList Symbol::FreePictures(const QStringList &folderFiles, const QStringList &codes)
 {
-    QSet<QString> used;
+    // The codes of the symbols and the names listed so far, in one set.
+    QSet<QString> taken;
+    taken.reserve(codes.size() + folderFiles.size());
     for (const QString &code : codes)
-        used.insert(vb::UCase(code.trimmed()));
+        taken.insert(vb::UCase(code.trimmed()));
     QStringList names;
-    QSet<QString> listed;
     for (const QString &file : folderFiles) {
-        const QString upper = vb::UCase(file);
-        if (!upper.endsWith(QLatin1String(".WMF")) && !upper.endsWith(QLatin1String(".JPG")))
+        const QStringView ending = QStringView(file).right(4);
+        if (file.size() < 4 || (ending.compare(u".wmf", Qt::CaseInsensitive) != 0 &&
+                                ending.compare(u".jpg", Qt::CaseInsensitive) != 0))
             continue;
-        const QString name = upper.left(upper.size() - 4);
-        if (used.contains(name) || listed.contains(name))
-            continue;
-        listed.insert(name);
-        names << name;
+        const QString name = vb::UCase(file.left(file.size() - 4));
+        const qsizetype before = taken.size();
+        taken.insert(name);
+        if (taken.size() != before)
+            names << name;
     }
     return names;
 }

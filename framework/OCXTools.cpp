@@ -167,6 +167,7 @@ void setStoredText(QWidget *w, const QString &text)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         edit->setText(text);
+        edit->setCursorPosition(0);  // a long text shows its beginning
         return;
     }
     QString lines = text;

@@ -371,7 +371,7 @@ void SeekCls::arrange()
         if (m_window)
             m_window->hide();
         if (m_cardHeight - m_cardMinHeight < 500)
-            m_cardHeight = m_cardMinHeight + 1200;
+            m_cardHeight = m_cardMinHeight + EmbeddedListTwips;
         form->resize(form->width(), pixelsY(m_cardHeight));
     }
     runPendingEvents();

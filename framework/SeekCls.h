@@ -57,6 +57,10 @@ public:
     explicit SeekCls(QObject *parent = nullptr);
     ~SeekCls() override;
 
+    // The height a catalogue form adds below its card for the embedded
+    // result grid: its title and eight rows.
+    static constexpr qint32 EmbeddedListTwips = 2880;
+
     // ---- Public variables ----
 
     // The caller registered an embedded result grid; the list lives there

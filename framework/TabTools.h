@@ -72,6 +72,10 @@ void InitTabFromLists(Grid *grid, int columnCount, int rowCount, const QString &
                       const QString &maxLengths, const QString &cellTypes, qint32 backColor, bool lockAll);
 // Gives one column (second column -1) or two the width the others leave free.
 void FitColumnsToWidth(Grid *grid, int column, int column2, double minimum, double minimum2);
+// Shares the width the other columns leave between a narrow column (as wide
+// as its longest text, at most a third) and a wide one (the rest), again
+// whenever the grid's size or texts change.
+void ShareWidthByContent(Grid *grid, int narrow, int wide);
 
 // The cell's value by its type: float a double (blank 0), edit and static
 // the text (blank: Null unless raw; trimmed unless untrimmed), date a date

@@ -2,6 +2,7 @@
 // cell and block writers, colours of search grids.
 
 #include <QDate>
+#include <QFontMetrics>
 
 #include "framework/TabTools.h"
 #include "framework/TabToolsDetail.h"
@@ -410,6 +411,45 @@ void FitColumnsToWidth(Grid *grid, int column, int column2, double minimum, doub
         columns.append(column2);
     grid->setSizeRule(QStringLiteral("FitColumnsToWidth %1 %2").arg(column).arg(column2), columns,
                       [=] { fitColumns(grid, column, column2, minimum, minimum2); });
+}
+
+void ShareWidthByContent(Grid *grid, int narrow, int wide)
+{
+    const QString key = QStringLiteral("ShareWidthByContent %1 %2").arg(narrow).arg(wide);
+    auto share = [grid, narrow, wide] {
+        const QFontMetrics metrics(grid->font());
+        int pixels = grid->minimumColumnPixels(narrow);
+        for (int r = 1; r <= grid->MaxRows(); ++r)
+            pixels = std::max(pixels, metrics.horizontalAdvance(grid->cellText(narrow, r)) + 12);
+        double others = 0;
+        for (int c = 1; c <= grid->MaxCols(); ++c) {
+            if (c != narrow && c != wide)
+                others += detail::colTwips(grid, c);
+        }
+        const double free = grid->InnerWidth() - others;
+        // The narrow column never takes more than a third.
+        const double narrowTwips = std::min(pixels * grid->twipsPerPixelX(), free / 3);
+        grid->setColWidth(narrow, Grid::TwipsToColWidth(narrowTwips));
+        grid->setColWidth(wide, Grid::TwipsToColWidth(std::max(0.0, free - narrowTwips)));
+    };
+    // Run outside the grid's own rule run, a width set here would end the rule:
+    // it is set again after each run.
+    auto apply = [grid, key, share, narrow, wide] {
+        if (grid->property("sharingWidth").toBool())
+            return;
+        grid->setProperty("sharingWidth", true);
+        share();
+        grid->setSizeRule(key, {narrow, wide}, share);
+        grid->setProperty("sharingWidth", false);
+    };
+    apply();
+    if (grid->property("shareWidthByContent").toBool())
+        return;
+    grid->setProperty("shareWidthByContent", true);
+    QObject::connect(grid->sheet(), &QAbstractItemModel::dataChanged, grid, [grid, key, apply] {
+        if (grid->hasSizeRule(key))
+            apply();
+    });
 }
 
 namespace {

@@ -157,8 +157,11 @@ void HTMLLayouter::buildControls()
     auto *table = new QVBoxLayout(TabellenFrame);
     table->addWidget(TabelleTab);
     table->addWidget(KindFrame);
+    table->addWidget(new QLabel(QStringLiteral("Spaltenbreiten (40 Teile der Tabellenbreite):"), TabellenFrame));
     table->addWidget(Leiste);
     table->addWidget(TabListe, 1);
+    // Room to spare goes below the table, so the ruler stays under its title.
+    table->addStretch(1);
 
     FussFrame = frame(this, QStringLiteral("Fußzeile"), QStringLiteral("FussFrame"));
     Tabfuss = makeGrid(FussFrame, QStringLiteral("Tabfuss"));
@@ -202,6 +205,7 @@ void HTMLLayouter::buildControls()
     auto *side = new QVBoxLayout;
     side->addWidget(BeschrFrame, 2);
     side->addWidget(HintergrundFrame);
+    side->addWidget(new QLabel(QStringLiteral("Bild der gewählten Zelle:"), this), 0, Qt::AlignHCenter);
     side->addWidget(Picture1, 0, Qt::AlignHCenter);
     auto *top = new QHBoxLayout;
     top->addWidget(name);

@@ -261,6 +261,7 @@ void Planung::InitBereichTab()
                         grid::CellTypeEdit, false, 20);
     TabTools::SetColumn(Listtab, 3, grid::SpreadGrid::TwipsToColWidth(w * 0.73), QStringLiteral("Bereich/Ablauf"),
                         grid::CellTypeEdit, false, 255);
+    TabTools::ShareWidthByContent(Listtab, 2, 3);
 }
 
 void Planung::InitDesTab()

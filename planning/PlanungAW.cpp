@@ -246,6 +246,7 @@ void PlanungAW::InitBereichTab()
                         grid::CellTypeEdit, false, 20);
     TabTools::SetColumn(Listtab, 3, grid::SpreadGrid::TwipsToColWidth(w * 0.72), QStringLiteral("Bereich/Ablauf"),
                         grid::CellTypeEdit, false, 255);
+    TabTools::ShareWidthByContent(Listtab, 2, 3);
 }
 
 // ---- Layout ----

@@ -444,6 +444,9 @@ void StammDru::buildControls()
             FormularList->setEnabled(false);
             BMDrucken[1]->setEnabled(false);
             Figur1->hide();
+            // No layout is needed: neither its description nor its preview's title.
+            FormularLab->hide();
+            VorschauLab->hide();
             BMDrucken[0]->setText(QStringLiteral("Export"));
         } else {
             BMDrucken[0]->setText(LanguageBas::GetText(10));
@@ -452,6 +455,8 @@ void StammDru::buildControls()
             FormularList->setEnabled(true);
             BMDrucken[1]->setEnabled(true);
             // The layout sketch comes back with the layouts.
+            FormularLab->show();
+            VorschauLab->show();
             Figur1->show();
             LayoutChosen();
         }

@@ -14,6 +14,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Processes.h"
 #include "shell/Gfx.h"
+#include "shell/ProgramLogo.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 #include "util/ShellServices.h"
@@ -74,7 +75,7 @@ InfoForm::InfoForm(QWidget *owner) : QDialog(owner)
     lBtEXT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LogoTE = makeLabel(this, "LogoTE", QString());
     LogoTE->setFixedSize(64, 64);
-    LogoTE->setPixmap(QApplication::windowIcon().pixmap(64, 64));
+    LogoTE->setPixmap(shell::ProgramLogo(64));
 
     BMSysInfo = new QPushButton(QStringLiteral("&Systeminfo..."), this);
     BMSysInfo->setObjectName(QStringLiteral("BMSysInfo"));
@@ -135,7 +136,7 @@ QString InfoForm::VersionLine()
                                 : QCoreApplication::applicationVersion();
     const QFileInfo program(QCoreApplication::applicationFilePath());
     return QStringLiteral("V ") + version + QLatin1Char(' ') + LanguageBas::GetText(2016) + QLatin1Char(' ') +
-           program.absolutePath().toUpper() + QStringLiteral("/ ") + program.fileName().toUpper();
+           QDir::toNativeSeparators(program.absoluteFilePath());
 }
 
 void InfoForm::FillInfo(const QString &titel, const QString &wert)

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QSaveFile>
 #include <QTextDocument>
 
@@ -26,7 +24,6 @@ namespace {
 
 const qint16 ClinicTable = 1;
 const qint16 StdTextTable = 19;
-const qint16 SymbolTable = 200;
 const qint16 ObjectTable = 201;
 const qint16 PlanTable = 203;
 const qint16 RelationTable = 210;
@@ -223,27 +220,6 @@ QStringList copySiteFiles(const QString &source, const QString &target)
                 made.append(target + sub + name);
     }
     return made;
-}
-
-// Pictures of the demo symbols: the code in a coloured square, as "<code>.jpg".
-void makeSymbolPictures(const QString &folder)
-{
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT SYM_CODE FROM ") + DBTOOLS::GetTabName(SymbolTable), db::dbOpenSnapshot, 0, true))
-        return;
-    const QColor colours[] = {QColor(46, 110, 158), QColor(200, 60, 50), QColor(60, 150, 80), QColor(220, 150, 30)};
-    int n = 0;
-    for (; rs && !rs->eof(); rs->moveNext(), ++n) {
-        const QString code = rs->value(0).toString().trimmed();
-        QImage image(96, 96, QImage::Format_RGB32);
-        image.fill(colours[n % 4]);
-        QPainter p(&image);
-        p.setPen(Qt::white);
-        p.setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
-        p.drawText(image.rect(), Qt::AlignCenter, code);
-        p.end();
-        image.save(slash(folder) + code + QStringLiteral(".jpg"), "JPG");
-    }
 }
 
 // The demo's own files of one folder (plain files only) into the installation.
@@ -515,7 +491,6 @@ InstallResult Install(const InstallOptions &options, QString *error)
         if (!createDatabase(data, description, DataSchema::Kind::Data, QString(), error) ||
             !loadDemo(demoFile, description, error))
             return InstallResult::Failed;
-        makeSymbolPictures(folder + QStringLiteral("symbole"));
         copyDemoFiles(slash(options.demoFolder) + QStringLiteral("symbole"), folder + QStringLiteral("symbole"));
         copyDemoFiles(slash(options.demoFolder) + QStringLiteral("produkte"), folder + QStringLiteral("produkte"));
         DBTOOLS::CloseDB();

@@ -17,6 +17,7 @@
 #include "platform/win/Environment.h"
 #include "shell/ArbeitsPlatzCls.h"
 #include "shell/Passwords.h"
+#include "shell/ProgramLogo.h"
 #include "shell/ShellState.h"
 #include "shell/User.h"
 #include "shell/Version.h"
@@ -142,6 +143,16 @@ void Login::makeDialogControls()
     CapitalizeTyping(BenutzerName);
     BenutzerName->installEventFilter(this);
     Password->installEventFilter(this);
+    // Both boxes filled, in either order, make OK ready at once; an empty name
+    // never logs in.
+    auto filled = [this] {
+        if (BenutzerName->text().trimmed().isEmpty())
+            BMOK->setEnabled(false);
+        else if (!Password->text().isEmpty())
+            BMOK->setEnabled(true);
+    };
+    connect(BenutzerName, &QLineEdit::textChanged, this, filled);
+    connect(Password, &QLineEdit::textChanged, this, filled);
     connect(BMOK, &QPushButton::clicked, this, &Login::okClicked);
     connect(BMAbbruch, &QPushButton::clicked, this, &Login::cancelClicked);
 }
@@ -215,12 +226,8 @@ void Login::paintEvent(QPaintEvent *event)
     constexpr int Band = 64;
     for (int y = 0; y < height(); y += Band)
         painter.fillRect(QRect(0, y, width(), qMin(Band, height() - y)), background);
-    if (QWidget *picture = findChild<QLabel *>(QStringLiteral("Produktbild"))) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x2e, 0x6e, 0x9e));
-        painter.drawRoundedRect(picture->geometry(), 8, 8);
-    }
+    if (QWidget *picture = findChild<QLabel *>(QStringLiteral("Produktbild")))
+        painter.drawPixmap(picture->geometry(), shell::ProgramLogo(picture->width()));
 }
 
 void Login::switchToDialog()

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -497,10 +498,17 @@ void SpreadGrid::applyHeaderSizes()
     const int w = colPixels(ColWidth(0));
     verticalHeader()->setFixedWidth(std::max(0, w));
     verticalHeader()->setVisible(m_rowHeaders && w > 0);
+    // A header row is never lower than its text with the header's margins,
+    // or descenders and underscores are cut off.
+    QHeaderView *header = horizontalHeader();
+    const int textHeight = QFontMetrics(header->font()).height() +
+                           2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int h = 0;
-    for (int n = 0; n < ColHeaderRows(); ++n)
-        h += rowPixels(RowHeight(n == 0 ? 0 : HeaderRow + n));
-    horizontalHeader()->setFixedHeight(std::max(0, h));
+    for (int n = 0; n < ColHeaderRows(); ++n) {
+        const int row = rowPixels(RowHeight(n == 0 ? 0 : HeaderRow + n));
+        h += row > 0 ? std::max(row, textHeight) : 0;
+    }
+    header->setFixedHeight(std::max(0, h));
     horizontalHeader()->setVisible(m_colHeaders && h > 0);
 }
 
@@ -638,6 +646,7 @@ void SpreadGrid::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange) {
         m_sheet->setBaseFont(font());
         applyColWidth(-1);
+        applyHeaderSizes();
         viewport()->update();
     }
     QTableView::changeEvent(event);

@@ -10,12 +10,16 @@ namespace vb {
 QString UCase(const QString &s)
 {
     // QString::toUpper turns "ß" into "SS" and so changes the length.
-    QString r = s;
     // "µ" is kept as well: its capital lies outside the code page.
-    for (QChar &c : r) {
-        if (c != QChar(0x00DF) && c != QChar(0x00B5))
-            c = c.toUpper();
-    }
+    auto upper = [](QChar c) { return c == QChar(0x00DF) || c == QChar(0x00B5) ? c : c.toUpper(); };
+    qsizetype i = 0;
+    while (i < s.size() && upper(s.at(i)) == s.at(i))
+        ++i;
+    if (i == s.size())
+        return s;  // already upper case: no copy
+    QString r = s;
+    for (; i < r.size(); ++i)
+        r[i] = upper(r.at(i));
     return r;
 }
 

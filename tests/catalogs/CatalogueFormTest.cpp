@@ -2,6 +2,8 @@
 // staff form.
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -150,6 +152,27 @@ TEST_F(CatalogueFormTest, DoubleClickOnAnEmptyCriterionListsAll)
     emit form->SuchTab->cellDoubleClicked(5, 1);
     ASSERT_TRUE(form->seek()->SeekTabLoaded());
     EXPECT_EQ(form->SuchErgTab->DataRowCnt(), 2);
+}
+
+TEST_F(CatalogueFormTest, ResultListShowsEightWholeRowsAndWholeCodes)
+{
+    for (int i = 0; i < 12; ++i)
+        addFrequency(QStringLiteral("HAEUFIG%1").arg(i).toUtf8().constData(), "Täglich");
+    StammTSL *form = open();
+    form->show();
+    emit form->SuchTab->cellDoubleClicked(5, 1);
+    ASSERT_TRUE(form->seek()->SeekTabLoaded());
+    QApplication::processEvents();
+    const grid::SpreadGrid *list = form->SuchErgTab;
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LE(list->geometry().bottom(), form->height());
+    EXPECT_GE(list->height(), list->heightForRows(8));
+    const int code = QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("HAEUFIG10"));
+    EXPECT_GT(list->columnPixels(4), code);
+    EXPECT_EQ(form->SuchTab->columnPixels(4), list->columnPixels(4));  // the two grids stay aligned
+    // The criteria row has no room below its one row.
+    EXPECT_EQ(form->SuchTab->height(), form->SuchTab->heightForRows(1));
+    EXPECT_EQ(form->SuchFrame->title(), QStringLiteral("Suche"));
 }
 
 TEST_F(CatalogueFormTest, ChangedRecordIsUpdatedAndItsListRowReplaced)

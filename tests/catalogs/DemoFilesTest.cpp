@@ -31,6 +31,24 @@ TEST(DemoFiles, EveryMetafileDraws)
     }
 }
 
+TEST(DemoFiles, EverySymbolHasAPictogramAsMetafileAndJpeg)
+{
+    QFile tsv(Demo + QStringLiteral("/Demo.tsv"));
+    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'));
+    const qsizetype start = lines.indexOf(QStringLiteral("table\t200"));
+    ASSERT_GE(start, 0);
+    int symbols = 0;
+    for (qsizetype i = start + 2; i < lines.size() && !lines.at(i).trimmed().isEmpty(); ++i) {
+        const QString code = lines.at(i).split(QLatin1Char('\t')).value(1);
+        ++symbols;
+        for (const char *ending : {".wmf", ".jpg"})
+            EXPECT_TRUE(QFileInfo(Demo + QStringLiteral("/symbole/") + code + QLatin1String(ending)).isFile())
+                << code.toStdString() << ending;
+    }
+    EXPECT_GE(symbols, 7);
+}
+
 TEST(DemoFiles, EveryLinkedDocumentExists)
 {
     QFile tsv(Demo + QStringLiteral("/Demo.tsv"));

@@ -21,6 +21,7 @@
 #include "framework/ComboBoxCls.h"
 #include "platform/richtext/RichTextBox.h"
 #include "tests/catalogs/CatalogFixture.h"
+#include "tests/catalogs/WmfBytes.h"
 
 class ProductsTest : public CatalogFixture {
 protected:
@@ -238,11 +239,33 @@ TEST_F(ProductsTest, SymbolPictureMarksAndRefusal)
     form->CheckPicture("w");
     EXPECT_FALSE(form->WMFCHK->isHidden());
     EXPECT_TRUE(form->Picture1->pixmap().isNull());  // damaged: no picture, no crash
+    EXPECT_EQ(form->Picture1->text(), QStringLiteral("Keine Grafik vorhanden"));
     type(form->Code, "NONE");
     form->BMAccept->click();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().text.startsWith("Es existiert keine Grafik"));
     EXPECT_EQ(form->state(), 1);
+}
+
+TEST_F(ProductsTest, MetafileThatShowsNothingGivesWayToTheJpeg)
+{
+    jpeg("sym/B.jpg");
+    touch("sym/B.wmf", wmf_bytes::redRectangle(true, 0xFFFFFF, 5));  // white on white
+    exec("INSERT INTO MV_SYMBOLE (SYM_RECID, SYM_CODE, SYM_BEZEICH) VALUES (1, 'B', 'Leer')");
+    Symbol *form = CatalogueForm::make<Symbol>(nullptr);
+    form->DisplayStammData(1);
+    EXPECT_FALSE(form->WMFCHK->isHidden());
+    EXPECT_FALSE(form->JPGCHK->isHidden());
+    const QImage shown = form->Picture1->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)).red(), 200);
+    EXPECT_LT(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)).green(), 80);
+    form->CopyToClipboard();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasImage());
+    const QImage copied = qvariant_cast<QImage>(data->imageData());
+    EXPECT_LT(QColor(copied.pixel(copied.width() / 2, copied.height() / 2)).green(), 80);
+    EXPECT_FALSE(data->hasFormat("image/x-wmf"));
 }
 
 TEST_F(ProductsTest, SingleFreePictureIsTakenAtOnce)

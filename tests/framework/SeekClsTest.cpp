@@ -547,7 +547,8 @@ TEST_F(SeekFixture, InEmbeddedModeTheFirstRowIsChosenAtOnce)
     EXPECT_FALSE(seek.GetSeekTabVisible());
     EXPECT_EQ(erg->DataRowCnt(), 5);
     EXPECT_EQ(seek.SeekTabGetItem(1).toString(), "1");
-    EXPECT_EQ(seek.CardHeight(), 5200);  // too little room for the grid: 1200 twips more
+    // Too little room for the grid: room for its title and eight rows more.
+    EXPECT_EQ(seek.CardHeight(), 4000 + SeekCls::EmbeddedListTwips);
 
     seek.SeekToggleShowWindow();
     EXPECT_TRUE(seek.ShowWindow);

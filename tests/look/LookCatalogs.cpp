@@ -5,9 +5,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QImage>
-#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,21 +50,16 @@ void prepare()
         for (const QString &name : source.entryList(QDir::Files))
             QFile::copy(source.filePath(name), target + name);
     }
-    // A JPEG symbol for the objects form, which shows JPEG pictures.
-    QImage hand(96, 96, QImage::Format_RGB32);
-    hand.fill(QColor(60, 150, 80));
-    QPainter painter(&hand);
-    painter.setPen(Qt::white);
-    painter.setFont(QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold));
-    painter.drawText(hand.rect(), Qt::AlignCenter, QStringLiteral("SYM8"));
-    painter.end();
-    hand.save(look::sandboxPath(QStringLiteral("symbole/SYM8.jpg")), "JPG");
     look::exec({
+        // The demo clinic's pictograms, and one symbol without a picture.
+        QStringLiteral("DELETE FROM %1").arg(DBTOOLS::GetTabName(200)),
         QStringLiteral("INSERT INTO %1 (SYM_RECID, SYM_CODE, SYM_BEZEICH) VALUES "
-                       "(6, 'SYM6', 'Warnhinweis beachten'), (7, 'SYM7', 'Schutzhandschuhe (ohne Bild)'), "
-                       "(8, 'SYM8', 'Hände desinfizieren')")
+                       "(1, 'SYM1', 'Hände desinfizieren'), (2, 'SYM2', 'Flächen desinfizieren'), "
+                       "(3, 'SYM3', 'Patientenbett aufbereiten'), (4, 'SYM4', 'Instrumente aufbereiten'), "
+                       "(5, 'SYM5', 'Wäsche'), (6, 'SYM6', 'Küche'), (7, 'SYM7', 'Sanitärbereich'), "
+                       "(9, 'SYM9', 'Schutzhandschuhe (ohne Bild)')")
             .arg(DBTOOLS::GetTabName(200)),
-        QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_GRUPPE = 1, CHE_SYMBOL = 8, CHE_OBJEKT = 1, "
+        QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_GRUPPE = 1, CHE_SYMBOL = 1, CHE_OBJEKT = 1, "
                        "CHE_LINK = 'ABLAUMerkblatt Händedesinfektion' WHERE CHE_RECID = 1"),
         QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_GRUPPE = 2, CHE_OBJEKT = 1 WHERE CHE_RECID > 1"),
         QStringLiteral("INSERT INTO MV_KONZENTRATIONEN (KO_RECID, KO_CODE, KO_BEZEICH) VALUES "
@@ -255,12 +247,12 @@ LOOK_PAGE("catalogs-DesInfo")
 
 LOOK_PAGE("catalogs-Symbol-metafile")
 {
-    return listed<Symbol>(6);
+    return listed<Symbol>(1);
 }
 
 LOOK_PAGE("catalogs-Symbol-nopicture")
 {
-    return shown(open<Symbol>(), 7);
+    return shown(open<Symbol>(), 9);
 }
 
 // ---- Standard texts ----

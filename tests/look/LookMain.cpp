@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "catalogs/Katalog.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
 #include "data/DataSchema.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/ProgramLook.h"
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
+#include "framework/KatalogSeek.h"
 #include "tests/look/Look.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
@@ -126,6 +128,9 @@ void makeSandbox()
         note(QStringLiteral("common dialog %1: %2").arg(int(request.kind)).arg(request.title));
     };
     ui::DialogService::install(&box->dialogs);
+    // The catalogue look-ups, as the program installs them.
+    static Katalog::SeekKatalogItemService seekService;
+    KatalogSeek::install(&seekService);
 
     QFile::copy(QStringLiteral(MERAVO_LANGUAGE_DB), sandboxPath(QStringLiteral("prog/language.mdb")));
     LanguageBas::InitLanguage(6000, QString(), QString(), sandboxPath(QStringLiteral("prog/")), true);

@@ -11,9 +11,18 @@
 
 namespace {
 
+// Each page brings the areas its lines name: pages before it may have
+// replaced the sample areas with their own.
 void editorRows()
 {
     look::exec({
+        QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_RECID IN (1, 2, 4, 12, 13, 20, 30) OR BA_CODE IN "
+                       "('ST1', 'ST2', 'ITS', 'MB-HAND', 'MB-MRSA', 'PS-LAG', 'AB-ENDO')"),
+        QStringLiteral("INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP) VALUES "
+                       "(1, 'ST1', 'Station 1 Innere Medizin', 1), (2, 'ST2', 'Station 2 Chirurgie', 1), "
+                       "(4, 'ITS', 'Intensivstation', 1), (12, 'MB-HAND', 'Merkblatt Händedesinfektion', 0), "
+                       "(13, 'MB-MRSA', 'Merkblatt MRSA-Patienten', 0), (20, 'PS-LAG', 'Pflegestandard Lagerung', 2), "
+                       "(30, 'AB-ENDO', 'Aufbereitung Endoskope', 3)"),
         QStringLiteral("INSERT OR IGNORE INTO MV_KONZENTRATIONEN (KO_RECID, KO_CODE, KO_BEZEICH) VALUES "
                        "(1, 'PUR', 'unverdünnt'), (2, 'K30', '3 ml, 30 Sekunden')"),
         QStringLiteral("INSERT OR IGNORE INTO MV_DESINFEKT (DES_RECID, DES_CODE, DES_BEZEICH, DES_EINWIRK) VALUES "

@@ -1,5 +1,7 @@
 // The program information window, its gradient and the laboratory grid.
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -11,6 +13,8 @@
 #include "shell/Dummy.h"
 #include "shell/Gfx.h"
 #include "shell/InfoForm.h"
+#include "shell/Login.h"
+#include "shell/ProgramLogo.h"
 #include "tests/shell/MainShellFixture.h"
 
 namespace {
@@ -44,6 +48,27 @@ TEST_F(InfoFormTest, ColumnsTakeOneLinePerItem)
     EXPECT_TRUE(form.lblVersion->text().startsWith(QStringLiteral("V ")));
     EXPECT_EQ(form.lblHelp->text(), QStringLiteral("Online Hilfe nicht verfügbar"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Programm Informationen"));
+}
+
+TEST_F(InfoFormTest, ShowsTheProgramAsItIsAndTheLoginsLogo)
+{
+    InfoForm form;
+    form.FillInfo(QStringLiteral("System||"), QStringLiteral("/prog/||"));
+    const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(form.lblVersion->text().endsWith(QLatin1Char(' ') + program)) << form.lblVersion->text().toStdString();
+    const QImage logo = shell::ProgramLogo(64).toImage();
+    EXPECT_EQ(form.LogoTE->pixmap().toImage(), logo);
+    // Not a plain tile: a white drop in the middle of a blue one.
+    EXPECT_EQ(QColor(logo.pixel(20, 40)), QColor(Qt::white));
+    EXPECT_EQ(QColor(logo.pixel(8, 56)).blue(), 0x9e);
+    // The login window paints the same logo.
+    Login login;
+    login.show();
+    const QWidget *picture = login.findChild<QWidget *>(QStringLiteral("Produktbild"));
+    ASSERT_TRUE(picture);
+    const QImage shown = login.grab(picture->geometry()).toImage();
+    EXPECT_EQ(QColor(shown.pixel(20 * shown.width() / 64, 40 * shown.height() / 64)), QColor(Qt::white));
+    login.close();
 }
 
 TEST_F(InfoFormTest, SystemInformationButtonNeedsAnInstalledProgram)

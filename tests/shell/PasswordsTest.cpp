@@ -122,6 +122,23 @@ TEST_F(LoginTest, NamesAreTypedInCapitalsAndHashBecomesTheMaintenanceUser)
     login.close();
 }
 
+TEST_F(LoginTest, OkIsReadyWhenNameAndPasswordAreFilledWithoutEnteringThePasswordBox)
+{
+    Login login;
+    login.FormMode->setValue(1);
+    login.show();
+    login.BenutzerName->setFocus();
+    // The password first, then the name typed; then the name emptied.
+    login.Password->setText(QStringLiteral("geheim"));
+    login.BenutzerName->clear();
+    EXPECT_FALSE(login.BMOK->isEnabled());
+    QTest::keyClicks(login.BenutzerName, QStringLiteral("meier"));
+    EXPECT_TRUE(login.BMOK->isEnabled());
+    login.BenutzerName->clear();
+    EXPECT_FALSE(login.BMOK->isEnabled());
+    login.close();
+}
+
 TEST_F(LoginTest, LoginCases)
 {
     struct Case {

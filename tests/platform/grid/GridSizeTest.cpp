@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -128,6 +129,23 @@ TEST_F(GridSizeTest, HeightForRowsShowsHeaderAndRowsWhole)
     EXPECT_LE(grid->rowViewportPosition(3) + grid->rowHeight(3), grid->viewport()->height());
     grid->setDisplayColHeaders(false);
     EXPECT_LT(grid->heightForRows(4), h);
+}
+
+TEST_F(GridSizeTest, HeaderRowIsAsHighAsItsTextNeeds)
+{
+    showAt(600, 400);
+    QHeaderView *header = grid->horizontalHeader();
+    const int needed = QFontMetrics(header->font()).height() +
+                       2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (double rowHeight : {grid->RowHeight(0), 5.0}) {
+        grid->setRowHeightUnits(0, rowHeight);
+        EXPECT_GE(header->height(), needed) << rowHeight;
+    }
+    // A taller row stays as tall; a row of height 0 hides the header.
+    grid->setRowHeightUnits(0, 60);
+    EXPECT_GT(header->height(), needed);
+    grid->setRowHeightUnits(0, 0);
+    EXPECT_TRUE(header->isHidden());
 }
 
 TEST_F(GridSizeTest, InnerWidthLeavesOutFrameAndNeededScrollBar)
