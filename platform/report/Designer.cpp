@@ -327,7 +327,11 @@ bool Designer::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-Designer::~Designer() = default;
+Designer::~Designer()
+{
+    // Focus moves while the children go away must not reach this half-gone window.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QWidget *Designer::buildPagePanel()
 {
