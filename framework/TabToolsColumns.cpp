@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QFontMetrics>
+#include <QTimer>
 
 #include "framework/TabTools.h"
 #include "framework/TabToolsDetail.h"
@@ -446,9 +447,16 @@ void ShareWidthByContent(Grid *grid, int narrow, int wide)
     if (grid->property("shareWidthByContent").toBool())
         return;
     grid->setProperty("shareWidthByContent", true);
+    // A fill changes many cells: the width is worked out once afterwards.
     QObject::connect(grid->sheet(), &QAbstractItemModel::dataChanged, grid, [grid, key, apply] {
-        if (grid->hasSizeRule(key))
-            apply();
+        if (grid->property("shareWidthPending").toBool())
+            return;
+        grid->setProperty("shareWidthPending", true);
+        QTimer::singleShot(0, grid, [grid, key, apply] {
+            grid->setProperty("shareWidthPending", false);
+            if (grid->hasSizeRule(key))
+                apply();
+        });
     });
 }
 

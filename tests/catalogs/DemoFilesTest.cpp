@@ -13,6 +13,21 @@ namespace {
 
 const QString Demo = QStringLiteral(MERAVO_DEMO_DIR);
 
+// The rows of one table of the demo data: its column titles first, then its
+// rows, each split at tabs; empty when the table is missing.
+QList<QStringList> demoTable(int number)
+{
+    QFile tsv(Demo + QStringLiteral("/Demo.tsv"));
+    if (!tsv.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'));
+    QList<QStringList> rows;
+    for (qsizetype i = lines.indexOf(QStringLiteral("table\t%1").arg(number)) + 1;
+         i > 0 && i < lines.size() && !lines.at(i).trimmed().isEmpty(); ++i)
+        rows.append(lines.at(i).split(QLatin1Char('\t')));
+    return rows;
+}
+
 TEST(DemoFiles, EveryMetafileDraws)
 {
     const QFileInfoList files = QDir(Demo + QStringLiteral("/symbole")).entryInfoList({QStringLiteral("*.wmf")}, QDir::Files);
@@ -33,34 +48,25 @@ TEST(DemoFiles, EveryMetafileDraws)
 
 TEST(DemoFiles, EverySymbolHasAPictogramAsMetafileAndJpeg)
 {
-    QFile tsv(Demo + QStringLiteral("/Demo.tsv"));
-    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'));
-    const qsizetype start = lines.indexOf(QStringLiteral("table\t200"));
-    ASSERT_GE(start, 0);
-    int symbols = 0;
-    for (qsizetype i = start + 2; i < lines.size() && !lines.at(i).trimmed().isEmpty(); ++i) {
-        const QString code = lines.at(i).split(QLatin1Char('\t')).value(1);
-        ++symbols;
+    const QList<QStringList> rows = demoTable(200);
+    ASSERT_GE(rows.size(), 1 + 7);
+    for (const QStringList &row : rows.mid(1)) {
+        const QString code = row.value(1);
         for (const char *ending : {".wmf", ".jpg"})
             EXPECT_TRUE(QFileInfo(Demo + QStringLiteral("/symbole/") + code + QLatin1String(ending)).isFile())
                 << code.toStdString() << ending;
     }
-    EXPECT_GE(symbols, 7);
 }
 
 TEST(DemoFiles, EveryLinkedDocumentExists)
 {
-    QFile tsv(Demo + QStringLiteral("/Demo.tsv"));
-    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(tsv.readAll()).split(QLatin1Char('\n'));
-    const qsizetype start = lines.indexOf(QStringLiteral("table\t202"));
-    ASSERT_GE(start, 0);
-    const int link = int(lines.value(start + 1).split(QLatin1Char('\t')).indexOf(QStringLiteral("LINK")));
+    const QList<QStringList> rows = demoTable(202);
+    ASSERT_FALSE(rows.isEmpty());
+    const int link = int(rows.first().indexOf(QStringLiteral("LINK")));
     ASSERT_GE(link, 0);
     int documents = 0;
-    for (qsizetype i = start + 2; i < lines.size() && !lines.at(i).trimmed().isEmpty(); ++i) {
-        const QString name = lines.at(i).split(QLatin1Char('\t')).value(link);
+    for (const QStringList &row : rows.mid(1)) {
+        const QString name = row.value(link);
         if (name.isEmpty() || name == QLatin1String("INFO"))
             continue;
         ++documents;
