@@ -71,22 +71,6 @@ QString eq(const QString &column, qint64 value)
     return column + QStringLiteral(" = ") + QString::number(value);
 }
 
-bool inTransaction(const std::function<bool()> &work)
-{
-    const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options, true))
-        return false;
-    if (!work()) {
-        DBTOOLS::DBRollback(options, true);
-        return false;
-    }
-    if (!DBTOOLS::DBCommitTrans(options, true)) {
-        DBTOOLS::DBRollback(options, true);
-        return false;
-    }
-    return true;
-}
-
 qint32 lastInsertId()
 {
     db::Database *database = DBTOOLS::GetLastChannel() == 1 && DBTOOLS::ODBCConnection() ? DBTOOLS::ODBCConnection()

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
 #include "platform/vb/Variant.h"
 
@@ -36,10 +37,6 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
 
 // "COLUMN = number".
 QString eq(const QString &column, qint64 value);
-
-// Runs `work` in one transaction: committed when it returns true, else
-// rolled back (nothing shown). False when the work or the commit failed.
-bool inTransaction(const std::function<bool()> &work);
 
 // Inserts a copy of the plan line `recid` with every column but its key,
 // the columns in `changes` set to their values; returns the new line's key

@@ -35,19 +35,13 @@ QString eq(const char *column, qint64 value)
 template <typename Work>
 Failure inTransaction(Work &&work)
 {
-    const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options, true))
+    DBTOOLS::Transaction transaction;
+    if (!transaction.started())
         return Failure::Transaction;
     const Failure failure = work();
-    if (failure != Failure::None) {
-        DBTOOLS::DBRollback(options, true);
+    if (failure != Failure::None)
         return failure;
-    }
-    if (!DBTOOLS::DBCommitTrans(options, true)) {
-        DBTOOLS::DBRollback(options, true);
-        return Failure::Transaction;
-    }
-    return Failure::None;
+    return transaction.commit() ? Failure::None : Failure::Transaction;
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString 
         QCoreApplication::processEvents();
         lastArea = name;
         QString failure;
-        const bool ok = PlanBulk::inTransaction([&]() {
+        const bool ok = DBTOOLS::InTransaction([&]() {
             if (CheckBereichsTyp(area, targetType))
                 return true;
             if (toLeaflets && StatWechselRun::HasSkinProtection(area)) {

@@ -29,6 +29,7 @@
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
 #include "util/VBToolsIni.h"
+#include "util/VBToolsProtocol.h"
 
 namespace DataInitialize {
 
@@ -37,6 +38,7 @@ namespace {
 const qint16 ClinicTable = 1;
 const qint16 UserTable = 54;
 const QString StartDBName = QStringLiteral("Meravo.mdb");
+constexpr int MsgPasswordsNotHashed = 6032;
 
 void endProgram(int code = 1)
 {
@@ -459,8 +461,13 @@ bool CheckStartDB(bool reloadOnly)
     if (reloadOnly)
         return true;
     // No user keeps a clear password: hashed while the start database is
-    // held exclusively.
-    Passwords::HashClearPasswords();
+    // held exclusively. A failure is said with its cause; the login goes on,
+    // and a clear password still opens nothing.
+    QString cause;
+    if (!Passwords::HashClearPasswords(true, &cause)) {
+        VBTools::WriteSystemProtocol(QStringLiteral("Passwörter verschlüsseln"), cause, false);
+        LanguageBas::ShowMsgVar(MsgPasswordsNotHashed, cause);
+    }
     if (!loginDispatch())
         return false;
     MeravoBAS::LoadProjektSettings();
