@@ -28,9 +28,9 @@ protected:
     {
         makeServerDatabase(QStringLiteral("Klinik am Server"));
         ASSERT_FALSE(HasFatalFailure());
-        execServer(QStringLiteral("ALTER TABLE mv_user ALTER COLUMN usr_password TYPE varchar(20)"));
         execServer(QStringLiteral("UPDATE mv_user SET usr_password = 'QUORTA', usr_menu = '%1'").arg(supervisorMenu));
         execServer(QStringLiteral("INSERT INTO mv_user (usr_name, usr_password, usr_menu) VALUES ('PFLEGE', 'ALT1', '0')"));
+        execServer(QStringLiteral("ALTER TABLE mv_user ALTER COLUMN usr_password TYPE varchar(20)"));
         ASSERT_EQ(passwordColumnSize(), 20);
     }
 };
@@ -85,7 +85,8 @@ TEST_F(UsersOnServer, ALoginThatMayNotAlterTheUsersTableIsToldWhyAndAClearPasswo
     const QStringList texts = shownTexts();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_TRUE(texts.first().startsWith(head)) << texts.first().toStdString();
-    EXPECT_TRUE(texts.first().contains(QLatin1String("mv_user"), Qt::CaseInsensitive)) << texts.first().toStdString();
+    // The server's refusal: insufficient privilege.
+    EXPECT_TRUE(texts.first().contains(QLatin1String("42501"))) << texts.first().toStdString();
 
     // The stored password is as it was: nothing half done.
     auto check = db::engine().openDatabase(server.name(), db::dbDriverNoPrompt, false, server.connectString());
