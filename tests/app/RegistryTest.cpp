@@ -9,6 +9,7 @@
 #include "app/Register.h"
 #include "framework/Targets.h"
 #include "shell/MainMenuCommands.h"
+#include "shell/MainMenuDispatch.h"
 #include "tests/app/DemoAppFixture.h"
 
 namespace {
@@ -94,12 +95,16 @@ TEST_F(MainCommandsOnTheDemo, EveryCommandReachesItsTarget)
         SCOPED_TRACE(label(c).toStdString());
         const QString target = c.chooseTarget ? c.chooseTarget() : c.target;
         EXPECT_TRUE(targets.has(target)) << target.toStdString();
-        QAction *a = action(c);
-        ASSERT_NE(a, nullptr);
         testsupport::resetServices();
-        testsupport::messages().onUnscripted = nullptr;
-        testsupport::dialogs().onUnscripted = nullptr;
-        a->trigger();
+        // Menu items and toolbar buttons as the user meets them; the status
+        // bar, which has no action, through the dispatch it calls.
+        if (c.source == CommandSource::StatusBar) {
+            shell::RunMainCommand(*mainWindow, c);
+        } else {
+            QAction *a = action(c);
+            ASSERT_NE(a, nullptr);
+            a->trigger();
+        }
         QApplication::processEvents();
         EXPECT_FALSE(notAvailableShown()) << shownTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(testsupport::exitRequests().requested());
