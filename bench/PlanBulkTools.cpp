@@ -308,7 +308,7 @@ void Switch(benchmark::State &state)
         state,
         [] {
             for (qint32 area : switchedAreas())
-                PlanBulk::inTransaction([&] {
+                DBTOOLS::InTransaction([&] {
                     return StatWechselRun::SetAreaType(area, 0) && StatWechselRun::MoveLines(area, 1).isEmpty();
                 });
         },
@@ -442,7 +442,7 @@ void Standard(benchmark::State &state)
                             DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(1) + QStringLiteral("*")));
             QList<PlanBulk::Row> rows;
             PlanBulk::read(select, 203, rows);
-            PlanBulk::inTransaction([&] {
+            DBTOOLS::InTransaction([&] {
                 for (const PlanBulk::Row &row : rows) {
                     if (!IdListField::Contains(row.text(QStringLiteral("PLA_STATION")), 1))
                         continue;

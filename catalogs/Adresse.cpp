@@ -212,16 +212,14 @@ void Adresse::Save()
         VBTools::WaitCursorOff();
         return;
     }
-    bool saved = DBTOOLS::DBBeginTrans(0, true);
-    if (saved) {
+    const bool saved = DBTOOLS::InTransaction([&]() {
         SQLDefinition update;
         update.SQLRecordMode(DBTOOLS::PassThroughMode());
         update.SQLUpdate(vb::Variant(qint32(Clinic)));
         Katalog::SetStammSQLFields(this, recid, Clinic, update);
         update.SQLWhere(QStringLiteral("KL_RECID = ") + QString::number(recid));
-        saved = DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true) && SaveKLSetting(recid);
-        saved = saved ? DBTOOLS::DBCommitTrans(0, true) : (DBTOOLS::DBRollback(0, true), false);
-    }
+        return DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true) && SaveKLSetting(recid);
+    });
     bool same = false;
     if (saved && Katalog::OpenStammRecord(m_rs, Clinic, QStringLiteral("KL_RECID = ") + QString::number(recid))) {
         start->CheckStartDB(true);

@@ -19,6 +19,7 @@
 #include "catalogs/Katalog.h"
 #include "catalogs/KatalogUnits.h"
 #include "data/DBTOOLS.h"
+#include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
 #include "framework/ComboBoxCls.h"
 #include "framework/HandOver.h"
@@ -634,12 +635,12 @@ void CatalogueForm::restoreCard(const QList<CardValue> &values)
     }
 }
 
-void CatalogueForm::failSave(const QList<CardValue> &typed, const QString &message)
+void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, const QString &message)
 {
     // The statements ran silently: the database's reason is taken before the
     // roll-back and shown with the message after it.
     const QString reason = DBTOOLS::GetLastErrorText().trimmed();
-    DBTOOLS::DBRollback();
+    transaction.rollback();
     Katalog::CloseStammRecordset(m_rs);
     setState(2);
     restoreCard(typed);
@@ -690,7 +691,8 @@ void CatalogueForm::Save()
         return;
     }
     const QList<CardValue> typed = cardValues(false);
-    if (!DBTOOLS::DBBeginTrans(0, true)) {
+    DBTOOLS::Transaction transaction;
+    if (!transaction.started()) {
         VBTools::WaitCursorOff();
         LanguageBas::ShowMsg(8001);
         return;
@@ -703,7 +705,7 @@ void CatalogueForm::Save()
         SetSaveFields(0, insert);
         recid = DBTOOLS::ExecDefinition(insert, 0, true);
         if (recid <= 0) {
-            failSave(typed);
+            failSave(transaction, typed);
             return;
         }
     }
@@ -714,16 +716,16 @@ void CatalogueForm::Save()
     update.SQLWhere(m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid));
     const QList<CardValue> expected = cardValues(true);
     if (!DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true)) {
-        failSave(typed);
+        failSave(transaction, typed);
         return;
     }
     const QString dependents = AfterUpdate(recid);
     if (!dependents.isEmpty() || !reread(recid, expected)) {
-        failSave(typed, dependents);
+        failSave(transaction, typed, dependents);
         return;
     }
-    if (!DBTOOLS::DBCommitTrans(0, true)) {
-        failSave(typed);
+    if (!transaction.commit()) {
+        failSave(transaction, typed);
         return;
     }
     const bool wasNew = m_newRecord;
@@ -858,14 +860,15 @@ void CatalogueForm::delClicked()
     if (!CanDelete() || CheckInUse() || !VBTools::CheckUserCanDelete(this, true))
         return;
     VBTools::WaitCursorOn();
-    if (!DBTOOLS::DBBeginTrans(0, true)) {
+    DBTOOLS::Transaction transaction;
+    if (!transaction.started()) {
         VBTools::WaitCursorOff();
         return;
     }
     // The entry may have come into use while the question was open.
     const QString usedBy = UsedIn();
     if (!usedBy.isEmpty() || !DeleteStammRecord(recid)) {
-        DBTOOLS::DBRollback(0, true);
+        transaction.rollback();
         VBTools::WaitCursorOff();
         if (!usedBy.isEmpty())
             LanguageBas::ShowMsgVar(2100, usedBy);
@@ -873,8 +876,7 @@ void CatalogueForm::delClicked()
             LanguageBas::ShowMsg(8001);
         return;
     }
-    if (!DBTOOLS::DBCommitTrans(0, true)) {
-        DBTOOLS::DBRollback(0, true);
+    if (!transaction.commit()) {
         VBTools::WaitCursorOff();
         LanguageBas::ShowMsg(8001);
         return;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "data/DBTOOLSExec.h"
+#include "data/DBTOOLSTrans.h"
 
 class ComboBoxCls;
 class QGridLayout;
@@ -231,7 +232,8 @@ private:
     QList<CardValue> cardValues(bool boundOnly) const;
     void restoreCard(const QList<CardValue> &values);
     // Rolls back, puts the typed values back in state 1 and shows 8001.
-    void failSave(const QList<CardValue> &typed, const QString &message = QString());
+    void failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed,
+                  const QString &message = QString());
     bool reread(qint32 recid, const QList<CardValue> &expected);
     void unload();
 

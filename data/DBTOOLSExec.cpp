@@ -84,8 +84,7 @@ qint32 firstValue(const QString &sql, int options, SilentFlag silent)
 
 bool runBatch(const QString &sql, std::optional<int> options, bool ignoreErrors, SilentFlag silent)
 {
-    const int transOptions = options.value_or(0);
-    DBBeginTrans(transOptions, false);
+    Transaction transaction(options.value_or(0), false);
     ReadStream items;
     items.read(sql.mid(BatchMarker.size()), BatchMarker, false);
     QString recid;
@@ -103,11 +102,27 @@ bool runBatch(const QString &sql, std::optional<int> options, bool ignoreErrors,
         if (i == 1)
             recid = QString::number(GetLastRecid(0, std::nullopt, 0, false));
     }
-    if (failed) {
-        DBRollback(transOptions, false);
+    if (failed)
         return false;
-    }
-    DBCommitTrans(transOptions, false);
+    // Without a transaction of its own the statements have run all the same.
+    return !transaction.started() || transaction.commit();
+}
+
+// SQL Server: a change on one channel while a transaction is open only on
+// the other would escape that transaction (committed at once, kept on its
+// rollback). True, with the error set, for such a change.
+bool outsideOpenTransaction(bool direct)
+{
+    auto &s = state();
+    db::Workspace *own = direct ? s.odbcWorkspace : db::engine().workspace(0);
+    db::Workspace *other = direct ? db::engine().workspace(0) : s.odbcWorkspace;
+    if (!other || other->transactionLevel() == 0 || (own && own->transactionLevel() > 0))
+        return false;
+    detail::setEngineError(db::err::InvalidOperation,
+                           direct ? QStringLiteral("Änderung über die direkte Verbindung, während nur eine "
+                                                   "Transaktion des Arbeitsbereichs offen ist")
+                                  : QStringLiteral("Änderung über den Arbeitsbereich, während nur eine "
+                                                   "Transaktion der direkten Verbindung offen ist"));
     return true;
 }
 
@@ -210,6 +225,11 @@ bool ExecSQL(const QString &statement, std::optional<int> options, bool ignoreEr
         execOptions = withConsistency(*options);
     }
     qint64 affected = 0;
+    if (server == ServerType::MSSQL && database && outsideOpenTransaction(database == s.odbcConnection.get())) {
+        ShowDBErrors(sql, silent);
+        s.lastDauer = double(detail::tickCount() - start);
+        return false;
+    }
     const bool ok = target(database) && database->execute(sql, execOptions, &affected);
     s.recordsAffected = qint32(affected);
     const qint64 end = detail::tickCount();

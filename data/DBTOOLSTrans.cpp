@@ -22,17 +22,12 @@ bool directChannel(int options)
     return GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough);
 }
 
-db::Workspace *workspaceFor(int options)
-{
-    return directChannel(options) ? state().odbcWorkspace : db::engine().workspace(0);
-}
-
 enum class TransStep { Begin, Commit, Rollback };
 
 bool transaction(TransStep step, int options, SilentFlag silent)
 {
     static const char *const words[] = {"BeginTrans", "CommitTrans", "Rollback"};
-    db::Workspace *workspace = workspaceFor(options);
+    db::Workspace *workspace = TransactionWorkspace(options);
     bool ok = false;
     if (!workspace)
         detail::setEngineError(kNoObject, QStringLiteral("Kein Arbeitsbereich für die Transaktion"));
@@ -44,8 +39,10 @@ bool transaction(TransStep step, int options, SilentFlag silent)
         ok = workspace->rollback();
     if (!ok)
         ShowDBErrors(QLatin1String(words[int(step)]), silent);
-    // The direct connection starts afresh after its transaction ended.
-    if (step != TransStep::Begin && workspace && directChannel(options) && !ReopenConnection()) {
+    // The direct connection starts afresh after its transaction ended; not
+    // after a nested one, which would lose the outer transaction.
+    if (step != TransStep::Begin && workspace && directChannel(options) && workspace->transactionLevel() == 0 &&
+        !ReopenConnection()) {
         VBTools::EndProgram();
         return false;
     }
@@ -69,6 +66,72 @@ bool recordsetCall(db::Recordset *rs, qint16 mode, Call call)
 }
 
 }  // namespace
+
+db::Workspace *TransactionWorkspace(int options)
+{
+    return directChannel(options) ? state().odbcWorkspace : db::engine().workspace(0);
+}
+
+namespace {
+
+QString &transactionError()
+{
+    static QString text;
+    return text;
+}
+
+// The database's reason is kept before the roll-back, which may report its own.
+void keepTransactionError()
+{
+    transactionError() = GetLastErrorText().trimmed();
+}
+
+}  // namespace
+
+QString LastTransactionError()
+{
+    return transactionError();
+}
+
+Transaction::Transaction(int options, SilentFlag silent) : m_options(options), m_silent(silent)
+{
+    transactionError().clear();
+    m_open = DBBeginTrans(m_options, m_silent);
+    if (!m_open)
+        keepTransactionError();
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    if (DBCommitTrans(m_options, m_silent))
+        return true;
+    keepTransactionError();
+    DBRollback(m_options, true);
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (m_open) {
+        keepTransactionError();
+        DBRollback(m_options, true);
+    }
+    m_open = false;
+}
+
+bool InTransaction(const std::function<bool()> &work, int options)
+{
+    Transaction transaction(options);
+    return transaction.started() && work() && transaction.commit();
+}
 
 bool DBBeginTrans(int options, SilentFlag silent)
 {

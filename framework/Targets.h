@@ -38,6 +38,8 @@ public:
     bool hasForm(const QString &name) const;
     bool hasRoutine(const QString &name) const;
     bool has(const QString &name) const { return hasForm(name) || hasRoutine(name); }
+    // Registered entries, forms and routines together.
+    int count() const { return int(m_forms.size() + m_routines.size()); }
 
     // Makes and shows the form. Modeless: returns the shown window, which deletes
     // itself when closed. Modal: runs it and returns null after it has closed.

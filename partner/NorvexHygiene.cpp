@@ -282,21 +282,20 @@ int OperationExportSwitch()
 bool SetHygieneFlag(qint16 value)
 {
     PartnerRegistry partner;
-    if (!DBTOOLS::DBBeginTrans())
+    // The module's dynasets: the channel of statements without pass-through.
+    DBTOOLS::Transaction transaction(0, false);
+    if (!transaction.started())
         return false;
     const bool first = writeProfileKey(QStringLiteral("SELECT * FROM KLINIKDATEN"), QStringLiteral("KLI_ZUSATZ"),
                                        QStringLiteral("INTERNES"), QStringLiteral("NORVEX_HYGIENE_FLAG"), value,
                                        QStringLiteral("KLI_SDAT"));
-    if (!first) {
-        DBTOOLS::DBRollback();
+    if (!first)
         return false;
-    }
     // The surveillance database's own copy; its outcome does not decide.
     writeProfileKey(QStringLiteral("SELECT * FROM KVR_KLINIKDATEN"), QStringLiteral("KL_SETTING"),
                     QStringLiteral("FUNCTION"), QStringLiteral("   "), value, QString());
-    if (!DBTOOLS::DBCommitTrans(0, true)) {
+    if (!transaction.commit()) {
         DBTOOLS::ShowDBErrorNr(db::engine().errors().number(), 1);
-        DBTOOLS::DBRollback(0, true);
         return false;
     }
     return true;

@@ -344,7 +344,7 @@ bool SaveAufnahme(qint32 fall, AufnahmeRecord &aufnahme, qint32 mode, qint32 cod
         LoadClientSettings();
     if (mode < 0 || mode > 6)
         return false;
-    Transaction transaction;
+    DBTOOLS::Transaction transaction;
     if (!transaction.started())
         return false;
     AdmissionWriter writer(fall, aufnahme, mode, codeKind, client, checkFollowing, showMessages);

@@ -136,7 +136,7 @@ bool MergePatients(qint32 &targetCase, qint32 &client, const vb::Variant &source
     const QString list = numberList(sources);
     const DBTOOLS::SilentFlag quiet{int(silent)};
 
-    Transaction transaction;
+    DBTOOLS::Transaction transaction;
     if (!transaction.started())
         return false;
     for (qint16 table : caseTables()) {
@@ -208,7 +208,7 @@ bool RefreshAufnahmen(qint32 fall, qint32 client, const vb::Variant &patients, Q
     }
 
     // The rows written here stand or fall together, also inside a merge.
-    Transaction transaction;
+    DBTOOLS::Transaction transaction;
     bool ok = transaction.started();
     QList<qint32> missing;
     for (qint32 position = 1; ok && !rs->eof(); rs->moveNext(), ++position) {

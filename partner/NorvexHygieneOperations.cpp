@@ -197,7 +197,7 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
             LanguageBas::ShowMsg(number);
     };
 
-    Transaction transaction;
+    DBTOOLS::Transaction transaction;
     if (!transaction.started())
         return false;
     // The row of this booking number and case; the same booking number

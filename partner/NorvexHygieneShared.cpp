@@ -83,44 +83,4 @@ bool wholeNumbers(const vb::Variant &list, QList<qint32> &numbers)
     return !numbers.isEmpty();
 }
 
-namespace {
-
-// The workspace whose transaction covers the statements of the server's dialect.
-db::Workspace *dialectWorkspace(int options)
-{
-    if (DBTOOLS::GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough))
-        return DBTOOLS::ODBCWorkspace();
-    return db::engine().workspace(0);
-}
-
-}  // namespace
-
-Transaction::Transaction() : m_options(DBTOOLS::PassThroughMode())
-{
-    // Inside a caller's transaction the work joins it: ending a nested one on
-    // the server's direct connection would start that connection afresh.
-    db::Workspace *workspace = dialectWorkspace(m_options);
-    m_joined = workspace && workspace->transactionLevel() > 0;
-    m_open = !m_joined && DBTOOLS::DBBeginTrans(m_options, true);
-}
-
-Transaction::~Transaction()
-{
-    if (m_open)
-        DBTOOLS::DBRollback(m_options, true);
-}
-
-bool Transaction::commit()
-{
-    if (m_joined)
-        return true;
-    if (!m_open)
-        return false;
-    m_open = false;
-    if (DBTOOLS::DBCommitTrans(m_options, true))
-        return true;
-    DBTOOLS::DBRollback(m_options, true);
-    return false;
-}
-
 }  // namespace NorvexHygiene::detail

@@ -38,21 +38,4 @@ bool run(SQLDefinition &q, bool silent);
 // itself). False for anything else, and for an empty list.
 bool wholeNumbers(const vb::Variant &list, QList<qint32> &numbers);
 
-// A transaction on the channel of the server's dialect that rolls back
-// unless committed; inside an open transaction it joins that one.
-class Transaction {
-public:
-    Transaction();
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-    bool started() const { return m_open || m_joined; }
-    bool commit();
-
-private:
-    int m_options;
-    bool m_joined = false;
-    bool m_open = false;
-};
-
 }  // namespace NorvexHygiene::detail

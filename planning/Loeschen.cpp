@@ -254,7 +254,7 @@ void Loeschen::EintraegeClick()
 
 bool Loeschen::DeleteEntry(qint16 table, qint32 id)
 {
-    return PlanBulk::inTransaction([&]() {
+    return DBTOOLS::InTransaction([&]() {
         switch (table) {
         case PlanData::AreaTable:
             return deleteArea(id);

@@ -71,31 +71,9 @@ QString eq(const QString &column, qint64 value)
     return column + QStringLiteral(" = ") + QString::number(value);
 }
 
-static QString &lastError()
-{
-    static QString text;
-    return text;
-}
-
-bool inTransaction(const std::function<bool()> &work)
-{
-    lastError().clear();
-    const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options, true)) {
-        lastError() = DBTOOLS::GetLastErrorText().trimmed();
-        return false;
-    }
-    if (work() && DBTOOLS::DBCommitTrans(options, true))
-        return true;
-    // The reason is taken before the roll-back, which may report its own.
-    lastError() = DBTOOLS::GetLastErrorText().trimmed();
-    DBTOOLS::DBRollback(options, true);
-    return false;
-}
-
 QString LastTransactionError()
 {
-    return lastError();
+    return DBTOOLS::LastTransactionError();
 }
 
 qint32 lastInsertId()

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
 #include "platform/vb/Variant.h"
 
@@ -37,11 +38,7 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
 // "COLUMN = number".
 QString eq(const QString &column, qint64 value);
 
-// Runs `work` in one transaction: committed when it returns true, else
-// rolled back (nothing shown). False when the work or the commit failed.
-bool inTransaction(const std::function<bool()> &work);
-// The database's reason for the last failed transaction of inTransaction,
-// empty when it gave none.
+// The database's reason for the last failed transaction, empty when it gave none.
 QString LastTransactionError();
 
 // Inserts a copy of the plan line `recid` with every column but its key,

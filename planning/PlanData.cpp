@@ -43,17 +43,13 @@ template <typename Work>
 Failure inTransaction(Work &&work)
 {
     lastDatabaseError().clear();
-    const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options, true)) {
-        lastDatabaseError() = DBTOOLS::GetLastErrorText().trimmed();
-        return Failure::Transaction;
-    }
-    Failure failure = work();
-    if (failure == Failure::None && !DBTOOLS::DBCommitTrans(options, true))
+    DBTOOLS::Transaction transaction;
+    Failure failure = transaction.started() ? work() : Failure::Transaction;
+    if (failure == Failure::None && !transaction.commit())
         failure = Failure::Transaction;
     if (failure != Failure::None) {
-        lastDatabaseError() = DBTOOLS::GetLastErrorText().trimmed();
-        DBTOOLS::DBRollback(options, true);
+        transaction.rollback();
+        lastDatabaseError() = DBTOOLS::LastTransactionError();
     }
     return failure;
 }

@@ -190,7 +190,7 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
         GAUGE::GaugeStart(owner, QStringLiteral("Einen Moment Geduld bitte."), 1, qint32(relations.size()), false);
     qint32 changed = 0, tooLong = 0;
     QString failure;
-    const bool ok = PlanBulk::inTransaction([&]() {
+    const bool ok = DBTOOLS::InTransaction([&]() {
         qint32 step = 0;
         for (const PlanBulk::Row &relation : relations) {
             if (gauge)

@@ -354,7 +354,7 @@ bool Reihenfolge::mayWrite() const
 bool Reihenfolge::SaveSortOrder()
 {
     const int last = lastFilledRow();
-    const bool ok = PlanBulk::inTransaction([&]() {
+    const bool ok = DBTOOLS::InTransaction([&]() {
         for (int r = 1; r <= last; ++r) {
             const QString key = SortTab->cellText(2, r).trimmed();
             if (key.isEmpty())
@@ -463,7 +463,7 @@ void Reihenfolge::BMStandardClick()
     PlanBulk::read(select, PlanData::PlanTable, rows);
     GAUGE::GaugeStart(this, QStringLiteral("Bitte etwas Geduld"), 1, qint32(rows.size()), false);
     qint32 step = 0;
-    const bool ok = PlanBulk::inTransaction([&]() {
+    const bool ok = DBTOOLS::InTransaction([&]() {
         for (const PlanBulk::Row &row : rows) {
             GAUGE::GaugeStep(++step);
             if (!IdListField::Contains(row.text(QStringLiteral("PLA_STATION")), m_area))

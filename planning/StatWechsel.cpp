@@ -203,7 +203,7 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString 
         QCoreApplication::processEvents();
         lastArea = name;
         QString failure;
-        const bool ok = PlanBulk::inTransaction([&]() {
+        const bool ok = DBTOOLS::InTransaction([&]() {
             if (CheckBereichsTyp(area, targetType) || !CheckBereichsTyp(area, toLeaflets ? 1 : 0))
                 return true;
             if (toLeaflets && StatWechselRun::HasSkinProtection(area)) {

@@ -142,7 +142,7 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
             }
 
     qint32 step = 0;
-    const bool ok = PlanBulk::inTransaction([&]() {
+    const bool ok = DBTOOLS::InTransaction([&]() {
         for (const Change &change : changes) {
             if (progress)
                 progress(++step, qint32(changes.size()));

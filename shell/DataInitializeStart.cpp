@@ -29,6 +29,7 @@
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
 #include "util/VBToolsIni.h"
+#include "util/VBToolsProtocol.h"
 
 namespace DataInitialize {
 
@@ -39,6 +40,7 @@ const qint16 UserTable = 54;
 // The databases of folder 1 that an older installation's copy left as they were.
 constexpr int MsgMigrationKept = 9425;
 const QString StartDBName = QStringLiteral("Meravo.mdb");
+constexpr int MsgPasswordsNotHashed = 6032;
 
 void endProgram(int code = 1)
 {
@@ -515,8 +517,13 @@ bool CheckStartDB(bool reloadOnly)
     if (!tableReadable(UserTable, QStringLiteral("USER_ID")))
         return refuseStartDatabase();
     // No user keeps a clear password: hashed while the start database is
-    // held exclusively.
-    Passwords::HashClearPasswords();
+    // held exclusively. A failure is said with its cause; the login goes on,
+    // and a clear password still opens nothing.
+    QString cause;
+    if (!Passwords::HashClearPasswords(true, &cause)) {
+        VBTools::WriteSystemProtocol(QStringLiteral("Passwörter verschlüsseln"), cause, false);
+        LanguageBas::ShowMsgVar(MsgPasswordsNotHashed, cause);
+    }
     if (!loginDispatch())
         return false;
     MeravoBAS::LoadProjektSettings();

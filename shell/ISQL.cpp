@@ -35,6 +35,7 @@
 namespace {
 
 constexpr int MsgDropRefused = 1506;
+constexpr int MsgTextAfterStatement = 1507;
 constexpr int MsgNoRecid = 1508;
 constexpr int MsgNoColumns = 1509;
 constexpr int MsgDump = 1510;
@@ -313,13 +314,85 @@ void ISQL::setBusy(bool busy)
     chkFullDump->setEnabled(!busy);
 }
 
+bool ISQL::TextAfterFirstStatement(const QString &statement)
+{
+    const qsizetype n = statement.size();
+    qsizetype i = 0;
+    // Skips from `from` past the next `close`; the end of the text when none.
+    auto past = [&](qsizetype from, const QString &close) {
+        const qsizetype at = statement.indexOf(close, from);
+        return at < 0 ? n : at + close.size();
+    };
+    while (i < n) {
+        const QChar c = statement.at(i);
+        const QChar next = i + 1 < n ? statement.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote stays inside the text; in PostgreSQL's E'...'
+            // a backslash escapes the next character.
+            const bool escapes = c == u'\'' && i > 0 && statement.at(i - 1).toUpper() == u'E' &&
+                                 (i < 2 || !(statement.at(i - 2).isLetterOrNumber() || statement.at(i - 2) == u'_'));
+            qsizetype j = i + 1;
+            while (j < n && !(statement.at(j) == c && (j + 1 >= n || statement.at(j + 1) != c)))
+                j += (statement.at(j) == c || (escapes && statement.at(j) == u'\\')) ? 2 : 1;
+            i = j + 1;
+        } else if (c == u'-' && next == u'-') {
+            i = past(i + 2, QStringLiteral("\n"));
+        } else if (c == u'/' && next == u'*') {
+            // PostgreSQL lets block comments nest.
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (statement.mid(i, 2) == QLatin1String("/*")) {
+                    ++depth;
+                    i += 2;
+                } else if (statement.mid(i, 2) == QLatin1String("*/")) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+        } else if (c == u'$') {
+            // $tag$ ... $tag$; a "$" that starts no tag (a parameter "$1")
+            // is plain text.
+            qsizetype j = i + 1;
+            while (j < n && (statement.at(j).isLetterOrNumber() || statement.at(j) == u'_'))
+                ++j;
+            const bool tag = j < n && statement.at(j) == u'$' && !(j > i + 1 && statement.at(i + 1).isDigit());
+            if (tag) {
+                const QString delimiter = statement.mid(i, j - i + 1);
+                i = past(j + 1, delimiter);
+            } else {
+                ++i;
+            }
+        } else if (c == u';') {
+            for (qsizetype j = i + 1; j < n; ++j) {
+                if (statement.at(j) != u';' && !statement.at(j).isSpace())
+                    return true;
+            }
+            return false;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 bool ISQL::Execute()
 {
     // The supervisor's own SQL, checked on every run.
     if (!supervisor())
         return false;
-    setBusy(true);
     const QString statement = txtSQL->toPlainText();
+    // One statement a run, on every server: a second one would pass the
+    // checks made on the first.
+    if (TextAfterFirstStatement(statement)) {
+        ui::MessageService::instance().show(LanguageBas::GetMsgText(MsgTextAfterStatement), QStringLiteral("ISQL"),
+                                            ui::Critical);
+        addHistory(QStringLiteral("Executing Statement: Error on Statement"), statement);
+        return false;
+    }
+    setBusy(true);
     const QString key = statement.left(6).toUpper();
     const QString upper = statement.toUpper();
     TabTools::TabClearAll({tblSQL});

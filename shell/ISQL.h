@@ -40,6 +40,11 @@ public:
     bool DumpStructure();
     // The table part of a statement, for the full value of a cell.
     static QString TablePart(const QString &statement);
+    // Whether the text holds more than one statement: anything but ";" and
+    // blanks after the first ";" that ends a statement. A ";" inside quoted
+    // text, a double-quoted name, a comment (-- or /* */) or a dollar-quoted
+    // text does not end one.
+    static bool TextAfterFirstStatement(const QString &statement);
     // The history entry shown last.
     QString History() const;
     // Field type names (nothing calls it).

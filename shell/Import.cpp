@@ -214,13 +214,8 @@ QHash<QString, int> columnSizes()
 
 bool runInOwnTransaction(const QString &sql, int mode)
 {
-    const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options))
-        return false;
-    if (DBTOOLS::ExecSQL(sql, mode) && DBTOOLS::DBCommitTrans(options))
-        return true;
-    DBTOOLS::DBRollback(options, true);
-    return false;
+    DBTOOLS::Transaction transaction(mode, false);
+    return transaction.started() && DBTOOLS::ExecSQL(sql, mode) && transaction.commit();
 }
 
 // The first free code followed by "IMP". A code of an earlier import counts

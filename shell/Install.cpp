@@ -398,13 +398,12 @@ bool makeSamples(const QString &samples, const QString &demoFolder, const DataSc
 // Every row of the file and the area relations, in one transaction.
 bool loadDemo(const QString &file, const DataSchema::Description &description, QString *error)
 {
-    if (!DBTOOLS::DBBeginTrans(0, true))
+    DBTOOLS::Transaction transaction;
+    if (!transaction.started())
         return fail(error, DBTOOLS::GetLastErrorText());
-    if (!loadRows(file, description, error) || !writeRelations(error)) {
-        DBTOOLS::DBRollback(0, true);
+    if (!loadRows(file, description, error) || !writeRelations(error))
         return false;
-    }
-    if (!DBTOOLS::DBCommitTrans(0, true))
+    if (!transaction.commit())
         return fail(error, DBTOOLS::GetLastErrorText());
     return true;
 }

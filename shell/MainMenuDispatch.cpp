@@ -139,7 +139,8 @@ void Datenbankpruefung(framework::MainWindowService &window)
 
 bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
 {
-    if (c.how == ShowKind::Separator)
+    // Items that nothing shows do nothing, should one ever be shown.
+    if (c.how == ShowKind::Separator || c.hidden)
         return false;
     if (c.source == CommandSource::Toolbar)
         QCoreApplication::processEvents();

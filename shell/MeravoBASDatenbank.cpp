@@ -1,8 +1,10 @@
 #include "shell/MeravoBASDatenbank.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QWidget>
+#include <optional>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -212,6 +214,33 @@ void ImportHerstellerDB(const QString &drive)
     showBox(QStringLiteral("Die Datenbank wurde erfolgreich importiert."), ui::Information);
 }
 
+namespace {
+
+qint64 relationKey(qint32 plan, qint32 area)
+{
+    return (qint64(plan) << 32) | quint32(area);
+}
+
+// The number of relation rows of every line and area; false when they
+// cannot be read.
+bool relationCounts(int mode, QHash<qint64, qint32> &counts)
+{
+    SQLDefinition q;
+    q.SQLRecordMode(qint16(mode));
+    q.SQLSelect(QStringLiteral("PR_PLAN, PR_STATION, COUNT(*)"));
+    q.SQLFrom(qint16(210));
+    q.SQLGroup(QStringLiteral("PR_PLAN, PR_STATION"));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, mode) || !rs)
+        return false;
+    for (; !rs->eof(); rs->moveNext())
+        counts.insert(relationKey(rs->value(0).toLong(), rs->value(1).toLong()), rs->value(2).toLong());
+    rs->close();
+    return true;
+}
+
+}  // namespace
+
 void UeberarbeiteDatenbank()
 {
     if (showBox(QStringLiteral("Ihre Datenbank wird jetzt überarbeitet, mögliche Fehler werden behoben !\r\n\r\n"
@@ -227,9 +256,15 @@ void UeberarbeiteDatenbank()
     DBTOOLS::RecordsetPtr rs;
     bool insertFailed = false;
     if (DBTOOLS::OpenRS(rs, read.SQL(), db::dbOpenSnapshot, mode) && rs && !rs->eof()) {
-        // The whole rework is one transaction; each entry is a savepoint of
-        // its own, so a failed entry leaves nothing of itself.
-        DBTOOLS::DBBeginTrans(mode);
+        // The whole rework is one transaction; an entry that replaces rows is
+        // a savepoint of its own, so a failed entry leaves nothing of itself.
+        DBTOOLS::Transaction rework(mode, false);
+        // The rows of every line and area are counted in one read, and each
+        // object's group is looked up once: a count and a look-up per listed
+        // area cost more than the inserts themselves.
+        QHash<qint64, qint32> counts;
+        insertFailed = !relationCounts(mode, counts);
+        QHash<qint32, vb::Variant> groups;
         for (; !rs->eof() && !insertFailed; rs->moveNext()) {
             const qint32 plan = rs->value(0).toLong();
             const qint32 object = rs->value(2).isNull() ? 0 : rs->value(2).toLong();
@@ -240,40 +275,42 @@ void UeberarbeiteDatenbank()
                 const qint32 area = item.trimmed().toInt(&whole);
                 if (!whole || area <= 0)
                     continue;
-                const QString condition = QStringLiteral("PR_PLAN =%1 AND PR_STATION = %2").arg(plan).arg(area);
-                const qint32 count = DBTOOLS::CountRecords(210, vb::Variant(condition));
+                qint32 &count = counts[relationKey(plan, area)];
                 if (count == 1)
                     continue;
-                DBTOOLS::DBBeginTrans(mode);
+                std::optional<DBTOOLS::Transaction> entry;
                 if (count > 1) {
+                    entry.emplace(mode, false);
                     SQLDefinition del;
                     del.SQLRecordMode(qint16(mode));
                     del.SQLDelete(qint16(210));
-                    del.SQLWhere(condition);
-                    if (!DBTOOLS::ExecSQL(del.SQL(), mode)) {
-                        DBTOOLS::DBRollback(mode, true);
+                    del.SQLWhere(QStringLiteral("PR_PLAN =%1 AND PR_STATION = %2").arg(plan).arg(area));
+                    if (!DBTOOLS::ExecSQL(del.SQL(), mode))
                         continue;
-                    }
                 }
+                auto group = groups.find(object);
+                if (group == groups.end())
+                    group = groups.insert(object, DBTOOLS::GetFieldValue(vb::Variant(qint16(201)),
+                                                                         QStringLiteral("GRUPPE"), object));
                 SQLDefinition ins;
                 ins.SQLRecordMode(qint16(mode));
                 ins.SQLInsert(qint16(210));
                 ins.SQLSet(QStringLiteral("POSITION"), vb::Variant(999999));
                 ins.SQLSet(QStringLiteral("PLAN"), vb::Variant(plan));
                 ins.SQLSet(QStringLiteral("STATION"), vb::Variant(area));
-                ins.SQLSet(QStringLiteral("GRUPPE"),
-                           DBTOOLS::GetFieldValue(vb::Variant(qint16(201)), QStringLiteral("GRUPPE"), object));
+                ins.SQLSet(QStringLiteral("GRUPPE"), *group);
                 if (!DBTOOLS::ExecSQL(ins.SQL(), mode)) {
-                    DBTOOLS::DBRollback(mode, true);
                     insertFailed = true;
                     break;
                 }
-                DBTOOLS::DBCommitTrans(mode);
+                if (entry)
+                    entry->commit();
+                count = 1;
             }
         }
         // The entries before a failed insert stay, as they always did.
-        DBTOOLS::DBCommitTrans(mode);
         rs->close();
+        rework.commit();
     }
     VBTools::WaitCursorOff();
     if (insertFailed) {

@@ -95,18 +95,12 @@ bool storeVersion(qint32 version)
 // One step and its version in one transaction: all of it or nothing.
 bool runStepAndStore(qint32 version, qint32 &failedVersion)
 {
-    const int options = DBTOOLS::PassThroughMode();
-    if (!DBTOOLS::DBBeginTrans(options)) {
+    DBTOOLS::Transaction transaction(DBTOOLS::PassThroughMode(), false);
+    if (!transaction.started() || !runStep(version)) {
         failedVersion = version;
         return false;
     }
-    if (!runStep(version)) {
-        DBTOOLS::DBRollback(options, true);
-        failedVersion = version;
-        return false;
-    }
-    if (!storeVersion(version + 1) || !DBTOOLS::DBCommitTrans(options)) {
-        DBTOOLS::DBRollback(options, true);
+    if (!storeVersion(version + 1) || !transaction.commit()) {
         failedVersion = version + 1;
         return false;
     }

@@ -83,13 +83,23 @@ bool IsHash(const QString &stored)
     return stored.startsWith(QLatin1String("$argon2id$"));
 }
 
-bool HashClearPasswords(bool silent)
+bool HashClearPasswords(bool silent, QString *cause)
 {
+    // The database's reasons as it gave them; the statements are left out,
+    // for they carry password hashes.
+    auto failed = [cause](const QString &fallback) {
+        QStringList reasons;
+        for (const db::DbError &e : db::engine().errors().items())
+            reasons.append(QStringLiteral("%1 (%2)").arg(e.description).arg(e.number));
+        if (cause)
+            *cause = reasons.isEmpty() ? fallback : reasons.join(QLatin1Char('\n'));
+        return false;
+    };
     const int size = passwordColumnSize();
     if (size > 0 && size < PasswordColumnSize &&
         !DBTOOLS::ChangeFieldLength(vb::Variant(UserTable), QStringLiteral("USR_PASSWORD"), PasswordColumnSize,
                                     silent))
-        return false;
+        return failed(QStringLiteral("Die Spalte USR_PASSWORD kann nicht verbreitert werden."));
 
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
@@ -97,7 +107,7 @@ bool HashClearPasswords(bool silent)
     q.SQLFrom(vb::Variant(UserTable));
     DBTOOLS::RecordsetPtr rs;
     if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), silent))
-        return false;
+        return failed(QStringLiteral("Die Benutzertabelle kann nicht gelesen werden."));
     QList<QPair<qint32, QString>> replace;
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QString stored = rs->value(1).isNull() ? QString() : rs->value(1).toString();
@@ -105,28 +115,30 @@ bool HashClearPasswords(bool silent)
             continue;
         // An older database keeps the password upper-cased in clear text.
         const QString hash = Normalize(stored).isEmpty() ? LockValue() : Hash(stored);
-        if (hash.isEmpty())
+        if (hash.isEmpty()) {
+            if (cause)
+                *cause = QStringLiteral("Ein Passwort kann nicht in einen Prüfwert umgewandelt werden.");
             return false;
+        }
         replace.append({rs->value(0).toLong(), hash});
     }
     rs.reset();
     if (replace.isEmpty())
         return true;
 
-    if (!DBTOOLS::DBBeginTrans(0, silent))
-        return false;
+    DBTOOLS::Transaction transaction(DBTOOLS::PassThroughMode(), silent);
+    if (!transaction.started())
+        return failed(QStringLiteral("Die Transaktion kann nicht begonnen werden."));
     for (const auto &[recid, hash] : replace) {
         SQLDefinition u;
         u.SQLRecordMode(DBTOOLS::PassThroughMode());
         u.SQLUpdate(vb::Variant(UserTable));
         u.SQLSet(QStringLiteral("PASSWORD"), vb::Variant(hash));
         u.SQLWhere(QStringLiteral("USR_RECID = %1").arg(recid));
-        if (!DBTOOLS::ExecSQL(u.SQL(), DBTOOLS::PassThroughMode(), false, silent)) {
-            DBTOOLS::DBRollback(0, true);
-            return false;
-        }
+        if (!DBTOOLS::ExecSQL(u.SQL(), DBTOOLS::PassThroughMode(), false, silent))
+            return failed(QStringLiteral("Ein Passwort kann nicht gespeichert werden."));
     }
-    return DBTOOLS::DBCommitTrans(0, silent);
+    return transaction.commit() || failed(QStringLiteral("Die Transaktion kann nicht abgeschlossen werden."));
 }
 
 QString HashSecret(const QString &secret)

@@ -31,8 +31,9 @@ bool IsHash(const QString &stored);
 // On the open start database (held exclusively by start-up): widens a narrower
 // USR_PASSWORD to 255 characters and replaces every stored value that is
 // neither a hash nor the lock value by its hash (an empty one by the lock
-// value), in one transaction. True when every user is left with a hash.
-bool HashClearPasswords(bool silent = false);
+// value), in one transaction. True when every user is left with a hash; on
+// failure `cause` gets the database's reason (never a statement).
+bool HashClearPasswords(bool silent = false, QString *cause = nullptr);
 
 // ---- Maintenance secret ----
 

@@ -333,8 +333,9 @@ bool UserInst::save()
     if (!keepPassword && hash.isEmpty())
         return false;
 
-    bool ok = DBTOOLS::DBBeginTrans();
     const qint16 mode = DBTOOLS::PassThroughMode();
+    DBTOOLS::Transaction transaction(mode, false);
+    bool ok = transaction.started();
     if (ok && StdUser->isChecked()) {
         SQLDefinition clear;
         clear.SQLRecordMode(mode);
@@ -358,9 +359,9 @@ bool UserInst::save()
     q.SQLSet(QStringLiteral("MENU"), vb::Variant(QString::fromLatin1(StdUser->isChecked() ? "1" : "0")));
     ok = ok && DBTOOLS::ExecSQL(q.SQL(), mode, false, true);
     const qint32 newRecid = ok && m_newUser ? DBTOOLS::GetLastRecid(0, UserTable, 0, true) : m_recid;
-    ok = ok && DBTOOLS::DBCommitTrans();
+    ok = ok && transaction.commit();
     if (!ok) {
-        DBTOOLS::DBRollback(0, true);
+        transaction.rollback();
         box(QStringLiteral("Fehler beim Speichern der Userdaten"), ui::OkOnly);
     } else {
         m_recid = newRecid;

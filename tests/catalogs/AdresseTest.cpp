@@ -3,49 +3,8 @@
 #include <QPushButton>
 
 #include "catalogs/Adresse.h"
-#include "framework/StartDatabase.h"
 #include "tests/catalogs/CatalogFixture.h"
-
-namespace {
-
-// The start database of the test is the one open database.
-class FakeStart : public framework::StartDatabase {
-public:
-    QHash<QString, QString> clinic;
-    int kind = 1;
-    bool startOpens = true;
-    QStringList calls;
-
-    QHash<QString, QString> KlinikDaten() const override { return clinic; }
-    int KlinikTyp() const override { return kind; }
-    void SetKlinikTyp(int k) override { kind = k; }
-    QString AktuelleDatenbank() const override { return QStringLiteral("Meravo.mdb"); }
-    bool OpenStartDatabaseExclusive() override
-    {
-        calls << "open start";
-        return startOpens;
-    }
-    bool ReopenDataDatabase() override
-    {
-        calls << "reopen data";
-        return true;
-    }
-    bool CheckStartDB(bool) override
-    {
-        load();
-        return true;
-    }
-    void load()
-    {
-        DBTOOLS::RecordsetPtr rs;
-        ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT * FROM MV_KLINIKDATEN", db::dbOpenSnapshot, 0, true) && rs);
-        clinic.clear();
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            clinic.insert(rs->field(i).name.mid(3).toUpper(), DBTOOLS::NoNull(rs->value(i)).toString());
-    }
-};
-
-}  // namespace
+#include "tests/catalogs/FakeStartDatabase.h"
 
 class AdresseTest : public CatalogFixture {
 protected:
@@ -61,7 +20,7 @@ protected:
         framework::StartDatabase::install(nullptr);
         CatalogFixture::TearDown();
     }
-    FakeStart start;
+    testsupport::FakeStart start;
 };
 
 TEST_F(AdresseTest, SaveStoresTrimmedValuesAndReturnsToTheDataDatabase)

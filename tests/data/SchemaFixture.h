@@ -137,7 +137,10 @@ protected:
                 ASSERT_NE(made, indexes.end()) << wanted.name.toStdString();
                 EXPECT_EQ(made->unique, wanted.unique);
                 // A server may hand names back in its own case.
-                EXPECT_EQ(made->fields.join(QLatin1Char(',')).toUpper(), QLatin1Char('+') + wanted.fields.first().toUpper())
+                QStringList fields;
+                for (const QString &f : wanted.fields)
+                    fields.append(QLatin1Char('+') + f.toUpper());
+                EXPECT_EQ(made->fields.join(QLatin1Char(',')).toUpper(), fields.join(QLatin1Char(',')))
                     << wanted.name.toStdString();
             }
         }

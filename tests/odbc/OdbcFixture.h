@@ -27,6 +27,20 @@ inline std::string errorText(const db::ErrorList &errors)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
+// The statements of a trigger that refuses the changes (`event`: INSERT or
+// UPDATE) of the rows of a table that the condition on OLD and NEW picks,
+// with an error of the server's own. Run them as they stand (pass-through).
+inline QStringList refusingTrigger(const QString &table, const QString &event,
+                                   const QString &condition = QStringLiteral("true"))
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table, event).toLower();
+    return {QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'refused by the test'; END $$ LANGUAGE plpgsql")
+                .arg(name),
+            QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %1()")
+                .arg(name, event, table, condition)};
+}
+
 class OdbcTestDatabase {
 public:
     static QString serverConnect() { return qEnvironmentVariable("MERAVO_ODBC_PG"); }

@@ -146,13 +146,29 @@ TEST_F(ServerRuntime, TransactionsFollowTheChannelOfTheirStatements)
     // Statements after the commit run on the new connection.
     ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = 5"), passThrough));
 
-    // On the database object: the direct channel is not covered.
+    // A nested transaction on the direct channel ends without losing the
+    // outer one.
+    ASSERT_TRUE(DBTOOLS::DBBeginTrans(passThrough));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE) VALUES ('outer')"), passThrough));
+    ASSERT_TRUE(DBTOOLS::DBBeginTrans(passThrough));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE) VALUES ('inner')"), passThrough));
+    ASSERT_TRUE(DBTOOLS::DBCommitTrans(passThrough));
+    ASSERT_TRUE(DBTOOLS::DBRollback(passThrough));
+    EXPECT_EQ(count(QStringLiteral("BA_CODE IN ('outer', 'inner')")), 0);
+
+    // A change on the other channel than the open transaction's would escape
+    // it: refused, and nothing of it is written.
     ASSERT_TRUE(DBTOOLS::DBBeginTrans(0));
     ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE) VALUES ('db')"), 0));
-    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE) VALUES ('direct')"), passThrough));
+    EXPECT_FALSE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE) VALUES ('direct')"), passThrough,
+                                  false, true));
+    EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::InvalidOperation);
     ASSERT_TRUE(DBTOOLS::DBRollback(0));
-    EXPECT_EQ(count(QStringLiteral("BA_CODE = 'db'")), 0);
-    EXPECT_EQ(count(QStringLiteral("BA_CODE = 'direct'")), 1);
+    ASSERT_TRUE(DBTOOLS::DBBeginTrans(passThrough));
+    EXPECT_FALSE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE) VALUES ('db')"), 0, false, true));
+    EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::InvalidOperation);
+    ASSERT_TRUE(DBTOOLS::DBRollback(passThrough));
+    EXPECT_EQ(count(QStringLiteral("BA_CODE IN ('db', 'direct')")), 0);
     EXPECT_FALSE(testsupport::exitRequests().requested());
 }
 

@@ -74,6 +74,38 @@ TEST_F(ISQLTest, StatementKinds)
     }
 }
 
+TEST(ISQLStatementEnd, OnlyOneStatementIsRun)
+{
+    struct Case {
+        const char *text;
+        bool more;
+    };
+    const Case cases[] = {
+        {"UPDATE T SET A = 1", false},
+        {"UPDATE T SET A = 1;", false},
+        {"UPDATE T SET A = 1 ; ;\n\t", false},
+        {"UPDATE T SET A = 1; DROP TABLE T", true},
+        {"UPDATE T SET A = 1;DROP TABLE T;", true},
+        {"UPDATE T SET S = 'a;b'", false},
+        {"UPDATE T SET S = 'it''s;' ; x", true},
+        {"UPDATE T SET S = 'it''s;'", false},
+        {"UPDATE \"a;b\" SET \"c\"\"d;\" = 1", false},
+        {"UPDATE T SET A = 1 -- ;", false},
+        {"UPDATE T SET A = 1 -- ;\n; DROP TABLE T", true},
+        {"UPDATE T SET A = 1 /* ; */", false},
+        {"UPDATE T SET A = 1 /* /* ; */ ; */", false},
+        {"UPDATE T SET S = $$c;d$$", false},
+        {"UPDATE T SET S = $tag$ $$; $tag$", false},
+        {"UPDATE T SET S = $tag$ ; $tag$; DROP TABLE T", true},
+        {"UPDATE T SET S = E'x\\';y'", false},
+        {"UPDATE T SET S = E'x\\';y'; DROP TABLE T", true},
+        {"SELECT * FROM T WHERE A = $1; SELECT 1", true},
+        {"UPDATE T SET A = 1; -- a comment", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ISQL::TextAfterFirstStatement(QString::fromUtf8(c.text)), c.more) << c.text;
+}
+
 TEST_F(ISQLTest, DropNeedsCtrlAndConfirmation)
 {
     run(QStringLiteral("DROP TABLE MV_GRUPPEN"));

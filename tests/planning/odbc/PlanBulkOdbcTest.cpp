@@ -54,7 +54,7 @@ TEST_F(PlanBulkOdbc, SwitchSplitsASharedLine)
 {
     exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP) VALUES (12, 'A', 'A', 1)"));
     const qint32 shared = line(QStringLiteral("0012\\10015\\"), QStringLiteral("0004~0000\\"));
-    ASSERT_TRUE(PlanBulk::inTransaction([] {
+    ASSERT_TRUE(DBTOOLS::InTransaction([] {
         return StatWechselRun::SetAreaType(12, 0) && StatWechselRun::MoveLines(12, 1).isEmpty();
     })) << DBTOOLS::GetLastErrorText().toStdString();
     const qint32 copy = firstValue("SELECT MAX(PLA_RECID) FROM MV_PLANUNG").toLong();

@@ -59,5 +59,20 @@ protected:
         ASSERT_TRUE(DataSchema::CreateSchema(description, options, true)) << DataSchema::LastError().toStdString();
     }
 
+    // The server's own SQL, as it stands.
+    static void execServer(const QString &sql)
+    {
+        ASSERT_TRUE(DBTOOLS::ExecSQL(sql, db::dbSQLPassThrough)) << DBTOOLS::GetLastErrorText().toStdString();
+    }
+    // The first value a query of the current database gives, as text;
+    // "<none>" without a row.
+    static QString serverValue(const QString &sql)
+    {
+        DBTOOLS::RecordsetPtr rs;
+        if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, db::dbSQLPassThrough, true) || !rs || rs->eof())
+            return QStringLiteral("<none>");
+        return rs->value(0).toString();
+    }
+
     OdbcTestDatabase server;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+// A start database for catalogue tests: the current database stands in for
+// it, and the calls that open it and return to the data database are
+// recorded.
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QStringList>
+
+#include "data/DBTOOLS.h"
+#include "framework/StartDatabase.h"
+
+namespace testsupport {
+
+class FakeStart : public framework::StartDatabase {
+public:
+    QHash<QString, QString> clinic;
+    int kind = 1;
+    bool startOpens = true;
+    QStringList calls;
+
+    QHash<QString, QString> KlinikDaten() const override { return clinic; }
+    int KlinikTyp() const override { return kind; }
+    void SetKlinikTyp(int k) override { kind = k; }
+    QString AktuelleDatenbank() const override { return QStringLiteral("Meravo.mdb"); }
+    bool OpenStartDatabaseExclusive() override
+    {
+        calls << "open start";
+        return startOpens;
+    }
+    bool ReopenDataDatabase() override
+    {
+        calls << "reopen data";
+        return true;
+    }
+    bool CheckStartDB(bool) override
+    {
+        load();
+        return true;
+    }
+    void load()
+    {
+        DBTOOLS::RecordsetPtr rs;
+        ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT * FROM MV_KLINIKDATEN", db::dbOpenSnapshot, 0, true) && rs);
+        clinic.clear();
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            clinic.insert(rs->field(i).name.mid(3).toUpper(), DBTOOLS::NoNull(rs->value(i)).toString());
+    }
+};
+
+}  // namespace testsupport
