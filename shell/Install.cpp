@@ -569,7 +569,10 @@ public:
             DBTOOLS::SetOneChannel(true);
             return true;
         }
-        const QString why = db::engine().errors().description().trimmed();
+        QStringList reasons;
+        for (const db::DbError &e : db::engine().errors().items())
+            reasons.append(e.description.trimmed());
+        const QString why = reasons.join(QStringLiteral("; "));
         DBTOOLS::CloseDB();
         if (why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive))
             return fail(error, QStringLiteral("the server refused the password of the role %1: %2").arg(o.user, why));

@@ -11,6 +11,8 @@
 // input. The maintenance secret comes from MERAVO_MAINTENANCE_SECRET (none
 // when unset).
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -137,8 +139,10 @@ int main(int argc, char **argv)
     QString error;
     shell::InstallResult result = shell::InstallResult::Failed;
     if (!server) {
-        options.supervisorPassword = supervisorPassword(demo, &error);
-        if (!options.supervisorPassword.isEmpty())
+        // An existing installation is kept without asking for anything.
+        if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Meravo.INI"))))
+            options.supervisorPassword = supervisorPassword(demo, &error);
+        if (error.isEmpty())
             result = shell::Install(options, &error);
     } else {
         shell::ServerInstallOptions s;

@@ -13,6 +13,8 @@
 #include "framework/PlanListFields.h"
 #include "planning/PlanData.h"
 #include "planning/Planung.h"
+#include "platform/grid/SpreadGrid.h"
+#include "shell/MainMenuCommands.h"
 #include "shell/Passwords.h"
 #include "tests/app/DemoAppFixture.h"
 #include "tests/data/SchemaFixture.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exitCode = -1;
     QString out;
     QString err;
@@ -89,7 +91,7 @@ protected:
 
     // meravo-install with these arguments, no password in the environment
     // unless given, and `input` on its standard input.
-    static Run install(const QStringList &args, const QMap<QString, QString> &vars = {},
+    static Outcome install(const QStringList &args, const QMap<QString, QString> &vars = {},
                        const QByteArray &input = QByteArray())
     {
         QProcess p;
@@ -109,7 +111,7 @@ protected:
     }
 
     // An installation in `folder` on the test database.
-    Run installOnServer(const QString &folder, const QMap<QString, QString> &vars, const QStringList &more = {})
+    Outcome installOnServer(const QString &folder, const QMap<QString, QString> &vars, const QStringList &more = {})
     {
         return install(QStringList{folder, QStringLiteral("--server"), dataSource(), QStringLiteral("--database"),
                                    server.name(), QStringLiteral("--user"), role()} +
@@ -253,7 +255,7 @@ protected:
     // found in the area tree under `areaName`.
     void openAreaPlanEditorOn(qint32 recid, const QString &areaName)
     {
-        QAction *a = mainWindow->action(CommandSource::Bearbeiten, 10);
+        QAction *a = mainWindow->action(shell::CommandSource::Bearbeiten, 10);
         ASSERT_NE(a, nullptr);
         a->trigger();
         QApplication::processEvents();
@@ -400,7 +402,8 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
     for (const QString &home : homes) {
         const QString ini = home + QStringLiteral("/meravo/Meravo.INI");
         ASSERT_TRUE(QFileInfo::exists(ini));
-        EXPECT_EQ(QFileInfo(ini).permissions() & 0x0FFF & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+        EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                                   QFile::WriteOther | QFile::ReadOwner | QFile::WriteOwner),
                   QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_FALSE(allFiles(home).contains(password.toUtf8()));
         EXPECT_FALSE(allFiles(home).contains(supervisor.toUtf8()));
@@ -433,7 +436,7 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
 
 TEST_F(ServerInstall, TwoInstallationsShareOneDatabaseAndTheSecondChangesNothingThere)
 {
-    const Run first = installOnServer(path("ws1"), passwords());
+    const Outcome first = installOnServer(path("ws1"), passwords());
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith(QLatin1String("installed:"))) << first.out.toStdString();
     const QStringList before = contents(server.name());
@@ -441,7 +444,7 @@ TEST_F(ServerInstall, TwoInstallationsShareOneDatabaseAndTheSecondChangesNothing
     EXPECT_TRUE(before.contains(QStringLiteral("table mv_klinikdaten"), Qt::CaseInsensitive));
 
     // The second needs no SUPERVISOR password and writes only its folder.
-    const Run second = installOnServer(path("ws2"), passwords(QString()));
+    const Outcome second = installOnServer(path("ws2"), passwords(QString()));
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_TRUE(second.out.startsWith(QLatin1String("joined"))) << second.out.toStdString();
     EXPECT_EQ(contents(server.name()), before);
@@ -461,7 +464,7 @@ TEST_F(ServerInstall, TwoInstallationsShareOneDatabaseAndTheSecondChangesNothing
 TEST_F(ServerInstall, TwoProcessesSavingAtOnceKeepEverySaveTheyReport)
 {
     for (const char *folder : {"ws1", "ws2"}) {
-        const Run r = installOnServer(path(folder), passwords());
+        const Outcome r = installOnServer(path(folder), passwords());
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
     ASSERT_TRUE(openInstallation(path("ws1/Meravo.INI"))) << DBTOOLS::GetLastErrorText().toStdString();
@@ -533,7 +536,7 @@ TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
         ASSERT_TRUE(d && d->execute(QStringLiteral("CREATE TABLE kunden (nr integer)")));
     }
     {
-        const Run made = install({path("newer"), QStringLiteral("--server"), dataSource(), QStringLiteral("--database"),
+        const Outcome made = install({path("newer"), QStringLiteral("--server"), dataSource(), QStringLiteral("--database"),
                                   newer.name(), QStringLiteral("--user"), role()},
                                  passwords());
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
@@ -576,7 +579,7 @@ TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
         for (auto it = c.more.begin(); it != c.more.end(); ++it)
             vars.insert(it.key(), it.value());
         const QString folder = path(QStringLiteral("refused"));
-        const Run r = install({folder, QStringLiteral("--server"), c.source, QStringLiteral("--database"), c.database,
+        const Outcome r = install({folder, QStringLiteral("--server"), c.source, QStringLiteral("--database"), c.database,
                                QStringLiteral("--user"), role()},
                               vars);
         EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
@@ -586,19 +589,18 @@ TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
         EXPECT_EQ(contents(c.database2), before);
     }
     // A data source that names no database or user, and none given.
-    const Run unnamed = install({path("unnamed"), QStringLiteral("--server"), QStringLiteral("nirgends")}, passwords());
+    const Outcome unnamed = install({path("unnamed"), QStringLiteral("--server"), QStringLiteral("nirgends")}, passwords());
     EXPECT_EQ(unnamed.exitCode, 1);
     EXPECT_TRUE(unnamed.err.contains(QLatin1String("--database"))) << unnamed.err.toStdString();
 }
 
 TEST_F(ServerInstall, ACreationThatFailsPartWayLeavesTheDatabaseEmpty)
 {
-    // The program folder's description gives the relation table an index
-    // named as the plan table: the server refuses it once every table before
-    // it has been made.
+    // The program folder's description ends in a table whose name the
+    // server refuses: every table before it has been made when it fails.
     QFile schema(path("prog/MeravoSchema.tsv"));
     ASSERT_TRUE(schema.open(QIODevice::Append));
-    schema.write("index\t210\tMV_PLANUNG\tplain\tPR_PLAN\n");
+    schema.write("\nORDER\tNR\t4\t0\n");
     schema.close();
     shell::ServerInstallOptions o;
     o.base.folder = path("ws");
@@ -616,7 +618,7 @@ TEST_F(ServerInstall, ACreationThatFailsPartWayLeavesTheDatabaseEmpty)
     };
     QString error;
     EXPECT_EQ(shell::InstallServer(o, &error), shell::InstallResult::Failed);
-    EXPECT_TRUE(error.contains(QLatin1String("MV_PLANUNG"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("ORDER"))) << error.toStdString();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(contents(server.name()), QStringList());
     EXPECT_FALSE(QFileInfo::exists(path("ws")));
@@ -652,7 +654,7 @@ TEST_F(ServerInstall, AVersion40ServerDatabaseIsJoinedAndUpgradedAtTheFirstStart
         resetProgramState();
     }
     const QStringList before = contents(server.name());
-    const Run joined = installOnServer(path("ws"), passwords(QString()));
+    const Outcome joined = installOnServer(path("ws"), passwords(QString()));
     ASSERT_EQ(joined.exitCode, 0) << joined.err.toStdString();
     EXPECT_TRUE(joined.out.startsWith(QLatin1String("joined"))) << joined.out.toStdString();
     EXPECT_EQ(contents(server.name()), before);
@@ -673,17 +675,17 @@ TEST_F(ServerInstall, WithoutAPasswordSourceNoInstallationHoldsASupervisorPasswo
 {
     // A file installation and a new server database, with nothing to give
     // the password: refused, nothing made.
-    const Run file = install({path("file")}, {}, QByteArray());
+    const Outcome file = install({path("file")}, {}, QByteArray());
     EXPECT_EQ(file.exitCode, 1);
     EXPECT_TRUE(file.err.contains(QLatin1String("SUPERVISOR needs a first password"))) << file.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("file")));
-    const Run onServer = installOnServer(path("srv"), passwords(QString()));
+    const Outcome onServer = installOnServer(path("srv"), passwords(QString()));
     EXPECT_EQ(onServer.exitCode, 1);
     EXPECT_TRUE(onServer.err.contains(QLatin1String("SUPERVISOR needs a first password"))) << onServer.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("srv")));
     EXPECT_EQ(contents(server.name()), QStringList());
     // Two answers that differ are no password either.
-    const Run differ = install({path("file")}, {}, "Eins-Passwort\nZwei-Passwort\n");
+    const Outcome differ = install({path("file")}, {}, "Eins-Passwort\nZwei-Passwort\n");
     EXPECT_EQ(differ.exitCode, 1);
     EXPECT_TRUE(differ.err.contains(QLatin1String("differ"))) << differ.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("file")));
@@ -711,7 +713,7 @@ TEST_F(ServerInstall, WithoutAPasswordSourceNoInstallationHoldsASupervisorPasswo
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = install(c.args, c.vars, c.input);
+        const Outcome r = install(c.args, c.vars, c.input);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QString folder = c.args.first();
         EXPECT_FALSE(allFiles(folder).contains(c.password.toUtf8()));
