@@ -562,7 +562,8 @@ bool EditRTF::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
-    } else if (watched == Text->viewport()) {
+    } else if (watched == Text->viewport() &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_mouseBusy = true;

@@ -685,12 +685,12 @@ bool HTMLLayouter::eventFilter(QObject *watched, QEvent *event)
     }
     QWidget *header = TabListe->horizontalHeader()->viewport();
     if (watched == header || watched == TabListe->viewport()) {
+        // The table's other events (paint, hover, ...) are no mouse events.
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+            return QWidget::eventFilter(watched, event);
         auto *m = static_cast<QMouseEvent *>(event);
-        const QPointF p = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                           type == QEvent::MouseMove)
-                              ? twipsIn(m, static_cast<QWidget *>(watched))
-                              : QPointF();
-        const int button = (type == QEvent::MouseMove) ? 0 : (m && m->button() == Qt::RightButton ? 2 : 1);
+        const QPointF p = twipsIn(m, static_cast<QWidget *>(watched));
+        const int button = (type == QEvent::MouseMove) ? 0 : (m->button() == Qt::RightButton ? 2 : 1);
         if (type == QEvent::MouseButtonPress && watched == header && m->button() == Qt::LeftButton) {
             const int col = TabListe->horizontalHeader()->logicalIndexAt(m->position().toPoint()) + 1;
             const int x = int(m->position().x());

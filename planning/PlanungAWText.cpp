@@ -456,7 +456,8 @@ bool PlanungAW::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
     }
-    if (watched == RTFWARUM->viewport()) {
+    if (watched == RTFWARUM->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
             m_mouseDown = true;

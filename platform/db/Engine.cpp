@@ -1,8 +1,13 @@
 #include "platform/db/Engine.h"
 
+#include <QCoreApplication>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Backend.h"
+#include "platform/db/EngineState.h"
+#include "platform/db/JetRewriter.h"
 #include "platform/db/OdbcBackend.h"
 #include "platform/db/SqliteBackend.h"
 
@@ -13,19 +18,53 @@ namespace {
 const QString kSource = QStringLiteral("Workspace");
 constexpr int kMaxTransactionLevels = 5;
 
+// Held by pointer, not as a static object: its end must not depend on the
+// order in which static objects are destroyed.
+EngineState *g_state = nullptr;
+
 std::vector<std::shared_ptr<Backend>> &backends()
 {
-    static std::vector<std::shared_ptr<Backend>> list{createOdbcBackend(), createSqliteBackend()};
-    return list;
+    return engineState().backends;
 }
 
 std::unique_ptr<Engine> &currentEngine()
 {
-    static std::unique_ptr<Engine> e;
-    return e;
+    return engineState().engine;
 }
 
 }  // namespace
+
+EngineState::EngineState()
+    : rewriter(rewriteJetStatement), backends{createOdbcBackend(), createSqliteBackend()}
+{
+}
+
+EngineState::~EngineState() = default;
+
+EngineState &engineState()
+{
+    if (!g_state) {
+        g_state = new EngineState;
+        // Normally the state ends with the application object; a program
+        // that ends through exit() (or has no application object) ends it
+        // before the static objects made after it are gone.
+        static const bool atExit = std::atexit(endEngine) == 0;
+        Q_UNUSED(atExit);
+        qAddPostRoutine(endEngine);
+    }
+    return *g_state;
+}
+
+void endEngine()
+{
+    if (!g_state)
+        return;
+    qRemovePostRoutine(endEngine);
+    // The engine goes first: it closes its connections into the tables.
+    g_state->engine.reset();
+    g_state->backends.clear();
+    delete std::exchange(g_state, nullptr);
+}
 
 void ErrorList::set(int number, const QString &description, const QString &source)
 {

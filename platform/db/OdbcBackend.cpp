@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <mutex>
 
+#include "platform/db/EngineState.h"
 #include "platform/db/OdbcSupport.h"
 #include "platform/db/PostgresRewriter.h"
 #include "platform/db/QueryShape.h"
@@ -36,8 +37,8 @@ public:
 
 std::shared_ptr<EnvironmentHandle> environment()
 {
-    static std::weak_ptr<EnvironmentHandle> shared;
-    std::shared_ptr<EnvironmentHandle> e = shared.lock();
+    std::weak_ptr<void> &shared = engineState().odbcEnvironment;
+    std::shared_ptr<EnvironmentHandle> e = std::static_pointer_cast<EnvironmentHandle>(shared.lock());
     if (!e) {
         e = std::make_shared<EnvironmentHandle>();
         shared = e;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <sys/stat.h>
 
+#include "platform/db/EngineState.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/JetRewriter.h"
 #include "platform/db/LiteralParameters.h"
@@ -27,12 +28,10 @@ namespace db {
 namespace {
 
 const QString kSource = QStringLiteral("SQLite");
-std::atomic<int> g_busyTimeout{kSqliteBusyTimeoutMs};
 
 StatementRewriter &rewriterSlot()
 {
-    static StatementRewriter r = rewriteJetStatement;
-    return r;
+    return engineState().rewriter;
 }
 
 // Owns a prepared statement.
@@ -195,8 +194,7 @@ class SqliteRecordset;
 // Files this program holds open, by absolute path, with their connection count.
 QHash<QString, int> &openFiles()
 {
-    static QHash<QString, int> files;
-    return files;
+    return engineState().openFiles;
 }
 
 QString fileKey(const QString &path)
@@ -1145,8 +1143,7 @@ QString fileStateKey(const QString &key)
 // Files checked in full in this run, by their state (fileStateKey).
 QSet<QString> &checkedFiles()
 {
-    static QSet<QString> files;
-    return files;
+    return engineState().checkedFiles;
 }
 
 std::shared_ptr<Connection> openConnection(const OpenRequest &request)
@@ -1197,7 +1194,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     ++openFiles()[conn->key];
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, g_busyTimeout.load());
+    sqlite3_busy_timeout(h, engineState().busyTimeout.load());
     auto failOpen = [&](int rc) {
         const QString message = (sqlite3_errcode(h) & 0xFF) == (rc & 0xFF) ? QString::fromUtf8(sqlite3_errmsg(h))
                                                                           : QString();
@@ -1271,12 +1268,12 @@ bool isFileOpenHere(const QString &path)
 
 void setSqliteBusyTimeout(int milliseconds)
 {
-    g_busyTimeout = milliseconds;
+    engineState().busyTimeout = milliseconds;
 }
 
 int sqliteBusyTimeout()
 {
-    return g_busyTimeout;
+    return engineState().busyTimeout;
 }
 
 std::shared_ptr<Backend> createSqliteBackend()

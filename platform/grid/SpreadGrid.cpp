@@ -109,7 +109,13 @@ SpreadGrid::SpreadGrid(QWidget *parent) : QTableView(parent)
     setBorderStyle(m_borderStyle);
 }
 
-SpreadGrid::~SpreadGrid() = default;
+SpreadGrid::~SpreadGrid()
+{
+    // The focus leaves the grid and its editor while the base classes destroy
+    // them, when this grid is gone already.
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, &SpreadGrid::focusMoved);
+}
 
 // ---- Size ----
 

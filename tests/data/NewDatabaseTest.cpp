@@ -231,7 +231,8 @@ TEST_F(NewDatabaseTest, Version40DatabaseLacksWhatLaterVersionsAdd)
     EXPECT_EQ(findColumn(objects, QStringLiteral("CHE_CHECKPOINT")), nullptr);
     EXPECT_NE(findColumn(objects, QStringLiteral("CHE_GRUPPE")), nullptr);
     EXPECT_EQ(findColumn(database->columnDefs(QStringLiteral("MV_BEREICH")), QStringLiteral("BA_NOPRINT")), nullptr);
-    const db::ColumnDef *station = findColumn(database->columnDefs(QStringLiteral("MV_PLANUNG")), "PLA_STATION");
+    const QList<db::ColumnDef> plans = database->columnDefs(QStringLiteral("MV_PLANUNG"));
+    const db::ColumnDef *station = findColumn(plans, "PLA_STATION");
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(station->type, db::dbText);
     EXPECT_EQ(station->size, 255);

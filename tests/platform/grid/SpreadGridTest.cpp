@@ -272,6 +272,36 @@ TEST_F(GridTest, FocusEventsCountTheEditorAsPartOfTheGridAndLeavingEndsTheEdit)
     EXPECT_EQ(changes, (QList<bool>{true}));
 }
 
+// The focus leaves a grid as it is destroyed (its own or its editor's); a
+// grid already on its way out must not act on that nor tell its form.
+TEST_F(GridTest, AGridBeingDestroyedSendsNoFocusOrEditSignals)
+{
+    for (const bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "editing" : "not editing");
+        if (!grid) {
+            grid = new SpreadGrid(window.get());
+            grid->setMaxCols(3);
+            grid->setMaxRows(5);
+            grid->show();
+        }
+        grid->setFocus();
+        QApplication::processEvents();
+        if (editing) {
+            grid->SetActiveCell(1, 3);
+            type("ab");
+            ASSERT_TRUE(grid->EditMode());
+        }
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || grid->hasFocus());
+        QObject receiver;
+        int signalsSent = 0;
+        QObject::connect(grid, &SpreadGrid::lostFocus, &receiver, [&] { ++signalsSent; });
+        QObject::connect(grid, &SpreadGrid::editModeChanged, &receiver, [&] { ++signalsSent; });
+        delete grid;
+        grid = nullptr;
+        EXPECT_EQ(signalsSent, 0);
+    }
+}
+
 TEST_F(GridTest, PermanentEditModeOpensTheActiveCellWhileTheGridHasTheFocus)
 {
     other->setFocus();

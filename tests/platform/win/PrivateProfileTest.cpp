@@ -80,6 +80,7 @@ TEST_F(PrivateProfileTest, ToleratesUnusualFiles)
         QString expected;
     };
     const QString huge(10000, 'v');
+    static const char rubbish[] = "\0\1\2[S\0]\n\xFF\xFE=\n";
     const Case cases[] = {
         {"line without =", "[S]\njust text\nK=1\n", "S", "K", "1"},
         {"first of duplicate sections", "[S]\nK=first\n[T]\n[s]\nK=second\nL=only in second\n", "S", "K", "first"},
@@ -97,7 +98,7 @@ TEST_F(PrivateProfileTest, ToleratesUnusualFiles)
         {"blanks and tabs around", "  [ S ]  \n\t K \t=\t v w \t\n", "S", "K", "v w"},
         {"no line end at the end", "[S]\nK=last", "S", "K", "last"},
         {"empty file", "", "S", "K", "<none>"},
-        {"binary rubbish", QByteArray("\0\1\2[S\0]\n\xFF\xFE=\n", 14), "S", "K", "<none>"},
+        {"binary rubbish", QByteArray(rubbish, sizeof rubbish - 1), "S", "K", "<none>"},
     };
     for (const Case &c : cases) {
         put(c.content);

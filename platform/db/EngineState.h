@@ -1,0 +1,47 @@
+#pragma once
+
+// All module state of this library in one owner, for platform/db's own
+// sources (and their tests) only. It is made on first use and ends in
+// endEngine(), before the program's static objects are destroyed.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "platform/db/SqliteBackend.h"
+
+namespace db {
+
+struct EngineState {
+    EngineState();
+    ~EngineState();
+    EngineState(const EngineState &) = delete;
+    EngineState &operator=(const EngineState &) = delete;
+
+    // The SQLite backend's tables: files this program holds open, by key, with
+    // their connection count; files checked in full in this run.
+    QHash<QString, int> openFiles;
+    QSet<QString> checkedFiles;
+    StatementRewriter rewriter;
+    std::atomic<int> busyTimeout{kSqliteBusyTimeoutMs};
+    // The ODBC driver manager's environment while a connection uses it.
+    std::weak_ptr<void> odbcEnvironment;
+
+    // Declared last, so ended first: closing the engine's connections
+    // updates the tables above.
+    std::vector<std::shared_ptr<Backend>> backends;
+    std::unique_ptr<Engine> engine;
+};
+
+EngineState &engineState();
+
+// Closes the engine's connections and frees all state of this library: the
+// engine, the registered backends and the tables of open and checked files.
+// Runs by itself as the application object ends or the program exits; a later
+// use starts afresh.
+void endEngine();
+
+}  // namespace db

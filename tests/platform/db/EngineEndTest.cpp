@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/db/Engine.h"
+#include "platform/db/EngineState.h"
+#include "platform/db/SqliteBackend.h"
+
+namespace {
+
+// A program that holds a database open as it ends must end cleanly, and its
+// connection must have closed: SQLite removes the write-ahead log when the
+// last connection to the file closes.
+TEST(EngineEnd, ProgramHoldingADatabaseEndsCleanly)
+{
+    for (const char *how : {"return", "exit", "noapp"}) {
+        SCOPED_TRACE(how);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("held.db"));
+        QProcess child;
+        child.start(QStringLiteral(ENGINE_END_CHILD), {file, QString::fromLatin1(how)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    }
+}
+
+// Ending the engine closes its connections; the next use starts afresh.
+TEST(EngineEnd, EndClosesConnectionsAndALaterUseStartsAfresh)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("t.db"));
+    std::unique_ptr<db::Database> d = db::engine().workspace(0)->createDatabase(file);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(db::isFileOpenHere(file));
+    db::endEngine();
+    EXPECT_FALSE(db::isFileOpenHere(file));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    d.reset();
+    std::unique_ptr<db::Database> again = db::engine().workspace(0)->openDatabase(file, 0, false, QString());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->execute(QStringLiteral("CREATE TABLE T (A INTEGER)")));
+    EXPECT_TRUE(db::isFileOpenHere(file));
+}
+
+}  // namespace
