@@ -253,7 +253,7 @@ qint32 ConvertStorageToPDF(QString folder, const QString &name, QString targetFo
     const QString pdfName = name.toUpper().replace(QStringLiteral(".LL"), QStringLiteral(".PDF"));
     const QString compression = QStringLiteral("PDF.CompressStreamMethod=1;PDF.JPEGQuality=2;");
     if (secured) {
-        const PdfDocumentInfo &info = S().PdfInfo;
+        const PDFDocumentInfo &info = S().PdfInfo;
         // Encrypted files are not written: the engine writes only open PDF
         // files, and an open file under the secured name would deceive.
         if (info.EncryptFile)

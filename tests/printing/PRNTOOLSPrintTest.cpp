@@ -287,8 +287,8 @@ TEST_F(PrintToPdf, StorageToPdfWritesTheSecuredCopyWithItsDocumentInfoAndRefuses
 {
     ConvertRecorder recorder;
     PRNTOOLS::SetLibrary(&recorder);
-    PRNTOOLS::detail::PdfDocumentInfo &info = PRNTOOLS::detail::S().PdfInfo;
-    info = PRNTOOLS::detail::PdfDocumentInfo();
+    PRNTOOLS::detail::PDFDocumentInfo &info = PRNTOOLS::detail::S().PdfInfo;
+    info = PRNTOOLS::detail::PDFDocumentInfo();
     info.Title = QStringLiteral("Hygieneplan");
     info.Subject = QStringLiteral("  ");
     info.Keywords = QStringLiteral("Station 1");
@@ -313,7 +313,7 @@ TEST_F(PrintToPdf, StorageToPdfWritesTheSecuredCopyWithItsDocumentInfoAndRefuses
     EXPECT_EQ(PRNTOOLS::ConvertStorageToPDF(path("st"), QStringLiteral("druck.ll"), path("ziel"), QStringLiteral("PDF"), false), -1);
     EXPECT_EQ(recorder.calls, (QList<QPair<QString, QString>>{{path("ziel/DRUCK.PDF"), plain}}));
 
-    info = PRNTOOLS::detail::PdfDocumentInfo();
+    info = PRNTOOLS::detail::PDFDocumentInfo();
     PRNTOOLS::SetLibrary(&engine);
 }
 
