@@ -88,6 +88,10 @@ struct ShapeFont {
     QRawFont small;  // its primary face, as the layout reports it
     QRawFont unit;   // the same face at page-unit size, for drawing
     double scale = 1;
+    // Metrics of the unit font: asking the font for them each time loads its
+    // engine again, which costs more than shaping the text.
+    double ascent = 0;
+    double leading = 0;
 };
 
 const ShapeFont &shapeFontOf(const QFont &unit)
@@ -102,6 +106,9 @@ const ShapeFont &shapeFontOf(const QFont &unit)
         s.small = QRawFont::fromFont(s.font);
         s.unit = QRawFont::fromFont(unit);
         s.scale = double(unit.pixelSize()) / ShapePixels;
+        const QFontMetricsF fm(unit);
+        s.ascent = fm.ascent();
+        s.leading = fm.lineSpacing();
         it = cache.insert(key, s);
     }
     return *it;
@@ -149,15 +156,14 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     item.lines.clear();
     item.origins.clear();
     item.runs.clear();
-    const QFontMetricsF fm(item.font);
-    const double leading = fm.lineSpacing();
+    const ShapeFont &sf = shapeFontOf(item.font);
+    const double leading = sf.leading;
     double y = 0;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QChar(1), QLatin1Char('\n'));
     const QStringList paragraphs = t.split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {
-        const ShapeFont &sf = shapeFontOf(item.font);
         QTextLayout layout(para, sf.font);
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -179,11 +185,11 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
             double x = 0;
             // The width shapes the line once more: only alignment needs it.
             if (align == AlignCenter)
-                x = (width - fm.horizontalAdvance(shown)) / 2;
+                x = (width - QFontMetricsF(item.font).horizontalAdvance(shown)) / 2;
             else if (align == AlignRight)
-                x = width - fm.horizontalAdvance(shown);
+                x = width - QFontMetricsF(item.font).horizontalAdvance(shown);
             item.lines.append(shown);
-            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + fm.ascent()));
+            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + sf.ascent));
             item.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
             y += leading;
         }
@@ -198,12 +204,16 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
 {
     item.kind = PageItem::Kind::Rich;
     auto doc = std::make_shared<QTextDocument>();
+    // Laid out once, when everything is set: making the layout and setting
+    // the width would each lay the document out again.
+    doc->setLayoutEnabled(false);
     if (richtext::RtfReader::isRtf(rtf))
         richtext::RtfReader::read(rtf, doc.get());
     else
         doc->setPlainText(rtf);
     prepareRichDocument(*doc, defaultFont);
     doc->setTextWidth(width / UnitsPerRichPixel);
+    doc->setLayoutEnabled(true);
     item.doc = doc;
     item.html.clear();
     return doc->size().height() * UnitsPerRichPixel;
