@@ -94,24 +94,51 @@ struct ShapeFont {
     double leading = 0;
 };
 
-const ShapeFont &shapeFontOf(const QFont &unit)
+ShapeFont makeShapeFont(const QFont &unit)
 {
-    static QHash<QString, ShapeFont> cache;
-    const QString key = unit.key();
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        ShapeFont s;
-        s.font = unit;
-        s.font.setPixelSize(ShapePixels);
-        s.small = QRawFont::fromFont(s.font);
-        s.unit = QRawFont::fromFont(unit);
-        s.scale = double(unit.pixelSize()) / ShapePixels;
-        const QFontMetricsF fm(unit);
-        s.ascent = fm.ascent();
-        s.leading = fm.lineSpacing();
-        it = cache.insert(key, s);
+    ShapeFont s;
+    s.font = unit;
+    s.font.setPixelSize(ShapePixels);
+    s.small = QRawFont::fromFont(s.font);
+    s.unit = QRawFont::fromFont(unit);
+    s.scale = double(unit.pixelSize()) / ShapePixels;
+    const QFontMetricsF fm(unit);
+    s.ascent = fm.ascent();
+    s.leading = fm.lineSpacing();
+    return s;
+}
+
+// The fonts of a spec, looked up for every cell: a layout uses a handful of
+// fonts, so a short list compared field by field beats building a key text.
+struct SpecFonts {
+    FontSpec spec;
+    QFont unit;
+    std::unique_ptr<ShapeFont> shape;  // made on first plain-text use
+};
+
+SpecFonts &fontsOf(const FontSpec &spec)
+{
+    // Only face, size and styles make the font; the colour is drawn apart.
+    static std::vector<std::unique_ptr<SpecFonts>> cache;
+    for (const auto &f : cache) {
+        const FontSpec &c = f->spec;
+        if (c.size == spec.size && c.bold == spec.bold && c.italic == spec.italic && c.underline == spec.underline
+            && c.strike == spec.strike && c.face == spec.face)
+            return *f;
     }
-    return *it;
+    auto f = std::make_unique<SpecFonts>();
+    f->spec = spec;
+    f->unit = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
+    cache.push_back(std::move(f));
+    return *cache.back();
+}
+
+const ShapeFont &shapeFontOf(const FontSpec &spec)
+{
+    SpecFonts &f = fontsOf(spec);
+    if (!f.shape)
+        f.shape = std::make_unique<ShapeFont>(makeShapeFont(f.unit));
+    return *f.shape;
 }
 
 // Glyph runs shaped at ShapePixels, scaled to page units with the baseline at 0.
@@ -138,14 +165,7 @@ QList<QGlyphRun> scaledRuns(QList<QGlyphRun> runs, const ShapeFont &sf)
 
 QFont unitFont(const FontSpec &spec)
 {
-    static QHash<QString, QFont> cache;
-    const QString key = spec.toString() + QString::number(spec.size);
-    auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return *it;
-    const QFont font = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
-    cache.insert(key, font);
-    return font;
+    return fontsOf(spec).unit;
 }
 
 double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
@@ -156,7 +176,7 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     item.lines.clear();
     item.origins.clear();
     item.runs.clear();
-    const ShapeFont &sf = shapeFontOf(item.font);
+    const ShapeFont &sf = shapeFontOf(spec);
     const double leading = sf.leading;
     double y = 0;
     QString t = text;
