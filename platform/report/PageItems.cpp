@@ -88,23 +88,57 @@ struct ShapeFont {
     QRawFont small;  // its primary face, as the layout reports it
     QRawFont unit;   // the same face at page-unit size, for drawing
     double scale = 1;
+    // Metrics of the unit font: asking the font for them each time loads its
+    // engine again, which costs more than shaping the text.
+    double ascent = 0;
+    double leading = 0;
 };
 
-const ShapeFont &shapeFontOf(const QFont &unit)
+ShapeFont makeShapeFont(const QFont &unit)
 {
-    static QHash<QString, ShapeFont> cache;
-    const QString key = unit.key();
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        ShapeFont s;
-        s.font = unit;
-        s.font.setPixelSize(ShapePixels);
-        s.small = QRawFont::fromFont(s.font);
-        s.unit = QRawFont::fromFont(unit);
-        s.scale = double(unit.pixelSize()) / ShapePixels;
-        it = cache.insert(key, s);
+    ShapeFont s;
+    s.font = unit;
+    s.font.setPixelSize(ShapePixels);
+    s.small = QRawFont::fromFont(s.font);
+    s.unit = QRawFont::fromFont(unit);
+    s.scale = double(unit.pixelSize()) / ShapePixels;
+    const QFontMetricsF fm(unit);
+    s.ascent = fm.ascent();
+    s.leading = fm.lineSpacing();
+    return s;
+}
+
+// The fonts of a spec, looked up for every cell: a layout uses a handful of
+// fonts, so a short list compared field by field beats building a key text.
+struct SpecFonts {
+    FontSpec spec;
+    QFont unit;
+    std::unique_ptr<ShapeFont> shape;  // made on first plain-text use
+};
+
+SpecFonts &fontsOf(const FontSpec &spec)
+{
+    // Only face, size and styles make the font; the colour is drawn apart.
+    static std::vector<std::unique_ptr<SpecFonts>> cache;
+    for (const auto &f : cache) {
+        const FontSpec &c = f->spec;
+        if (c.size == spec.size && c.bold == spec.bold && c.italic == spec.italic && c.underline == spec.underline
+            && c.strike == spec.strike && c.face == spec.face)
+            return *f;
     }
-    return *it;
+    auto f = std::make_unique<SpecFonts>();
+    f->spec = spec;
+    f->unit = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
+    cache.push_back(std::move(f));
+    return *cache.back();
+}
+
+const ShapeFont &shapeFontOf(const FontSpec &spec)
+{
+    SpecFonts &f = fontsOf(spec);
+    if (!f.shape)
+        f.shape = std::make_unique<ShapeFont>(makeShapeFont(f.unit));
+    return *f.shape;
 }
 
 // Glyph runs shaped at ShapePixels, scaled to page units with the baseline at 0.
@@ -131,14 +165,7 @@ QList<QGlyphRun> scaledRuns(QList<QGlyphRun> runs, const ShapeFont &sf)
 
 QFont unitFont(const FontSpec &spec)
 {
-    static QHash<QString, QFont> cache;
-    const QString key = spec.toString() + QString::number(spec.size);
-    auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return *it;
-    const QFont font = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
-    cache.insert(key, font);
-    return font;
+    return fontsOf(spec).unit;
 }
 
 double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
@@ -149,15 +176,14 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     item.lines.clear();
     item.origins.clear();
     item.runs.clear();
-    const QFontMetricsF fm(item.font);
-    const double leading = fm.lineSpacing();
+    const ShapeFont &sf = shapeFontOf(spec);
+    const double leading = sf.leading;
     double y = 0;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QChar(1), QLatin1Char('\n'));
     const QStringList paragraphs = t.split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {
-        const ShapeFont &sf = shapeFontOf(item.font);
         QTextLayout layout(para, sf.font);
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -179,11 +205,11 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
             double x = 0;
             // The width shapes the line once more: only alignment needs it.
             if (align == AlignCenter)
-                x = (width - fm.horizontalAdvance(shown)) / 2;
+                x = (width - QFontMetricsF(item.font).horizontalAdvance(shown)) / 2;
             else if (align == AlignRight)
-                x = width - fm.horizontalAdvance(shown);
+                x = width - QFontMetricsF(item.font).horizontalAdvance(shown);
             item.lines.append(shown);
-            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + fm.ascent()));
+            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + sf.ascent));
             item.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
             y += leading;
         }
@@ -198,12 +224,16 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
 {
     item.kind = PageItem::Kind::Rich;
     auto doc = std::make_shared<QTextDocument>();
+    // Laid out once, when everything is set: making the layout and setting
+    // the width would each lay the document out again.
+    doc->setLayoutEnabled(false);
     if (richtext::RtfReader::isRtf(rtf))
         richtext::RtfReader::read(rtf, doc.get());
     else
         doc->setPlainText(rtf);
     prepareRichDocument(*doc, defaultFont);
     doc->setTextWidth(width / UnitsPerRichPixel);
+    doc->setLayoutEnabled(true);
     item.doc = doc;
     item.html.clear();
     return doc->size().height() * UnitsPerRichPixel;
