@@ -19,7 +19,7 @@ constexpr int kNoObject = 91;
 
 bool directChannel(int options)
 {
-    return GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough) && !state().oneChannel;
+    return GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough);
 }
 
 enum class TransStep { Begin, Commit, Rollback };
