@@ -169,6 +169,10 @@ void SetLibrary(report::Library *library)
 
 void ResetState()
 {
+    // The engine keeps one job: a handle dropped here would leave it open,
+    // and the next start would find no job to open.
+    if (S().Job.JobHandle >= 0 && Lib())
+        Lib()->jobClose(S().Job.JobHandle);
     S() = ModuleState();
 }
 

@@ -76,12 +76,20 @@ protected:
     // Closes every window but the main window.
     void closeForms()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != mainWindow.get() && w->isVisible())
+        // Closing or deleting one window can delete others (a dialog owns the
+        // dialogs it opened), so each is held by a guard.
+        const auto topLevels = [] {
+            QList<QPointer<QWidget>> list;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                list.append(w);
+            return list;
+        };
+        for (const QPointer<QWidget> &w : topLevels())
+            if (w && w != mainWindow.get() && w->isVisible())
                 w->close();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != mainWindow.get() && qobject_cast<QDialog *>(w))
-                delete w;
+        for (const QPointer<QWidget> &w : topLevels())
+            if (w && w != mainWindow.get() && qobject_cast<QDialog *>(w.data()))
+                delete w.data();
         QApplication::processEvents();
     }
 

@@ -42,10 +42,13 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
+        // Deleting a dialog deletes the dialogs it owns: hold each by a guard.
+        QList<QPointer<QWidget>> dialogs;
+        for (QWidget *w : QApplication::topLevelWidgets())
             if (w != window.get() && qobject_cast<QDialog *>(w))
-                delete w;
-        }
+                dialogs.append(w);
+        for (const QPointer<QWidget> &w : dialogs)
+            delete w.data();
         framework::MainWindowService::install(nullptr);
         shell.mainWidget = nullptr;
         window.reset();
