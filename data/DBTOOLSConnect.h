@@ -40,6 +40,12 @@ void ResetServerDefinition();
 // "" for Jet, "dbo" for SQL Server, "SYSADM" for SQL Anywhere and Oracle.
 QString GetDefaultOwner(const ServerDefinition &profile);
 
+// While set, what a SQL Server profile sends to the direct connection (pass-
+// through statements, snapshots, their transactions) runs on the database
+// object instead, so that one transaction covers schema, catalogue queries
+// and rows alike. The install step makes a new server database so.
+void SetOneChannel(bool on);
+
 // Base64 of the scrambled text, and back.
 QString EncodeText(const QString &text);
 QString DecodeText(const QString &text);

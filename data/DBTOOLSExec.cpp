@@ -147,7 +147,7 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
     db::Database *database = s.currentDB.get();
     if (server == ServerType::MSSQL) {
         options = withSeeChanges(options);
-        if ((type & db::dbOpenSnapshot) && !(s.identityQuery && s.lastChannel == 0)) {
+        if ((type & db::dbOpenSnapshot) && !(s.identityQuery && s.lastChannel == 0) && !s.oneChannel) {
             database = s.odbcConnection.get();
             options = 0;
             s.lastChannel = 1;
@@ -213,7 +213,7 @@ bool ExecSQL(const QString &statement, std::optional<int> options, bool ignoreEr
             s.lastChannel = 0;
     } else if (server == ServerType::MSSQL) {
         const int o = withSeeChanges(*options);
-        if (o & db::dbSQLPassThrough) {
+        if ((o & db::dbSQLPassThrough) && !s.oneChannel) {
             database = s.odbcConnection.get();
             execOptions = 0;
             s.lastChannel = 1;

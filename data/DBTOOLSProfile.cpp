@@ -136,6 +136,7 @@ void SetServerDefinition(const ServerDefinition &profile)
 }
 
 void ResetServerDefinition() { detail::state().profileRead = false; }
+void SetOneChannel(bool on) { detail::state().oneChannel = on; }
 
 QString GetDefaultOwner(const ServerDefinition &profile)
 {

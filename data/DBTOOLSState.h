@@ -21,6 +21,7 @@ struct State {
     std::unique_ptr<db::Database> currentDB;
     db::Workspace *odbcWorkspace = nullptr;  // owned by the engine
     std::unique_ptr<db::Database> odbcConnection;
+    bool oneChannel = false;  // see SetOneChannel
 
     // Last call
     qint32 lastDBError = 0;

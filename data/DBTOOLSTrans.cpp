@@ -19,7 +19,7 @@ constexpr int kNoObject = 91;
 
 bool directChannel(int options)
 {
-    return GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough);
+    return GetServerType() == ServerType::MSSQL && (options & db::dbSQLPassThrough) && !state().oneChannel;
 }
 
 enum class TransStep { Begin, Commit, Rollback };

@@ -425,6 +425,10 @@ bool ReadFolders()
 
 bool EnsureStartDatabase()
 {
+    // On a server the start database is the server database.
+    DBTOOLS::ReadServerDefinition();
+    if (DBTOOLS::IsServer())
+        return true;
     const QString folder1 = GetPfad(1);
     const QString start = folder1 + StartDBName;
     if (QFileInfo::exists(nativeFile(start)))

@@ -11,10 +11,13 @@
 #include "data/DataSchema.h"
 #include "data/SQLDefinition.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
+#include "platform/win/PrivateProfile.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/Passwords.h"
+#include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
 #include "util/VBToolsProfile.h"
 
@@ -99,8 +102,11 @@ bool setClinicSetting(QString *error)
     return true;
 }
 
+// `server` is the profile section of a server installation (empty for a
+// database file); its file holds the scrambled role password and is kept
+// readable by its owner only.
 bool writeIni(const QString &file, const QString &folder, const QString &program, bool demo, const QString &secret,
-              QString *error)
+              QString *error, const QString &server = QString(), const QString &current = QString())
 {
     QString text;
     QString section;
@@ -114,7 +120,7 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
         text += QStringLiteral("%1=%2\n").arg(QLatin1String(f.key), slash(folder + QLatin1String(f.sub)));
     }
     text += QStringLiteral("[Datenbank]\nAktuelle=%1\n")
-                .arg(demo ? QStringLiteral("Meravo50.mdb") : QStringLiteral("Meravo.mdb"));
+                .arg(!current.isEmpty() ? current : demo ? QStringLiteral("Meravo50.mdb") : QStringLiteral("Meravo.mdb"));
     text += QStringLiteral("[Environment]\nLastUser=\n");
     if (demo) {
         // Every plan kind is published with the sample template and, as its
@@ -140,8 +146,11 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
         text += QStringLiteral("[%1]\n%2=%3\n").arg(QLatin1String(Passwords::SecretSection),
                                                      QLatin1String(Passwords::SecretKey), hash);
     }
+    text += server;
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) ||
+        (!server.isEmpty() && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        out.write(text.toUtf8()) < 0 || !out.commit())
         return fail(error, QStringLiteral("%1 cannot be written").arg(file));
     return true;
 }
@@ -188,16 +197,30 @@ private:
     bool m_keep = false;
 };
 
-bool createDatabase(const QString &path, const DataSchema::Description &description, DataSchema::Kind kind,
-                    const QString &hash, QString *error)
+DataSchema::NewDatabase newDatabase(DataSchema::Kind kind, const QString &hash)
 {
     DataSchema::NewDatabase options;
     options.kind = kind;
     options.supervisorPasswordHash = hash;
-    if (!DataSchema::CreateDatabaseFile(path, description, options, true))
+    return options;
+}
+
+bool createDatabase(const QString &path, const DataSchema::Description &description, DataSchema::Kind kind,
+                    const QString &hash, QString *error)
+{
+    if (!DataSchema::CreateDatabaseFile(path, description, newDatabase(kind, hash), true))
         return fail(error, DataSchema::LastError());
     const bool ok = setClinicSetting(error);
     return ok;
+}
+
+// The tables, indexes and first rows of a start database in the open server
+// database, by the same steps as a new database file.
+bool createOnServer(const DataSchema::Description &description, const QString &hash, QString *error)
+{
+    if (!DataSchema::CreateSchema(description, newDatabase(DataSchema::Kind::Start, hash), true))
+        return fail(error, DataSchema::LastError());
+    return setClinicSetting(error);
 }
 
 QString escapedRtf(const QString &plain)
@@ -408,12 +431,215 @@ bool loadDemo(const QString &file, const DataSchema::Description &description, Q
     return true;
 }
 
+// What every installation checks and reads before it writes anything.
+struct Prepared {
+    QString folder;   // ends in "/"
+    QString iniFile;
+    QString program;  // ends in "/"
+    DataSchema::Description description;
+};
+
+// False with the result to give (Kept when the INI file exists, else Failed).
+bool prepare(const InstallOptions &options, Prepared &p, InstallResult &result, QString *error)
+{
+    result = InstallResult::Failed;
+    p.folder = slash(QDir(options.folder).absolutePath());
+    p.iniFile = p.folder + QStringLiteral("Meravo.INI");
+    if (QFileInfo::exists(p.iniFile)) {
+        result = InstallResult::Kept;
+        return false;
+    }
+    p.program = slash(QDir(options.programFolder).absolutePath());
+    if (!QFileInfo::exists(p.program + QStringLiteral("language.mdb")))
+        return fail(error, QStringLiteral("language.mdb is missing in the program folder %1").arg(p.program));
+    QString why;
+    if (!DataSchema::Load(p.program + QLatin1String(DataSchema::FileName), p.description, why))
+        return fail(error, why);
+    return true;
+}
+
+// The folders the INI file names.
+bool makeFolders(Undo &undo, const QString &folder, QString *error)
+{
+    for (const FolderEntry &f : kFolders) {
+        if (!undo.mkpath(folder + QLatin1String(f.sub)))
+            return fail(error, QStringLiteral("%1 cannot be made").arg(folder + QLatin1String(f.sub)));
+    }
+    return true;
+}
+
+// The site files in the installation's template folder.
+void copySiteFilesInto(Undo &undo, const QString &folder, const QString &program)
+{
+    undo.mkpath(folder + QStringLiteral("html/vorlagen/menu"));
+    for (const QString &made : copySiteFiles(program + QStringLiteral("html/"), folder + QStringLiteral("html/vorlagen/")))
+        undo.file(made);
+}
+
+// The tables are registered as this edition names them.
+void registerTables()
+{
+    DBTOOLS::CloseDB();
+    VBTools::InitGlobalValues(400);
+    VBTools::SetGlobalValue(VBTools::GVEdition, vb::Variant(qint32(30)));
+    VBTools::SetGlobalValue(VBTools::GVProduktID, vb::Variant(qint32(30)));
+    DBTOOLS::InitTabRegistry(400);
+    DataInitialize::InitTabellen();
+}
+
+// The demo's pictures and files in the installation's folders; the symbol
+// pictures are drawn from the symbols of the open database.
+void copyDemoFolders(const QString &folder, const QString &demoFolder)
+{
+    copyDemoFiles(slash(demoFolder) + QStringLiteral("symbole"), folder + QStringLiteral("symbole"));
+    copyDemoFiles(slash(demoFolder) + QStringLiteral("produkte"), folder + QStringLiteral("produkte"));
+}
+
+// A line of the INI file takes no line break, and the reader would cut a
+// value at a ";" or trim its blanks.
+bool plainIniValue(const QString &value)
+{
+    if (value.isEmpty() || value != value.trimmed())
+        return false;
+    for (const QChar c : value)
+        if (c.category() == QChar::Other_Control || c == QLatin1Char(';'))
+            return false;
+    return true;
+}
+
+QString serverSection(const ServerInstallOptions &o)
+{
+    return QStringLiteral("[SQL Server]\nServertype=MSSERVER\nDSNName=%1\nUID=%2\nDataBaseName=%3\nServerPassword=%4\n")
+        .arg(o.dataSource, o.user, o.database, DBTOOLS::EncodeText(o.serverPassword));
+}
+
+// The profile of the new INI file as the database runtime's while the
+// install step works on the server; the previous state comes back after.
+class ServerSession {
+public:
+    explicit ServerSession(const QString &iniFile) : m_previous(&util::ShellServices::instance())
+    {
+        m_services.iniFile = iniFile;
+        util::ShellServices::install(&m_services);
+        win::PrivateProfile::clearCache();
+        DBTOOLS::CloseDB();
+        DBTOOLS::ResetServerDefinition();
+    }
+    ~ServerSession()
+    {
+        DBTOOLS::SetOneChannel(false);
+        DBTOOLS::CloseDB();
+        DBTOOLS::SetServerDefinition(ServerDefinition());
+        DBTOOLS::ResetServerDefinition();
+        util::ShellServices::install(m_previous);
+        win::PrivateProfile::clearCache();
+    }
+    ServerSession(const ServerSession &) = delete;
+    ServerSession &operator=(const ServerSession &) = delete;
+
+    bool open(const ServerInstallOptions &o, QString *error)
+    {
+        if (DBTOOLS::OpenDB(QString(), QString(), 0, true, false) && DBTOOLS::IsServer()) {
+            DBTOOLS::SetOneChannel(true);
+            return true;
+        }
+        QStringList reasons;
+        for (const db::DbError &e : db::engine().errors().items())
+            reasons.append(e.description.trimmed());
+        const QString why = reasons.join(QStringLiteral("; "));
+        DBTOOLS::CloseDB();
+        if (why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive))
+            return fail(error, QStringLiteral("the server refused the password of the role %1: %2").arg(o.user, why));
+        return fail(error, QStringLiteral("the database %1 cannot be reached through the data source %2: %3")
+                               .arg(o.database, o.dataSource, why));
+    }
+
+private:
+    util::ShellServices m_services;
+    util::ShellServices *m_previous;
+};
+
+// The first value of a query on the open server database; Null on failure.
+vb::Variant firstValue(const QString &sql)
+{
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), true) || !rs || rs->eof())
+        return vb::Variant::null();
+    return rs->value(0);
+}
+
+enum class ServerState { Empty, Filled, Refused };
+
+// What the open server database holds, read without writing anything.
+ServerState inspectServer(const ServerInstallOptions &o, QString *error)
+{
+    // In PostgreSQL 15 only the owner of a database may create tables in
+    // its schema "public".
+    const vb::Variant owns = firstValue(QStringLiteral(
+        "SELECT COUNT(*) FROM pg_catalog.pg_database d JOIN pg_catalog.pg_roles r ON r.oid = d.datdba "
+        "WHERE d.datname = current_database() AND r.rolname = current_user"));
+    if (owns.isNull()) {
+        fail(error, QStringLiteral("the owner of the database %1 cannot be read: %2")
+                        .arg(o.database, DBTOOLS::GetLastErrorText().trimmed()));
+        return ServerState::Refused;
+    }
+    if (owns.toLong() != 1) {
+        fail(error, QStringLiteral("the role %1 does not own the database %2; make it the owner "
+                                   "(ALTER DATABASE %2 OWNER TO %1)")
+                        .arg(o.user, o.database));
+        return ServerState::Refused;
+    }
+    const QStringList tables = DBTOOLS::CurrentDB()->tableNames();
+    if (tables.isEmpty())
+        return ServerState::Empty;
+    const QString clinic = DBTOOLS::GetTabName(ClinicTable);
+    if (!tables.contains(clinic, Qt::CaseInsensitive)) {
+        fail(error, QStringLiteral("the database %1 holds tables of another program (no %2); "
+                                   "give the program a database of its own")
+                        .arg(o.database, clinic));
+        return ServerState::Refused;
+    }
+    const vb::Variant version = firstValue(QStringLiteral("SELECT MAX(KL_DBVERSION) FROM ") + clinic);
+    if (version.isNull()) {
+        fail(error, QStringLiteral("the database %1 holds no clinic record").arg(o.database));
+        return ServerState::Refused;
+    }
+    if (vb::Val(version.toString()) > DataSchema::CurrentVersion) {
+        fail(error, QStringLiteral("the database %1 has the schema version %2, newer than this program's %3; "
+                                   "install the newer program")
+                        .arg(o.database)
+                        .arg(vb::Val(version.toString()))
+                        .arg(DataSchema::CurrentVersion));
+        return ServerState::Refused;
+    }
+    return ServerState::Filled;
+}
+
+// Runs `work` in one transaction on the channel of the program's statements;
+// a failure rolls all of it back.
+template <typename Work>
+bool inOneTransaction(Work work, QString *error)
+{
+    const int options = DBTOOLS::PassThroughMode();
+    if (!DBTOOLS::DBBeginTrans(options, true))
+        return fail(error, DBTOOLS::GetLastErrorText());
+    if (!work()) {
+        DBTOOLS::DBRollback(options, true);
+        return false;
+    }
+    if (!DBTOOLS::DBCommitTrans(options, true)) {
+        const QString why = DBTOOLS::GetLastErrorText();
+        DBTOOLS::DBRollback(options, true);
+        return fail(error, why);
+    }
+    return true;
+}
+
 }  // namespace
 
-QString DefaultSupervisorPassword()
+QString DemoSupervisorPassword()
 {
-    const QString given = win::Environment::instance().variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
-    return given.isEmpty() ? QStringLiteral("QUORTA") : given;
+    return QStringLiteral("QUORTA");
 }
 
 bool LoadDemoData(const QString &file, QString *error)
@@ -427,23 +653,12 @@ bool LoadDemoData(const QString &file, QString *error)
 
 InstallResult Install(const InstallOptions &options, QString *error)
 {
-    const QString folder = slash(QDir(options.folder).absolutePath());
-    const QString iniFile = folder + QStringLiteral("Meravo.INI");
-    if (QFileInfo::exists(iniFile))
-        return InstallResult::Kept;
-    const QString program = slash(QDir(options.programFolder).absolutePath());
+    Prepared p;
+    InstallResult result;
+    if (!prepare(options, p, result, error))
+        return result;
     if (options.supervisorPassword.trimmed().isEmpty()) {
         fail(error, QStringLiteral("SUPERVISOR needs a first password"));
-        return InstallResult::Failed;
-    }
-    if (!QFileInfo::exists(program + QStringLiteral("language.mdb"))) {
-        fail(error, QStringLiteral("language.mdb is missing in the program folder %1").arg(program));
-        return InstallResult::Failed;
-    }
-    DataSchema::Description description;
-    QString why;
-    if (!DataSchema::Load(program + QLatin1String(DataSchema::FileName), description, why)) {
-        fail(error, why);
         return InstallResult::Failed;
     }
     const QString hash = Passwords::Hash(options.supervisorPassword);
@@ -451,28 +666,18 @@ InstallResult Install(const InstallOptions &options, QString *error)
         fail(error, QStringLiteral("the password could not be hashed"));
         return InstallResult::Failed;
     }
+    const QString &folder = p.folder;
+    const DataSchema::Description &description = p.description;
 
     Undo undo;
-    for (const FolderEntry &f : kFolders) {
-        if (!undo.mkpath(folder + QLatin1String(f.sub))) {
-            fail(error, QStringLiteral("%1 cannot be made").arg(folder + QLatin1String(f.sub)));
-            return InstallResult::Failed;
-        }
-    }
-    undo.file(iniFile);
-    if (!writeIni(iniFile, folder, program, options.demo, options.maintenanceSecret, error))
+    if (!makeFolders(undo, folder, error))
         return InstallResult::Failed;
-    undo.mkpath(folder + QStringLiteral("html/vorlagen/menu"));
-    for (const QString &made : copySiteFiles(program + QStringLiteral("html/"), folder + QStringLiteral("html/vorlagen/")))
-        undo.file(made);
+    undo.file(p.iniFile);
+    if (!writeIni(p.iniFile, folder, p.program, options.demo, options.maintenanceSecret, error))
+        return InstallResult::Failed;
+    copySiteFilesInto(undo, folder, p.program);
 
-    // The tables are registered as this edition names them.
-    DBTOOLS::CloseDB();
-    VBTools::InitGlobalValues(400);
-    VBTools::SetGlobalValue(VBTools::GVEdition, vb::Variant(qint32(30)));
-    VBTools::SetGlobalValue(VBTools::GVProduktID, vb::Variant(qint32(30)));
-    DBTOOLS::InitTabRegistry(400);
-    DataInitialize::InitTabellen();
+    registerTables();
     const QString dbFolder = folder + QStringLiteral("db/");
     const QString start = dbFolder + QStringLiteral("Meravo.mdb");
     undo.file(start);
@@ -490,15 +695,94 @@ InstallResult Install(const InstallOptions &options, QString *error)
         if (!createDatabase(data, description, DataSchema::Kind::Data, QString(), error) ||
             !loadDemo(demoFile, description, error))
             return InstallResult::Failed;
-        copyDemoFiles(slash(options.demoFolder) + QStringLiteral("symbole"), folder + QStringLiteral("symbole"));
-        copyDemoFiles(slash(options.demoFolder) + QStringLiteral("produkte"), folder + QStringLiteral("produkte"));
+        copyDemoFolders(folder, options.demoFolder);
         DBTOOLS::CloseDB();
         if (!makeSamples(folder + QStringLiteral("beispiele/"), slash(options.demoFolder), description, undo, error))
             return InstallResult::Failed;
     }
-    installDefaultTemplates(program);
+    installDefaultTemplates(p.program);
     undo.keep();
     return InstallResult::Made;
+}
+
+InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
+{
+    Prepared p;
+    InstallResult result;
+    if (!prepare(o.base, p, result, error))
+        return result;
+    for (const auto &[value, what] : {std::pair(o.dataSource, "data source"), std::pair(o.database, "database"),
+                                      std::pair(o.user, "role")}) {
+        if (!plainIniValue(value)) {
+            fail(error, QStringLiteral("the %1 name \"%2\" is empty or not a plain name").arg(QLatin1String(what), value));
+            return InstallResult::Failed;
+        }
+    }
+    if (o.serverPassword.isEmpty()) {
+        fail(error, QStringLiteral("the role %1 needs its password").arg(o.user));
+        return InstallResult::Failed;
+    }
+
+    Undo undo;
+    if (!makeFolders(undo, p.folder, error))
+        return InstallResult::Failed;
+    undo.file(p.iniFile);
+    if (!writeIni(p.iniFile, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error, serverSection(o),
+                  o.database))
+        return InstallResult::Failed;
+    copySiteFilesInto(undo, p.folder, p.program);
+
+    registerTables();
+    bool created = false;
+    {
+        ServerSession session(p.iniFile);
+        if (!session.open(o, error))
+            return InstallResult::Failed;
+        const ServerState state = inspectServer(o, error);
+        if (state == ServerState::Refused)
+            return InstallResult::Failed;
+        if (state == ServerState::Empty) {
+            const QString password = o.supervisorPassword ? o.supervisorPassword() : QString();
+            if (password.trimmed().isEmpty()) {
+                if (error && error->isEmpty())
+                    *error = QStringLiteral("SUPERVISOR needs a first password for the new server database");
+                return InstallResult::Failed;
+            }
+            const QString hash = Passwords::Hash(password);
+            if (hash.isEmpty()) {
+                fail(error, QStringLiteral("the password could not be hashed"));
+                return InstallResult::Failed;
+            }
+            // On a server the start and data database are one: the demo
+            // clinic goes into the same transaction as the tables.
+            const QString demoFile = slash(o.base.demoFolder) + QStringLiteral("Demo.tsv");
+            const bool made = inOneTransaction(
+                [&] {
+                    return createOnServer(p.description, hash, error) &&
+                           (!o.base.demo || (loadRows(demoFile, p.description, error) && writeRelations(error)));
+                },
+                error);
+            if (!made)
+                return InstallResult::Failed;
+            created = true;
+        }
+        if (o.base.demo)
+            copyDemoFolders(p.folder, o.base.demoFolder);
+    }
+    if (o.base.demo) {
+        // The sample manufacturer's database is a database file.
+        DBTOOLS::SetServerType(ServerType::Jet);
+        const bool samples =
+            makeSamples(p.folder + QStringLiteral("beispiele/"), slash(o.base.demoFolder), p.description, undo, error);
+        DBTOOLS::CloseDB();
+        DBTOOLS::SetServerDefinition(ServerDefinition());
+        DBTOOLS::ResetServerDefinition();
+        if (!samples)
+            return InstallResult::Failed;
+    }
+    installDefaultTemplates(p.program);
+    undo.keep();
+    return created ? InstallResult::Made : InstallResult::Joined;
 }
 
 }  // namespace shell

@@ -8,9 +8,16 @@
 // The demo adds the data database "Meravo50.mdb" with the sample clinic.
 //
 // SUPERVISOR's first password and the maintenance secret are settings of this
-// step; only their hashes are stored.
+// step; only their hashes are stored. No password is built in: only the demo
+// has a documented one.
+//
+// On a database server the installation's INI file names the data source
+// (section "SQL Server"); an empty server database gets the tables, indexes
+// and first rows as a start database file gets them, in one transaction, and
+// a server database that holds them already is only joined.
 
 #include <QString>
+#include <functional>
 
 namespace shell {
 
@@ -23,15 +30,34 @@ struct InstallOptions {
     QString maintenanceSecret;   // empty: no maintenance mode
 };
 
-enum class InstallResult { Made, Kept, Failed };
+enum class InstallResult { Made, Kept, Failed, Joined };
 
 // An installation whose "Meravo.INI" exists is kept as it is. A run that fails
 // removes what it made. `error` names the reason of a failure.
 InstallResult Install(const InstallOptions &options, QString *error = nullptr);
 
-// The default password of SUPERVISOR when the environment gives none
-// (MERAVO_SUPERVISOR_PASSWORD).
-QString DefaultSupervisorPassword();
+// SUPERVISOR's first password in the demo, as its documentation names it.
+QString DemoSupervisorPassword();
+
+struct ServerInstallOptions {
+    InstallOptions base;     // folder, program and demo folders, demo, secret;
+                             // base.supervisorPassword is not used here
+    QString dataSource;      // ODBC data source name
+    QString database;        // database on the server
+    QString user;            // role of the connection
+    QString serverPassword;  // the role's password; kept only scrambled
+    // Asked only when the server database is empty and gets the first rows;
+    // an empty answer refuses the installation.
+    std::function<QString()> supervisorPassword;
+};
+
+// An installation on a database server: Made when the server database was
+// empty and now holds the program's tables, Joined when it held them at this
+// program's version or below (the folder alone is written), Kept when the
+// folder holds an INI file. A refusal (server not reached, wrong password, a
+// role that does not own the database, another program's tables, a newer
+// schema) writes nothing on the server and removes the folder's new files.
+InstallResult InstallServer(const ServerInstallOptions &options, QString *error = nullptr);
 
 // Loads the demo data file into the current database in one transaction: the
 // rows of every table, the rich texts of standard texts and plan lines made

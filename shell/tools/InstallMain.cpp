@@ -1,13 +1,96 @@
 // meravo-install <folder> [--demo]: makes a new installation in <folder>.
-// SUPERVISOR's first password comes from MERAVO_SUPERVISOR_PASSWORD (default
-// "QUORTA"), the maintenance secret from MERAVO_MAINTENANCE_SECRET (none when
-// unset).
+// meravo-install <folder> --server <data source> [--database <name>]
+//                [--user <role>] [--demo]: an installation on a database
+// server; the database and role default to the data source's.
+//
+// Passwords never come from the command line. SUPERVISOR's first password
+// comes from MERAVO_SUPERVISOR_PASSWORD or is asked twice on standard input
+// (without echo on a terminal); only --demo falls back to the demo's
+// documented password. A workstation joining a filled server database needs
+// none. The role's password comes from MERAVO_SERVER_PASSWORD or standard
+// input. The maintenance secret comes from MERAVO_MAINTENANCE_SECRET (none
+// when unset).
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <odbcinst.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
 #include "platform/win/Environment.h"
 #include "shell/Install.h"
+
+namespace {
+
+const char *const kUsage =
+    "usage: meravo-install <folder> [--demo]\n"
+    "       meravo-install <folder> --server <data source> [--database <name>] [--user <role>] [--demo]\n";
+
+// One line of standard input; on a terminal after a prompt and without echo.
+// Null at the end of the input.
+QString readSecretLine(const char *prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::cerr << prompt << std::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << std::endl;
+    }
+    if (!read)
+        return QString();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+// SUPERVISOR's first password: the environment's, or typed twice alike.
+// Empty when there is none; `why` then tells the reason.
+QString supervisorPassword(bool demo, QString *why)
+{
+    const QString given = win::Environment::instance().variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
+    if (!given.isEmpty())
+        return given;
+    if (demo)
+        return shell::DemoSupervisorPassword();
+    const QString first = readSecretLine("SUPERVISOR's first password: ");
+    if (first.trimmed().isEmpty()) {
+        *why = QStringLiteral("SUPERVISOR needs a first password: set MERAVO_SUPERVISOR_PASSWORD or type it when "
+                              "asked (--demo alone uses the demo password)");
+        return QString();
+    }
+    if (readSecretLine("SUPERVISOR's first password again: ") != first) {
+        *why = QStringLiteral("the two passwords typed for SUPERVISOR differ");
+        return QString();
+    }
+    return first;
+}
+
+// A value of the data source's entry in odbc.ini (the user's file, then the
+// system's, as the driver manager reads them).
+QString dataSourceValue(const QString &dataSource, const char *key)
+{
+    char buffer[1024] = {};
+    const QByteArray name = dataSource.toUtf8();
+    SQLGetPrivateProfileString(name.constData(), key, "", buffer, int(sizeof buffer), "odbc.ini");
+    return QString::fromUtf8(buffer).trimmed();
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -17,19 +100,33 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
     QString folder;
+    QString dataSource, database, user;
     bool demo = false;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--demo"))
+    bool server = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        QString *value = a == QLatin1String("--server")     ? &dataSource
+                         : a == QLatin1String("--database") ? &database
+                         : a == QLatin1String("--user")     ? &user
+                                                            : nullptr;
+        if (value) {
+            if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))) {
+                err << "meravo-install: " << a << " needs a value\n" << kUsage;
+                return 2;
+            }
+            *value = args.at(++i);
+            server = server || value == &dataSource;
+        } else if (a == QLatin1String("--demo")) {
             demo = true;
-        else if (folder.isEmpty() && !a.startsWith(QLatin1String("--")))
+        } else if (folder.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             folder = a;
-        else {
-            err << "usage: meravo-install <folder> [--demo]\n";
+        } else {
+            err << kUsage;
             return 2;
         }
     }
-    if (folder.isEmpty()) {
-        err << "usage: meravo-install <folder> [--demo]\n";
+    if (folder.isEmpty() || (!server && !(database.isEmpty() && user.isEmpty()))) {
+        err << kUsage;
         return 2;
     }
     const win::Environment &env = win::Environment::instance();
@@ -38,12 +135,42 @@ int main(int argc, char **argv)
     options.programFolder = env.programFolder();
     options.demoFolder = env.programFolder() + QStringLiteral("demo/");
     options.demo = demo;
-    options.supervisorPassword = shell::DefaultSupervisorPassword();
     options.maintenanceSecret = env.variable(QStringLiteral("MERAVO_MAINTENANCE_SECRET"));
     QString error;
-    switch (shell::Install(options, &error)) {
+    shell::InstallResult result = shell::InstallResult::Failed;
+    if (!server) {
+        // An existing installation is kept without asking for anything.
+        if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Meravo.INI"))))
+            options.supervisorPassword = supervisorPassword(demo, &error);
+        if (error.isEmpty())
+            result = shell::Install(options, &error);
+    } else {
+        shell::ServerInstallOptions s;
+        s.base = options;
+        s.dataSource = dataSource;
+        s.database = database.isEmpty() ? dataSourceValue(dataSource, "Database") : database;
+        s.user = user;
+        for (const char *key : {"Username", "UID", "User"})
+            if (s.user.isEmpty())
+                s.user = dataSourceValue(dataSource, key);
+        s.serverPassword = env.variable(QStringLiteral("MERAVO_SERVER_PASSWORD"));
+        if (s.database.isEmpty())
+            error = QStringLiteral("the data source %1 names no database: give --database").arg(dataSource);
+        else if (s.user.isEmpty())
+            error = QStringLiteral("the data source %1 names no user: give --user").arg(dataSource);
+        else {
+            if (s.serverPassword.isEmpty())
+                s.serverPassword = readSecretLine("Password of the server role: ");
+            s.supervisorPassword = [demo, &error] { return supervisorPassword(demo, &error); };
+            result = shell::InstallServer(s, &error);
+        }
+    }
+    switch (result) {
     case shell::InstallResult::Made:
         QTextStream(stdout) << "installed: " << folder << "/Meravo.INI\n";
+        return 0;
+    case shell::InstallResult::Joined:
+        QTextStream(stdout) << "joined the server database: " << folder << "/Meravo.INI\n";
         return 0;
     case shell::InstallResult::Kept:
         QTextStream(stdout) << "kept: " << folder << "/Meravo.INI exists\n";

@@ -36,6 +36,13 @@ protected:
         install(true);
         if (HasFatalFailure())
             return;
+        startProgram(QStringLiteral("quorta"), iniFile());
+    }
+
+    // Start-up on the installation of `ini` with the real main window and
+    // every registration, SUPERVISOR logged in with `password`.
+    void startProgram(const QString &password, const QString &ini)
+    {
         output.onUnscripted = [] { ADD_FAILURE() << "print options dialog with no scripted answer"; };
         report::OutputService::install(&output);
         ui::DocumentOpener::install(&opener);
@@ -46,10 +53,9 @@ protected:
         app::RegisterAllTargets();
         mainWindow = std::make_unique<MainMenu>();
         framework::MainWindowService::install(mainWindow.get());
-        whenLoginDialog([](Login &login) {
-            typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta"));
-        });
-        ASSERT_TRUE(runMain()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        whenLoginDialog([password](Login &login) { typeLogin(login, QStringLiteral("SUPERVISOR"), password); });
+        ASSERT_TRUE(MeravoBAS::Main(QStringLiteral(".INI=") + ini))
+            << shownTexts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(VBTools::GetGlobalValue(VBTools::GVSupervisor).toBool());
         testsupport::messages().clear();
     }
@@ -130,7 +136,6 @@ protected:
     ui::RecordingDocumentOpener opener;
     win::FakeProcesses processes;
 
-private:
     // What lies beside the program: the default layouts, the site files and
     // the disinfectant import's field table.
     void programFiles()

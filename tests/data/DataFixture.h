@@ -29,12 +29,15 @@
 #include "util/VBToolsGlobals.h"
 
 // Readable failures for texts.
+#ifndef MERAVO_TEST_PRINTS_QSTRING
+#define MERAVO_TEST_PRINTS_QSTRING
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     *os << '"' << shown.toStdString() << '"';
 }
+#endif
 
 // A clock whose tick count moves on by `step` every time it is read.
 class SteppingClock : public win::FakeClock {

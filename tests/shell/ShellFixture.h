@@ -41,10 +41,13 @@
 #include "util/VBToolsGlobals.h"
 #include "util/VBToolsIni.h"
 
+#ifndef MERAVO_TEST_PRINTS_QSTRING
+#define MERAVO_TEST_PRINTS_QSTRING
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+#endif
 
 class ShellFixture : public ::testing::Test {
 protected:

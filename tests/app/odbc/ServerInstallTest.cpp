@@ -1,0 +1,742 @@
+// Installations on the PostgreSQL test server, made by meravo-install as a
+// hygiene team makes them: the README's steps as written, two workstations
+// on one database, plan saves from two processes at once, the refusals, a
+// creation that fails part way, the upgrade of a version-40 database at the
+// first start, and where SUPERVISOR's first password may come from.
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+#include "data/DataInitialize.h"
+#include "framework/PlanListFields.h"
+#include "planning/PlanData.h"
+#include "planning/Planung.h"
+#include "platform/grid/SpreadGrid.h"
+#include "shell/MainMenuCommands.h"
+#include "shell/Passwords.h"
+#include "tests/app/DemoAppFixture.h"
+#include "tests/data/SchemaFixture.h"
+#include "tests/odbc/OdbcFixture.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The description helpers of the schema fixture, without its sandbox.
+struct Schemas : SchemaFixture {
+    using SchemaFixture::description;
+    using SchemaFixture::readText;
+    using SchemaFixture::withDelta;
+};
+
+// One item of a libpq connection text ("host=... port=... user=...").
+QString ownerItem(const QString &key)
+{
+    for (const QString &part : qEnvironmentVariable("MERAVO_PG_OWNER").split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (part.startsWith(key + QLatin1Char('=')))
+            return part.mid(key.size() + 1);
+    return QString();
+}
+
+// Runs SQL as the cluster's owner through psql; false with its output.
+bool asOwner(const QString &sql, QString *output = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), ownerItem(QStringLiteral("host")));
+    env.insert(QStringLiteral("PGPORT"), ownerItem(QStringLiteral("port")));
+    env.insert(QStringLiteral("PGUSER"), ownerItem(QStringLiteral("user")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
+                                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
+                                     QStringLiteral("postgres"), QStringLiteral("-c"), sql});
+    p.waitForFinished(60000);
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class ServerInstall : public DemoAppFixture {
+protected:
+    void SetUp() override
+    {
+        if (!OdbcTestDatabase::available() || qEnvironmentVariableIsEmpty("MERAVO_PG_OWNER"))
+            GTEST_SKIP() << OdbcTestDatabase::kSkipReason;
+        ShellFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        programFiles();
+        std::string error;
+        ASSERT_TRUE(server.create(&error)) << error;
+    }
+
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        DBTOOLS::CloseDB();
+        DemoAppFixture::TearDown();
+        server.drop();
+    }
+
+    static QString role() { return OdbcTestDatabase::item(QStringLiteral("UID")); }
+    static QString rolePassword() { return OdbcTestDatabase::item(QStringLiteral("PWD")); }
+    static QString dataSource() { return OdbcTestDatabase::item(QStringLiteral("DSN")); }
+
+    // meravo-install with these arguments, no password in the environment
+    // unless given, and `input` on its standard input.
+    static Outcome install(const QStringList &args, const QMap<QString, QString> &vars = {},
+                       const QByteArray &input = QByteArray())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
+        env.remove(QStringLiteral("MERAVO_SERVER_PASSWORD"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = vars.begin(); it != vars.end(); ++it)
+            env.insert(it.key(), it.value());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(300000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // An installation in `folder` on the test database.
+    Outcome installOnServer(const QString &folder, const QMap<QString, QString> &vars, const QStringList &more = {})
+    {
+        return install(QStringList{folder, QStringLiteral("--server"), dataSource(), QStringLiteral("--database"),
+                                   server.name(), QStringLiteral("--user"), role()} +
+                           more,
+                       vars);
+    }
+    QMap<QString, QString> passwords(const QString &supervisor = QStringLiteral("Erster-Zugang-7")) const
+    {
+        QMap<QString, QString> vars{{QStringLiteral("MERAVO_SERVER_PASSWORD"), rolePassword()}};
+        if (!supervisor.isEmpty())
+            vars.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), supervisor);
+        return vars;
+    }
+
+    // A connection of its own to a database of the server.
+    static std::unique_ptr<db::Database> connect(db::Engine &engine, const QString &database,
+                                                 const QString &user = role(), const QString &password = rolePassword())
+    {
+        return engine.openDatabase(QString(), db::dbDriverNoPrompt, false,
+                                   QStringLiteral("ODBC;DSN=%1;UID=%2;PWD=%3;Database=%4")
+                                       .arg(dataSource(), user, password, database));
+    }
+
+    static QStringList rows(db::Database &d, const QString &sql)
+    {
+        QStringList all;
+        std::unique_ptr<db::Recordset> rs = d.openRecordset(sql, db::dbOpenSnapshot, db::dbSQLPassThrough);
+        EXPECT_TRUE(rs) << sql.toStdString() << ": " << errorText(d.errors());
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                values.append(rs->value(i).toString());
+            all.append(values.join(QLatin1Char('|')));
+        }
+        all.sort();
+        return all;
+    }
+
+    // Everything a database holds that an installation could write: its
+    // tables with every row, its extensions and its own types.
+    static QStringList contents(const QString &database, const QString &user = role(),
+                                const QString &password = rolePassword())
+    {
+        auto engine = db::createDefaultEngine();
+        auto d = connect(*engine, database, user, password);
+        EXPECT_TRUE(d) << errorText(engine->errors());
+        if (!d)
+            return {QStringLiteral("no connection")};
+        QStringList all = rows(*d, QStringLiteral("SELECT extname FROM pg_catalog.pg_extension WHERE extname <> 'plpgsql'"));
+        all += rows(*d, QStringLiteral("SELECT t.typname FROM pg_catalog.pg_type t JOIN pg_catalog.pg_namespace n ON "
+                                       "n.oid = t.typnamespace WHERE n.nspname = 'public'"));
+        for (const QString &table : d->tableNames()) {
+            all.append(QStringLiteral("table ") + table);
+            all += rows(*d, QStringLiteral("SELECT * FROM ") + table);
+        }
+        d->close();
+        return all;
+    }
+
+    static QStringList tables(const QString &database)
+    {
+        QStringList names;
+        for (const QString &line : contents(database))
+            if (line.startsWith(QLatin1String("table ")))
+                names.append(line.mid(6));
+        return names;
+    }
+
+    // Every file of a folder, read whole.
+    static QByteArray allFiles(const QString &folder)
+    {
+        QByteArray all;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+        }
+        return all;
+    }
+
+    // The database runtime on the installation of `ini`, as the program
+    // opens it, with the program's tables registered.
+    static bool openInstallation(const QString &ini)
+    {
+        util::ShellServices::instance().iniFile = ini;
+        win::PrivateProfile::clearCache();
+        DBTOOLS::CloseDB();
+        DBTOOLS::ResetServerDefinition();
+        DBTOOLS::InitTabRegistry(400);
+        VBTools::SetGlobalValue(VBTools::GVEdition, vb::Variant(qint32(30)));
+        DataInitialize::InitTabellen();
+        return DBTOOLS::OpenDB(QString(), QString(), 0, true, false) && DBTOOLS::IsServer();
+    }
+
+    static void exec(const QString &sql)
+    {
+        ASSERT_TRUE(DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode(), false, true))
+            << sql.toStdString() << ": " << DBTOOLS::GetLastErrorText().toStdString();
+    }
+    static vb::Variant value(const QString &sql)
+    {
+        DBTOOLS::RecordsetPtr rs;
+        if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), true) || !rs || rs->eof())
+            return vb::Variant::null();
+        return rs->value(0);
+    }
+
+    // Two areas and an object on the open database; their keys.
+    struct Catalogue {
+        qint32 areaA = 0, areaB = 0, object = 0;
+    };
+    static Catalogue makeCatalogue()
+    {
+        exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES "
+                            "('S1', 'Station Eins', 1, 0)"));
+        exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES "
+                            "('S2', 'Station Zwei', 1, 0)"));
+        exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH, CHE_GRUPPE, CHE_POSITION, CHE_OBJEKT, "
+                            "CHE_CHECKPOINT) VALUES ('W1', 'Waschbecken', 0, 10, 1, 0)"));
+        return {value(QStringLiteral("SELECT BA_RECID FROM MV_BEREICH WHERE BA_CODE = 'S1'")).toLong(),
+                value(QStringLiteral("SELECT BA_RECID FROM MV_BEREICH WHERE BA_CODE = 'S2'")).toLong(),
+                value(QStringLiteral("SELECT CHE_RECID FROM MV_CHECKPOINT WHERE CHE_CODE = 'W1'")).toLong()};
+    }
+
+    // A new plan line of the object in both areas; its key.
+    static qint32 saveLine(const Catalogue &c, const QString &remark)
+    {
+        PlanData::LineValues v;
+        v.hyg = 1;
+        v.objekt = c.object;
+        v.station = IdListField::Join({c.areaA, c.areaB});
+        v.bemerkung = vb::Variant(remark);
+        QString loaded;
+        const PlanData::SaveResult r = PlanData::SaveLine(0, v, loaded);
+        EXPECT_EQ(r.failure, PlanData::Failure::None) << DBTOOLS::GetLastErrorText().toStdString();
+        return r.recid;
+    }
+
+    // The area-plan editor opened from the main window, on the line `recid`
+    // found in the area tree under `areaName`.
+    void openAreaPlanEditorOn(qint32 recid, const QString &areaName)
+    {
+        QAction *a = mainWindow->action(shell::CommandSource::Bearbeiten, 10);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        QApplication::processEvents();
+        Planung *editor = shownForm<Planung>(QStringLiteral("Planung"));
+        ASSERT_NE(editor, nullptr);
+        QTreeWidgetItem *area = nullptr;
+        for (int i = 0; i < editor->Tree[1]->topLevelItemCount(); ++i)
+            if (editor->Tree[1]->topLevelItem(i)->text(0) == areaName)
+                area = editor->Tree[1]->topLevelItem(i);
+        ASSERT_NE(area, nullptr) << "no area node " << areaName.toStdString();
+        ASSERT_GT(area->childCount(), 0);
+        editor->TreeNodeClick(1, area->child(0));
+        EXPECT_EQ(editor->CurrentRecord(), recid);
+        EXPECT_EQ(editor->CurrentAreaName(), areaName);
+        EXPECT_EQ(editor->Objekttab->cellText(3, 1), QStringLiteral("Waschbecken"));
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        editor->close();
+        QApplication::processEvents();
+    }
+
+    OdbcTestDatabase server;
+};
+
+// ---- The README ----
+
+// The fenced sh blocks of a section of the README, by the heading of their
+// subsection.
+QMap<QString, QStringList> readmeBlocks()
+{
+    QFile f(QStringLiteral(MERAVO_SOURCE_DIR "/README.md"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QMap<QString, QStringList> blocks;
+    QString heading;
+    bool inSection = false;
+    QString block;
+    bool inBlock = false;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (inBlock) {
+            if (line == QLatin1String("```")) {
+                blocks[heading].append(block);
+                inBlock = false;
+            } else {
+                block += line + QLatin1Char('\n');
+            }
+        } else if (line.startsWith(QLatin1String("## "))) {
+            inSection = line == QLatin1String("## PostgreSQL as the shared server");
+        } else if (inSection && line.startsWith(QLatin1String("### "))) {
+            heading = line.mid(4);
+        } else if (inSection && line == QLatin1String("```sh")) {
+            inBlock = true;
+            block.clear();
+        }
+    }
+    return blocks;
+}
+
+// The README's blocks of one subsection as one script: the names the README
+// sets for a site get the test server's, the role step runs on the cluster
+// owner's connection, and the program's start is left to the test.
+QString readmeScript(const QStringList &blocks, const QMap<QString, QString> &site, QStringList *starts)
+{
+    QString script = QStringLiteral("set -u\n");
+    int n = 0;
+    for (QString block : blocks) {
+        ++n;
+        for (auto it = site.begin(); it != site.end(); ++it)
+            block.replace(QRegularExpression(QStringLiteral("(^|\\s)%1=\\S*").arg(it.key())),
+                          QStringLiteral("\\1%1=%2").arg(it.key(), it.value()));
+        if (block.startsWith(QLatin1String("meravo "))) {
+            starts->append(block.trimmed());
+            continue;
+        }
+        if (block.startsWith(QLatin1String("psql ")))
+            block = QStringLiteral("(export PGHOST=%1 PGPORT=%2\n%3)\n")
+                        .arg(ownerItem(QStringLiteral("host")), ownerItem(QStringLiteral("port")), block);
+        script += block + QStringLiteral("status=$?; [ $status -eq 0 ] || { echo \"block %1 ended with $status\" >&2; "
+                                         "exit 1; }\n")
+                              .arg(n);
+    }
+    return script;
+}
+
+TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem)
+{
+    const QMap<QString, QStringList> blocks = readmeBlocks();
+    const QStringList first = blocks.value(QStringLiteral("The server database and the first workstation"));
+    const QStringList further = blocks.value(QStringLiteral("Another workstation"));
+    ASSERT_GE(first.size(), 5);
+    ASSERT_GE(further.size(), 2);
+
+    // A role and a database of this test's own.
+    const QString name = QStringLiteral("readme_%1_%2").arg(QCoreApplication::applicationPid()).arg(
+        QRandomGenerator::global()->bounded(1000000));
+    const QString password = QStringLiteral("Rolle-%1").arg(QRandomGenerator::global()->bounded(1000000));
+    const QString supervisor = QStringLiteral("Hygiene-Start-42");
+    struct Cleanup {
+        QString name;
+        ~Cleanup()
+        {
+            asOwner(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            asOwner(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+        }
+    } cleanup{name};
+    const QMap<QString, QString> site{{QStringLiteral("PGHOST"), QStringLiteral("127.0.0.1")},
+                                      {QStringLiteral("PGPORT"), ownerItem(QStringLiteral("port"))},
+                                      {QStringLiteral("role"), name},
+                                      {QStringLiteral("database"), name}};
+    const QString binaries = QFileInfo(QStringLiteral(MERAVO_INSTALL_PROGRAM)).absolutePath();
+
+    // Two workstations: each its own home folder; what is typed comes on
+    // standard input (the role's password, then SUPERVISOR's twice).
+    QStringList homes;
+    QStringList starts;
+    for (const auto &[blocksOf, input] : {std::pair(first, (password + QLatin1Char('\n') + supervisor +
+                                                             QLatin1Char('\n') + supervisor + QLatin1Char('\n'))),
+                                          std::pair(further, password + QLatin1Char('\n'))}) {
+        const QString home = path(QStringLiteral("home%1").arg(homes.size() + 1));
+        QDir().mkpath(home);
+        homes.append(home);
+        QProcess sh;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("PATH"), binaries + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char *unset : {"ODBCINI", "MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD", "PGHOST",
+                                  "PGPORT", "PGUSER", "PGPASSWORD"})
+            env.remove(QLatin1String(unset));
+        sh.setProcessEnvironment(env);
+        sh.setWorkingDirectory(home);
+        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), readmeScript(blocksOf, site, &starts)});
+        sh.write(input.toUtf8());
+        sh.closeWriteChannel();
+        ASSERT_TRUE(sh.waitForFinished(300000));
+        const QString output = QString::fromUtf8(sh.readAllStandardOutput() + sh.readAllStandardError());
+        ASSERT_EQ(sh.exitCode(), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains(password)) << "the role's password was shown";
+        EXPECT_FALSE(output.contains(supervisor)) << "SUPERVISOR's password was shown";
+    }
+    ASSERT_EQ(starts.size(), 2);
+    for (const QString &start : starts)
+        EXPECT_EQ(start, QStringLiteral("meravo .INI=\"$HOME/meravo/Meravo.INI\""));
+
+    // Both installations name the server database; the second only joined.
+    for (const QString &home : homes) {
+        const QString ini = home + QStringLiteral("/meravo/Meravo.INI");
+        ASSERT_TRUE(QFileInfo::exists(ini));
+        EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                                   QFile::WriteOther | QFile::ReadOwner | QFile::WriteOwner),
+                  QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_FALSE(allFiles(home).contains(password.toUtf8()));
+        EXPECT_FALSE(allFiles(home).contains(supervisor.toUtf8()));
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/meravo/db/Meravo.mdb")));
+    }
+
+    // The program on the second workstation's installation, as the README
+    // starts it: a plan line saved there opens in the area-plan editor.
+    const QByteArray odbcIni = qgetenv("ODBCINI");
+    qputenv("ODBCINI", (homes.last() + QStringLiteral("/.odbc.ini")).toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("ODBCINI", value); }
+    } restore{odbcIni};
+    startProgram(supervisor, homes.last() + QStringLiteral("/meravo/Meravo.INI"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(DBTOOLS::IsServer());
+    EXPECT_EQ(DBTOOLS::GetDataBaseName(), name);
+    const Catalogue c = makeCatalogue();
+    const qint32 line = saveLine(c, QStringLiteral("Nach README"));
+    ASSERT_GT(line, 0);
+    openAreaPlanEditorOn(line, QStringLiteral("Station Zwei"));
+    // Start-up writes into the INI file and keeps it its owner's.
+    EXPECT_EQ(QFileInfo(homes.last() + QStringLiteral("/meravo/Meravo.INI")).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions());
+}
+
+// ---- Two workstations ----
+
+TEST_F(ServerInstall, TwoInstallationsShareOneDatabaseAndTheSecondChangesNothingThere)
+{
+    const Outcome first = installOnServer(path("ws1"), passwords());
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith(QLatin1String("installed:"))) << first.out.toStdString();
+    const QStringList before = contents(server.name());
+    EXPECT_TRUE(before.contains(QStringLiteral("citext")));
+    EXPECT_TRUE(before.contains(QStringLiteral("table mv_klinikdaten"), Qt::CaseInsensitive));
+
+    // The second needs no SUPERVISOR password and writes only its folder.
+    const Outcome second = installOnServer(path("ws2"), passwords(QString()));
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.startsWith(QLatin1String("joined"))) << second.out.toStdString();
+    EXPECT_EQ(contents(server.name()), before);
+
+    // A line saved through one is read through the other.
+    ASSERT_TRUE(openInstallation(path("ws1/Meravo.INI"))) << DBTOOLS::GetLastErrorText().toStdString();
+    const Catalogue c = makeCatalogue();
+    const qint32 line = saveLine(c, QStringLiteral("Von Platz eins"));
+    ASSERT_GT(line, 0);
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(openInstallation(path("ws2/Meravo.INI"))) << DBTOOLS::GetLastErrorText().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(line)).toString(),
+              QStringLiteral("Von Platz eins"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = %1").arg(line)).toLong(), 2);
+}
+
+TEST_F(ServerInstall, TwoProcessesSavingAtOnceKeepEverySaveTheyReport)
+{
+    for (const char *folder : {"ws1", "ws2"}) {
+        const Outcome r = installOnServer(path(folder), passwords());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    ASSERT_TRUE(openInstallation(path("ws1/Meravo.INI"))) << DBTOOLS::GetLastErrorText().toStdString();
+    const Catalogue c = makeCatalogue();
+    DBTOOLS::CloseDB();
+
+    const int count = 200;
+    const QString go = path("go");
+    QProcess helpers[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        helpers[i].setProcessEnvironment(env);
+        helpers[i].start(QStringLiteral(MERAVO_PLAN_SAVE_HELPER),
+                         {path(QStringLiteral("ws%1/Meravo.INI").arg(i + 1)), QString::number(c.object),
+                          QString::number(c.areaA), QString::number(c.areaB), QString::number(count),
+                          QStringLiteral("P%1").arg(i), go});
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(openInstallation(path("ws2/Meravo.INI")));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(helpers[i].waitForFinished(300000));
+        ASSERT_EQ(helpers[i].exitCode(), 0) << helpers[i].readAllStandardOutput().toStdString();
+        const QStringList lines =
+            QString::fromUtf8(helpers[i].readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // Every save gives one answer: done with its key, or a failure.
+        EXPECT_EQ(lines.size(), count);
+        int saved = 0;
+        for (const QString &l : lines) {
+            const QStringList f = l.split(QLatin1Char(' '));
+            if (f.value(0) != QLatin1String("saved")) {
+                EXPECT_EQ(f.value(0), QStringLiteral("failed")) << l.toStdString();
+                continue;
+            }
+            ++saved;
+            const QString key = f.value(1);
+            EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(key))
+                          .toString(),
+                      QStringLiteral("P%1-%2").arg(i).arg(f.value(2)))
+                << l.toStdString();
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = %1 AND PR_STATION IN "
+                                           "(%2, %3)")
+                                .arg(key)
+                                .arg(c.areaA)
+                                .arg(c.areaB))
+                          .toLong(),
+                      2)
+                << l.toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG WHERE PLA_BEMERKUNG LIKE 'P%1-%%'").arg(i))
+                      .toLong(),
+                  saved);
+    }
+}
+
+// ---- Refusals ----
+
+TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
+{
+    // A database of another program, and one whose schema is newer.
+    OdbcTestDatabase foreign, newer;
+    std::string error;
+    ASSERT_TRUE(foreign.create(&error)) << error;
+    ASSERT_TRUE(newer.create(&error)) << error;
+    {
+        auto engine = db::createDefaultEngine();
+        auto d = connect(*engine, foreign.name());
+        ASSERT_TRUE(d && d->execute(QStringLiteral("CREATE TABLE kunden (nr integer)")));
+    }
+    {
+        const Outcome made = install({path("newer"), QStringLiteral("--server"), dataSource(), QStringLiteral("--database"),
+                                  newer.name(), QStringLiteral("--user"), role()},
+                                 passwords());
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        auto engine = db::createDefaultEngine();
+        auto d = connect(*engine, newer.name());
+        ASSERT_TRUE(d && d->execute(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = %1")
+                                        .arg(DataSchema::CurrentVersion + 1)));
+    }
+    // A data source whose server does not listen.
+    const QString deadIni = path("dead-odbc.ini");
+    {
+        QFile f(deadIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[dead]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=1\nDatabase=meravo\n");
+    }
+    struct Case {
+        const char *name;
+        QString source, database, password;
+        QMap<QString, QString> more;
+        const char *says;
+        QString database2;  // the database to compare
+    };
+    const Case cases[] = {
+        {"server not reached", QStringLiteral("dead"), server.name(), rolePassword(),
+         {{QStringLiteral("ODBCINI"), deadIni}}, "cannot be reached", server.name()},
+        {"wrong password", dataSource(), server.name(), QStringLiteral("falsch"), {}, "refused the password",
+         server.name()},
+        {"role does not own the database", dataSource(), QStringLiteral("postgres"), rolePassword(), {},
+         "does not own", QStringLiteral("postgres")},
+        {"another program's tables", dataSource(), foreign.name(), rolePassword(), {}, "another program",
+         foreign.name()},
+        {"newer schema", dataSource(), newer.name(), rolePassword(), {}, "newer than this program",
+         newer.name()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = contents(c.database2);
+        QMap<QString, QString> vars = passwords();
+        vars.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), c.password);
+        for (auto it = c.more.begin(); it != c.more.end(); ++it)
+            vars.insert(it.key(), it.value());
+        const QString folder = path(QStringLiteral("refused"));
+        const Outcome r = install({folder, QStringLiteral("--server"), c.source, QStringLiteral("--database"), c.database,
+                               QStringLiteral("--user"), role()},
+                              vars);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(c.password)) << "the password was shown";
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Meravo.INI")));
+        EXPECT_EQ(contents(c.database2), before);
+    }
+    // A data source that names no database or user, and none given.
+    const Outcome unnamed = install({path("unnamed"), QStringLiteral("--server"), QStringLiteral("nirgends")}, passwords());
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_TRUE(unnamed.err.contains(QLatin1String("--database"))) << unnamed.err.toStdString();
+}
+
+TEST_F(ServerInstall, ACreationThatFailsPartWayLeavesTheDatabaseEmpty)
+{
+    // The program folder's description ends in a table whose name the
+    // server refuses: every table before it has been made when it fails.
+    QFile schema(path("prog/MeravoSchema.tsv"));
+    ASSERT_TRUE(schema.open(QIODevice::Append));
+    schema.write("\nORDER\tNR\t4\t0\n");
+    schema.close();
+    shell::ServerInstallOptions o;
+    o.base.folder = path("ws");
+    o.base.programFolder = path("prog");
+    o.base.demoFolder = QStringLiteral(MERAVO_DEMO_DIR);
+    o.base.demo = true;
+    o.dataSource = dataSource();
+    o.database = server.name();
+    o.user = role();
+    o.serverPassword = rolePassword();
+    int asked = 0;
+    o.supervisorPassword = [&asked] {
+        ++asked;
+        return QStringLiteral("Erster-Zugang-7");
+    };
+    QString error;
+    EXPECT_EQ(shell::InstallServer(o, &error), shell::InstallResult::Failed);
+    EXPECT_TRUE(error.contains(QLatin1String("ORDER"))) << error.toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(contents(server.name()), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(path("ws")));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// ---- The schema upgrade ----
+
+TEST_F(ServerInstall, AVersion40ServerDatabaseIsJoinedAndUpgradedAtTheFirstStart)
+{
+    const DataSchema::Description v40 =
+        Schemas::withDelta(Schemas::description(),
+                           Schemas::readText(QStringLiteral(MERAVO_SOURCE_DIR "/tests/data/fixtures/schema-v40.tsv")));
+    ASSERT_EQ(v40.version, 40);
+    {
+        // The version-40 database as an older program made it on the server.
+        QFile ini(path("old.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[SQL Server]\nServertype=MSSERVER\nDSNName=%1\nUID=%2\nDataBaseName=%3\n"
+                                 "ServerPassword=%4\n")
+                      .arg(dataSource(), role(), server.name(), DBTOOLS::EncodeText(rolePassword()))
+                      .toUtf8());
+        ini.close();
+        ASSERT_TRUE(openInstallation(path("old.ini"))) << DBTOOLS::GetLastErrorText().toStdString();
+        DataSchema::NewDatabase options;
+        options.kind = DataSchema::Kind::Start;
+        options.clinicName = QStringLiteral("Altes Haus");
+        options.supervisorPasswordHash = Passwords::Hash(QStringLiteral("Alt-Passwort-40"));
+        ASSERT_TRUE(DataSchema::CreateSchema(v40, options, true)) << DataSchema::LastError().toStdString();
+        exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_TEXT1, DES_TEXT2) VALUES ('D1', "
+                            "'Händedesinfektion', 'Hersteller A', 'Hände')"));
+        DBTOOLS::CloseDB();
+        resetProgramState();
+    }
+    const QStringList before = contents(server.name());
+    const Outcome joined = installOnServer(path("ws"), passwords(QString()));
+    ASSERT_EQ(joined.exitCode, 0) << joined.err.toStdString();
+    EXPECT_TRUE(joined.out.startsWith(QLatin1String("joined"))) << joined.out.toStdString();
+    EXPECT_EQ(contents(server.name()), before);
+
+    startProgram(QStringLiteral("Alt-Passwort-40"), path("ws/Meravo.INI"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(vb::Val(value(QStringLiteral("SELECT KL_DBVERSION FROM MV_KLINIKDATEN")).toString()),
+              DataSchema::CurrentVersion);
+    EXPECT_EQ(value(QStringLiteral("SELECT DES_LINK FROM MV_DESINFEKT WHERE DES_CODE = 'D1'")).toString(),
+              QStringLiteral("INFO"));
+    exec(QStringLiteral("UPDATE MV_BEREICH SET BA_NOPRINT = 0"));
+    exec(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_OBJEKT = 1, CHE_CHECKPOINT = 0"));
+}
+
+// ---- SUPERVISOR's first password ----
+
+TEST_F(ServerInstall, WithoutAPasswordSourceNoInstallationHoldsASupervisorPassword)
+{
+    // A file installation and a new server database, with nothing to give
+    // the password: refused, nothing made.
+    const Outcome file = install({path("file")}, {}, QByteArray());
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_TRUE(file.err.contains(QLatin1String("SUPERVISOR needs a first password"))) << file.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("file")));
+    const Outcome onServer = installOnServer(path("srv"), passwords(QString()));
+    EXPECT_EQ(onServer.exitCode, 1);
+    EXPECT_TRUE(onServer.err.contains(QLatin1String("SUPERVISOR needs a first password"))) << onServer.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("srv")));
+    EXPECT_EQ(contents(server.name()), QStringList());
+    // Two answers that differ are no password either.
+    const Outcome differ = install({path("file")}, {}, "Eins-Passwort\nZwei-Passwort\n");
+    EXPECT_EQ(differ.exitCode, 1);
+    EXPECT_TRUE(differ.err.contains(QLatin1String("differ"))) << differ.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("file")));
+
+    // Each source of the password; none leaves it in clear anywhere.
+    struct Case {
+        const char *name;
+        QStringList args;
+        QMap<QString, QString> vars;
+        QByteArray input;
+        QString password;
+    };
+    const QString typed = QStringLiteral("Getippt-Zugang-3");
+    const QString given = QStringLiteral("Umgebung-Zugang-5");
+    const Case cases[] = {
+        {"file, typed twice", {path("a")}, {}, (typed + QLatin1Char('\n') + typed + QLatin1Char('\n')).toUtf8(), typed},
+        {"file, from the environment", {path("b")}, {{QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), given}}, {}, given},
+        {"demo without one", {path("c"), QStringLiteral("--demo")}, {}, {}, shell::DemoSupervisorPassword()},
+        {"server, typed twice after the role's password",
+         {path("d"), QStringLiteral("--server"), dataSource(), QStringLiteral("--database"), server.name(),
+          QStringLiteral("--user"), role()},
+         {},
+         (rolePassword() + QLatin1Char('\n') + typed + QLatin1Char('\n') + typed + QLatin1Char('\n')).toUtf8(),
+         typed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = install(c.args, c.vars, c.input);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString folder = c.args.first();
+        EXPECT_FALSE(allFiles(folder).contains(c.password.toUtf8()));
+        EXPECT_FALSE(allFiles(folder).contains(rolePassword().toUtf8()));
+        // The stored hash verifies the password.
+        if (c.args.contains(QStringLiteral("--server"))) {
+            ASSERT_TRUE(openInstallation(folder + QStringLiteral("/Meravo.INI")));
+            EXPECT_EQ(QFileInfo(folder + QStringLiteral("/Meravo.INI")).permissions() &
+                          (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                      QFile::Permissions());
+        } else {
+            DBTOOLS::CloseDB();
+            DBTOOLS::SetCurrentDB(db::engine().workspace(0)->openDatabase(folder + QStringLiteral("/db/Meravo.mdb")));
+        }
+        const QString stored =
+            value(QStringLiteral("SELECT USR_PASSWORD FROM MV_USER WHERE USR_NAME = 'SUPERVISOR'")).toString();
+        EXPECT_NE(stored, c.password);
+        EXPECT_TRUE(Passwords::Verify(c.password, stored));
+        for (const QString &line : contents(server.name()))
+            EXPECT_FALSE(line.contains(c.password)) << line.toStdString();
+        DBTOOLS::CloseDB();
+        resetProgramState();
+    }
+}
+
+}  // namespace
