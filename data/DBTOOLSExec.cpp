@@ -225,7 +225,8 @@ bool ExecSQL(const QString &statement, std::optional<int> options, bool ignoreEr
         execOptions = withConsistency(*options);
     }
     qint64 affected = 0;
-    if (server == ServerType::MSSQL && database && outsideOpenTransaction(database == s.odbcConnection.get())) {
+    // On one channel (the install) both kinds of statement share a connection.
+    if (server == ServerType::MSSQL && database && !s.oneChannel && outsideOpenTransaction(database == s.odbcConnection.get())) {
         ShowDBErrors(sql, silent);
         s.lastDauer = double(detail::tickCount() - start);
         return false;
