@@ -111,8 +111,14 @@ protected:
         VBTools::SetGlobalValue(VBTools::GVTrennerPersonal, vb::Variant(s.staff));
     }
     // The plan print as the dispatcher starts it.
+    // How a plan print is asked for, beyond its layout and areas.
+    struct PlanRun {
+        QString groups;
+        bool stationBreak = false, groupBreak = false, split = false, restartPages = false, pdfGroupBreak = false,
+             contents = false;
+    };
     void printPlan(StammDru &d, const QString &layout, const QString &areas, QString &exportPath, QString &exportKind,
-                   bool stationBreak = false, bool groupBreak = false, bool split = false, bool contents = false)
+                   const PlanRun &run)
     {
         PRNTOOLS::SetDBID(15);
         PRNTOOLS::DefineVariableStart();
@@ -121,9 +127,19 @@ protected:
         PRNTOOLS::SetFormularName(layout);
         qint32 first = 1;
         QString forced = layout.left(4).toUpper();
-        bool counting = contents, with = contents;
-        d.PrintPlan(&d, layout, first, areas, QString(), stationBreak, groupBreak, split, false, false, false, exportPath,
-                    exportKind, false, forced, counting, with);
+        bool counting = run.contents, with = run.contents;
+        d.PrintPlan(&d, layout, first, areas, run.groups, run.stationBreak, run.groupBreak, run.split, run.restartPages,
+                    false, false, exportPath, exportKind, run.pdfGroupBreak, forced, counting, with);
+    }
+    void printPlan(StammDru &d, const QString &layout, const QString &areas, QString &exportPath, QString &exportKind,
+                   bool stationBreak = false, bool groupBreak = false, bool split = false, bool contents = false)
+    {
+        PlanRun run;
+        run.stationBreak = stationBreak;
+        run.groupBreak = groupBreak;
+        run.split = split;
+        run.contents = contents;
+        printPlan(d, layout, areas, exportPath, exportKind, run);
     }
     // The options dialog answers PDF and the file dialog names the file.
     QString answerPdf(const QString &name)
@@ -466,17 +482,13 @@ TEST_F(PlanPrint, SplitExportBreaksPagesAndFilesByItsRules)
         const QString folder = QStringLiteral("split%1").arg(++n);
         QDir(tmp.path()).mkpath(folder);
         auto d = open(0);
-        PRNTOOLS::SetDBID(15);
-        PRNTOOLS::DefineVariableStart();
-        HygienePrinting::DefineCommonValues(false, 0);
-        HygienePrinting::DefineCommonValues(true, 1);
-        PRNTOOLS::SetFormularName(QStringLiteral("HYGP0000.lst"));
-        qint32 first = 1;
-        QString exportPath = path(folder) + QLatin1Char('/'), exportKind = QStringLiteral("PDF"),
-                forced = QStringLiteral("HYGP");
-        bool counting = false, with = false;
-        d->PrintPlan(d.get(), QStringLiteral("HYGP0000.lst"), first, QStringLiteral("1|2|"), QString(), c.stationSW,
-                     c.gruppenSW, true, false, false, false, exportPath, exportKind, c.pdfGroupSW, forced, counting, with);
+        QString exportPath = path(folder) + QLatin1Char('/'), exportKind = QStringLiteral("PDF");
+        PlanRun run;
+        run.stationBreak = c.stationSW;
+        run.groupBreak = c.gruppenSW;
+        run.split = true;
+        run.pdfGroupBreak = c.pdfGroupSW;
+        printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, run);
         const QStringList files = QDir(path(folder)).entryList(QDir::Files);
         EXPECT_EQ(files, c.files);
         if (!files.isEmpty())
@@ -492,16 +504,11 @@ TEST_F(PlanPrint, PageNumbersRestartAtAreaBreaksWhenAsked)
         SCOPED_TRACE(restart ? "restart" : "run on");
         auto d = open(0);
         const QString pdf = answerPdf(restart ? QStringLiteral("neu.pdf") : QStringLiteral("weiter.pdf"));
-        PRNTOOLS::SetDBID(15);
-        PRNTOOLS::DefineVariableStart();
-        HygienePrinting::DefineCommonValues(false, 0);
-        HygienePrinting::DefineCommonValues(true, 1);
-        PRNTOOLS::SetFormularName(QStringLiteral("HYGP0000.lst"));
-        qint32 first = 1;
-        QString exportPath, exportKind, forced = QStringLiteral("HYGP");
-        bool counting = false, with = false;
-        d->PrintPlan(d.get(), QStringLiteral("HYGP0000.lst"), first, QStringLiteral("1|2|"), QString(), true, false,
-                     false, restart, false, false, exportPath, exportKind, false, forced, counting, with);
+        QString exportPath, exportKind;
+        PlanRun run;
+        run.stationBreak = true;
+        run.restartPages = restart;
+        printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, run);
         EXPECT_EQ(pdfPages(pdf), 2);
         const QString text = pdfText(pdf);
         EXPECT_EQ(text.count(QLatin1String("Seite 1")), restart ? 2 : 1) << text.toStdString();
@@ -515,16 +522,10 @@ TEST_F(PlanPrint, PlanQueryWithAGroupList)
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
     const QString pdf = answerPdf(QStringLiteral("gruppe.pdf"));
-    PRNTOOLS::SetDBID(15);
-    PRNTOOLS::DefineVariableStart();
-    HygienePrinting::DefineCommonValues(false, 0);
-    HygienePrinting::DefineCommonValues(true, 1);
-    PRNTOOLS::SetFormularName(QStringLiteral("HYGP0000.lst"));
-    qint32 first = 1;
-    QString exportPath, exportKind, forced = QStringLiteral("HYGP");
-    bool counting = false, with = false;
-    d->PrintPlan(d.get(), QStringLiteral("HYGP0000.lst"), first, QStringLiteral("1|2|"), QStringLiteral("2|"), false,
-                 false, false, false, false, false, exportPath, exportKind, false, forced, counting, with);
+    QString exportPath, exportKind;
+    PlanRun run;
+    run.groups = QStringLiteral("2|");
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, run);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QLatin1String("Boden wischen"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Waschbecken")));
