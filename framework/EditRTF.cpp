@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "framework/EditConversions.h"
 #include "framework/EditEditor.h"
 #include "framework/EditKeys.h"
+#include "framework/EditToolbar.h"
 #include "framework/TabTools.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
@@ -49,14 +49,7 @@ constexpr int MsgSaveFirst = 2583;
 constexpr int MsgNoLinkText = 2594;
 constexpr qint64 MaxFileBytes = 64000;
 constexpr int FileDialogFlags = 0x200006;
-constexpr qint32 GreyText = 0xC0C0C0;
 
-const QStringList &sizeList()
-{
-    static const QStringList sizes{"8",  "9",  "10", "11", "12", "14", "16", "18",
-                                   "20", "22", "24", "26", "28", "36", "48", "72"};
-    return sizes;
-}
 
 // Toolbar in button order: key, style (b button, c check, s separator, p
 // placeholder), caption shown in place of the image, language text of the
@@ -104,31 +97,6 @@ const ButtonDef kButtons[] = {
     {"BewertCond", 'b', "Bedingung", 0, "Bedingung für Bewertungstext einfügen ...", "BewertCond"},
 };
 
-// A toolbar picture at both of its sizes.
-QIcon toolbarIcon(const char *image)
-{
-    QIcon icon;
-    for (int size : {16, 32})
-        icon.addFile(QStringLiteral(":/editor/%1-%2.png").arg(QLatin1String(image)).arg(size), QSize(size, size));
-    return icon;
-}
-
-void setMixed(QAction *action, bool mixed)
-{
-    if (action)
-        action->setProperty("mixed", mixed);
-}
-
-void showPressed(QAction *action, bool pressed)
-{
-    if (!action)
-        return;
-    const QSignalBlocker block(action);
-    action->setChecked(pressed);
-    setMixed(action, false);
-}
-
-bool isTrue(const vb::Variant &value) { return !value.isNull() && !value.isEmpty() && value.toBool(); }
 
 bool endsWithRtf(const QString &name) { return vb::UCase(name).endsWith(QStringLiteral("RTF")); }
 
@@ -214,7 +182,7 @@ EditRTF::EditRTF(QWidget *parent) : QDialog(parent)
                                                     QString(), true);
     if (!vb::Trim(folder).isEmpty() && QDir(folder).exists())
         VBTools::ChangeDirectory(folder);
-    fillFontBox();
+    Edit::FillFontBox(FontCMB);
     if (vb::UCase(QFileInfo(QCoreApplication::applicationFilePath()).fileName()).contains(QStringLiteral("TASKOR")))
         Edit::SetEditorFlag(true);
     setUpSearchGrid();
@@ -250,7 +218,7 @@ void EditRTF::buildToolbar()
     SizeCMB->setObjectName(QStringLiteral("SizeCMB"));
     SizeCMB->setEditable(true);
     SizeCMB->setInsertPolicy(QComboBox::NoInsert);
-    SizeCMB->addItems(sizeList());
+    SizeCMB->addItems(Edit::FontSizes());
     row->addWidget(FontCMB);
     row->addWidget(SizeCMB);
     for (const ButtonDef &def : kButtons) {
@@ -265,7 +233,7 @@ void EditRTF::buildToolbar()
             const QString key = QString::fromLatin1(def.key);
             const QString caption = QString::fromUtf8(def.caption);
             const QString tip = QString::fromUtf8(def.tip);
-            action = tb->addAction(toolbarIcon(def.image), caption);
+            action = tb->addAction(Edit::ToolbarIcon(def.image), caption);
             action->setObjectName(key);
             action->setToolTip(tip.isEmpty() ? caption : tip);
             action->setCheckable(def.style == 'c');
@@ -341,27 +309,8 @@ QAction *EditRTF::buttonAt(int number) const
     return number >= 1 && number <= m_buttonOrder.size() ? m_buttonOrder.at(number - 1) : nullptr;
 }
 
-bool EditRTF::isMixed(const QAction *action) { return action && action->property("mixed").toBool(); }
-
 bool EditRTF::isReadOnly() const { return ReadOnlyChk->Value() == 1; }
 bool EditRTF::isRtfMode() const { return rtf->Value() == 1; }
-
-void EditRTF::fillFontBox()
-{
-    FontCMB->clear();
-    QString &cache = Edit::FontListCache();
-    if (cache.contains(QLatin1Char('|'))) {
-        FontCMB->addItems(cache.mid(1).split(QLatin1Char('|')));
-        return;
-    }
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    families.removeDuplicates();
-    FontCMB->addItems(families);
-    cache.clear();
-    for (const QString &family : families)
-        cache += QLatin1Char('|') + family;
-}
 
 void EditRTF::setUpSearchGrid()
 {
@@ -572,7 +521,7 @@ bool EditRTF::eventFilter(QObject *watched, QEvent *event)
             updateFromSelection();
         }
     } else if ((watched == FontCMB || watched == SizeCMB) && event->type() == QEvent::FocusIn) {
-        setBoxColor(static_cast<QComboBox *>(watched), false);
+        Edit::SetBoxGrey(static_cast<QComboBox *>(watched), false);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -601,70 +550,12 @@ void EditRTF::resizeEvent(QResizeEvent *event)
 
 // ---- Selection and toolbar ----
 
-void EditRTF::setBoxColor(QComboBox *box, bool grey)
-{
-    const QColor color = grey ? QColor(GreyText & 0xFF, (GreyText >> 8) & 0xFF, (GreyText >> 16) & 0xFF)
-                              : QColor(Qt::black);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    box->setPalette(palette);
-    box->setProperty("grey", grey);
-}
-
 void EditRTF::updateFromSelection()
 {
     if (m_busy || m_mouseBusy || m_updating)
         return;
     m_updating = true;
-    const auto showFlag = [this](const QString &key, const vb::Variant &value) {
-        QAction *action = button(key);
-        if (value.isNull()) {
-            setMixed(action, true);
-        } else {
-            showPressed(action, isTrue(value));
-        }
-    };
-    showFlag(QStringLiteral("aufz"), Text->selBullet());
-    showFlag(QStringLiteral("bold"), Text->selBold());
-    showFlag(QStringLiteral("italic"), Text->selItalic());
-    showFlag(QStringLiteral("under"), Text->selUnderline());
-    showFlag(QStringLiteral("strike"), Text->selStrikeThru());
-
-    const vb::Variant offset = Text->selCharOffset();
-    const double off = offset.isNull() ? 0 : offset.toDouble();
-    showPressed(button(QStringLiteral("hoch")), !offset.isNull() && off > 0);
-    showPressed(button(QStringLiteral("tief")), !offset.isNull() && off < 0);
-
-    const vb::Variant alignment = Text->selAlignment();
-    const int align = alignment.isNull() ? -1 : alignment.toInt();
-    showPressed(button(QStringLiteral("left")), align == 0);
-    showPressed(button(QStringLiteral("right")), align == 1);
-    showPressed(button(QStringLiteral("centr")), align == 2);
-
-    const vb::Variant font = Text->selFontName();
-    setBoxColor(FontCMB, font.isNull());
-    if (font.isNull()) {
-        FontCMB->setProperty("Tag", QString());
-    } else {
-        const int index = FontCMB->findText(font.toString(), Qt::MatchFixedString);
-        if (index >= 0)
-            FontCMB->setCurrentIndex(index);
-        FontCMB->setProperty("Tag", font.toString());
-    }
-    const vb::Variant size = Text->selFontSize();
-    setBoxColor(SizeCMB, size.isNull());
-    if (size.isNull()) {
-        SizeCMB->setProperty("Tag", QString());
-    } else {
-        const QString whole = QString::number(qRound(size.toDouble()));
-        const int index = SizeCMB->findText(whole);
-        if (index >= 0)
-            SizeCMB->setCurrentIndex(index);
-        else
-            SizeCMB->setEditText(whole);
-        SizeCMB->setProperty("Tag", size.toDouble());
-    }
+    Edit::ShowSelectionFormat(*Text, [this](const QString &key) { return button(key); }, FontCMB, SizeCMB);
     m_updating = false;
     CheckCutCopyPaste();
 }
@@ -697,7 +588,7 @@ void EditRTF::toolbarClick(const QString &key)
     if (!action || !action->isEnabled())
         return;
     m_busy = true;
-    setMixed(action, false);
+    Edit::SetMixed(action, false);
     const bool pressed = action->isChecked();
     if (key == QLatin1String("bold") || key == QLatin1String("italic") || key == QLatin1String("under") ||
         key == QLatin1String("strike")) {
@@ -751,10 +642,7 @@ void EditRTF::toolbarClick(const QString &key)
 
 void EditRTF::alignClick(int alignment)
 {
-    Text->setSelAlignment(alignment);
-    showPressed(button(QStringLiteral("left")), alignment == 0);
-    showPressed(button(QStringLiteral("right")), alignment == 1);
-    showPressed(button(QStringLiteral("centr")), alignment == 2);
+    Edit::AlignSelection(*Text, [this](const QString &key) { return button(key); }, alignment);
 }
 
 void EditRTF::offsetClick(bool raise, bool pressed)
@@ -784,41 +672,16 @@ void EditRTF::offsetClick(bool raise, bool pressed)
         if (size.isNull() || start == 0)
             size = vb::Variant(double(qMax(8, GLOBAL::ProjektDefaults().EditorDefaultFontSize)));
         if (!raise)
-            showPressed(self, false);
+            Edit::ShowPressed(self, false);
     }
     m_savedSize = size.toDouble();
     Text->setSelFontSize(std::floor(m_savedSize - m_savedSize / 5));
-    showPressed(other, false);
+    Edit::ShowPressed(other, false);
 }
 
-void EditRTF::indentClick(bool in)
-{
-    const vb::Variant value = Text->selIndent();
-    const int indent = value.isNull() ? 0 : value.toInt();
-    if (in) {
-        const int width = Text->width() * 1440 / qMax(1, Text->logicalDpiX());  // twips
-        const int limit = (width / m_indentStep) * m_indentStep - m_indentStep;
-        if (indent + m_indentStep < limit)
-            Text->setSelIndent(indent + m_indentStep);
-    } else {
-        Text->setSelIndent(qMax(0, indent - m_indentStep));
-    }
-}
+void EditRTF::indentClick(bool in) { Edit::IndentSelection(*Text, in, m_indentStep); }
 
-void EditRTF::colorClick()
-{
-    const vb::Variant color = Text->selColor();
-    if (!color.isNull())
-        CmD1.Color = color.toLong();
-    CmD1.CancelError = true;
-    const QPointer<EditRTF> self(this);
-    const int error = CmD1.ShowColor();
-    if (!self)
-        return;
-    VBTools::SafeSetFocus(Text);
-    if (error == 0)
-        Text->setSelColor(CmD1.Color);
-}
+void EditRTF::colorClick() { Edit::ColorSelection(*Text, CmD1); }
 
 void EditRTF::linkClick()
 {

@@ -95,8 +95,6 @@ public:
     QString currentFile() const { return m_fileName; }
     int fileType() const { return m_fileType; }
     int indentStep() const { return m_indentStep; }
-    // Whether the toolbar button shows mixed (the selection mixes its format).
-    static bool isMixed(const QAction *action);
     // Opened modeless: the form deletes itself after it has closed.
     void setModeless(bool on) { m_modeless = on; }
     // Whether the form has handed its text back and closed.
@@ -115,7 +113,6 @@ private:
     void buildMenus();
     void setUpSearchGrid();
     void measureSearchGrid();
-    void fillFontBox();
     void initTexts();
     void firstActivation();
     void loadText();
@@ -137,7 +134,6 @@ private:
     bool writeFile(const QString &fileName, int type);
     bool readFile(const QString &fileName);
     void prepareFileDialog();
-    void setBoxColor(QComboBox *box, bool grey);
 
     QHash<QString, QAction *> m_buttons;
     QList<QAction *> m_buttonOrder;  // 1-based numbers; nullptr for separators and placeholders

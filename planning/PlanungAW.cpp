@@ -17,6 +17,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/EditToolbar.h"
 #include "framework/HandOver.h"
 #include "framework/MeravoBAS.h"
 #include "framework/OCXTools.h"
@@ -213,7 +214,7 @@ void PlanungAW::InitForm()
     ToolbarButton[1]->setEnabled(true);
     ToolbarButton[3]->setEnabled(true);
     applyDefaultFont(RTFWARUM);
-    fillFontBox();
+    Edit::FillFontBox(FontCMB);
     RTFWARUM->moveCursor(QTextCursor::End);
     m_indentStep = 750;
     const ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();

@@ -84,8 +84,6 @@ public:
     const KindInfo &Kind() const { return m_kind; }
     // The toolbar button with that key ("bold", "link", ...).
     QAction *button(const QString &key) const { return m_buttons.value(key); }
-    // Whether the button shows the mixed state of its format.
-    static bool isMixed(const QAction *action);
 
     // ---- Event handlers (connected to the controls; callable from tests) ----
     void BMtvExpandClick();
@@ -113,7 +111,6 @@ private:
     void buildTextToolbar();
     void connectControls();
     void placeControls();
-    void fillFontBox();
     QList<QWidget *> screenControls() const override;
     QList<grid::SpreadGrid *> screenGrids() const override { return {Listtab, Objekttab}; }
     void ClearScreen() override;
@@ -130,7 +127,6 @@ private:
     void indentClick(bool in);
     void colorClick();
     void linkClick();
-    void setBoxGrey(QComboBox *box, bool grey);
 
     KindInfo m_kind;
     bool m_istHygieneplan = false;

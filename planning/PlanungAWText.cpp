@@ -17,6 +17,7 @@
 #include "framework/EditEditor.h"
 #include "framework/EditKeys.h"
 #include "framework/EditRTF.h"
+#include "framework/EditToolbar.h"
 #include "planning/PlanungAW.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/richtext/RichTextBox.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr qint32 GreyText = 12632256;
 constexpr int MsgNoLinkText = 2594;
 
 struct TextButton {
@@ -70,40 +70,7 @@ const TextButton kTextButtons[] = {
     {"link", false, "Link", "Link einfügen", "earth"},
 };
 
-QIcon textIcon(const char *image)
-{
-    QIcon icon;
-    for (int size : {16, 32})
-        icon.addFile(QStringLiteral(":/editor/%1-%2.png").arg(QLatin1String(image)).arg(size), QSize(size, size));
-    return icon;
-}
-
-void setMixed(QAction *action, bool mixed)
-{
-    if (action)
-        action->setProperty("mixed", mixed);
-}
-
-void showPressed(QAction *action, bool pressed)
-{
-    if (!action)
-        return;
-    const QSignalBlocker block(action);
-    action->setChecked(pressed);
-    setMixed(action, false);
-}
-
-bool isTrue(const vb::Variant &value)
-{
-    return !value.isNull() && !value.isEmpty() && value.toBool();
-}
-
 }  // namespace
-
-bool PlanungAW::isMixed(const QAction *action)
-{
-    return action && action->property("mixed").toBool();
-}
 
 void PlanungAW::buildTextToolbar()
 {
@@ -114,8 +81,7 @@ void PlanungAW::buildTextToolbar()
     SizeCMB->setObjectName(QStringLiteral("SizeCMB"));
     SizeCMB->setEditable(true);
     SizeCMB->setInsertPolicy(QComboBox::NoInsert);
-    for (const char *size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
-        SizeCMB->addItem(QString::fromLatin1(size));
+    SizeCMB->addItems(Edit::FontSizes());
     SizeCMB->setMinimumContentsLength(3);
     tb->addWidget(FontCMB);
     tb->addWidget(SizeCMB);
@@ -127,7 +93,7 @@ void PlanungAW::buildTextToolbar()
         const QString key = QString::fromLatin1(def.key);
         const QString caption = QString::fromUtf8(def.caption);
         const QString tip = QString::fromUtf8(def.tip);
-        QAction *action = tb->addAction(textIcon(def.image), caption);
+        QAction *action = tb->addAction(Edit::ToolbarIcon(def.image), caption);
         action->setObjectName(key);
         action->setToolTip(tip.isEmpty() ? caption : tip);
         action->setCheckable(def.check);
@@ -135,34 +101,6 @@ void PlanungAW::buildTextToolbar()
         m_buttons.insert(key, action);
     }
     button(QStringLiteral("UCase"))->setVisible(false);
-}
-
-void PlanungAW::fillFontBox()
-{
-    // The screen fonts are gathered once per run and shared with the editor.
-    FontCMB->clear();
-    QString &cache = Edit::FontListCache();
-    if (cache.contains(QLatin1Char('|'))) {
-        FontCMB->addItems(cache.mid(1).split(QLatin1Char('|')));
-        return;
-    }
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    families.removeDuplicates();
-    FontCMB->addItems(families);
-    for (const QString &family : families)
-        cache += QLatin1Char('|') + family;
-}
-
-void PlanungAW::setBoxGrey(QComboBox *box, bool grey)
-{
-    const QColor color = grey ? QColor(GreyText & 0xFF, (GreyText >> 8) & 0xFF, (GreyText >> 16) & 0xFF)
-                              : QColor(Qt::black);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    box->setPalette(palette);
-    box->setProperty("grey", grey);
 }
 
 // ---- Toolbar ----
@@ -173,7 +111,7 @@ void PlanungAW::tbButtonClick(const QString &key)
     if (!action)
         return;
     m_toolbarBusy = true;
-    setMixed(action, false);
+    Edit::SetMixed(action, false);
     const bool pressed = action->isChecked();
     if (key == QLatin1String("exit")) {
         m_toolbarBusy = false;
@@ -220,10 +158,7 @@ void PlanungAW::tbButtonClick(const QString &key)
 
 void PlanungAW::alignClick(int alignment)
 {
-    RTFWARUM->setSelAlignment(alignment);
-    showPressed(button(QStringLiteral("left")), alignment == 0);
-    showPressed(button(QStringLiteral("right")), alignment == 1);
-    showPressed(button(QStringLiteral("centr")), alignment == 2);
+    Edit::AlignSelection(*RTFWARUM, [this](const QString &key) { return button(key); }, alignment);
     tb->update();
 }
 
@@ -253,41 +188,19 @@ void PlanungAW::offsetClick(bool raise, bool pressed)
             size = vb::Variant(RTFWARUM->fontSize());
         size = vb::Variant(std::floor(size.toDouble()));
         if (!raise)
-            showPressed(self, false);
+            Edit::ShowPressed(self, false);
     }
     m_savedSize = size.toDouble();
     RTFWARUM->setSelFontSize(std::floor(m_savedSize - m_savedSize / 5));
-    showPressed(other, false);
+    Edit::ShowPressed(other, false);
 }
 
-void PlanungAW::indentClick(bool in)
-{
-    const vb::Variant value = RTFWARUM->selIndent();
-    const int indent = value.isNull() ? 0 : value.toInt();
-    if (in) {
-        const int width = RTFWARUM->width() * 1440 / std::max(1, RTFWARUM->logicalDpiX());
-        const int limit = (width / m_indentStep) * m_indentStep - m_indentStep;
-        if (indent + m_indentStep < limit)
-            RTFWARUM->setSelIndent(indent + m_indentStep);
-    } else {
-        RTFWARUM->setSelIndent(std::max(0, indent - m_indentStep));
-    }
-}
+void PlanungAW::indentClick(bool in) { Edit::IndentSelection(*RTFWARUM, in, m_indentStep); }
 
 void PlanungAW::colorClick()
 {
-    const vb::Variant color = RTFWARUM->selColor();
-    if (!color.isNull())
-        CmD1.Color = color.toLong();
-    CmD1.CancelError = true;
     CmD1.Owner = this;
-    const QPointer<PlanungAW> self(this);
-    const int error = CmD1.ShowColor();
-    if (!self)
-        return;
-    VBTools::SafeSetFocus(RTFWARUM);
-    if (error == 0)
-        RTFWARUM->setSelColor(CmD1.Color);
+    Edit::ColorSelection(*RTFWARUM, CmD1);
 }
 
 void PlanungAW::linkClick()
@@ -323,63 +236,14 @@ void PlanungAW::RTFWARUMSelChange()
     if (m_toolbarBusy || m_selGuard || m_buttons.isEmpty())
         return;
     m_selGuard = true;
-    const auto showFlag = [this](const char *key, const vb::Variant &value) {
-        QAction *action = button(QString::fromLatin1(key));
-        if (value.isNull())
-            setMixed(action, true);
-        else
-            showPressed(action, isTrue(value));
-    };
-    showFlag("aufz", RTFWARUM->selBullet());
-    showFlag("bold", RTFWARUM->selBold());
-    showFlag("italic", RTFWARUM->selItalic());
-    showFlag("under", RTFWARUM->selUnderline());
-    showFlag("strike", RTFWARUM->selStrikeThru());
-
-    const vb::Variant offset = RTFWARUM->selCharOffset();
-    const double off = offset.isNull() ? 0 : offset.toDouble();
-    showPressed(button(QStringLiteral("hoch")), !offset.isNull() && off > 0);
-    showPressed(button(QStringLiteral("tief")), !offset.isNull() && off < 0);
-
-    const vb::Variant alignment = RTFWARUM->selAlignment();
-    const int align = alignment.isNull() ? -1 : alignment.toInt();
-    if (align >= -1 && align <= 2) {
-        showPressed(button(QStringLiteral("left")), align == 0);
-        showPressed(button(QStringLiteral("right")), align == 1);
-        showPressed(button(QStringLiteral("centr")), align == 2);
-    }
-
-    const vb::Variant font = RTFWARUM->selFontName();
-    setBoxGrey(FontCMB, font.isNull());
-    if (font.isNull()) {
-        FontCMB->setProperty("Tag", QString());
-    } else {
-        const int index = FontCMB->findText(font.toString(), Qt::MatchFixedString);
-        if (index >= 0) {
-            FontCMB->setCurrentIndex(index);
-            FontCMB->setProperty("Tag", font.toString());
-        }
-    }
-    const vb::Variant size = RTFWARUM->selFontSize();
-    setBoxGrey(SizeCMB, size.isNull());
-    if (size.isNull()) {
-        SizeCMB->setProperty("Tag", QString());
-    } else {
-        const QString whole = QString::number(qRound(size.toDouble()));
-        const int index = SizeCMB->findText(whole);
-        if (index >= 0)
-            SizeCMB->setCurrentIndex(index);
-        else
-            SizeCMB->setEditText(whole);
-        SizeCMB->setProperty("Tag", QString::number(size.toDouble()));
-    }
+    Edit::ShowSelectionFormat(*RTFWARUM, [this](const QString &key) { return button(key); }, FontCMB, SizeCMB);
     CheckCutCopyPaste();
     m_selGuard = false;
 }
 
 void PlanungAW::FontCMBClick()
 {
-    setBoxGrey(FontCMB, false);
+    Edit::SetBoxGrey(FontCMB, false);
     const QString name = FontCMB->currentText();
     const QString tag = FontCMB->property("Tag").toString();
     if (name != tag) {

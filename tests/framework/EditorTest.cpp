@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "framework/EditToolbar.h"
 #include "platform/grid/SpreadGrid.h"
 #include "tests/framework/EditorFixture.h"
 
@@ -227,11 +228,11 @@ TEST_F(EditorTest, MixedSelectionShowsMixedButtonsAndGreyFontBox)
         form.Text->setSelBold(true);
         form.Text->setSelFontName(QStringLiteral("Liberation Serif"));
         putCursor(form, 0, 7);
-        EXPECT_TRUE(EditRTF::isMixed(form.button(QStringLiteral("bold"))));
+        EXPECT_TRUE(Edit::IsMixed(form.button(QStringLiteral("bold"))));
         EXPECT_TRUE(form.FontCMB->property("grey").toBool());
         EXPECT_TRUE(form.FontCMB->property("Tag").toString().isEmpty());
         putCursor(form, 0, 2);
-        EXPECT_FALSE(EditRTF::isMixed(form.button(QStringLiteral("bold"))));
+        EXPECT_FALSE(Edit::IsMixed(form.button(QStringLiteral("bold"))));
         EXPECT_TRUE(form.button(QStringLiteral("bold"))->isChecked());
         form.closeAccepting();
     });

@@ -13,6 +13,7 @@
 
 #include "framework/EditEditor.h"
 #include "framework/EditRTF.h"
+#include "framework/EditToolbar.h"
 #include "framework/OCXTools.h"
 #include "framework/TabTools.h"
 #include "planning/PlanungAW.h"
@@ -336,10 +337,10 @@ TEST_F(PlanungAWForm, ButtonsFollowTheSelection)
     click("bold", true);
     select(1, 0);
     EXPECT_TRUE(form->button(QStringLiteral("bold"))->isChecked());
-    EXPECT_FALSE(PlanungAW::isMixed(form->button(QStringLiteral("bold"))));
+    EXPECT_FALSE(Edit::IsMixed(form->button(QStringLiteral("bold"))));
     EXPECT_FALSE(form->button(QStringLiteral("Cut"))->isEnabled()) << "nothing selected";
     select(2, 5);
-    EXPECT_TRUE(PlanungAW::isMixed(form->button(QStringLiteral("bold"))));
+    EXPECT_TRUE(Edit::IsMixed(form->button(QStringLiteral("bold"))));
     EXPECT_TRUE(form->button(QStringLiteral("Cut"))->isEnabled());
     EXPECT_TRUE(form->button(QStringLiteral("del"))->isEnabled());
 
