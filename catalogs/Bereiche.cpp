@@ -1,14 +1,17 @@
 #include "catalogs/Bereiche.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "catalogs/KatalogUnits.h"
 #include "catalogs/KatalogUse.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -185,19 +188,51 @@ void Bereiche::InitStammForm()
         TabTools::SetColumn(HaeufTab, 3 * i + 3, grid::SpreadGrid::TwipsToColWidth(quarter * 0.79),
                             vb::Variant(QString::fromUtf8(headers[i])), grid::CellTypeEdit, false, 255);
     }
-    // The four groups share the grid's real width, so that none is cut off.
+    // The four groups share the grid's real width, so that none is cut off:
+    // each column at least as wide as its title and a usual entry (a short
+    // code, a word like "wöchentlich"), the room to spare shared out a fifth
+    // to the code and the rest to the designation.
+    auto leastPixels = [this](int col) {
+        const QString usual = col % 3 == 2 ? QStringLiteral("WWWW") : QStringLiteral("wöchentlich");
+        return std::max(HaeufTab->minimumColumnPixels(col), QFontMetrics(HaeufTab->font()).horizontalAdvance(usual) + 8);
+    };
     QList<int> shared;
-    for (int i = 0; i < FrequencyLists; ++i)
+    int needed = 2 * HaeufTab->frameWidth() + HaeufTab->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, HaeufTab);
+    for (int i = 0; i < FrequencyLists; ++i) {
         shared << 3 * i + 2 << 3 * i + 3;
-    auto share = [this] {
-        const double part = HaeufTab->InnerWidth() / FrequencyLists;
+        needed += leastPixels(3 * i + 2) + leastPixels(3 * i + 3);
+    }
+    // Only the skin-protection areas show the grid.
+    HaeufTab->setMinimumWidth(m_mode == 1 ? needed : 0);
+    auto share = [this, leastPixels] {
+        const double twipsPerPixel = HaeufTab->twipsPerPixelX();
+        double least = 0;
+        for (int col : {2, 3, 5, 6, 8, 9, 11, 12})
+            least += leastPixels(col) * twipsPerPixel;
+        const double spare = std::max(0.0, HaeufTab->InnerWidth() - least) / FrequencyLists;
         for (int i = 0; i < FrequencyLists; ++i) {
-            HaeufTab->setColWidth(3 * i + 2, grid::SpreadGrid::TwipsToColWidth(part * 0.25));
-            HaeufTab->setColWidth(3 * i + 3, grid::SpreadGrid::TwipsToColWidth(part * 0.75 - 15));
+            const int code = 3 * i + 2, designation = 3 * i + 3;
+            HaeufTab->setColWidth(code, grid::SpreadGrid::TwipsToColWidth(leastPixels(code) * twipsPerPixel + spare * 0.2));
+            HaeufTab->setColWidth(designation, grid::SpreadGrid::TwipsToColWidth(
+                                                   leastPixels(designation) * twipsPerPixel + spare * 0.8 - 2 * twipsPerPixel));
         }
     };
     share();
     HaeufTab->setSizeRule(QStringLiteral("frequency groups"), shared, share);
+    // The form takes the width the frequency grid needs (wider than its card
+    // when the four groups would not fit otherwise).
+    if (QLayout *layout = topArea()->layout()) {
+        // The grid's new minimum would reach the form's layout only later,
+        // through posted requests: ask the tab control now.
+        SSTab1->updateGeometry();
+        layout->invalidate();
+        layout->activate();
+        const qint32 twips = qint32(layout->minimumSize().width() * Katalog::twipsPerPixel(false));
+        if (twips > settings().cardWidth) {
+            setCardWidth(twips);
+            resize(Katalog::pixelsFromTwipsX(twips), height());
+        }
+    }
 }
 
 qint32 Bereiche::CountEntries()

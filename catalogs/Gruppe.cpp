@@ -160,6 +160,8 @@ void Gruppe::RunSearch(int column)
     m_seek = std::make_unique<SeekCls>();
     m_seek->setSeekErgTable(SuchErgTab, qint32(Katalog::twipsFromPixelsY(height())), effectiveCardHeight(), showWindow);
     SeekCls *list = m_seek.get();
+    list->setSeekColTitle(4, LanguageBas::GetText(270));
+    list->setSeekColTitle(5, LanguageBas::GetText(51));
     list->SeekTabShow(this, SeekTabCallBack, QStringLiteral("0|0|0|7|25|0"), false, rows, count, true);
     TabTools::TabClearAll({SuchTab});
     fitGrids();

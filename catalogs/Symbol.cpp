@@ -49,7 +49,12 @@ Symbol::Symbol(QWidget *owner, qint16) : CatalogueForm(owner, symbolSettings())
     SearchImage->setObjectName(QStringLiteral("SearchImage"));
     SearchImage->setFixedWidth(28);
     card->addWidget(SearchImage, 0, 2);
-    card->addWidget(Bezeich, 1, 1, 1, 2);
+    // The name runs under the picture too: beside it a name like
+    // "Schutzhandschuhe (ohne Bild)" would be cut.
+    card->removeWidget(BezeichLab);
+    card->removeWidget(Bezeich);
+    card->addWidget(BezeichLab, 2, 0);
+    card->addWidget(Bezeich, 2, 1, 1, 3);
     // One mark under the other: side by side they would crowd the picture out.
     auto *marks = new QVBoxLayout;
     WMFCHK = new QLabel(QStringLiteral("WMF vorhanden"), StammFrame);
@@ -58,7 +63,7 @@ Symbol::Symbol(QWidget *owner, qint16) : CatalogueForm(owner, symbolSettings())
     JPGCHK->setObjectName(QStringLiteral("JPGCHK"));
     marks->addWidget(WMFCHK);
     marks->addWidget(JPGCHK);
-    card->addLayout(marks, 2, 1, 1, 2);
+    card->addLayout(marks, 1, 1, 1, 2);
     WMFCHK->hide();
     JPGCHK->hide();
     Picture1 = new QLabel(StammFrame);
@@ -68,7 +73,7 @@ Symbol::Symbol(QWidget *owner, qint16) : CatalogueForm(owner, symbolSettings())
     Picture1->setWordWrap(true);
     Picture1->setStyleSheet(QStringLiteral("background: white; border: 1px solid #a0a0a0; color: #808080;"));
     Picture1->installEventFilter(this);
-    card->addWidget(Picture1, 0, 3, 3, 1);
+    card->addWidget(Picture1, 0, 3, 2, 1);
     SymCallBack = new ui::HiddenOptionButton(this, QStringLiteral("SymCallBack"));
     SymCallBack->hide();
     connect(SearchImage, &QPushButton::clicked, this, [this] { ShowFreePictures(); });
@@ -188,6 +193,7 @@ void Symbol::ShowFreePictures()
     m_freeTaken = false;
     QPointer<Symbol> self(this);
     SeekCls *list = m_seek.get();
+    list->setSeekColTitle(1, QStringLiteral("Grafikdatei"));
     list->SeekTabShow(this, SymCallBack, QStringLiteral("90|0"), true, rows, names.size(), true);
     // A single free name comes back without a window and without the call-back.
     if (self && !m_freeTaken && names.size() == 1)

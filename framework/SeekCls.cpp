@@ -32,6 +32,7 @@ namespace {
 constexpr QChar Tab = QLatin1Char('\t');
 constexpr QChar Cr = QLatin1Char('\r');
 constexpr int MinGridRows = 18;
+constexpr int MinWindowTwips = 2350;
 constexpr int MaxItemColumns = 50;
 constexpr int ListCellLimit = 500;
 constexpr int ResultCellLimit = 5000;
@@ -189,6 +190,7 @@ void SeekCls::SeekTabShow(QWidget *Card, QWidget *CallBack, const QString &ColDe
 
     if (LastRow == 1 && StartModal && SeekFastReturn) {
         m_loaded = false;
+        m_fieldTitles.clear();
         m_currItem = FillText.endsWith(Cr) ? FillText.chopped(1) : FillText;
         SeekMultiChoiceSet();
         return;
@@ -223,8 +225,12 @@ void SeekCls::SeekTabShow(QWidget *Card, QWidget *CallBack, const QString &ColDe
             m_sortCol = i;
             item.remove(QLatin1Char('*'));
         }
-        TabTools::SetColumn(table, i, vb::Val(item), QString(), grid::CellTypeStaticText, false, ListCellLimit);
+        // Titles say what each column holds; a hidden column needs none.
+        const double width = vb::Val(item);
+        TabTools::SetColumn(table, i, width, width > 0 ? columnTitle(i) : QString(), grid::CellTypeStaticText, false,
+                            ListCellLimit);
     }
+    m_fieldTitles.clear();
 
     const qint32 rows = std::max<qint32>(MinGridRows, std::min<qint32>(LastRow, m_maxShow));
     table->setMaxRows(rows);
@@ -292,7 +298,44 @@ void SeekCls::SeekTabShow(QWidget *Card, QWidget *CallBack, const QString &ColDe
         return;
     if (m_sortCol > 0)
         TabTools::TabSort(listGrid(), m_sortCol, grid::SortAscending, grid::SortByRow);
+    fitHeightToEntries(LastRow);
     arrange();
+}
+
+QString SeekCls::columnTitle(int col) const
+{
+    if (m_colTitles.contains(col))
+        return m_colTitles.value(col);
+    return col >= 1 && col <= m_fieldTitles.size() ? m_fieldTitles.at(col - 1) : QString();
+}
+
+void SeekCls::fitHeightToEntries(qint32 entries)
+{
+    SeekTab *w = m_window;
+    grid::SpreadGrid *table = listGrid();
+    if (!w || !table)
+        return;
+    // The columns take their widths first: they decide whether a scroll bar
+    // runs along the bottom.
+    SeekTabResize();
+    const int rows = std::clamp<qint32>(entries, 1, table->MaxRows());
+    int wanted = table->heightForRows(rows);
+    double columns = 0;
+    for (int c = 1; c <= table->MaxCols(); ++c)
+        columns += grid::SpreadGrid::ColWidthToTwips(table->ColWidth(c));
+    if (columns > table->InnerWidth() + 1)
+        wanted += table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    // At most the height the window is placed with, or a stored larger one:
+    // a height fitted to a short list earlier does not cut a longer one.
+    double placed = 6500;
+    if (!SeekIsModal && CallForm) {
+        placed = GLOBAL::ProjektDefaults().SCDefaultPosBottom ? 1000
+                                                              : std::min(7000.0, twipsY(CallForm->frameGeometry().height()));
+    }
+    const int lowest = pixelsY(MinWindowTwips);
+    const int height = std::max(lowest, std::min(wanted, std::max(w->height(), pixelsY(placed))));
+    if (height != w->height())
+        w->resize(w->width(), height);
 }
 
 void SeekCls::setCaption()
@@ -765,10 +808,12 @@ void SeekCls::SeekTabResize()
         int widest = 0;
         for (qint32 r = 1; r <= rows; ++r)
             widest = std::max(widest, metrics.horizontalAdvance(table->cellText(c, r)));
-        table->setColWidth(c, (widest + textMargin) / pixelsPerUnit + 0.8);
+        // Never narrower than its title, which the grid would keep whole anyway.
+        table->setColWidth(c, std::max((widest + textMargin) / pixelsPerUnit + 0.8,
+                                       double(table->minimumColumnPixels(c)) / pixelsPerUnit));
     }
-    if (twipsY(w->height()) < 2350 || twipsX(w->width()) < 2500)
-        w->resize(std::max(w->width(), pixelsX(2500)), std::max(w->height(), pixelsY(2350)));
+    if (twipsY(w->height()) < MinWindowTwips || twipsX(w->width()) < 2500)
+        w->resize(std::max(w->width(), pixelsX(2500)), std::max(w->height(), pixelsY(MinWindowTwips)));
     // The window's size counts without its frame and caption here, so the
     // list fills the whole window, and the last column the room the others
     // leave inside the list's frame and scroll bar.
@@ -894,6 +939,11 @@ void SeekCls::setSeekColTypList(int Col, const vb::Variant &ItemList)
     if (m_colLists->Exist(Col))
         m_colLists->Remove(Col);
     m_colLists->Add(Col, vb::Variant(list));
+}
+
+void SeekCls::setSeekColTitle(int Col, const QString &Title)
+{
+    m_colTitles.insert(Col, Title);
 }
 
 void SeekCls::setSeekErgTable(grid::SpreadGrid *Table, qint32 FORMHEIGHT, qint32 MinFormHeight, bool ShowSeekWindow)

@@ -13,6 +13,7 @@
 //
 // Rows as text: columns separated by TAB, rows by CR. Column 1 is the key.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -149,6 +150,10 @@ public:
     void SetCardNothing() { CallForm.clear(); }
     // ItemList: a "|"-separated list, or the number of a language text holding one.
     void setSeekColTypList(int Col, const vb::Variant &ItemList);
+    // The title of a list column. A statement's list titles its columns by
+    // their field names (code, designation, text, group and name by their
+    // catalogue captions); a title set here wins.
+    void setSeekColTitle(int Col, const QString &Title);
     void setSeekErgTable(grid::SpreadGrid *Table, qint32 FORMHEIGHT, qint32 MinFormHeight, bool ShowSeekWindow);
     void SeekUnload(bool JustHide);
     bool GetSeekTabVisible() const;
@@ -184,6 +189,9 @@ private:
     void windowUnloaded(SeekTab *window);
     bool keepWindowOnClose();
     void runPendingEvents();
+    // The window no taller than its entries need (never below the fitted minimum).
+    void fitHeightToEntries(qint32 entries);
+    QString columnTitle(int col) const;
 
     bool m_changeEvent = false;
     bool m_seekFound = false;
@@ -214,6 +222,9 @@ private:
     bool m_spaceKey = false;
     bool m_firstClick = false;
     std::unique_ptr<CollectionCLS> m_colLists;
+    QHash<int, QString> m_colTitles;
+    // Titles taken from the fields of the statement of the list being shown.
+    QStringList m_fieldTitles;
     bool m_fitting = false;
     bool m_jumping = false;
 };

@@ -38,6 +38,26 @@ QStringList gridTexts(grid::SpreadGrid *grid)
     return texts;
 }
 
+// The title of a list column from its field: the catalogue captions for
+// code, designation, text, group and name, otherwise the field's name
+// without its table and prefix.
+QString fieldTitle(const QString &field)
+{
+    QString name = field.section(QLatin1Char('.'), -1);
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    if (underscore >= 0 && underscore + 1 < name.size())
+        name = name.mid(underscore + 1);
+    static const struct {
+        const char *column;
+        int text;
+    } captions[] = {{"CODE", 270}, {"BEZEICH", 51}, {"TEXT", 48}, {"GRUPPE", 58}, {"NAME", 52}};
+    for (const auto &caption : captions) {
+        if (name.compare(QLatin1String(caption.column), Qt::CaseInsensitive) == 0)
+            return LanguageBas::GetText(caption.text);
+    }
+    return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
 }  // namespace
 
 QString SeekCls::fieldText(int col, const vb::Variant &value) const
@@ -83,6 +103,9 @@ void SeekCls::SeekTabShowSQL(QWidget *Card, QWidget *CallBack, const QString &Co
     }
     m_seekFound = true;
     const int fields = std::min(columns, rs->fieldCount());
+    m_fieldTitles.clear();
+    for (int i = 0; i < fields; ++i)
+        m_fieldTitles << fieldTitle(rs->field(i).name);
     QString fill;
     qint32 read = 0;
     while (!rs->eof() && read < m_maxShow) {

@@ -404,8 +404,11 @@ void HTMLLayouter::setupGrids()
     TabListe->setRowHeightUnits(1, ListeRowHeight / grid::SpreadGrid::TwipsPerRowUnit * 4);
     TabListe->setProtect(true);
     TabListe->setFixedHeight(TabListe->heightForRows(2) + 4);
-    // The grid is 50 twips wider than the table it shows.
-    TabListe->setMinimumWidth(int((m_table.tableWidth() + 50) / TwipsPerPixel) + 2 * TabListe->frameWidth());
+    // The grid is 50 twips wider than the table it shows, and the filler
+    // keeps room for its heading when the columns fill the whole table.
+    const int fillerHeading = TabListe->horizontalHeader()->fontMetrics().horizontalAdvance(Filler) + 10;
+    TabListe->setMinimumWidth(int((m_table.tableWidth() + 50) / TwipsPerPixel) + fillerHeading +
+                              2 * TabListe->frameWidth());
 
     // Footer: one wide cell and the picture row.
     Tabfuss->setMaxCols(1);

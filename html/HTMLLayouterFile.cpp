@@ -370,6 +370,8 @@ void HTMLLayouter::loadHtmlFilename()
     }
     m_seek = new SeekCls;
     m_seek->SeekFastReturn = false;
+    m_seek->setSeekColTitle(1, QStringLiteral("Vorlage"));
+    m_seek->setSeekColTitle(2, QStringLiteral("Beschreibung"));
     m_seek->SeekTabShow(this, SeekTabCallBack, QStringLiteral("10|90"), true, rows, File1->count(), false);
 }
 

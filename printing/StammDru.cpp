@@ -215,6 +215,8 @@ void StammDru::buildControls()
     Vorschau->setScaledContents(true);
     Vorschau->setFixedSize(105, 148);
     (new QVBoxLayout(Figur1))->addWidget(Vorschau, 0, Qt::AlignCenter);
+    // The frame keeps its size while no sketch shows in it.
+    Figur1->setMinimumHeight(Figur1->sizeHint().height());
     FormularLab = label("FormularLab", LanguageBas::GetText(90));
     FormularLab->setWordWrap(true);
     for (QWidget *w : std::initializer_list<QWidget *>{StammListLab, StammList, FormularListLab, FormularList, FormularLab, VorschauLab, Figur1})
@@ -600,6 +602,11 @@ void StammDru::InitPlanDatenHaut()
 void StammDru::InitKatalogDruck()
 {
     StammListLab->setText(LanguageBas::GetText(179));
+    // The export box comes and goes with the topic; its room stays, so the
+    // window keeps its width.
+    QSizePolicy policy = InDatei->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    InDatei->setSizePolicy(policy);
     showFor({StammListLab, StammList, FormularListLab, FormularList, VorschauLab, Figur1, FormularLab, BereichFrame,
              SortOrderLab, SortOrderList},
             true);
@@ -799,6 +806,8 @@ void StammDru::TopicChosen()
     FormularList->setCurrentRow(-1);
     FormularList->blockSignals(false);
     DisablePrintControls();
+    // No layout is chosen, so no layout's sketch shows.
+    Vorschau->hide();
     SortOrderList->setEnabled(false);
     FormularLab->setText(LanguageBas::GetText(90));
     LanguageBas::FillListFromText(SortOrderList, DBTOOLS::GetSpaltenListe(m_topic), 20, false, true);

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -113,6 +115,24 @@ TEST_F(BereicheTest, FrequencyListsRoundTrip)
     form->BMAccept->click();
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(value("SELECT BA_HAEUFIGKEIT1 FROM MV_BEREICH"), "10012\\0012\\");
+}
+
+TEST_F(BereicheTest, TheFourFrequencyListsShowWholeWithoutScrollingSideways)
+{
+    Bereiche *form = open(1);
+    form->show();
+    form->SSTab1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    grid::SpreadGrid *grid = form->HaeufTab;
+    int total = 0;
+    for (int col : {2, 3, 5, 6, 8, 9, 11, 12}) {
+        // Every title reads whole ("Hautreinigung", "Desinfektion", "Code").
+        EXPECT_GE(grid->columnWidth(col - 1), grid->minimumColumnPixels(col)) << col;
+        total += grid->columnWidth(col - 1);
+    }
+    EXPECT_LE(total, grid->viewport()->width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    delete form;
 }
 
 TEST_F(BereicheTest, AreaWithPlanRelationStaysAndCaptionKeepsTheMode)

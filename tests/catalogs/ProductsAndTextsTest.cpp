@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 
@@ -245,6 +247,22 @@ TEST_F(ProductsTest, SymbolPictureMarksAndRefusal)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().text.startsWith("Es existiert keine Grafik"));
     EXPECT_EQ(form->state(), 1);
+}
+
+TEST_F(ProductsTest, SymbolNameShowsWholeBesideThePicture)
+{
+    exec("INSERT INTO MV_SYMBOLE (SYM_RECID, SYM_CODE, SYM_BEZEICH) VALUES (1, 'SYM9', 'Schutzhandschuhe (ohne Bild)')");
+    Symbol *form = CatalogueForm::make<Symbol>(nullptr);
+    form->show();
+    form->DisplayStammData(1);
+    QCoreApplication::processEvents();
+    QStyleOptionFrame option;
+    option.initFrom(form->Bezeich);
+    const QRect text = form->Bezeich->style()->subElementRect(QStyle::SE_LineEditContents, &option, form->Bezeich);
+    EXPECT_GE(text.width(), form->Bezeich->fontMetrics().horizontalAdvance(form->Bezeich->text()));
+    // An empty picture box says why it is empty.
+    EXPECT_EQ(form->Picture1->text(), QStringLiteral("Keine Grafik vorhanden"));
+    delete form;
 }
 
 TEST_F(ProductsTest, MetafileThatShowsNothingGivesWayToTheJpeg)

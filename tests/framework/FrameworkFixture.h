@@ -114,6 +114,8 @@ protected:
     {
         return {{2392, 3}, {22002, 3}, {22670, 0, "TIME|RECORDS|WAIT|"}};
     }
+    // Screen texts, each reading "TXT<n>".
+    virtual QList<int> texts() const { return {7}; }
 
     QTemporaryDir tmp;
     win::FakeEnvironment env;
@@ -130,6 +132,9 @@ private:
         for (const Message &m : messages())
             list.append({m.number, m.symbol,
                          m.text ? QString::fromUtf8(m.text) : QStringLiteral("MSG%1 [<VAR>]").arg(m.number)});
-        testsupport::writeLanguageDb(path("prog/language.mdb"), {{7, QStringLiteral("TXT7")}}, list);
+        QList<testsupport::LanguageText> screen;
+        for (int n : texts())
+            screen.append({n, QStringLiteral("TXT%1").arg(n)});
+        testsupport::writeLanguageDb(path("prog/language.mdb"), screen, list);
     }
 };

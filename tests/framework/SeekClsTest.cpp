@@ -4,6 +4,9 @@
 // closed while a list is open.
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +65,7 @@ protected:
     }
 
     QList<Message> messages() const override { return {{540, 3}, {5601, 3}, {1611, 0, "Treffer"}}; }
+    QList<int> texts() const override { return {7, 51, 270}; }
 
     // The catalogue table with rows (code, designation); keys from 1.
     void catalog(const QList<QPair<QString, QString>> &rows)
@@ -172,6 +176,56 @@ TEST_F(SeekFixture, ShowsTheRowsInAGridOfAtLeast18RowsWithTheCountInTheCaption)
     EXPECT_TRUE(caption().startsWith(" 5 ")) << caption().toStdString();
     EXPECT_EQ(seek.window()->property("Tag").toString(), "KAT.SeekTabCallBack");
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(SeekFixture, VisibleColumnsAreTitledByTheirFieldsOrByTheCaller)
+{
+    catalog(FiveRows);
+    seek.setSeekColTitle(3, "Station");
+    seek.SeekTabShowSQL(form, callBack, "0|9|10|0|", false,
+                        statement("SELECT BA_RECID, BA_CODE, BA_BEZEICH, BA_FARBE FROM MV_BEREICH"), false);
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->cellText(1, 0), "");        // hidden: no title
+    EXPECT_EQ(list()->cellText(2, 0), "TXT270");  // the catalogue's caption of a code
+    EXPECT_EQ(list()->cellText(3, 0), "Station");
+    EXPECT_EQ(list()->cellText(4, 0), "");
+    EXPECT_TRUE(list()->DisplayColHeaders());
+}
+
+TEST_F(SeekFixture, TheWindowIsNoTallerThanItsEntriesNeed)
+{
+    const double twipsPerPixel = 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const int lowest = qRound(2350 / twipsPerPixel);
+    QList<QPair<QString, QString>> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.append({QStringLiteral("C%1").arg(i), QStringLiteral("Zeile %1").arg(i)});
+    catalog(rows);
+    for (int entries : {1, 5, 9, 14, 40}) {
+        SCOPED_TRACE(entries);
+        SeekCls list;
+        list.SeekTabShowSQL(form, callBack, "0|9|10|", false,
+                            statement(QStringLiteral("SELECT BA_RECID, BA_CODE, BA_BEZEICH FROM MV_BEREICH "
+                                                     "WHERE BA_RECID <= %1")
+                                          .arg(entries)),
+                            false);
+        ASSERT_TRUE(list.window());
+        SeekTab *w = list.window();
+        SpreadGrid *grid = w->Table;
+        QCoreApplication::processEvents();
+        // No scroll bar along the bottom takes a row's room.
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        if (entries <= 14) {
+            // Every entry shows whole, down to the last one, with no room to
+            // spare beyond the lowest height a list window has.
+            EXPECT_LE(grid->rowViewportPosition(entries - 1) + grid->rowHeight(entries - 1), grid->viewport()->height());
+            EXPECT_EQ(w->height(), std::max(lowest, grid->heightForRows(entries)));
+        } else {
+            // More than fit: the window keeps the height it was placed with.
+            EXPECT_EQ(w->height(), std::min(qRound(7000 / twipsPerPixel), form->frameGeometry().height()));
+        }
+        list.SeekUnload(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(SeekFixture, MoreRowsThanTheLimitShowMessage5601AndTheFirstRows)

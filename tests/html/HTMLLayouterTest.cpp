@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -470,6 +471,21 @@ TEST_F(HTMLLayouterTest, WidthChangesSnapToUnits)
     EXPECT_EQ(qRound(grid::SpreadGrid::ColWidthToTwips(f.TabListe->ColWidth(filler))), 50);
     EXPECT_EQ(qRound(grid::SpreadGrid::ColWidthToTwips(f.TabListe->ColWidth(1))),
               f.layout().unitsToWidth(20) - (20 + 32) * 255 + 10200);
+}
+
+TEST_F(HTMLLayouterTest, TheFillerHeadingShowsWholeWhenTheColumnsFillTheTable)
+{
+    HTMLLayouter &f = open();
+    f.show();
+    f.TabListe_ColWidthChange(1, 20 * 255.0);
+    QCoreApplication::processEvents();
+    const int filler = f.tableColumns() + 1;
+    ASSERT_EQ(f.TabListe->cellText(filler, 0), QStringLiteral("Rest"));
+    int total = 0;
+    for (int c = 1; c <= filler; ++c)
+        total += f.TabListe->columnWidth(c - 1);
+    EXPECT_GE(f.TabListe->columnWidth(filler - 1), f.TabListe->minimumColumnPixels(filler));
+    EXPECT_LE(total, f.TabListe->viewport()->width());
 }
 
 TEST_F(HTMLLayouterTest, DraggingAHeadingMovesTheColumn)

@@ -160,6 +160,8 @@ LOOK_PAGE("framework-SeekTab-list")
                          + Cr + QStringLiteral("3\tBETT\tPatientenbett\t") + Cr
                          + QStringLiteral("4\tFUSS\tFußboden im Patientenzimmer\t") + Cr
                          + QStringLiteral("5\tHAENDE\tHände des Personals\t") + Cr;
+    seek->setSeekColTitle(2, QStringLiteral("Code"));
+    seek->setSeekColTitle(3, QStringLiteral("Bezeichnung"));
     seek->SeekTabShow(card, callBack, QStringLiteral("0|9|30*|"), false, fill, 5, false);
     look::settle();
     SeekTab *window = seek->window();

@@ -99,6 +99,7 @@ LOOK_PAGE("planning-SuchErsetz")
     form->Per1Tab->setCellText(2, 1, QStringLiteral("RK"));
     form->Per1Tab->setCellText(3, 1, QStringLiteral("Reinigungskraft"));
     form->lockRule(form->Per1Tab);
+    form->Per2Tab->setCellText(1, 1, QStringLiteral("4"));
     form->Per2Tab->setCellText(2, 1, QStringLiteral("PF"));
     form->Per2Tab->setCellText(3, 1, QStringLiteral("Pflegepersonal"));
     form->Des1Tab[0]->setCellText(2, 1, QStringLiteral("D1"));
@@ -106,6 +107,8 @@ LOOK_PAGE("planning-SuchErsetz")
     form->Konz1Tab[0]->setCellText(3, 1, QStringLiteral("0,5 % / 1 h"));
     form->BerTab->item(0)->setSelected(true);
     form->SetFormMode();
+    // A staff group replaced by another: the run is offered.
+    form->CheckAusfuehren();
     return form;
 }
 

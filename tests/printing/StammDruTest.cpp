@@ -9,11 +9,14 @@
 #include "framework/Targets.h"
 #include "printing/DesExport.h"
 #include "printing/HygienePrinting.h"
+#include "printing/PRNTOOLS.h"
 #include "printing/StammDru.h"
 #include "util/VBToolsIni.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QThread>
@@ -78,6 +81,30 @@ TEST_F(PrintDialog, CatalogueTopicsAreSortedAndOfferTheirLayouts)
     EXPECT_FALSE(d->InDatei->isVisible());
     chooseTopic(*d, 202);
     EXPECT_FALSE(d->InDatei->isHidden());
+}
+
+TEST_F(PrintDialog, CatalogueDialogKeepsItsWidthAndShowsNoSketchWithoutALayout)
+{
+    auto d = open(-1);
+    d->show();
+    chooseTopic(*d, 10);
+    ASSERT_EQ(d->FormularList->count(), 1);
+    PRNTOOLS::CreateLayoutSketch(d->FormularList->item(0)->text());
+    d->FormularList->setCurrentRow(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->Vorschau->isHidden());
+    const int width = d->width();
+    // Another topic: no layout is chosen, so the last one's sketch goes.
+    chooseTopic(*d, 202);
+    EXPECT_TRUE(d->Vorschau->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->width(), width);
+    d->InDatei->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->width(), width);
+    chooseTopic(*d, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->width(), width);
 }
 
 TEST_F(PrintDialog, TopicChoiceSetsSharedValuesAndUnloadGivesThemBack)
