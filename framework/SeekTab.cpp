@@ -51,6 +51,9 @@ SeekTab::~SeekTab()
 {
     // Destroyed with its owner form: the list is no longer loaded.
     unloaded();
+    // The window closes after this part of it is gone, and the focus leaving
+    // the list then must not reach it.
+    disconnect(Table, nullptr, this, nullptr);
 }
 
 void SeekTab::Unload()

@@ -30,7 +30,13 @@ PlanEditor::PlanEditor(QWidget *owner) : QWidget(owner, Qt::Window)
     m_lookup = std::make_unique<SeekCls>();
 }
 
-PlanEditor::~PlanEditor() = default;
+PlanEditor::~PlanEditor()
+{
+    // The window closes, and its grids end their edits and lose the focus,
+    // after the editor's own parts are gone: their handlers must not run then.
+    for (grid::SpreadGrid *g : findChildren<grid::SpreadGrid *>())
+        disconnect(g, nullptr, this, nullptr);
+}
 
 void PlanEditor::SetFormMode()
 {

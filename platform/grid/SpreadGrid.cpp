@@ -837,9 +837,11 @@ bool SpreadGrid::owns(const QWidget *widget) const
     return false;
 }
 
-void SpreadGrid::focusMoved(QWidget *old, QWidget *now)
+void SpreadGrid::focusMoved(QWidget *, QWidget *now)
 {
-    const bool wasIn = owns(old), isIn = owns(now);
+    // The widget the focus left may be gone already: another grid's slot
+    // ahead of this one may have closed (and freed) its editor.
+    const bool wasIn = m_hasFocus, isIn = owns(now);
     if (isIn && !wasIn) {
         m_hasFocus = true;
         emit gotFocus();
