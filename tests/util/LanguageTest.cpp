@@ -740,7 +740,13 @@ TEST(LanguageDatabase, GeneratedDatabaseLoadsAndCarriesSymbols)
     EXPECT_FALSE(LanguageBas::GetListItem(LanguageBas::GetMsgText(22670), 3).isEmpty());
     QLabel description, value;
     LanguageBas::ShowLanguageVersion(&description, &value);
-    EXPECT_FALSE(value.text().contains(QStringLiteral("NV")));
+    // The version stands on the line before the database's path, which may
+    // hold any letters.
+    const QStringList lines = value.text().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    bool number = false;
+    lines.at(lines.size() - 2).toInt(&number);
+    EXPECT_TRUE(number) << value.text().toStdString();
     LanguageBas::CloseLanguageDB();
     win::Environment::install(nullptr);
 }
