@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringMatcher>
 
 #include "framework/PlanTextMarkers.h"
 #include "platform/vb/Variant.h"
@@ -41,6 +42,12 @@ struct Entry {
 };
 using Pair = QPair<QString, QString>;  // closing tag, opening tag
 
+struct FontTagMemo {
+    QString face, colour, sizeText;
+    int fixedSize = 0;
+    QString tag;
+};
+
 struct State {
     QList<Entry> stack;  // stack[0] is the innermost entry
     QList<Pair> pend;    // pend[0] comes first
@@ -59,6 +66,7 @@ struct State {
     QString lineBreak;
     int fixedSize = -1;
     bool useFaces = true;
+    QList<FontTagMemo> fontTags;
 };
 
 State &S()
@@ -469,25 +477,36 @@ QString escapeText(const QString &token)
     QString out;
     out.reserve(token.size());
     bool rawMode = false;
-    for (const QChar c : token) {
-        if (c == kRawOpen) {
-            rawMode = true;
-        } else if (c == kRawClose) {
-            rawMode = false;
+    // Characters that stay as they are go out in runs.
+    const QChar *p = token.constData();
+    const qsizetype n = token.size();
+    qsizetype run = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar c = p[k];
+        QLatin1String entity;
+        if (c == kRawOpen || c == kRawClose) {
         } else if (rawMode) {
-            out += c;
+            continue;
         } else if (c == QLatin1Char('&')) {
-            out += QLatin1String("&amp;");
+            entity = QLatin1String("&amp;");
         } else if (c == QLatin1Char('<')) {
-            out += QLatin1String("&lt;");
+            entity = QLatin1String("&lt;");
         } else if (c == QLatin1Char('>')) {
-            out += QLatin1String("&gt;");
+            entity = QLatin1String("&gt;");
         } else if (c == QLatin1Char('"')) {
-            out += QLatin1String("&quot;");
+            entity = QLatin1String("&quot;");
         } else {
-            out += c;
+            continue;
         }
+        out.append(p + run, k - run);
+        out += entity;
+        run = k + 1;
+        if (c == kRawOpen)
+            rawMode = true;
+        else if (c == kRawClose)
+            rawMode = false;
     }
+    out.append(p + run, n - run);
     return out;
 }
 
@@ -517,7 +536,18 @@ void queueUnlessOutermost(const QString &closing, const QString &opening)
 
 void fontChanged()
 {
-    S().fontTag = MakeFontTag();
+    State &s = S();
+    // Texts name the same few fonts again and again: their tags are kept with
+    // what they were made of.
+    for (const FontTagMemo &m : std::as_const(s.fontTags))
+        if (m.face == s.face && m.colour == s.colour && m.sizeText == s.sizeText && m.fixedSize == s.fixedSize) {
+            s.fontTag = m.tag;
+            return;
+        }
+    s.fontTag = MakeFontTag();
+    if (s.fontTags.size() >= 16)
+        s.fontTags.removeFirst();
+    s.fontTags.append({s.face, s.colour, s.sizeText, s.fixedSize, s.fontTag});
 }
 
 // Drops the fallback of a \u character: `count` characters, an escaped byte
@@ -835,14 +865,19 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
         text = text.mid(1, text.size() - 2);
     s.hasListTable = text.contains(QLatin1String("\\list\\"));
 
-    qsizetype at = text.indexOf(QLatin1String("\\colortbl"));
+    // Matchers made once: every plan text of a site is converted.
+    static const QStringMatcher colourTable(u"\\colortbl"), faceTable(u"\\fonttbl");
+    static const QStringMatcher otherGroups[] = {QStringMatcher(u"\\stylesheet"), QStringMatcher(u"\\info"),
+                                                 QStringMatcher(u"\\listtable"),
+                                                 QStringMatcher(u"\\listoverridetable")};
+    qsizetype at = colourTable.indexIn(text);
     if (at >= 0)
         ReadColourTable(ExtractGroup(text, at));
-    at = text.indexOf(QLatin1String("\\fonttbl"));
+    at = faceTable.indexIn(text);
     if (at >= 0)
         ReadFaceTable(ExtractGroup(text, at));
-    for (const char *word : {"\\stylesheet", "\\info", "\\listtable", "\\listoverridetable"}) {
-        at = text.indexOf(QLatin1String(word));
+    for (const QStringMatcher &word : otherGroups) {
+        at = word.indexIn(text);
         if (at >= 0)
             ExtractGroup(text, at);
     }

@@ -11,6 +11,7 @@
 // page is written to a temporary file that replaces the page on close.
 
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -175,6 +176,8 @@ private:
     QString cellStyleOpen(const HtmlCellLayout &cell) const;
     QString cellStyleClose(const HtmlCellLayout &cell) const;
     QString fontTag(const HtmlCellLayout &cell) const;
+    QString headTable();
+    QString rowsTableHead();
 
     framework::PrintDialogChoices *m_dialog = nullptr;
     HtmlPageLayout m_layout;
@@ -186,6 +189,14 @@ private:
     bool m_tableOpen = false;
     // The rows of all areas of a page-per-area run, read once (forward).
     std::unique_ptr<db::Recordset> m_areaRows;
+    // What every page of the kind being written shares, made on its first
+    // page: the head table, the start of the rows' table, and the tags
+    // around each cell of a line type.
+    struct PageParts {
+        QString headTable, rowsTableHead;
+        QHash<int, QStringList> cellFrames;
+    };
+    PageParts m_pageParts;
     // The template variables of the kind being written (InitHTMLVar).
     mutable QList<QPair<QString, QString>> m_htmlVars;
     qint32 m_rowCounter = 0;

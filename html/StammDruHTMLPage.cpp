@@ -85,15 +85,19 @@ QString ScriptString(const QString &text)
 QString MarkedTextToHtml(const QString &marked, bool isHtml)
 {
     QString out;
-    QString plain;
+    // Text between markers goes out in runs, not character by character.
+    int runStart = 0;
+    int i = 0;
     auto flush = [&] {
-        out += isHtml ? plain : VBTools::EscapeHtml(plain);
-        plain.clear();
+        if (i > runStart) {
+            const QString plain = marked.mid(runStart, i - runStart);
+            out += isHtml ? plain : VBTools::EscapeHtml(plain);
+        }
     };
-    auto until = [&](int &i, QChar stop) {
-        const int end = int(marked.indexOf(stop, i));
-        const QString part = end < 0 ? marked.mid(i) : marked.mid(i, end - i);
-        i = end < 0 ? int(marked.size()) : end + 1;
+    auto until = [&](int &at, QChar stop) {
+        const int end = int(marked.indexOf(stop, at));
+        const QString part = end < 0 ? marked.mid(at) : marked.mid(at, end - at);
+        at = end < 0 ? int(marked.size()) : end + 1;
         return part;
     };
     // Inside rich text the target is HTML already: its tags go and its
@@ -110,7 +114,7 @@ QString MarkedTextToHtml(const QString &marked, bool isHtml)
             .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     };
     bool linkOpen = false;
-    for (int i = 0; i < marked.size();) {
+    while (i < marked.size()) {
         const QChar c = marked[i];
         if (c == PlanTextMarkers::LineBreak) {
             flush();
@@ -134,22 +138,19 @@ QString MarkedTextToHtml(const QString &marked, bool isHtml)
             ++i;
             const QString name = targetText(until(i, PlanTextMarkers::AnchorClose));
             out += QStringLiteral("<A NAME=\"") + VBTools::EscapeHtml(name) + QStringLiteral("\"></A>");
-        } else {
-            if (c != PlanTextMarkers::LinkText && c != PlanTextMarkers::AnchorClose)
-                plain += c;
+        } else if (c == PlanTextMarkers::LinkText || c == PlanTextMarkers::AnchorClose) {
+            flush();
             ++i;
+        } else {
+            ++i;
+            continue;
         }
+        runStart = i;
     }
     flush();
     if (linkOpen)
         out += QStringLiteral("</A>");
     return out;
-}
-
-void HtmlSiteExport::LoadHTML(const QString &templateFile)
-{
-    ReadHtmlLayoutTemplate(folder(10) + plainName(templateFile), m_layout, HtmlTemplateReader::Export,
-                           MeravoBAS::GetKlinikAnschrift());
 }
 
 void HtmlSiteExport::copyPicture(const QString &picture)
@@ -230,10 +231,25 @@ void HtmlSiteExport::SetHTMLHead(PageFile &file)
     }
 }
 
+void HtmlSiteExport::LoadHTML(const QString &templateFile)
+{
+    ReadHtmlLayoutTemplate(folder(10) + plainName(templateFile), m_layout, HtmlTemplateReader::Export,
+                           MeravoBAS::GetKlinikAnschrift());
+    m_pageParts = PageParts();
+}
+
 void HtmlSiteExport::SetHTMLBody1(PageFile &file)
 {
-    const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
     m_tableOpen = false;  // the head table closes on its line
+    // The same on every page of a kind: made once.
+    if (m_pageParts.headTable.isEmpty())
+        m_pageParts.headTable = headTable();
+    file.writeLine(m_pageParts.headTable);
+}
+
+QString HtmlSiteExport::headTable()
+{
+    const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
     QString b = QStringLiteral("<TABLE BORDER=0 WIDTH = 99%><TR>");
     for (int i = 0; i < HtmlLayoutTemplate::HeadCells; ++i) {
         const HtmlCellLayout &cell = m_layout.heads[size_t(i)];
@@ -253,11 +269,18 @@ void HtmlSiteExport::SetHTMLBody1(PageFile &file)
             b += cell.text.isEmpty() ? QStringLiteral("<BR>") : PageText(InitHTMLVar(cell.text));
         b += QStringLiteral("</FONT>") + cellStyleClose(cell) + QStringLiteral("</TD>\r\n");
     }
-    b += QStringLiteral("</TR></TABLE>");
-    file.writeLine(b);
+    return b + QStringLiteral("</TR></TABLE>");
 }
 
 void HtmlSiteExport::SetHTMLBody2(PageFile &file)
+{
+    m_tableOpen = true;
+    if (m_pageParts.rowsTableHead.isEmpty())
+        m_pageParts.rowsTableHead = rowsTableHead();
+    file.writeLine(m_pageParts.rowsTableHead);
+}
+
+QString HtmlSiteExport::rowsTableHead()
 {
     QString b = QStringLiteral("<TABLE BORDER=1 WIDTH = 99%><TR>");
     // Forty equal spacer columns, so that a column span counts fortieths; a
@@ -265,7 +288,6 @@ void HtmlSiteExport::SetHTMLBody2(PageFile &file)
     for (int i = 0; i < 40; ++i)
         b += QStringLiteral("<TD width=\"2.5%\" style=\"border:0;padding:0\"></TD>");
     b += QStringLiteral("</TR>");
-    m_tableOpen = true;
     const int lineType = m_layout.hasCells(10) ? 10 : 1;
     const QList<HtmlCellLayout> &cells = m_layout.cells(lineType);
     const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
@@ -286,7 +308,7 @@ void HtmlSiteExport::SetHTMLBody2(PageFile &file)
         }
         b += QStringLiteral("</TR>");
     }
-    file.writeLine(b);
+    return b;
 }
 
 void HtmlSiteExport::SetHTMLBody4(PageFile &file)

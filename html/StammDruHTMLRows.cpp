@@ -52,6 +52,26 @@ QString tildeLines(framework::PlanPrinter &printer, const QString &list)
     return printer.ElimDelim(list).replace(QLatin1Char('~'), QLatin1Char('\r'));
 }
 
+// Whether a text may name a standard text: it holds a "[", written plainly or
+// as a rich-text escape ("\\'5b" in any case, or "\\u91"). One pass: every
+// plan text of a site goes through here.
+bool mayHoldReference(const QString &text)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'[')
+            return true;
+        if (c != u'\\' || i + 3 >= n)
+            continue;
+        const char16_t a = p[i + 1].unicode(), b = p[i + 2].unicode(), d = p[i + 3].unicode();
+        if ((a == u'\'' && b == u'5' && (d == u'b' || d == u'B')) || (a == u'u' && b == u'9' && d == u'1'))
+            return true;
+    }
+    return false;
+}
+
 // A file of the folder, found without regard to case; "" when missing.
 QString findFile(const QString &folder, const QString &name)
 {
@@ -126,7 +146,7 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
     const bool breakAtAreas = (station && !option(QStringLiteral("StationNewDatei"))) ||
                               (group && !option(QStringLiteral("GruppeNewDatei")));
     const bool breakAtGroups = group && !option(QStringLiteral("GruppeNewDatei"));
-    QHash<int, QStringList> cellFrames;
+    QHash<int, QStringList> &cellFrames = m_pageParts.cellFrames;
     for (; inScope(); rs->moveNext()) {
         const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, "PLA_Zeilentyp"));
         // Line types without cells, and any above 11, are not published.
@@ -327,7 +347,7 @@ QString HtmlSiteExport::leafletPage(const QString &name) const
 QString HtmlSiteExport::siteLinks(const QString &marked) const
 {
     static const QString up = QStringLiteral("../");
-    const QString leaflets = leafletFolder() + QLatin1Char('/');
+    QString leaflets;
     QString out;
     qsizetype from = 0;
     for (;;) {
@@ -335,6 +355,8 @@ QString HtmlSiteExport::siteLinks(const QString &marked) const
         const qsizetype words = open < 0 ? -1 : marked.indexOf(PlanTextMarkers::LinkText, open + 1);
         if (words < 0)
             break;
+        if (leaflets.isEmpty())
+            leaflets = leafletFolder() + QLatin1Char('/');
         QString target = marked.mid(open + 1, words - open - 1);
         // A target up from a kind folder names a file of the site.
         if (target.startsWith(up)) {
@@ -455,8 +477,7 @@ QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageTex
     QString fileName = pageFileName;
     // Without a "[" (written plainly or as an escape) there is no reference:
     // the rich-text box is not needed.
-    if (!work.contains(QLatin1Char('[')) && !work.contains(QLatin1String("\\'5b"), Qt::CaseInsensitive) &&
-        !work.contains(QLatin1String("\\u91")))
+    if (!mayHoldReference(work))
         return m_dialog ? framework::PlanPrinter::instance().GetHTMLLink(*m_dialog, work, planId, areaId, fileName) : work;
     if (!textrtf)
         textrtf = std::make_unique<richtext::RichTextBox>();

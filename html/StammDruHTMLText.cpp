@@ -2,8 +2,26 @@
 
 namespace StammDruHTML {
 
+namespace {
+
+// Whether any character of `text` is one of `chars`: the rewrites below leave
+// most texts alone, and this spares them the copies.
+template <size_t N>
+bool holdsAnyOf(const QString &text, const char16_t (&chars)[N])
+{
+    for (const QChar c : text)
+        for (size_t k = 0; k + 1 < N; ++k)
+            if (c.unicode() == chars[k])
+                return true;
+    return false;
+}
+
+}  // namespace
+
 QString makeHTMLText(const QString &text)
 {
+    if (!holdsAnyOf(text, u"\r\n"))
+        return text;
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String(" <BR> "));
     out.replace(QLatin1Char('\n'), QLatin1String(" <BR> "));
@@ -46,6 +64,9 @@ QString GetHTMLAnkername(const QString &designation)
 
 QString CorrectUNC(QString &text)
 {
+    // Every rewrite needs one of these characters.
+    if (!holdsAnyOf(text, u"/*$:"))
+        return text;
     text.replace(QLatin1String("//////"), QLatin1String("******"));
     text.replace(QLatin1String("//"), QLatin1String("$$$$$$"));
     text.replace(QLatin1String("******"), QLatin1String("//\\\\"));

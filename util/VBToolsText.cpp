@@ -1,6 +1,7 @@
 #include "util/VBToolsText.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <QWidget>
 #include <cmath>
 #include <initializer_list>
@@ -344,6 +345,12 @@ qint16 SplitToTokens(const QString &text, const QString &delimiter)
 
 QString EscapeHtml(const QString &text)
 {
+    // Most texts hold none of these and are returned as they are.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == u'&' || u == u'\'' || u == u'<' || u == u'>' || u == u'"';
+        }))
+        return text;
     QString s = text;
     s.replace(kAmp, QStringLiteral("&amp;"));
     s.replace(QStringLiteral("'"), QStringLiteral("&apos;"));

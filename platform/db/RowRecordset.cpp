@@ -451,14 +451,37 @@ const FieldInfo &RowRecordset::field(int index) const
     return m_fields[index];
 }
 
+namespace {
+
+// Field names are compared without regard to case on every value read by
+// name; ASCII letters, the common case, are folded here and only other
+// characters go through the full comparison.
+bool sameFieldName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        const char16_t x = a[k].unicode(), y = b[k].unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return a.mid(k).compare(b.mid(k), Qt::CaseInsensitive) == 0;
+        const char16_t lx = (x >= u'A' && x <= u'Z') ? char16_t(x + 32) : x;
+        const char16_t ly = (y >= u'A' && y <= u'Z') ? char16_t(y + 32) : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int RowRecordset::fieldIndex(QStringView name) const
 {
     const qsizetype n = m_fields.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString &f = m_fields[i].name;
-        if (f.size() == name.size() && f.compare(name, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < n; ++i)
+        if (sameFieldName(m_fields[i].name, name))
             return int(i);
-    }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? fieldIndex(name.mid(dot + 1)) : -1;
 }
