@@ -431,7 +431,7 @@ QString CutNextWord(QString &line)
     if (c0 == QLatin1Char('{') || c0 == QLatin1Char('}')) {
         token = c0;
         line.remove(0, 1);
-    } else if (line.startsWith(QLatin1String("\\'"))) {
+    } else if (c0 == QLatin1Char('\\') && line.size() > 1 && line.at(1) == QLatin1Char('\'')) {
         token = line.left(4);
         line.remove(0, 4);
     } else if (c0 == QLatin1Char('\\')) {
@@ -463,12 +463,12 @@ QString CutNextWord(QString &line)
 }
 
 // The number after a control word's letters, or false when something else follows.
-bool numberAfter(const QString &token, const QString &word, int &n)
+bool numberAfter(const QString &token, QLatin1String word, int &n)
 {
     if (!token.startsWith(word) || token.size() == word.size())
         return false;
     bool ok = false;
-    n = token.mid(word.size()).toInt(&ok);
+    n = QStringView(token).mid(word.size()).toInt(&ok);
     return ok;
 }
 
@@ -580,7 +580,10 @@ void HandleText(const QString &token)
         s.opening = OpeningsUpToTable(kTable);
     }
     DropKilled();
-    s.output += s.closing + s.before + s.opening + escapeText(token);
+    s.output += s.closing;
+    s.output += s.before;
+    s.output += s.opening;
+    s.output += escapeText(token);
     s.closing.clear();
     s.before.clear();
     s.opening.clear();
@@ -618,7 +621,7 @@ void HandleControl(const QString &token)
     } else if (token == QLatin1String("\\cf0")) {
         s.colour.clear();
         fontChanged();
-    } else if (numberAfter(token, QStringLiteral("\\cf"), n)) {
+    } else if (numberAfter(token, QLatin1String("\\cf"), n)) {
         if (n >= 1 && n < s.colours.size())
             s.colour = QLatin1Char('#') + s.colours.at(n);
         if (s.colour != QLatin1String("#")) {
@@ -634,11 +637,11 @@ void HandleControl(const QString &token)
                 Queue(kFont, s.fontTag);
             }
         }
-    } else if (numberAfter(token, QStringLiteral("\\fs"), n)) {
+    } else if (numberAfter(token, QLatin1String("\\fs"), n)) {
         s.sizeNumber = std::clamp(n / 7, 1, 8);
         s.sizeText = QString::number(s.sizeNumber);
         fontChanged();
-    } else if (numberAfter(token, QStringLiteral("\\f"), n)) {
+    } else if (numberAfter(token, QLatin1String("\\f"), n)) {
         if (s.useFaces) {
             s.face = s.faces.value(n);
             fontChanged();
@@ -717,9 +720,9 @@ void HandleControl(const QString &token)
         toggleOn(QStringLiteral("</u>"), QStringLiteral("<u>"));
     } else if (token == QLatin1String("\\ulnone")) {
         toggleOff(QStringLiteral("</u>"));
-    } else if (numberAfter(token, QStringLiteral("\\uc"), n)) {
+    } else if (numberAfter(token, QLatin1String("\\uc"), n)) {
         s.unicodeSkip = std::max(0, n);
-    } else if (numberAfter(token, QStringLiteral("\\u"), n)) {
+    } else if (numberAfter(token, QLatin1String("\\u"), n)) {
         skipUnicodeFallback(s.line, s.unicodeSkip);
         const QChar c(char16_t(n < 0 ? n + 65536 : n));
         // An escaped marker must not switch the escaping off, nor pose as a
@@ -826,8 +829,10 @@ QString HexCharToHtml(const QString &hexDigits)
         return QString(QChar(0x0161));
     if (hexDigits == QLatin1String("9e"))
         return QString(QChar(0x017E));
-    static const QString lowerHex = QStringLiteral("0123456789abcdef");
-    if (hexDigits.size() != 2 || !lowerHex.contains(hexDigits.at(0)) || !lowerHex.contains(hexDigits.at(1)))
+    auto lowerHex = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    };
+    if (hexDigits.size() != 2 || !lowerHex(hexDigits.at(0)) || !lowerHex(hexDigits.at(1)))
         return {};
     const int code = hexDigits.toInt(nullptr, 16);
     if (code >= 0x80 && code <= 0x9f) {

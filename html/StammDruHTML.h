@@ -52,6 +52,7 @@ private:
     QByteArray m_buffer;
     QString m_path;
     QString m_error;
+    qint64 m_oldSize = 0;
     bool m_created = false;
 };
 
@@ -190,10 +191,10 @@ private:
     // The rows of all areas of a page-per-area run, read once (forward).
     std::unique_ptr<db::Recordset> m_areaRows;
     // What every page of the kind being written shares, made on its first
-    // page: the head table, the start of the rows' table, and the tags
-    // around each cell of a line type.
+    // page: the head table, the start of the rows' table, the tags around
+    // each cell of a line type, and the print date of the footer.
     struct PageParts {
-        QString headTable, rowsTableHead;
+        QString headTable, rowsTableHead, printDate;
         QHash<int, QStringList> cellFrames;
     };
     PageParts m_pageParts;

@@ -70,12 +70,19 @@ bool PageFile::open(const QString &path)
     // Overwriting in place (rather than a new file renamed over it) keeps the
     // file system from creating, flushing and freeing a file per page.
     auto file = std::make_unique<QFile>(path);
-    m_created = !file->exists();
     m_error.clear();
-    if (!file->open(QIODevice::ReadWrite)) {
-        m_error = file->errorString();
-        return false;
+    // An existing page is opened as it is; only a missing one is created
+    // (and removed again when it is not written).
+    m_created = false;
+    if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        // A page that is there but can't be opened keeps that reason.
+        if (QFileInfo::exists(path) || !file->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            m_error = file->errorString();
+            return false;
+        }
+        m_created = true;
     }
+    m_oldSize = m_created ? 0 : file->size();
     m_file = std::move(file);
     return true;
 }
@@ -95,7 +102,8 @@ bool PageFile::close()
     // Written first and cut to length after, so a page that shrinks never
     // passes through an empty file.
     const bool written = m_file->write(m_buffer) == m_buffer.size() && m_file->flush() &&
-                         m_file->resize(m_buffer.size()) && m_file->error() == QFileDevice::NoError;
+                         (m_oldSize <= m_buffer.size() || m_file->resize(m_buffer.size())) &&
+                         m_file->error() == QFileDevice::NoError;
     if (!written)
         m_error = m_file->errorString();
     m_file->close();

@@ -331,13 +331,15 @@ void HtmlSiteExport::SetHTMLBody4(PageFile &file)
 
 void HtmlSiteExport::SetHTMLFooter(PageFile &file)
 {
-    const QDate today = win::Clock::instance().now().date();
+    // The clock is read once per kind: it reads the time zone each time.
+    if (m_pageParts.printDate.isEmpty())
+        m_pageParts.printDate = win::Clock::instance().now().date().toString(QStringLiteral("dd.MM.yyyy"));
     const QStringList lines = {
         QStringLiteral("<BR>"),
         QStringLiteral("<table width='99%' border='1' cellspacing='0'>"),
         QStringLiteral("<tr>"),
         QStringLiteral("<td width='17%'>") + FooterFont + QStringLiteral("gedruckt am:</font></td>"),
-        QStringLiteral("<td width='83%'>") + FooterFont + today.toString(QStringLiteral("dd.MM.yyyy")) +
+        QStringLiteral("<td width='83%'>") + FooterFont + m_pageParts.printDate +
             QStringLiteral("</font></td>"),
         QStringLiteral("</tr>"),
     };

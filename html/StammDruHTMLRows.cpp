@@ -147,6 +147,7 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                               (group && !option(QStringLiteral("GruppeNewDatei")));
     const bool breakAtGroups = group && !option(QStringLiteral("GruppeNewDatei"));
     QHash<int, QStringList> &cellFrames = m_pageParts.cellFrames;
+    QString row;  // one buffer for the rows of the page
     for (; inScope(); rs->moveNext()) {
         const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, "PLA_Zeilentyp"));
         // Line types without cells, and any above 11, are not published.
@@ -165,7 +166,6 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
         if (due)
             heading(*rs);
         updateStationindex(areaName, groupName, pageBase, index);
-        QString b = QStringLiteral("<TR>");
         if (!ExportProgress::instance().step(++m_rowCounter)) {
             m_goOn = false;
             UserBreak(file, index);
@@ -183,12 +183,16 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                              fontTag(cell)
                       << QStringLiteral("</FONT>") + cellStyleClose(cell) + QStringLiteral("</TD>");
         }
+        row.clear();
+        row += QLatin1String("<TR>");
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const QString content = cellText(cells[c], *rs, symbolPrefix, pageFileName);
-            b += frame[2 * c] + (content.isEmpty() ? QStringLiteral("<BR>") : content) + frame[2 * c + 1];
+            row += frame[2 * c];
+            row += content.isEmpty() ? QStringLiteral("<BR>") : content;
+            row += frame[2 * c + 1];
         }
-        b += QStringLiteral("</TR>");
-        file.writeLine(b);
+        row += QLatin1String("</TR>");
+        file.writeLine(row);
     }
     closeTable(file);
 }
