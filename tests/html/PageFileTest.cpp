@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "html/StammDruHTML.h"
@@ -59,6 +61,16 @@ TEST(PageFile, RewritesCutsAndDrops)
     PageFile missing;
     EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("fehlt/seite.htm"))));
     EXPECT_FALSE(missing.isOpen());
+
+    // A page that is there but can't be opened is reported with its own
+    // reason, and stays.
+    const QString folder = dir.filePath(QStringLiteral("ordner.htm"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    PageFile blocked;
+    EXPECT_FALSE(blocked.open(folder));
+    EXPECT_TRUE(blocked.errorString().contains(QLatin1String("directory"), Qt::CaseInsensitive))
+        << blocked.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 }  // namespace
