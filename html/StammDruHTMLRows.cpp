@@ -30,14 +30,15 @@ namespace {
 const qint16 GroupTable = 10, FrequencyTable = 14, AreaTable = 15, StdTextTable = 19, SymbolTable = 200,
              ObjectTable = 201, PlanTable = 203, RelationTable = 210;
 
-QString text(db::Recordset &row, const char *field)
+// Field names are UTF-16 literals: every row reads a dozen of them.
+QString text(db::Recordset &row, QStringView field)
 {
-    return row.value(QString::fromLatin1(field)).toString();
+    return row.value(field).toString();
 }
 
-qint32 number(db::Recordset &row, const char *field)
+qint32 number(db::Recordset &row, QStringView field)
 {
-    return row.value(QString::fromLatin1(field)).toLong();
+    return row.value(field).toLong();
 }
 
 // The folder of the leaflet pages and of the documents objects link to.
@@ -101,7 +102,7 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
     // areas come in that query's order; otherwise from a query of its own.
     const QStringList tokens = areas.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     if (m_areaRows && !m_areaRows->eof() && tokens.size() == 1 &&
-        number(*m_areaRows, "PR_STATION") == tokens.first().trimmed().toInt()) {
+        number(*m_areaRows, u"PR_STATION") == tokens.first().trimmed().toInt()) {
         rs = m_areaRows.get();
         onlyArea = tokens.first().trimmed().toInt();
     } else {
@@ -112,17 +113,17 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
             return;
         rs = own.get();
     }
-    const auto inScope = [&] { return !rs->eof() && (onlyArea == 0 || number(*rs, "PR_STATION") == onlyArea); };
+    const auto inScope = [&] { return !rs->eof() && (onlyArea == 0 || number(*rs, u"PR_STATION") == onlyArea); };
 
     m_rowsWritten = true;
     const bool station = option(QStringLiteral("StationSW"));
     const bool group = option(QStringLiteral("GruppenSW"));
-    QString areaName = printer.ElimZZ(text(*rs, "BA_Bezeich"));
-    QString groupName = text(*rs, "GRP_Bezeich");
+    QString areaName = printer.ElimZZ(text(*rs, u"BA_Bezeich"));
+    QString groupName = text(*rs, u"GRP_Bezeich");
     auto heading = [&](db::Recordset &row) {
-        SetNewStationGruppe(file, areaName, groupName, number(row, "BA_Recid"), number(row, "GRP_RECID"));
-        SetHTMLFrequencies(file, {text(row, "BA_HAEUFIGKEIT0"), text(row, "BA_HAEUFIGKEIT1"),
-                                  text(row, "BA_HAEUFIGKEIT2"), text(row, "BA_HAEUFIGKEIT3")});
+        SetNewStationGruppe(file, areaName, groupName, number(row, u"BA_Recid"), number(row, u"GRP_RECID"));
+        SetHTMLFrequencies(file, {text(row, u"BA_HAEUFIGKEIT0"), text(row, u"BA_HAEUFIGKEIT1"),
+                                  text(row, u"BA_HAEUFIGKEIT2"), text(row, u"BA_HAEUFIGKEIT3")});
     };
     if (station || group) {
         heading(*rs);
@@ -149,18 +150,18 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
     QHash<int, QStringList> &cellFrames = m_pageParts.cellFrames;
     QString row;  // one buffer for the rows of the page
     for (; inScope(); rs->moveNext()) {
-        const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, "PLA_Zeilentyp"));
+        const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, u"PLA_Zeilentyp"));
         // Line types without cells, and any above 11, are not published.
         if (!m_layout.hasCells(lineType))
             continue;
         bool due = false;
-        const QString rowArea = printer.ElimZZ(text(*rs, "BA_Bezeich"));
+        const QString rowArea = printer.ElimZZ(text(*rs, u"BA_Bezeich"));
         if (rowArea != areaName) {
             areaName = rowArea;
             due = breakAtAreas;
         }
-        if (text(*rs, "GRP_Bezeich") != groupName) {
-            groupName = text(*rs, "GRP_Bezeich");
+        if (text(*rs, u"GRP_Bezeich") != groupName) {
+            groupName = text(*rs, u"GRP_Bezeich");
             due = due || breakAtGroups;
         }
         if (due)
@@ -231,7 +232,7 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
     const int kind = cell.columnKind;
     QString symbolPart;
     if (kind == 0 || kind == 10 || kind == 6 || kind == 12) {
-        const qint32 symbol = number(row, "CHE_SYMBOL");
+        const qint32 symbol = number(row, u"CHE_SYMBOL");
         if (symbol != 0) {
             const QString name = MeravoBAS::GetSymbolName(
                 DBTOOLS::GetCode(SymbolTable, symbol, vb::Variant(QString()), true).toString());
@@ -254,10 +255,10 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
         return symbolPart;
     case 1:
         return PageText(tildeLines(printer, printer.GetMultiListWannText(
-                                                FrequencyTable, text(row, "PLA_HAEUFIGKEIT"), QStringLiteral("BEZEICH"))));
+                                                FrequencyTable, text(row, u"PLA_HAEUFIGKEIT"), QStringLiteral("BEZEICH"))));
     case 4: {
-        QString staff1 = text(row, "BA_PERSONAL"), staff2 = text(row, "BA_PERSONAL2");
-        return PageText(tildeLines(printer, printer.GetMultiPersonalListText(text(row, "PLA_PERSONAL"), staff1, staff2, 0)));
+        QString staff1 = text(row, u"BA_PERSONAL"), staff2 = text(row, u"BA_PERSONAL2");
+        return PageText(tildeLines(printer, printer.GetMultiPersonalListText(text(row, u"PLA_PERSONAL"), staff1, staff2, 0)));
     }
     case 3:
     case 16:
@@ -266,8 +267,10 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
     case 13:
     case 14:
     case 15: {
-        const char *field = kind == 13 ? "PLA_HANDDES0" : kind == 14 ? "PLA_HANDDES1" : kind == 15 ? "PLA_HANDDES2"
-                                                                                                  : "PLA_DESINFEKTION";
+        const QStringView field = kind == 13   ? QStringView(u"PLA_HANDDES0")
+                                  : kind == 14 ? QStringView(u"PLA_HANDDES1")
+                                  : kind == 15 ? QStringView(u"PLA_HANDDES2")
+                                               : QStringView(u"PLA_DESINFEKTION");
         const int form = kind == 8 ? 1 : kind == 9 ? 2 : 3;
         const QString list = printer.GetMultiDESListText(m_dialog, text(row, field), form, true);
         return makeHTMLText(MarkedTextToHtml(siteLinks(QString(list).replace(QLatin1Char('~'), QLatin1Char('\r'))), false));
@@ -287,7 +290,7 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
 {
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
     QString linkOpen, linkClose;
-    const QString link = text(row, "CHE_LINK").trimmed();
+    const QString link = text(row, u"CHE_LINK").trimmed();
     if (option(QStringLiteral("LinkChk")) && !link.isEmpty() && !option(QStringLiteral("NoSW"))) {
         linkClose = QStringLiteral("</A>");
         if (!link.startsWith(QLatin1String("ABLAU"), Qt::CaseInsensitive)) {
@@ -309,7 +312,7 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
             DBTOOLS::RecordsetPtr rs;
             if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) && !rs->eof())
                 linkOpen = QStringLiteral("<A HREF=\"") +
-                           VBTools::EscapeHtml(pageLink(leafletPage(SiteLink(GetFilename(number(*rs, "BA_RECID"), QStringLiteral("m")))))) +
+                           VBTools::EscapeHtml(pageLink(leafletPage(SiteLink(GetFilename(number(*rs, u"BA_RECID"), QStringLiteral("m")))))) +
                            QStringLiteral("\">");
         }
         if (linkOpen.isEmpty())
@@ -317,11 +320,11 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
     }
     const QString anchorName =
         VBTools::GetGlobalValue(VBTools::GVSetHTMLAnkermarke).toLong() != 0
-            ? GetHTMLAnkername(VBTools::EscapeHtml(text(row, "CHE_BEZEICH")))
-            : HtmlPlanSite::LineAnchor(number(row, "PLA_RECID"));
-    QString head = VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString() + text(row, "CHE_BEZEICH");
+            ? GetHTMLAnkername(VBTools::EscapeHtml(text(row, u"CHE_BEZEICH")))
+            : HtmlPlanSite::LineAnchor(number(row, u"PLA_RECID"));
+    QString head = VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString() + text(row, u"CHE_BEZEICH");
     head = printer.ElimDelim(head).replace(QLatin1Char('~'), QLatin1Char('\r'));
-    const QString objects = printer.GetMultiListOBJText(ObjectTable, text(row, "PLA_OBJEKTEXT"), QStringLiteral("BEZEICH"));
+    const QString objects = printer.GetMultiListOBJText(ObjectTable, text(row, u"PLA_OBJEKTEXT"), QStringLiteral("BEZEICH"));
     return QStringLiteral("<A NAME=\"") + anchorName + QStringLiteral("\"></A>") + symbolPart + linkOpen +
            PageText(head) + linkClose + PageText(QStringLiteral("\r") + QString(objects).replace(QLatin1Char('~'), QLatin1Char('\r')));
 }
@@ -381,11 +384,11 @@ QString HtmlSiteExport::siteLinks(const QString &marked) const
 QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pageFileName)
 {
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
-    const qint32 planId = number(row, "PLA_RECID");
-    const qint32 areaId = number(row, "PR_STATION");
+    const qint32 planId = number(row, u"PLA_RECID");
+    const qint32 areaId = number(row, u"PR_STATION");
     QString fileName = pageFileName;
     if (option(QStringLiteral("RTFchk"))) {
-        QString rtf = text(row, wie ? "PLA_RTFWIE" : "PLA_RTFWARUM").replace(QStringLiteral("~~~"), QStringLiteral("'"));
+        QString rtf = text(row, wie ? QStringView(u"PLA_RTFWIE") : QStringView(u"PLA_RTFWARUM")).replace(QStringLiteral("~~~"), QStringLiteral("'"));
         // The link pass marks every line end as a break; in rich-text source a
         // line end is none (breaks are "\par" and "\line"), so it goes back.
         QString expanded = Textmakerhtml(rtf, QStringLiteral("HTML"), planId, areaId, pageFileName)
@@ -398,7 +401,7 @@ QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pa
         CorrectUNC(html);
         return MarkedTextToHtml(siteLinks(html), true);
     }
-    QString plain = text(row, wie ? "PLA_WIE" : "PLA_WARUM");
+    QString plain = text(row, wie ? QStringView(u"PLA_WIE") : QStringView(u"PLA_WARUM"));
     QString marked = printer.Textmaker(*m_dialog, plain, QStringLiteral("HTML"), planId, areaId, fileName, false);
     CorrectUNC(marked);
     return makeHTMLText(MarkedTextToHtml(siteLinks(marked), false));
@@ -538,7 +541,7 @@ QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageTex
                 select();
                 textrtf->setSelText(framework::PlanPrinter::instance().GetTextPart(*rs, kind));
             } else if (kind == QLatin1String("T")) {
-                const QString std = text(*rs, "STD_RTFTEXT").replace(QStringLiteral("~~~"), QStringLiteral("'"));
+                const QString std = text(*rs, u"STD_RTFTEXT").replace(QStringLiteral("~~~"), QStringLiteral("'"));
                 select();
                 if (std.startsWith(QLatin1String("{\\rtf1\\")))
                     textrtf->setSelRtf(std);

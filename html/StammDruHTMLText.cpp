@@ -2,25 +2,10 @@
 
 namespace StammDruHTML {
 
-namespace {
-
-// Whether any character of `text` is one of `chars`: the rewrites below leave
-// most texts alone, and this spares them the copies.
-template <size_t N>
-bool holdsAnyOf(const QString &text, const char16_t (&chars)[N])
-{
-    for (const QChar c : text)
-        for (size_t k = 0; k + 1 < N; ++k)
-            if (c.unicode() == chars[k])
-                return true;
-    return false;
-}
-
-}  // namespace
-
 QString makeHTMLText(const QString &text)
 {
-    if (!holdsAnyOf(text, u"\r\n"))
+    // Most texts have no line ends and are returned as they are.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String(" <BR> "));
@@ -64,8 +49,13 @@ QString GetHTMLAnkername(const QString &designation)
 
 QString CorrectUNC(QString &text)
 {
-    // Every rewrite needs one of these characters.
-    if (!holdsAnyOf(text, u"/*$:"))
+    // Every rewrite below starts from one of these pairs; most texts have none.
+    bool pair = false;
+    for (qsizetype k = 1; k < text.size() && !pair; ++k) {
+        const char16_t a = text.at(k - 1).unicode(), b = text.at(k).unicode();
+        pair = (a == b && (a == u'/' || a == u'*' || a == u'$')) || (a == u':' && b == u'\\');
+    }
+    if (!pair)
         return text;
     text.replace(QLatin1String("//////"), QLatin1String("******"));
     text.replace(QLatin1String("//"), QLatin1String("$$$$$$"));
