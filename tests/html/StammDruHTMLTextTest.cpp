@@ -31,3 +31,21 @@ TEST(HtmlTextHelpers, AnchorNamesAndUncPaths)
     EXPECT_EQ(StammDruHTML::CorrectUNC(text), QStringLiteral("file:\\\\server/share\\doc http://web.de/a //\\\\"));
     EXPECT_EQ(text, QStringLiteral("file:\\\\server/share\\doc http://web.de/a //\\\\"));
 }
+
+TEST(HtmlTextHelpers, UncRewriteOfEachPairAlone)
+{
+    const struct {
+        const char16_t *in, *out;
+    } cases[] = {
+        {u"<b>kein Paar</b> a/b *x* $y: \\z", u"<b>kein Paar</b> a/b *x* $y: \\z"},
+        {u"a//b", u"a\\b"},
+        {u"x******y", u"x//\\\\y"},
+        {u"x$$$$$$y", u"x\\y"},
+        {u"http:\\web.de", u"http://web.de"},
+        {u"https:\\web.de", u"https://web.de"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf16(c.in);
+        EXPECT_EQ(StammDruHTML::CorrectUNC(text), QString::fromUtf16(c.out)) << text.toStdString();
+    }
+}
