@@ -108,12 +108,38 @@ ShapeFont makeShapeFont(const QFont &unit)
     return s;
 }
 
+// Plain text as laid out in a box of a given width, apart from where the box
+// stands on the page.
+struct LaidOutText {
+    QStringList lines;
+    QList<QPointF> offsets;  // per line: x from the box's left, y of the line's top
+    QList<QList<QGlyphRun>> runs;
+    double height = 0;
+};
+
+struct TextKey {
+    QString text;
+    double width;
+    int align;
+    bool operator==(const TextKey &o) const { return width == o.width && align == o.align && text == o.text; }
+};
+
+size_t qHash(const TextKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.width, k.align);
+}
+
+// Reports repeat their short texts (a frequency, a title) on every line and
+// page: each font keeps the layouts of the texts it laid out last.
+constexpr qsizetype KeptTextLayouts = 256;
+
 // The fonts of a spec, looked up for every cell: a layout uses a handful of
 // fonts, so a short list compared field by field beats building a key text.
 struct SpecFonts {
     FontSpec spec;
     QFont unit;
     std::unique_ptr<ShapeFont> shape;  // made on first plain-text use
+    QHash<TextKey, LaidOutText> texts;
 };
 
 SpecFonts &fontsOf(const FontSpec &spec)
@@ -131,14 +157,6 @@ SpecFonts &fontsOf(const FontSpec &spec)
     f->unit = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
     cache.push_back(std::move(f));
     return *cache.back();
-}
-
-const ShapeFont &shapeFontOf(const FontSpec &spec)
-{
-    SpecFonts &f = fontsOf(spec);
-    if (!f.shape)
-        f.shape = std::make_unique<ShapeFont>(makeShapeFont(f.unit));
-    return *f.shape;
 }
 
 // Glyph runs shaped at ShapePixels, scaled to page units with the baseline at 0.
@@ -168,15 +186,12 @@ QFont unitFont(const FontSpec &spec)
     return fontsOf(spec).unit;
 }
 
-double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
+namespace {
+
+LaidOutText layOut(const QString &text, const SpecFonts &fonts, double width, int align)
 {
-    item.kind = PageItem::Kind::Text;
-    item.font = unitFont(spec);
-    item.color = spec.color;
-    item.lines.clear();
-    item.origins.clear();
-    item.runs.clear();
-    const ShapeFont &sf = shapeFontOf(spec);
+    LaidOutText laid;
+    const ShapeFont &sf = *fonts.shape;
     const double leading = sf.leading;
     double y = 0;
     QString t = text;
@@ -205,19 +220,48 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
             double x = 0;
             // The width shapes the line once more: only alignment needs it.
             if (align == AlignCenter)
-                x = (width - QFontMetricsF(item.font).horizontalAdvance(shown)) / 2;
+                x = (width - QFontMetricsF(fonts.unit).horizontalAdvance(shown)) / 2;
             else if (align == AlignRight)
-                x = width - QFontMetricsF(item.font).horizontalAdvance(shown);
-            item.lines.append(shown);
-            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + sf.ascent));
-            item.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
+                x = width - QFontMetricsF(fonts.unit).horizontalAdvance(shown);
+            laid.lines.append(shown);
+            laid.offsets.append(QPointF(x, y));
+            laid.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
             y += leading;
         }
         layout.endLayout();
         if (!any)
             y += leading;
     }
-    return y;
+    laid.height = y;
+    return laid;
+}
+
+}  // namespace
+
+double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
+{
+    SpecFonts &fonts = fontsOf(spec);
+    if (!fonts.shape)
+        fonts.shape = std::make_unique<ShapeFont>(makeShapeFont(fonts.unit));
+    item.kind = PageItem::Kind::Text;
+    item.font = fonts.unit;
+    item.color = spec.color;
+    TextKey key{text, width, align};
+    auto found = fonts.texts.constFind(key);
+    if (found == fonts.texts.cend()) {
+        if (fonts.texts.size() >= KeptTextLayouts)
+            fonts.texts.clear();
+        found = fonts.texts.insert(std::move(key), layOut(text, fonts, width, align));
+    }
+    const LaidOutText &laid = *found;
+    item.lines = laid.lines;
+    item.runs = laid.runs;
+    item.origins.clear();
+    item.origins.reserve(laid.offsets.size());
+    const double ascent = fonts.shape->ascent;
+    for (const QPointF &o : laid.offsets)
+        item.origins.append(QPointF(item.rect.left() + o.x(), item.rect.top() + o.y() + ascent));
+    return laid.height;
 }
 
 double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width)
@@ -232,6 +276,10 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
     else
         doc->setPlainText(rtf);
     prepareRichDocument(*doc, defaultFont);
+    // Each paragraph keeps the glyphs shaped for its layout, so drawing the
+    // page does not shape the text again.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
     doc->setTextWidth(width / UnitsPerRichPixel);
     doc->setLayoutEnabled(true);
     item.doc = doc;
@@ -255,9 +303,14 @@ void paintPage(QPainter &painter, const Page &page)
         if (item.clip)
             painter.setClipRect(item.rect, Qt::IntersectClip);
         switch (item.kind) {
-        case PageItem::Kind::Text:
+        case PageItem::Kind::Text: {
             painter.setFont(item.font);
-            painter.setPen(item.color);
+            // Text takes only the colour of the pen: the wider pen of a cell
+            // frame draws it alike, and keeping that pen spares the PDF a pen
+            // change before and after every cell.
+            const QPen &pen = painter.pen();
+            if (pen.style() != Qt::SolidLine || pen.brush() != QBrush(item.color))
+                painter.setPen(item.color);
             for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i) {
                 if (i < item.runs.size()) {
                     for (const QGlyphRun &run : item.runs[i])
@@ -267,6 +320,7 @@ void paintPage(QPainter &painter, const Page &page)
                 }
             }
             break;
+        }
         case PageItem::Kind::Rich: {
             std::shared_ptr<QTextDocument> doc = item.doc;
             if (!doc) {
