@@ -545,7 +545,7 @@ void Engine::drawObjects()
             const Value v = o->text.eval(vars, m_pageNumber);
             item.clip = true;
             if (v.kind == Value::Kind::Rtf)
-                layoutRich(item, v.text, o->font, r.width());
+                layoutRich(item, v.text, o->font, r.width(), &m_richDocuments);
             else
                 layoutText(item, v.toText(), o->font, r.width(), o->source.align);
             m_page.items.append(item);
@@ -591,7 +591,7 @@ double Engine::layoutTableLines(const QString &kind, double y, bool place, QList
                         item.kind = PageItem::Kind::Text;  // nothing to draw
                     }
                 } else if (v.kind == Value::Kind::Rtf) {
-                    h = layoutRich(item, v.text, col.font, inner);
+                    h = layoutRich(item, v.text, col.font, inner, &m_richDocuments);
                 } else {
                     h = layoutText(item, v.toText(), col.font, inner, col.align);
                 }
@@ -947,6 +947,7 @@ qint32 Engine::printEnd(qint32 job, qint32)
     m_printing = false;
     m_exportParams.clear();
     m_objects.clear();
+    m_richDocuments.clear();
     return failed ? (m_abortCode ? m_abortCode : ErrExport) : Ok;
 }
 

@@ -151,6 +151,7 @@ private:
     int m_linesOnPage = 0;
     double m_tableCursor = 0;
     Page m_page;
+    RichDocuments m_richDocuments;  // of the running print
     std::unique_ptr<Output> m_output;
     std::unique_ptr<ProgressBox> m_box;
     QPointer<QWidget> m_owner;

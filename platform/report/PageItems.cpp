@@ -18,6 +18,8 @@
 #include <QTextLayout>
 #include <QHash>
 
+#include <vector>
+
 namespace report {
 
 namespace {
@@ -264,10 +266,44 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
     return laid.height;
 }
 
-double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width)
+struct RichDocuments::Kept {
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+};
+
+namespace {
+// Enough for the rich cells of a page or two.
+constexpr size_t KeptDocuments = 64;
+}  // namespace
+
+RichDocuments::RichDocuments() : m_kept(std::make_shared<Kept>()) {}
+
+RichDocuments::~RichDocuments() = default;
+
+std::shared_ptr<QTextDocument> RichDocuments::take()
+{
+    std::unique_ptr<QTextDocument> doc;
+    if (!m_kept->documents.empty()) {
+        doc = std::move(m_kept->documents.back());
+        m_kept->documents.pop_back();
+    } else {
+        doc = std::make_unique<QTextDocument>();
+    }
+    return std::shared_ptr<QTextDocument>(doc.release(), [kept = std::weak_ptr<Kept>(m_kept)](QTextDocument *d) {
+        std::unique_ptr<QTextDocument> back(d);
+        if (const auto k = kept.lock(); k && k->documents.size() < KeptDocuments)
+            k->documents.push_back(std::move(back));
+    });
+}
+
+void RichDocuments::clear()
+{
+    m_kept->documents.clear();
+}
+
+double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width, RichDocuments *documents)
 {
     item.kind = PageItem::Kind::Rich;
-    auto doc = std::make_shared<QTextDocument>();
+    const std::shared_ptr<QTextDocument> doc = documents ? documents->take() : std::make_shared<QTextDocument>();
     // Laid out once, when everything is set: making the layout and setting
     // the width would each lay the document out again.
     doc->setLayoutEnabled(false);

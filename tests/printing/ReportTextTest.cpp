@@ -116,6 +116,51 @@ TEST(ReportRichText, KeptLayoutDrawsLikeTheStoredDocument)
     EXPECT_LT(d.apart, d.ink / 50 + 5) << d.apart << " of " << d.ink << " ink pixels differ";
 }
 
+// A document used again for another cell lays its text out as a fresh one
+// would, whatever the cell before held.
+TEST(ReportRichText, ReusedDocumentLaysOutLikeAFreshOne)
+{
+    const QString before = QStringLiteral(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs40\\qc\\sb400 Gro\\'dfe \\b Mitte\\par"
+        "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\li720\\fi-360 Punkt eins\\par}");
+    const QString cell = QStringLiteral(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs18 Schritt 7: \\b H\\'e4nde desinfizieren\\b0 , danach "
+        "\\i Fl\\'e4chen wischen\\i0  und trocknen lassen.\\par}");
+    const report::FontSpec font = report::FontSpec::parse(QStringLiteral("{(0,0,0),9,-12,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"));
+    auto pageOf = [](const report::PageItem &item) {
+        report::Page page;
+        page.size = QSize(80000, 40000);
+        page.items.append(item);
+        return page;
+    };
+
+    report::RichDocuments documents;
+    const QTextDocument *used = nullptr;
+    {
+        report::PageItem first;
+        first.rect = QRectF(2000, 2000, 60000, 0);
+        report::layoutRich(first, before, report::FontSpec(), 60000, &documents);
+        used = first.doc.get();
+    }
+    report::PageItem reused, fresh;
+    reused.rect = fresh.rect = QRectF(2000, 2000, 40000, 0);
+    const double h = report::layoutRich(reused, cell, font, 40000, &documents);
+    EXPECT_EQ(reused.doc.get(), used);
+    EXPECT_EQ(h, report::layoutRich(fresh, cell, font, 40000));
+    reused.rect.setHeight(h);
+    fresh.rect.setHeight(h);
+    const Ink d = compareInk(paint(pageOf(fresh)), paint(pageOf(reused)));
+    EXPECT_GT(d.ink, 200);
+    EXPECT_EQ(d.apart, 0);
+
+    // A document given back after its pool is gone is simply deleted.
+    auto shortLived = std::make_unique<report::RichDocuments>();
+    report::PageItem late;
+    report::layoutRich(late, cell, font, 40000, shortLived.get());
+    shortLived.reset();
+    late.doc.reset();
+}
+
 // Text between cell frames: each text keeps its colour and each frame its
 // pen width, whatever was drawn before.
 TEST(ReportPaint, TextsBetweenFramesKeepTheirColoursAndFramesTheirWidths)
