@@ -268,11 +268,22 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
 
 struct RichDocuments::Kept {
     std::vector<std::unique_ptr<QTextDocument>> documents;
+    // The cells laid out last: a line that did not fit on its page is laid
+    // out again on the next one, and plans repeat their instructions.
+    struct Laid {
+        QString rtf;
+        const void *font;  // the fonts of its spec
+        double width;
+        std::shared_ptr<QTextDocument> doc;
+        double height;
+    };
+    std::vector<Laid> recent;
 };
 
 namespace {
 // Enough for the rich cells of a page or two.
 constexpr size_t KeptDocuments = 64;
+constexpr size_t RecentRichCells = 4;
 }  // namespace
 
 RichDocuments::RichDocuments() : m_kept(std::make_shared<Kept>()) {}
@@ -297,12 +308,23 @@ std::shared_ptr<QTextDocument> RichDocuments::take()
 
 void RichDocuments::clear()
 {
+    m_kept->recent.clear();
     m_kept->documents.clear();
 }
 
 double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width, RichDocuments *documents)
 {
     item.kind = PageItem::Kind::Rich;
+    item.html.clear();
+    const void *font = &fontsOf(defaultFont);
+    if (documents) {
+        for (const auto &laid : documents->m_kept->recent) {
+            if (laid.font == font && laid.width == width && laid.rtf == rtf) {
+                item.doc = laid.doc;
+                return laid.height;
+            }
+        }
+    }
     const std::shared_ptr<QTextDocument> doc = documents ? documents->take() : std::make_shared<QTextDocument>();
     // Laid out once, when everything is set: making the layout and setting
     // the width would each lay the document out again.
@@ -319,8 +341,14 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
     doc->setTextWidth(width / UnitsPerRichPixel);
     doc->setLayoutEnabled(true);
     item.doc = doc;
-    item.html.clear();
-    return doc->size().height() * UnitsPerRichPixel;
+    const double height = doc->size().height() * UnitsPerRichPixel;
+    if (documents) {
+        auto &recent = documents->m_kept->recent;
+        if (recent.size() >= RecentRichCells)
+            recent.erase(recent.begin());
+        recent.push_back({rtf, font, width, doc, height});
+    }
+    return height;
 }
 
 void scaleToUnits(QPainter &painter, double dpiX, double dpiY)

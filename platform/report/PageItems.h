@@ -56,7 +56,8 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
 
 // Documents for rich cells, used again once the page that drew them is gone:
 // making a document and its layout costs about as much as laying out a short
-// text. Documents given back after the pool is gone are deleted.
+// text. Documents given back after the pool is gone are deleted. The last few
+// cells are kept laid out, for the same text in a box of the same width.
 class RichDocuments {
 public:
     RichDocuments();
@@ -67,6 +68,7 @@ public:
     void clear();  // deletes the documents kept
 
 private:
+    friend double layoutRich(PageItem &, const QString &, const FontSpec &, double, RichDocuments *);
     struct Kept;
     std::shared_ptr<Kept> m_kept;
 };

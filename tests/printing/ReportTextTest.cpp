@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,7 +121,7 @@ TEST(ReportRichText, KeptLayoutDrawsLikeTheStoredDocument)
 // would, whatever the cell before held.
 TEST(ReportRichText, ReusedDocumentLaysOutLikeAFreshOne)
 {
-    const QString before = QStringLiteral(
+    const QString beforeText = QStringLiteral(
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs40\\qc\\sb400 Gro\\'dfe \\b Mitte\\par"
         "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\li720\\fi-360 Punkt eins\\par}");
     const QString cell = QStringLiteral(
@@ -134,24 +135,34 @@ TEST(ReportRichText, ReusedDocumentLaysOutLikeAFreshOne)
         return page;
     };
 
+    // Cells of other texts and widths give their documents back when their
+    // page is gone; the next cells take them.
     report::RichDocuments documents;
-    const QTextDocument *used = nullptr;
+    QSet<const QTextDocument *> used;
     {
-        report::PageItem first;
-        first.rect = QRectF(2000, 2000, 60000, 0);
-        report::layoutRich(first, before, report::FontSpec(), 60000, &documents);
-        used = first.doc.get();
+        QList<report::PageItem> before;
+        for (int k = 0; k < 8; ++k) {
+            report::PageItem item;
+            report::layoutRich(item, beforeText, report::FontSpec(), 30000 + 4000 * k, &documents);
+            used.insert(item.doc.get());
+            before.append(item);
+        }
     }
-    report::PageItem reused, fresh;
-    reused.rect = fresh.rect = QRectF(2000, 2000, 40000, 0);
-    const double h = report::layoutRich(reused, cell, font, 40000, &documents);
-    EXPECT_EQ(reused.doc.get(), used);
-    EXPECT_EQ(h, report::layoutRich(fresh, cell, font, 40000));
-    reused.rect.setHeight(h);
-    fresh.rect.setHeight(h);
-    const Ink d = compareInk(paint(pageOf(fresh)), paint(pageOf(reused)));
-    EXPECT_GT(d.ink, 200);
-    EXPECT_EQ(d.apart, 0);
+    int reusedCount = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double width = 40000 + 1000 * k;
+        report::PageItem reused, fresh;
+        reused.rect = fresh.rect = QRectF(2000, 2000, width, 0);
+        const double h = report::layoutRich(reused, cell, font, width, &documents);
+        reusedCount += used.contains(reused.doc.get());
+        EXPECT_EQ(h, report::layoutRich(fresh, cell, font, width)) << k;
+        reused.rect.setHeight(h);
+        fresh.rect.setHeight(h);
+        const Ink d = compareInk(paint(pageOf(fresh)), paint(pageOf(reused)));
+        EXPECT_GT(d.ink, 200) << k;
+        EXPECT_EQ(d.apart, 0) << k;
+    }
+    EXPECT_GT(reusedCount, 0);
 
     // A document given back after its pool is gone is simply deleted.
     auto shortLived = std::make_unique<report::RichDocuments>();
@@ -159,6 +170,24 @@ TEST(ReportRichText, ReusedDocumentLaysOutLikeAFreshOne)
     report::layoutRich(late, cell, font, 40000, shortLived.get());
     shortLived.reset();
     late.doc.reset();
+}
+
+// A line that does not fit is laid out again on the next page: the same rich
+// text in a box of the same width and font takes the layout made before.
+TEST(ReportRichText, SameTextInTheSameBoxIsLaidOutOnce)
+{
+    const QString text = QStringLiteral("Hände desinfizieren, danach Flächen wischen und trocknen lassen.");
+    const report::FontSpec small = report::FontSpec::parse(QStringLiteral("{(0,0,0),9,-12,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"));
+    const report::FontSpec large = report::FontSpec::parse(QStringLiteral("{(0,0,0),16,-21,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"));
+    report::RichDocuments documents;
+    report::PageItem first, again, narrow, larger;
+    const double h = report::layoutRich(first, text, small, 40000, &documents);
+    EXPECT_EQ(report::layoutRich(again, text, small, 40000, &documents), h);
+    EXPECT_EQ(again.doc, first.doc);
+    EXPECT_GT(report::layoutRich(narrow, text, small, 15000, &documents), h);
+    EXPECT_NE(narrow.doc, first.doc);
+    EXPECT_GT(report::layoutRich(larger, text, large, 40000, &documents), h);
+    EXPECT_NE(larger.doc, first.doc);
 }
 
 // Text between cell frames: each text keeps its colour and each frame its
