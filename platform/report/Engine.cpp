@@ -330,7 +330,10 @@ qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32
     m_printOptions.clear();
     m_printOptionStrings.clear();
     m_printOptionStrings[2] = preview ? QStringLiteral("PRV") : QStringLiteral("PRN");
-    m_printer = OutputService::instance().defaultPrinter();
+    // Asking for the default printer loads the print system: only a print
+    // that needs the name asks.
+    m_printer.clear();
+    m_printerKnown = false;
     m_copies = 1;
     m_aborted = false;
     m_abortCode = 0;
@@ -390,11 +393,12 @@ qint32 Engine::printOptionsDialog(qint32 job, QWidget *owner, const QString &hin
 {
     if (!validJob(job) || !m_printing)
         return ErrNotPrinting;
-    PrintChoice choice{m_printOptionStrings.value(2), m_printer, m_copies};
+    PrintChoice choice{m_printOptionStrings.value(2), printerName(), m_copies};
     if (!OutputService::instance().optionsDialog(owner, hint, choice))
         return 1;
     m_printOptionStrings[2] = choice.target.toUpper();
     m_printer = choice.printer;
+    m_printerKnown = true;
     m_copies = qMax(1, choice.copies);
     return Ok;
 }
@@ -406,7 +410,7 @@ qint32 Engine::printCopyPrinterConfiguration(qint32 job, const QString &file, qi
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return ErrGeneric;
-    f.write(QStringLiteral("[Printer]\r\nName=%1\r\nCopies=%2\r\n").arg(m_printer).arg(m_copies).toUtf8());
+    f.write(QStringLiteral("[Printer]\r\nName=%1\r\nCopies=%2\r\n").arg(printerName()).arg(m_copies).toUtf8());
     return f.commit() ? Ok : ErrGeneric;
 }
 
@@ -460,6 +464,15 @@ bool Engine::pump()
 qint32 Engine::abortResult()
 {
     return m_abortCode ? m_abortCode : UserAbort;
+}
+
+const QString &Engine::printerName()
+{
+    if (!m_printerKnown) {
+        m_printer = OutputService::instance().defaultPrinter();
+        m_printerKnown = true;
+    }
+    return m_printer;
 }
 
 const Value *Engine::lookupVariableFirst(const QString &name) const
@@ -532,7 +545,7 @@ void Engine::drawObjects()
             const Value v = o->text.eval(vars, m_pageNumber);
             item.clip = true;
             if (v.kind == Value::Kind::Rtf)
-                layoutRich(item, v.text, o->font, r.width());
+                layoutRich(item, v.text, o->font, r.width(), &m_richDocuments);
             else
                 layoutText(item, v.toText(), o->font, r.width(), o->source.align);
             m_page.items.append(item);
@@ -578,7 +591,7 @@ double Engine::layoutTableLines(const QString &kind, double y, bool place, QList
                         item.kind = PageItem::Kind::Text;  // nothing to draw
                     }
                 } else if (v.kind == Value::Kind::Rtf) {
-                    h = layoutRich(item, v.text, col.font, inner);
+                    h = layoutRich(item, v.text, col.font, inner, &m_richDocuments);
                 } else {
                     h = layoutText(item, v.toText(), col.font, inner, col.align);
                 }
@@ -818,7 +831,7 @@ bool Engine::ensureOutput()
     if (target == QLatin1String("PRN") || target.isEmpty()) {
         out.target = Output::Target::Printer;
         out.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!m_printer.isEmpty())
+        if (!printerName().isEmpty())
             out.printer->setPrinterName(m_printer);
         out.printer->setCopyCount(m_copies);
         out.printer->setDocName(m_title);
@@ -864,7 +877,7 @@ qint32 Engine::printerInfo(qint32 job, QString &printer, QString &port)
         printer = QStringLiteral("PDF-Datei");
         port = exportParameter(job, QStringLiteral("PDF"), QStringLiteral("Export.File"));
     } else {
-        printer = m_printer.isEmpty() ? OutputService::instance().defaultPrinter() : m_printer;
+        printer = printerName().isEmpty() ? OutputService::instance().defaultPrinter() : m_printer;
         port = target == QLatin1String("PRV") ? QStringLiteral("Vorschau") : QString();
     }
     return Ok;
@@ -934,6 +947,7 @@ qint32 Engine::printEnd(qint32 job, qint32)
     m_printing = false;
     m_exportParams.clear();
     m_objects.clear();
+    m_richDocuments.clear();
     return failed ? (m_abortCode ? m_abortCode : ErrExport) : Ok;
 }
 

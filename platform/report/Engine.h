@@ -115,6 +115,8 @@ private:
     const Value *lookupVariableFirst(const QString &name) const;
     const Value *lookupFieldFirst(const QString &name) const;
     qint32 abortResult();
+    // The printer of the running print: the default one until the user chooses.
+    const QString &printerName();
 
     qint32 m_job = 1;
     bool m_jobOpen = false;
@@ -139,6 +141,7 @@ private:
     QMap<qint32, qint32> m_printOptions;
     QMap<qint32, QString> m_printOptionStrings;
     QString m_printer;
+    bool m_printerKnown = false;
     int m_copies = 1;
     bool m_aborted = false;
     qint32 m_abortCode = 0;
@@ -148,6 +151,7 @@ private:
     int m_linesOnPage = 0;
     double m_tableCursor = 0;
     Page m_page;
+    RichDocuments m_richDocuments;  // of the running print
     std::unique_ptr<Output> m_output;
     std::unique_ptr<ProgressBox> m_box;
     QPointer<QWidget> m_owner;

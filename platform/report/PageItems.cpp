@@ -18,6 +18,8 @@
 #include <QTextLayout>
 #include <QHash>
 
+#include <vector>
+
 namespace report {
 
 namespace {
@@ -108,12 +110,38 @@ ShapeFont makeShapeFont(const QFont &unit)
     return s;
 }
 
+// Plain text as laid out in a box of a given width, apart from where the box
+// stands on the page.
+struct LaidOutText {
+    QStringList lines;
+    QList<QPointF> offsets;  // per line: x from the box's left, y of the line's top
+    QList<QList<QGlyphRun>> runs;
+    double height = 0;
+};
+
+struct TextKey {
+    QString text;
+    double width;
+    int align;
+    bool operator==(const TextKey &o) const { return width == o.width && align == o.align && text == o.text; }
+};
+
+size_t qHash(const TextKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.width, k.align);
+}
+
+// Reports repeat their short texts (a frequency, a title) on every line and
+// page: each font keeps the layouts of the texts it laid out last.
+constexpr qsizetype KeptTextLayouts = 256;
+
 // The fonts of a spec, looked up for every cell: a layout uses a handful of
 // fonts, so a short list compared field by field beats building a key text.
 struct SpecFonts {
     FontSpec spec;
     QFont unit;
     std::unique_ptr<ShapeFont> shape;  // made on first plain-text use
+    QHash<TextKey, LaidOutText> texts;
 };
 
 SpecFonts &fontsOf(const FontSpec &spec)
@@ -131,14 +159,6 @@ SpecFonts &fontsOf(const FontSpec &spec)
     f->unit = pixelFont(spec.face, spec.size * UnitsPerPoint, spec.bold, spec.italic, spec.underline, spec.strike);
     cache.push_back(std::move(f));
     return *cache.back();
-}
-
-const ShapeFont &shapeFontOf(const FontSpec &spec)
-{
-    SpecFonts &f = fontsOf(spec);
-    if (!f.shape)
-        f.shape = std::make_unique<ShapeFont>(makeShapeFont(f.unit));
-    return *f.shape;
 }
 
 // Glyph runs shaped at ShapePixels, scaled to page units with the baseline at 0.
@@ -168,15 +188,12 @@ QFont unitFont(const FontSpec &spec)
     return fontsOf(spec).unit;
 }
 
-double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
+namespace {
+
+LaidOutText layOut(const QString &text, const SpecFonts &fonts, double width, int align)
 {
-    item.kind = PageItem::Kind::Text;
-    item.font = unitFont(spec);
-    item.color = spec.color;
-    item.lines.clear();
-    item.origins.clear();
-    item.runs.clear();
-    const ShapeFont &sf = shapeFontOf(spec);
+    LaidOutText laid;
+    const ShapeFont &sf = *fonts.shape;
     const double leading = sf.leading;
     double y = 0;
     QString t = text;
@@ -205,25 +222,110 @@ double layoutText(PageItem &item, const QString &text, const FontSpec &spec, dou
             double x = 0;
             // The width shapes the line once more: only alignment needs it.
             if (align == AlignCenter)
-                x = (width - QFontMetricsF(item.font).horizontalAdvance(shown)) / 2;
+                x = (width - QFontMetricsF(fonts.unit).horizontalAdvance(shown)) / 2;
             else if (align == AlignRight)
-                x = width - QFontMetricsF(item.font).horizontalAdvance(shown);
-            item.lines.append(shown);
-            item.origins.append(QPointF(item.rect.left() + x, item.rect.top() + y + sf.ascent));
-            item.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
+                x = width - QFontMetricsF(fonts.unit).horizontalAdvance(shown);
+            laid.lines.append(shown);
+            laid.offsets.append(QPointF(x, y));
+            laid.runs.append(scaledRuns(line.glyphRuns(line.textStart(), end), sf));
             y += leading;
         }
         layout.endLayout();
         if (!any)
             y += leading;
     }
-    return y;
+    laid.height = y;
+    return laid;
 }
 
-double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width)
+}  // namespace
+
+double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align)
+{
+    SpecFonts &fonts = fontsOf(spec);
+    if (!fonts.shape)
+        fonts.shape = std::make_unique<ShapeFont>(makeShapeFont(fonts.unit));
+    item.kind = PageItem::Kind::Text;
+    item.font = fonts.unit;
+    item.color = spec.color;
+    TextKey key{text, width, align};
+    auto found = fonts.texts.constFind(key);
+    if (found == fonts.texts.cend()) {
+        if (fonts.texts.size() >= KeptTextLayouts)
+            fonts.texts.clear();
+        found = fonts.texts.insert(std::move(key), layOut(text, fonts, width, align));
+    }
+    const LaidOutText &laid = *found;
+    item.lines = laid.lines;
+    item.runs = laid.runs;
+    item.origins.clear();
+    item.origins.reserve(laid.offsets.size());
+    const double ascent = fonts.shape->ascent;
+    for (const QPointF &o : laid.offsets)
+        item.origins.append(QPointF(item.rect.left() + o.x(), item.rect.top() + o.y() + ascent));
+    return laid.height;
+}
+
+struct RichDocuments::Kept {
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+    // The cells laid out last: a line that did not fit on its page is laid
+    // out again on the next one, and plans repeat their instructions.
+    struct Laid {
+        QString rtf;
+        const void *font;  // the fonts of its spec
+        double width;
+        std::shared_ptr<QTextDocument> doc;
+        double height;
+    };
+    std::vector<Laid> recent;
+};
+
+namespace {
+// Enough for the rich cells of a page or two.
+constexpr size_t KeptDocuments = 64;
+constexpr size_t RecentRichCells = 4;
+}  // namespace
+
+RichDocuments::RichDocuments() : m_kept(std::make_shared<Kept>()) {}
+
+RichDocuments::~RichDocuments() = default;
+
+std::shared_ptr<QTextDocument> RichDocuments::take()
+{
+    std::unique_ptr<QTextDocument> doc;
+    if (!m_kept->documents.empty()) {
+        doc = std::move(m_kept->documents.back());
+        m_kept->documents.pop_back();
+    } else {
+        doc = std::make_unique<QTextDocument>();
+    }
+    return std::shared_ptr<QTextDocument>(doc.release(), [kept = std::weak_ptr<Kept>(m_kept)](QTextDocument *d) {
+        std::unique_ptr<QTextDocument> back(d);
+        if (const auto k = kept.lock(); k && k->documents.size() < KeptDocuments)
+            k->documents.push_back(std::move(back));
+    });
+}
+
+void RichDocuments::clear()
+{
+    m_kept->recent.clear();
+    m_kept->documents.clear();
+}
+
+double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width, RichDocuments *documents)
 {
     item.kind = PageItem::Kind::Rich;
-    auto doc = std::make_shared<QTextDocument>();
+    item.html.clear();
+    const void *font = &fontsOf(defaultFont);
+    if (documents) {
+        for (const auto &laid : documents->m_kept->recent) {
+            if (laid.font == font && laid.width == width && laid.rtf == rtf) {
+                item.doc = laid.doc;
+                return laid.height;
+            }
+        }
+    }
+    const std::shared_ptr<QTextDocument> doc = documents ? documents->take() : std::make_shared<QTextDocument>();
     // Laid out once, when everything is set: making the layout and setting
     // the width would each lay the document out again.
     doc->setLayoutEnabled(false);
@@ -232,11 +334,21 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
     else
         doc->setPlainText(rtf);
     prepareRichDocument(*doc, defaultFont);
+    // Each paragraph keeps the glyphs shaped for its layout, so drawing the
+    // page does not shape the text again.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
     doc->setTextWidth(width / UnitsPerRichPixel);
     doc->setLayoutEnabled(true);
     item.doc = doc;
-    item.html.clear();
-    return doc->size().height() * UnitsPerRichPixel;
+    const double height = doc->size().height() * UnitsPerRichPixel;
+    if (documents) {
+        auto &recent = documents->m_kept->recent;
+        if (recent.size() >= RecentRichCells)
+            recent.erase(recent.begin());
+        recent.push_back({rtf, font, width, doc, height});
+    }
+    return height;
 }
 
 void scaleToUnits(QPainter &painter, double dpiX, double dpiY)
@@ -255,9 +367,14 @@ void paintPage(QPainter &painter, const Page &page)
         if (item.clip)
             painter.setClipRect(item.rect, Qt::IntersectClip);
         switch (item.kind) {
-        case PageItem::Kind::Text:
+        case PageItem::Kind::Text: {
             painter.setFont(item.font);
-            painter.setPen(item.color);
+            // Text takes only the colour of the pen: the wider pen of a cell
+            // frame draws it alike, and keeping that pen spares the PDF a pen
+            // change before and after every cell.
+            const QPen &pen = painter.pen();
+            if (pen.style() != Qt::SolidLine || pen.brush() != QBrush(item.color))
+                painter.setPen(item.color);
             for (int i = 0; i < item.lines.size() && i < item.origins.size(); ++i) {
                 if (i < item.runs.size()) {
                     for (const QGlyphRun &run : item.runs[i])
@@ -267,6 +384,7 @@ void paintPage(QPainter &painter, const Page &page)
                 }
             }
             break;
+        }
         case PageItem::Kind::Rich: {
             std::shared_ptr<QTextDocument> doc = item.doc;
             if (!doc) {

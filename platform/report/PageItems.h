@@ -54,8 +54,29 @@ QFont unitFont(const FontSpec &spec);
 // Lays out plain text in a box of `width`; returns the height used.
 double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align);
 
-// Lays out rich text (RTF or plain) in a box of `width`; returns the height used.
-double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width);
+// Documents for rich cells, used again once the page that drew them is gone:
+// making a document and its layout costs about as much as laying out a short
+// text. Documents given back after the pool is gone are deleted. The last few
+// cells are kept laid out, for the same text in a box of the same width.
+class RichDocuments {
+public:
+    RichDocuments();
+    ~RichDocuments();
+    RichDocuments(const RichDocuments &) = delete;
+    RichDocuments &operator=(const RichDocuments &) = delete;
+    std::shared_ptr<QTextDocument> take();
+    void clear();  // deletes the documents kept
+
+private:
+    friend double layoutRich(PageItem &, const QString &, const FontSpec &, double, RichDocuments *);
+    struct Kept;
+    std::shared_ptr<Kept> m_kept;
+};
+
+// Lays out rich text (RTF or plain) in a box of `width`; returns the height
+// used. The document comes from `documents` when given.
+double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width,
+                  RichDocuments *documents = nullptr);
 
 // Draws the page on a painter whose coordinates are 1/1000 mm.
 void paintPage(QPainter &painter, const Page &page);

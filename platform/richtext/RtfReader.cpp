@@ -962,7 +962,12 @@ void readInto(QStringView rtf, bool byteMode, QTextDocument *doc)
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     doc->clear();
+    // One edit for the whole text: the document then neither re-reads a
+    // paragraph's layout after each run nor reports each run as a change.
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
     Parser(rtf, byteMode, QTextCursor(doc)).run();
+    edit.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
 
@@ -1007,7 +1012,10 @@ void insertInto(QStringView rtf, bool byteMode, QTextCursor &cursor, int maxChar
 {
     QTextDocument scratch;
     scratch.setDefaultFont(cursor.document()->defaultFont());
+    QTextCursor edit(&scratch);
+    edit.beginEditBlock();
     Parser(rtf, byteMode, QTextCursor(&scratch)).run();
+    edit.endEditBlock();
     if (maxChars >= 0 && documentLength(&scratch) > maxChars) {
         QTextCursor tail(&scratch);
         tail.setPosition(maxChars);
