@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPair>
 #include <QStringMatcher>
+#include <array>
+#include <optional>
 
 #include "framework/PlanTextMarkers.h"
 #include "platform/vb/Variant.h"
@@ -378,8 +380,8 @@ void ReadFaceTable(const QString &group)
 {
     QStringList &faces = S().faces;
     faces.clear();
-    const qsizetype table = group.indexOf(QLatin1String("\\fonttbl"));
-    const qsizetype end = table < 0 ? -1 : group.indexOf(QLatin1String(";}}"), table);
+    const qsizetype table = group.indexOf(QStringView(u"\\fonttbl"));
+    const qsizetype end = table < 0 ? -1 : group.indexOf(QStringView(u";}}"), table);
     if (end < 0)
         return;
     qsizetype from = table;
@@ -564,6 +566,33 @@ void skipUnicodeFallback(QString &line, int count)
     }
 }
 
+// What an escaped byte ("\\'xx") puts back into the line: its entity between
+// the raw markers, or rich text to read on. Made once per byte value: the
+// umlauts of German texts come again and again.
+QString escapedByte(QStringView hexDigits)
+{
+    auto convert = [](const QString &digits) {
+        const QString r = HexCharToHtml(digits);
+        if (r.startsWith(QLatin1String("<rtf>:")))
+            return r.mid(6) + QLatin1Char(' ');
+        return r.isEmpty() ? r : raw(r);
+    };
+    // Only two lower-case digits name a byte; anything else is worked out each time.
+    auto digit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9' ? int(u - u'0') : u >= u'a' && u <= u'f' ? int(u - u'a' + 10) : -1;
+    };
+    const int high = hexDigits.size() == 2 ? digit(hexDigits[0]) : -1;
+    const int low = hexDigits.size() == 2 ? digit(hexDigits[1]) : -1;
+    if (high < 0 || low < 0)
+        return convert(hexDigits.toString());
+    static std::array<std::optional<QString>, 256> made;
+    std::optional<QString> &m = made[size_t(high * 16 + low)];
+    if (!m)
+        m = convert(hexDigits.toString());
+    return *m;
+}
+
 void HandleText(const QString &token)
 {
     State &s = S();
@@ -601,11 +630,7 @@ void HandleControl(const QString &token)
         PendDropBefore(kItem);
         ResetCharFormat();
     } else if (token.startsWith(QLatin1String("\\'"))) {
-        const QString r = HexCharToHtml(token.mid(2, 2));
-        if (r.startsWith(QLatin1String("<rtf>:")))
-            s.line.prepend(r.mid(6) + QLatin1Char(' '));
-        else if (!r.isEmpty())
-            s.line.prepend(raw(r));
+        s.line.prepend(escapedByte(QStringView(token).mid(2, 2)));
     } else if (token == QLatin1String("\\\\") || token == QLatin1String("\\{") || token == QLatin1String("\\}")) {
         s.line.prepend(raw(QStringLiteral("&#%1;").arg(token.at(1).unicode())));
     } else if (token == QLatin1String("\\~")) {
@@ -848,7 +873,8 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
 {
     State &s = S();
     ResetStacks();
-    s.output.clear();
+    // The buffer keeps its room from one text to the next.
+    s.output.truncate(0);
     s.atLineStart = true;
     s.newParagraph = false;
 
@@ -868,7 +894,8 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     text.remove(kRawClose);
     if (text.size() >= 2 && text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
         text = text.mid(1, text.size() - 2);
-    s.hasListTable = text.contains(QLatin1String("\\list\\"));
+    static const QStringMatcher listTable(u"\\list\\");
+    s.hasListTable = listTable.indexIn(text) >= 0;
 
     // Matchers made once: every plan text of a site is converted.
     static const QStringMatcher colourTable(u"\\colortbl"), faceTable(u"\\fonttbl");
@@ -914,7 +941,7 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     QString trailing = s.before;
     trailing.remove(QLatin1String("<br>")).remove(QLatin1String("\r\n"));
     QString result = s.output + s.closing + trailing + ClosingsAll();
-    s.output.clear();
+    s.output.truncate(0);
     s.before.clear();
     s.closing.clear();
     s.opening.clear();

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
              QStringLiteral("<font color=\"#FF0000\">rot</font>schwarz<font color=\"#008005\">gruen</font>")},
         Case{"EscapedUmlaut", QStringLiteral("M\\'e4rz"), {}, QStringLiteral("M&auml;rz")},
         Case{"UpperCaseHexIsDropped", QStringLiteral("\\'E4"), {}, QString()},
+        Case{"RepeatedBytesAndNonDigits", QStringLiteral("\\'e4\\'E4\\'e4 \\'00\\'+0\\'00"), {},
+             QStringLiteral("&auml;&auml; &nbsp;&nbsp;")},
         Case{"TradeMarkAsSuperscript", QStringLiteral("\\'99"), {}, QStringLiteral("<sup>TM</sup>")},
         Case{"Tab", QStringLiteral("a\\tab b"), {}, QStringLiteral("a\tb")},
         Case{"SmallestSize", QStringLiteral("\\fs6 x"), {}, QStringLiteral("<font size=1>x</font>")},
