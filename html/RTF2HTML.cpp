@@ -31,6 +31,14 @@ QString raw(const QString &html)
     return kRawOpen + html + kRawClose;
 }
 
+// The value of a lower-case hex digit, -1 for anything else: only these
+// name an escaped byte.
+int lowerHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9' ? int(u - u'0') : u >= u'a' && u <= u'f' ? int(u - u'a' + 10) : -1;
+}
+
 // Windows-1252 characters of the bytes 0x80 to 0x9f (0 where the code page has none).
 const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -485,8 +493,10 @@ QString escapeText(const QString &token)
     qsizetype run = 0;
     for (qsizetype k = 0; k < n; ++k) {
         const QChar c = p[k];
+        // The markers themselves are dropped; inside them nothing is escaped.
         QLatin1String entity;
         if (c == kRawOpen || c == kRawClose) {
+            rawMode = c == kRawOpen;
         } else if (rawMode) {
             continue;
         } else if (c == QLatin1Char('&')) {
@@ -503,10 +513,6 @@ QString escapeText(const QString &token)
         out.append(p + run, k - run);
         out += entity;
         run = k + 1;
-        if (c == kRawOpen)
-            rawMode = true;
-        else if (c == kRawClose)
-            rawMode = false;
     }
     out.append(p + run, n - run);
     return out;
@@ -577,13 +583,9 @@ QString escapedByte(QStringView hexDigits)
             return r.mid(6) + QLatin1Char(' ');
         return r.isEmpty() ? r : raw(r);
     };
-    // Only two lower-case digits name a byte; anything else is worked out each time.
-    auto digit = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= u'0' && u <= u'9' ? int(u - u'0') : u >= u'a' && u <= u'f' ? int(u - u'a' + 10) : -1;
-    };
-    const int high = hexDigits.size() == 2 ? digit(hexDigits[0]) : -1;
-    const int low = hexDigits.size() == 2 ? digit(hexDigits[1]) : -1;
+    // Anything but two lower-case digits is worked out each time.
+    const int high = hexDigits.size() == 2 ? lowerHexDigit(hexDigits[0]) : -1;
+    const int low = hexDigits.size() == 2 ? lowerHexDigit(hexDigits[1]) : -1;
     if (high < 0 || low < 0)
         return convert(hexDigits.toString());
     static std::array<std::optional<QString>, 256> made;
@@ -854,12 +856,9 @@ QString HexCharToHtml(const QString &hexDigits)
         return QString(QChar(0x0161));
     if (hexDigits == QLatin1String("9e"))
         return QString(QChar(0x017E));
-    auto lowerHex = [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-    };
-    if (hexDigits.size() != 2 || !lowerHex(hexDigits.at(0)) || !lowerHex(hexDigits.at(1)))
+    if (hexDigits.size() != 2 || lowerHexDigit(hexDigits.at(0)) < 0 || lowerHexDigit(hexDigits.at(1)) < 0)
         return {};
-    const int code = hexDigits.toInt(nullptr, 16);
+    const int code = lowerHexDigit(hexDigits.at(0)) * 16 + lowerHexDigit(hexDigits.at(1));
     if (code >= 0x80 && code <= 0x9f) {
         const char16_t c = kCp1252High[code - 0x80];
         return c ? QString(QChar(c)) : QString();

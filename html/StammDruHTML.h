@@ -8,7 +8,7 @@
 // Everything a user typed is escaped where it enters a page; the plan text
 // routines hand over marker characters, which become tags only after the
 // text around them is escaped. Pages are UTF-8, lines end in CR LF, and every
-// page is written to a temporary file that replaces the page on close.
+// page is gathered in memory and written over the old one on close.
 
 #include <QFile>
 #include <QHash>

@@ -831,8 +831,8 @@ bool Engine::ensureOutput()
     if (target == QLatin1String("PRN") || target.isEmpty()) {
         out.target = Output::Target::Printer;
         out.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!printerName().isEmpty())
-            out.printer->setPrinterName(m_printer);
+        if (const QString &name = printerName(); !name.isEmpty())
+            out.printer->setPrinterName(name);
         out.printer->setCopyCount(m_copies);
         out.printer->setDocName(m_title);
         if (!out.printer->isValid()) {
