@@ -16,6 +16,7 @@
 #include "platform/vb/Variant.h"
 
 class QLabel;
+class QObject;
 class QLineEdit;
 class QListWidget;
 class QWidget;
