@@ -594,34 +594,32 @@ void Designer::connectEdits()
             [onPage](const QString &t) { onPage("Beschreibung", [&](Layout &l) { l.description = t; }); });
     // Page settings that leave no room between the margins are refused and
     // the control shows the old value again.
-    const auto onPageChecked = [this](const char *control, const QString &what, double mm,
-                                      const std::function<bool(Layout &)> &edit) {
+    const auto onPageChecked = [this](const char *control, const QString &what, const std::function<bool(Layout &)> &edit) {
         if (m_loading)
             return;
         Layout candidate = m_layout;
         if (!edit(candidate) || !fitsPage(candidate)) {
             const QSize page = m_layout.pageSize();
             ui::MessageService::instance().show(
-                QStringLiteral("%1 von %2 mm passt nicht auf die Seite (%3 × %4 mm). Der bisherige Wert bleibt.")
-                    .arg(what, QLocale().toString(mm, 'f', 2), QLocale().toString(page.width() / 1000.0, 'f', 0),
-                         QLocale().toString(page.height() / 1000.0, 'f', 0)),
+                QStringLiteral("%1 passt nicht auf die Seite (%2 × %3 mm). Der bisherige Wert bleibt.")
+                    .arg(what, QLocale().toString(page.width() / 1000.0, 'f', 0), QLocale().toString(page.height() / 1000.0, 'f', 0)),
                 windowTitle(), ui::Exclamation);
             showPageSettings();
             return;
         }
         change([&](Layout &l) { l = candidate; }, QLatin1String(control));
     };
-    connect(Papier, &QComboBox::currentIndexChanged, this, [this, onPageChecked](int index) {
+    connect(Papier, &QComboBox::currentIndexChanged, this, [onPageChecked](int index) {
         if (index < 0 || index >= int(std::size(papers)))
             return;
-        onPageChecked("Papier", QLatin1String(papers[index].name), papers[index].width / 1000.0, [&](Layout &l) {
+        onPageChecked("Papier", QStringLiteral("Das Papier %1").arg(QLatin1String(papers[index].name)), [&](Layout &l) {
             l.xSize = papers[index].width;
             l.ySize = papers[index].height;
             return true;
         });
     });
     connect(Ausrichtung, &QComboBox::currentIndexChanged, this, [this, onPageChecked](int index) {
-        onPageChecked("Ausrichtung", Ausrichtung->itemText(index), m_layout.pageSize().height() / 1000.0, [&](Layout &l) {
+        onPageChecked("Ausrichtung", QStringLiteral("Das %1").arg(Ausrichtung->itemText(index)), [&](Layout &l) {
             l.orientation = index == 1 ? 2 : 1;
             return true;
         });
@@ -636,7 +634,8 @@ void Designer::connectEdits()
     for (const auto &[spin, what, edit] : pageSpins) {
         const QByteArray name = spin->objectName().toLatin1();
         connect(spin, &QDoubleSpinBox::valueChanged, this, [onPageChecked, name, what = what, edit = edit](double v) {
-            onPageChecked(name.constData(), QString::fromUtf8(what), v, [&](Layout &l) { return edit(l, unitsOf(v)); });
+            const QString whatValue = QStringLiteral("%1 von %2 mm").arg(QString::fromUtf8(what), QLocale().toString(v, 'f', 2));
+            onPageChecked(name.constData(), whatValue, [&](Layout &l) { return edit(l, unitsOf(v)); });
         });
     }
 
