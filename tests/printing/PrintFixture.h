@@ -144,16 +144,23 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    static int pdfPages(const QString &file)
+    // A value of the PDF's information (pdfinfo), as "Pages" or "Title".
+    static QString pdfInfo(const QString &file, const QString &key)
     {
         QProcess p;
         p.start(QStringLiteral("pdfinfo"), {file});
         p.waitForFinished(30000);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         for (const QString &line : out.split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("Pages:")))
-                return line.mid(6).trimmed().toInt();
-        return -1;
+            if (line.startsWith(key + QLatin1Char(':')))
+                return line.mid(key.size() + 1).trimmed();
+        return QString();
+    }
+
+    static int pdfPages(const QString &file)
+    {
+        const QString pages = pdfInfo(file, QStringLiteral("Pages"));
+        return pages.isEmpty() ? -1 : pages.toInt();
     }
 
     QStringList messageNumbers() const
