@@ -74,7 +74,10 @@ LOOK_PAGE("planning-Planung-close-question")
         QStringLiteral("INSERT OR IGNORE INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
                        "(60, 1, 1, 0), (60, 2, 1, 0)"),
     });
+    // The area-plan editor as the main window opens it; the pages after
+    // this one find the hand-over values as they were.
     framework::HandOverValues &h = framework::HandOver();
+    const framework::HandOverValues before = h;
     h.PlanungsArt = 1;
     h.IstHygieneplan = true;
     h.IstPflegeStandard = false;
@@ -84,5 +87,6 @@ LOOK_PAGE("planning-Planung-close-question")
     form->BufToScr(60);
     form->Text1->setPlainText(QStringLiteral("nach jeder Benutzung und bei Verschmutzung"));
     askToClose(form);
+    h = before;
     return form;
 }
