@@ -25,7 +25,6 @@ public:
                                | Qt::WindowDoesNotAcceptFocus)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_DeleteOnClose);
         setFocusPolicy(Qt::NoFocus);
     }
 
@@ -92,8 +91,7 @@ void OutlineAnimation::drawFrame(const QRect &rect)
 
 void OutlineAnimation::finish()
 {
-    for (QWidget *edge : std::as_const(m_edges))
-        edge->close();
+    qDeleteAll(m_edges);
     m_edges.clear();
 }
 
