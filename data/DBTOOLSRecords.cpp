@@ -617,7 +617,10 @@ QString FormatAmount(const vb::Variant &value)
 {
     bool ok = false;
     const double amount = value.isNull() ? 0 : value.toDouble(&ok);
-    return vb::Format(vb::Variant(ok ? amount : 0.0), QStringLiteral("0.00"));
+    // The fallback is a fixed text, whatever the locale's decimal sign.
+    if (!ok)
+        return QStringLiteral("0,00");
+    return vb::Format(vb::Variant(amount), QStringLiteral("0.00"));
 }
 
 qint16 FindTabByLanguageColumn(qint16 tabNr, int groupNr, int n)

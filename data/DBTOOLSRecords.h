@@ -127,7 +127,8 @@ QList<vb::Variant> GetFieldValues(qint16 tabNr, qint32 recid, SilentFlag silent,
 qint32 GetMaxRecid(qint16 tabNr);
 // Tables 5 and 7: the highest SORTORDER plus 1 (1 for an empty table); 0 otherwise.
 qint32 GetNextSortOrder(qint16 tabNr);
-// The value in the format "0.00" with the locale's decimal sign; "0,00" for Null.
+// The value in the format "0.00" with the locale's decimal sign; the text
+// "0,00" for Null or a value that is no number, whatever the locale.
 QString FormatAmount(const vb::Variant &value);
 // Item n of group groupNr of the entry's language columns: the table whose
 // logical name stands before its "."; 0 otherwise.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -308,6 +309,12 @@ void PRNForm::closeEvent(QCloseEvent *event)
         VBTools::SaveFormPosition(this);
     }
     QDialog::closeEvent(event);
+}
+
+void PRNForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    VBTools::SafeSetFocus(StammList);
 }
 
 void PRNForm::ShowModal(QWidget *owner)

@@ -43,6 +43,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A resized chooser gives the focus back to the topic list.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void enableOk();

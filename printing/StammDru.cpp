@@ -17,8 +17,6 @@
 #include "platform/win/Paths.h"
 #include "printing/HygienePrinting.h"
 #include "printing/PRNTOOLS.h"
-#include "util/CmdLineParameterCls.h"
-#include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsFiles.h"
@@ -423,9 +421,13 @@ void StammDru::buildControls()
     main->addLayout(buttons, 1, 0, 1, 3);
     InhaltTab = named(this, "InhaltTab", new grid::SpreadGrid(this));
     InhaltTab->hide();
+    main->addWidget(InhaltTab, 0, 3);
+    main->setColumnStretch(3, 1);
     textrtf = named(this, "textrtf", new richtext::RichTextBox(this));
     textrtf->hide();
 
+    StammList->viewport()->installEventFilter(this);
+    FormularList->viewport()->installEventFilter(this);
     connect(StammList, &QListWidget::currentRowChanged, this, [this] { TopicChosen(); });
     connect(FormularList, &QListWidget::currentRowChanged, this, [this] { LayoutChosen(); });
     connect(SortOrderList, &QComboBox::currentTextChanged, this, [this](const QString &t) {
@@ -520,7 +522,7 @@ void StammDru::InitModus()
     const ModeSpec &spec = ModeOf(m_mode);
     setWindowTitle(QString::fromUtf8(spec.caption));
     setProperty("Tag", QString::fromLatin1(spec.tag));
-    const bool developer = GLOBAL::CmdLineParameter().Item(QStringLiteral("VB")) == QLatin1String("1");
+    const bool developer = util::ShellServices::instance().developerMode();
     const int width = spec.widthTwips ? spec.widthTwips : (developer ? 28155 : 14085);
     resize(twipsToPixels(width), twipsToPixels(spec.heightTwips));
     // Every mode starts from nothing shown but the buttons.
@@ -531,6 +533,8 @@ void StammDru::InitModus()
              SeiteFPLab, SeiteFP, ExportPDF, NoZTCHK, MakeContentDirChk, GrpHygOnlyChk, FormularFrm, OptionFrame,
              StartseiteLab, Startseite, BMStartseite, verzLabel, VerzTXT, VerzCMD},
             false);
+    // The developer's extra width holds the contents grid.
+    InhaltTab->setVisible(developer && !spec.widthTwips);
     auto add = [this](const QString &caption, qint16 nr) {
         auto *it = new QListWidgetItem(caption.trimmed());
         ui::setItemData(it, nr);
@@ -594,7 +598,7 @@ void StammDru::InitPlanDatenDruck()
 void StammDru::InitPlanDatenHaut()
 {
     StammListLab->setText(LanguageBas::GetText(179));
-    showFor({FormularListLab, FormularList, VorschauLab, Figur1, FormularLab, BereichFrame, TextFr}, true);
+    showFor({FormularListLab, FormularList, VorschauLab, Figur1, FormularLab, BereichFrame, TextFr, Fontzoom}, true);
     if (StammList->count())
         StammList->setCurrentRow(0);
 }
@@ -909,7 +913,7 @@ bool StammDru::eventFilter(QObject *watched, QEvent *event)
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, [box] { box->selectAll(); });
     } else if (event->type() == QEvent::ToolTip) {
-        for (QListWidget *list : {BereichList, Gruplist, HTMLAnwTab, PflegestdLst, AufbereitungLst}) {
+        for (QListWidget *list : {BereichList, Gruplist, HTMLAnwTab, PflegestdLst, AufbereitungLst, StammList, FormularList}) {
             if (!list || watched != list->viewport())
                 continue;
             const auto *help = static_cast<QHelpEvent *>(event);

@@ -650,8 +650,19 @@ QString CellComboListText(const vb::Variant &list, const QString &removeItem, qi
         if (at >= 0)
             text.truncate(at + 1);
     }
-    if (!removeItem.isEmpty())
-        text.remove(QLatin1Char('\t') + removeItem);
+    if (!removeItem.isEmpty()) {
+        // Only a whole item goes: a tab in front (so never the first item) and
+        // a tab or the end behind, lest "B" cut into "BC".
+        const QString needle = QLatin1Char('\t') + removeItem;
+        qsizetype at = 0;
+        while ((at = text.indexOf(needle, at)) >= 0) {
+            const qsizetype end = at + needle.size();
+            if (end == text.size() || text.at(end) == QLatin1Char('\t'))
+                text.remove(at, needle.size());
+            else
+                at = end;
+        }
+    }
     return text;
 }
 

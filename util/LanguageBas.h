@@ -116,7 +116,8 @@ QString GetFlaggedItems(const vb::Variant &list, qint32 mask);
 // adds an empty item that counts toward max; selectFirst selects entry 0.
 void FillListFromText(QWidget *listBox, const vb::Variant &list, qint32 max, bool emptyFirst, bool selectFirst);
 // The combo list of a grid cell: "|" becomes a tab; with max > 0 the text is
-// cut after the max-th tab; TAB + removeItem is removed wherever it occurs.
+// cut after the max-th tab; every item equal to removeItem but the first is
+// removed.
 QString CellComboListText(const vb::Variant &list, const QString &removeItem, qint16 max);
 // Makes the grid cell at col, row a combo-box cell with that list.
 void SetCellComboList(grid::SpreadGrid *grid, int col, int row, const vb::Variant &list, const QString &removeItem,

@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QGroupBox>
@@ -18,10 +19,12 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ListItemData.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/OutlineAnimation.h"
 #include "platform/ui/SystemColors.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
@@ -41,6 +44,8 @@ namespace {
 
 FormStyler g_styler;
 int g_waitLevel = 0;
+// Where the last form animation ended; a later one may head back there.
+std::optional<QRect> g_lastAnimationEnd;
 bool g_waitCursorShown = false;
 
 const QString PositionSection = QStringLiteral("Position");
@@ -764,9 +769,27 @@ void RefreshFrames(QWidget *form)
         form->repaint();
 }
 
-void AnimateForm(int mode, QWidget *form, bool)
+void AnimateForm(int mode, QWidget *form, bool toScreen)
 {
-    if (mode == 1 && form)
+    if (!form)
+        return;
+    const QRect formRect = form->frameGeometry();
+    const QRect mouse(QCursor::pos(), QSize(1, 1));
+    QRect from = formRect;
+    QRect to;
+    if (mode == 1) {
+        from = mouse;
+        to = formRect;
+    } else if (toScreen) {
+        const QScreen *screen = screenOf(form);
+        to = screen ? screen->geometry() : formRect;
+    } else {
+        // The first closing animation has nothing before it: back to the pointer.
+        to = g_lastAnimationEnd.value_or(mouse);
+    }
+    g_lastAnimationEnd = to;
+    ui::OutlineAnimation::instance().run(from, to);
+    if (mode == 1)
         form->show();
 }
 

@@ -145,7 +145,10 @@ int GetScreenPixelsPerInch();
 bool IsFormLoaded(const QWidget *form);
 // Repaints every frame of the form, or the form when it has none.
 void RefreshFrames(QWidget *form);
-// Mode 1 shows the form; other modes have nothing to show here.
+// An outline moving over the screen (pixels): mode 1 from the mouse pointer
+// to the form, then the form is shown; any other mode from the form to the
+// whole screen (toScreen) or to where the previous animation ended. The
+// form's geometry stays as it is, and no mode hides it.
 void AnimateForm(int mode, QWidget *form, bool toScreen = false);
 // The window message of a help request (F1).
 inline constexpr int HelpRequestMessage = 83;

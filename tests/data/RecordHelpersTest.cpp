@@ -361,6 +361,29 @@ TEST_F(RecordHelpersMoreTest, LookUpsFindExactlyOneRow)
     }
 }
 
+TEST(FormatAmount, FallbackIsTheSameTextInEveryLocale)
+{
+    const struct {
+        const char *name;
+        Variant value;
+        const char *german, *english;
+    } cases[] = {
+        {"Null", Variant::null(), "0,00", "0,00"},
+        {"not a number", Variant("abc"), "0,00", "0,00"},
+        {"number", Variant(2.5), "2,50", "2.50"},
+        {"zero", Variant(0), "0,00", "0.00"},
+        {"numeric text", Variant("7"), "7,00", "7.00"},
+    };
+    for (const auto &c : cases) {
+        {
+            vb::ScopedLocale german(vb::Locale::german());
+            EXPECT_EQ(DBTOOLS::FormatAmount(c.value), QString::fromLatin1(c.german)) << c.name;
+        }
+        vb::ScopedLocale english(vb::Locale::english());
+        EXPECT_EQ(DBTOOLS::FormatAmount(c.value), QString::fromLatin1(c.english)) << c.name;
+    }
+}
+
 TEST_F(RecordHelpersMoreTest, ChangesByHelper)
 {
     const qint32 id = DBTOOLS::InsertRecord(15, {"CODE", "N1", "BEZEICH", "Neu", "TYP", 7});

@@ -11,6 +11,8 @@
 #include "printing/HygienePrinting.h"
 #include "printing/StammDru.h"
 #include "tests/look/Look.h"
+#include "util/ShellServices.h"
+#include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
 
 namespace {
@@ -56,6 +58,21 @@ LOOK_PAGE("printing-StammDru-plaene")
 LOOK_PAGE("printing-StammDru-hautschutzplaene")
 {
     return dialog(4, 3);
+}
+
+LOOK_PAGE("printing-StammDru-plaene-entwickler")
+{
+    // Started with VB=1: the wider window holds the contents grid. A first
+    // opening, so no stored size narrows it again.
+    QWidget probe;
+    probe.setProperty("Tag", QStringLiteral("BEREICHDRUCK"));
+    win::PrivateProfile::removeKey(util::ShellServices::instance().iniFile, QStringLiteral("Position"),
+                                   VBTools::FormPositionKey(&probe));
+    win::PrivateProfile::clearCache();
+    util::ShellServices::instance().developer = true;
+    StammDru *d = dialog(0, 4);
+    util::ShellServices::instance().developer = false;
+    return d;
 }
 
 LOOK_PAGE("printing-StammDru-planungsdaten")

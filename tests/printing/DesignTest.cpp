@@ -9,6 +9,7 @@
 #include "tests/framework/ModalDriver.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -58,6 +59,26 @@ TEST_F(Design, ChooserOffersOneTopicForATableAndItsLayouts)
     EXPECT_TRUE(PRNTOOLS::GetPreview());
     EXPECT_EQ(PRNTOOLS::JobState().PROJECTTYPE, 2);
     EXPECT_EQ(PRNTOOLS::GetLastDBID(), 228);
+}
+
+TEST_F(Design, ResizingTheChooserGivesTheFocusToAnEnabledTopicList)
+{
+    for (bool enabled : {true, false}) {
+        bool seen = false;
+        whenModal<PRNForm>([&](PRNForm &form) {
+            seen = true;
+            form.StammList->setEnabled(enabled);
+            form.FormularList->setFocus();
+            EXPECT_EQ(form.focusWidget(), form.FormularList);
+            form.resize(form.width() + 40, form.height() + 30);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form.focusWidget(), enabled ? static_cast<QWidget *>(form.StammList) : form.FormularList)
+                << (enabled ? "enabled" : "disabled");
+            form.BMEnd->click();
+        });
+        PRNTOOLS::SelectFormular(10, QStringLiteral("011"), QString(), false);
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(Design, CancelLeavesNoLayout)

@@ -11,6 +11,7 @@
 #include "printing/HygienePrinting.h"
 #include "printing/PRNTOOLS.h"
 #include "printing/StammDru.h"
+#include "platform/grid/SpreadGrid.h"
 #include "util/VBToolsIni.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,8 +65,8 @@ TEST_P(PrintDialogModes, ShowTheirControls)
 INSTANTIATE_TEST_SUITE_P(
     All, PrintDialogModes,
     ::testing::Values(ModeCase{0, "Pläne drucken ", "BEREICHDRUCK", {"StammList", "BereichList", "Gruplist", "SeiteFP", "ExportPDF", "TextFr"}, {"BereichFrame", "FormularFrm", "PLANFr", "InhaltTab"}},
-                      ModeCase{2, "Planungsdaten drucken für Bereiche, Merkblätter und Pflegestandards ", "PLANDATENDRUCK", {"PLANFr", "BereichFrame", "SortOrderList", "FormularList"}, {"StammList", "BereichList", "SeitenWFR"}},
-                      ModeCase{6, "Planungsdaten drucken für Hautschutz", "PLANDATENHAUT", {"BereichFrame", "TextFr"}, {"PLANFr", "SortOrderList"}},
+                      ModeCase{2, "Planungsdaten drucken für Bereiche, Merkblätter und Pflegestandards ", "PLANDATENDRUCK", {"PLANFr", "BereichFrame", "SortOrderList", "FormularList", "TextFr"}, {"StammList", "BereichList", "SeitenWFR", "Fontzoom"}},
+                      ModeCase{6, "Planungsdaten drucken für Hautschutz", "PLANDATENHAUT", {"BereichFrame", "TextFr", "Fontzoom"}, {"PLANFr", "SortOrderList"}},
                       ModeCase{-1, "Katalogdaten", "DRUCKKATALOG", {"StammList", "BereichFrame", "SortOrderList", "FormularList"}, {"TextFr", "SeitenWFR", "BereichList"}},
                       ModeCase{3, "HTML-Ausgabe", "PLANDATENHTML", {"FormularFrm", "OptionFrame", "HTMLAnwTab", "VerzTXT", "BereichList"}, {"StammList", "FormularList", "BMDrucken(1)", "SeiteFP"}}),
     [](const auto &info) { return "Mode" + std::to_string(info.param.mode + 1); });
@@ -394,7 +397,48 @@ TEST_F(PrintDialog, ListsShowTheToolTipOfTheEntryUnderThePointer)
     ASSERT_GE(narrow, 0);
     EXPECT_EQ(tipAt(d->Gruplist, wide), d->Gruplist->item(wide)->text());
     EXPECT_EQ(tipAt(d->Gruplist, narrow), QString());
+    // The topic and layout lists alike: nothing while the entry fits, the
+    // full text once the list is narrower than it.
+    ASSERT_GE(d->FormularList->count(), 1);
+    for (QListWidget *list : {d->StammList, d->FormularList}) {
+        const std::string name = list->objectName().toStdString();
+        const QString text = list->item(0)->text();
+        ASSERT_LT(list->fontMetrics().horizontalAdvance(text), list->viewport()->width()) << name;
+        EXPECT_EQ(tipAt(list, 0), QString()) << name;
+        list->setFixedWidth(list->fontMetrics().horizontalAdvance(text) / 2);
+        d->layout()->activate();
+        QApplication::processEvents();
+        EXPECT_EQ(tipAt(list, 0), text) << name;
+    }
     QToolTip::hideText();
+}
+
+TEST_F(PrintDialog, DeveloperModeWidensThePlanDialogsToShowTheContentsGrid)
+{
+    const struct {
+        int mode;
+        bool developer;
+        bool gridShown;
+    } cases[] = {
+        {0, false, false}, {0, true, true}, {3, true, true}, {2, true, false}, {-1, true, false},
+    };
+    for (const auto &c : cases) {
+        shell.developer = c.developer;
+        auto d = open(c.mode);
+        d->show();
+        QApplication::processEvents();
+        EXPECT_EQ(d->InhaltTab->isVisible(), c.gridShown) << c.mode << (c.developer ? " developer" : "");
+        if (c.gridShown) {
+            // Beside the other controls, not over them.
+            const QRect grid(d->InhaltTab->mapTo(d.get(), QPoint(0, 0)), d->InhaltTab->size());
+            for (QWidget *w : {static_cast<QWidget *>(d->StammList), static_cast<QWidget *>(d->BereichList),
+                               static_cast<QWidget *>(d->SeitenWFR)}) {
+                if (w->isVisible())
+                    EXPECT_FALSE(grid.intersects(QRect(w->mapTo(d.get(), QPoint(0, 0)), w->size())))
+                        << w->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(PrintDialog, PdfLayoutButtonsShowWhetherALayoutIsSet)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ListItemData.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/OutlineAnimation.h"
 #include "platform/ui/SystemColors.h"
 #include "platform/vb/Format.h"
 #include "platform/win/Environment.h"
@@ -740,14 +742,94 @@ TEST_F(FormHelpers, FormsAndFrames)
     auto *form = new QWidget;
     EXPECT_TRUE(VBTools::IsFormLoaded(form));
     EXPECT_FALSE(VBTools::IsFormLoaded(nullptr));
-    VBTools::AnimateForm(0, form);
-    EXPECT_TRUE(form->isHidden());
-    VBTools::AnimateForm(1, form);
-    EXPECT_TRUE(form->isVisible());
     new QGroupBox(form);
     VBTools::RefreshFrames(form);
     delete form;
     EXPECT_GT(VBTools::GetScreenPixelsPerInch(), 0);
+}
+
+TEST_F(FormHelpers, AnimationMovesAnOutlineAndLeavesTheFormWhereItIs)
+{
+    // Recorded instead of drawn, for this test only.
+    struct Recorder : ui::RecordingOutlineAnimation {
+        Recorder() { install(this); }
+        ~Recorder() override { install(nullptr); }
+    } outline;
+    QWidget form;
+    form.setGeometry(100, 80, 300, 200);
+    const QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QPoint mouse = screen->geometry().topLeft() + QPoint(20, 30);
+    QCursor::setPos(mouse);
+    ASSERT_EQ(QCursor::pos(), mouse) << "the platform keeps the pointer where it is put";
+    const QRect pointer(mouse, QSize(1, 1));
+    // Where a rectangle lies: at the pointer, on the form as the call finds
+    // it, on the whole screen, or where the previous call ended.
+    enum Where { Pointer, Form, Screen, Previous };
+    const struct {
+        const char *name;
+        int mode;
+        bool toScreen;
+        QRect place;  // the form's geometry before the call
+        Where first, last;
+        bool visibleAfter;
+    } steps[] = {
+        {"closing first: back to the pointer", 0, false, QRect(100, 80, 300, 200), Form, Pointer, false},
+        {"opening: pointer to form, then shown", 1, false, QRect(100, 80, 300, 200), Pointer, Form, true},
+        {"closing: to where the opening ended", 0, false, QRect(200, 150, 300, 200), Form, Previous, true},
+        {"to the whole screen", 2, true, QRect(200, 150, 300, 200), Form, Screen, true},
+        {"again: to where the last call ended", 3, false, QRect(100, 80, 300, 200), Form, Previous, true},
+    };
+    QRect previous;
+    for (const auto &s : steps) {
+        form.setGeometry(s.place);
+        const QRect frame = form.frameGeometry();
+        auto rectOf = [&](Where w) {
+            switch (w) {
+            case Pointer:
+                return pointer;
+            case Form:
+                return frame;
+            case Screen:
+                return screen->geometry();
+            case Previous:
+                break;
+            }
+            return previous;
+        };
+        outline.drawn.clear();
+        VBTools::AnimateForm(s.mode, &form, s.toScreen);
+        ASSERT_GE(outline.drawn.size(), 2) << s.name;
+        EXPECT_EQ(outline.drawn.first(), rectOf(s.first)) << s.name;
+        EXPECT_EQ(outline.drawn.last(), rectOf(s.last)) << s.name;
+        EXPECT_EQ(form.geometry(), s.place) << s.name;
+        EXPECT_EQ(form.isVisible(), s.visibleAfter) << s.name;
+        previous = outline.drawn.last();
+    }
+}
+
+TEST(OutlineAnimation, FramesMoveEveryEdgeInEqualSteps)
+{
+    const QList<QRect> frames = ui::OutlineAnimation::frames(QRect(0, 0, 1, 1), QRect(90, 180, 271, 91), 10);
+    ASSERT_EQ(frames.size(), 10);
+    EXPECT_EQ(frames.first(), QRect(0, 0, 1, 1));
+    EXPECT_EQ(frames.at(1), QRect(10, 20, 31, 11));
+    EXPECT_EQ(frames.last(), QRect(90, 180, 271, 91));
+    EXPECT_EQ(ui::OutlineAnimation::frames(QRect(5, 5, 10, 10), QRect(0, 0, 20, 20), 1).size(), 2)
+        << "at least the two ends";
+}
+
+TEST(OutlineAnimation, DrawnOutlineIsGoneWhenTheAnimationReturns)
+{
+    auto visibleWindows = [] {
+        int n = 0;
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            n += w->isVisible() ? 1 : 0;
+        return n;
+    };
+    const int before = visibleWindows();
+    ui::OutlineAnimation::instance().run(QRect(10, 10, 1, 1), QRect(50, 40, 200, 120));
+    EXPECT_EQ(visibleWindows(), before);
 }
 
 TEST_F(FormHelpers, HelpRequestWithoutHelpSaysSo)

@@ -546,11 +546,16 @@ TEST_F(Language, CellComboListIsTabSeparated)
         {vb::Variant("A|B|C"), "", 5, "A\tB\tC"},
         {vb::Variant("A|B|C|"), "B", 0, "A\tC\t"},
         {vb::Variant("A|B|C|"), "A", 0, "A\tB\tC\t"},  // the first item has no tab in front
+        {vb::Variant("A|BC|B|"), "B", 0, "A\tBC\t"},    // whole items only
+        {vb::Variant("A|B|B|C"), "B", 0, "A\tC"},
+        {vb::Variant("A|CB|B"), "B", 0, "A\tCB"},
+        {vb::Variant("B|B|"), "B", 0, "B\t"},
         {vb::Variant(7), "", 0, "A\tB\tC"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LanguageBas::CellComboListText(c.list, QString::fromUtf8(c.remove), c.max),
-                  QString::fromUtf8(c.expected));
+                  QString::fromUtf8(c.expected))
+            << c.list.toString().toStdString() << " - " << c.remove;
 }
 
 TEST_F(Language, MenusAreTranslatedFromTheMenuTable)
