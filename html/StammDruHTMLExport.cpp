@@ -398,9 +398,17 @@ bool HtmlSiteExport::ClearSite(const QString &root)
     return true;
 }
 
+bool HtmlSiteExport::MakeSiteFolder(const QString &folder)
+{
+    const QString name = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    if (QFileInfo(name).isSymLink())
+        QFile::remove(name);
+    return QDir().mkpath(name);
+}
+
 void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
 {
-    QDir().mkpath(destination);
+    MakeSiteFolder(destination);
     const QFileInfoList files = QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     int copied = 0;
     for (const QFileInfo &file : files) {
@@ -468,7 +476,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
 
     const QString templates = folder(10);
     const QString images = root + HtmlPlanSite::ImageFolder + QLatin1Char('/');
-    QDir().mkpath(images);
+    MakeSiteFolder(images);
     for (const char *sub : {"menu/", "menu/mac/", "menu/os2/", "menu/win/"})
         CopyDir(templates + QLatin1String(sub), images + QLatin1String(sub));
     auto copyFixed = [&](const QString &bin, const QString &page) {
@@ -489,7 +497,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     if (!onePageOnly)
         Setindexpagehead(index);
     if (option(QStringLiteral("PDFChk")))
-        QDir().mkpath(root + HtmlPlanSite::PdfFolder);
+        MakeSiteFolder(root + HtmlPlanSite::PdfFolder);
 
     const bool wasGroup = option(QStringLiteral("GruppenSW"));
     const qint16 formModus = qint16(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong());
@@ -514,7 +522,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
             if (n >= 3 || (n == 2 && option(QStringLiteral("GrpHygOnlyChk"))))
                 setOption(QStringLiteral("StationSW"), true);
         }
-        QDir().mkpath(root + HtmlPlanSite::KindFolder(m_kindName));
+        MakeSiteFolder(root + HtmlPlanSite::KindFolder(m_kindName));
 
         // Each kind reads its own list, also when an earlier kind was not chosen.
         QString areas = dialog.selectedItems(QLatin1String(kind.areaList));

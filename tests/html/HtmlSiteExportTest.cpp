@@ -285,22 +285,27 @@ TEST_F(SiteExport, EmptiesTheOldSiteOnlyWhenAsked)
 }
 
 // Anyone may put links into a shared site folder. A publish replaces a link
-// at a page it writes by the page and removes the links it clears as links:
-// what a link points to keeps its bytes and its mode.
+// at a file it writes by that file and removes the links it clears as links:
+// what a link points to keeps its bytes and its mode, and nothing lands in a
+// folder outside the site.
 TEST_F(SiteExport, LinksInTheSiteAreReplacedNeverFollowed)
 {
     dialog.on.insert(QStringLiteral("RTFchk"), false);
+    // What stands at the link's name after a publish that writes over the
+    // site, and after one that empties it first: 'f' a regular file with new
+    // content, 'l' the link as it was, '-' nothing.
     const struct {
         const char *name;
-        bool written;  // a page this publish writes
-        bool cleared;  // removed when the site is emptied first
+        char writtenOver, emptied;
     } links[] = {
-        {"index.htm", true, true},
-        {"hygieneplan/s0001.htm", true, true},
-        {"merkblaetter/m0001.htm", true, true},
-        {"merkblaetter/alt.htm", false, true},
-        {"merkblaetter/Blatt 2.pdf", false, false},
-        {"alt/verweis.htm", false, true},
+        {"index.htm", 'f', 'f'},
+        {"hygieneplan/s0001.htm", 'f', 'f'},
+        {"merkblaetter/m0001.htm", 'f', 'f'},
+        {"images/hand.jpg", 'f', 'f'},
+        {"home.bin", '-', '-'},
+        {"merkblaetter/alt.htm", 'l', '-'},
+        {"merkblaetter/Blatt 2.pdf", 'l', 'l'},
+        {"alt/verweis.htm", 'l', '-'},
     };
     const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     // The file's mode bits, not what the current user may do with it.
@@ -311,36 +316,45 @@ TEST_F(SiteExport, LinksInTheSiteAreReplacedNeverFollowed)
         SCOPED_TRACE(emptied ? "emptied first" : "written over");
         QDir(root()).removeRecursively();
         QDir(path("draussen")).removeRecursively();
-        QDir().mkpath(path("draussen"));
+        QDir().mkpath(path("draussen/ordner"));
         linkEverywhere();
         dialog.on.insert(QStringLiteral("DELVChk"), emptied);
         int n = 0;
         for (const auto &link : links) {
-            const QString target = path(QStringLiteral("draussen/ziel%1.htm").arg(++n));
+            const QString target = path(QStringLiteral("draussen/ziel%1").arg(++n));
             writeFile(target, "fremd " + QByteArray::number(n));
             ASSERT_TRUE(QFile::setPermissions(target, readOnly));
             QDir().mkpath(QFileInfo(root() + QLatin1String(link.name)).path());
             ASSERT_TRUE(QFile::link(target, root() + QLatin1String(link.name)));
         }
+        // The product pages' folder.
+        ASSERT_TRUE(QFile::link(path("draussen/ordner"), root() + QStringLiteral("produkte")));
         testsupport::messages().clear();
         run();
         EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
         n = 0;
         for (const auto &link : links) {
             SCOPED_TRACE(link.name);
-            const QString target = path(QStringLiteral("draussen/ziel%1.htm").arg(++n));
+            const QString target = path(QStringLiteral("draussen/ziel%1").arg(++n));
             EXPECT_EQ(read(target), QStringLiteral("fremd %1").arg(n));
             EXPECT_EQ(mode(target), readOnly);
-            const QFileInfo page(root() + QLatin1String(link.name));
-            if (link.written) {
-                EXPECT_TRUE(page.isFile() && !page.isSymLink());
-                EXPECT_TRUE(read(page.filePath()).contains(QLatin1String("</html>"), Qt::CaseInsensitive));
-            } else if (emptied && link.cleared) {
-                EXPECT_FALSE(page.isSymLink() || page.exists());
-            } else {
-                EXPECT_EQ(page.symLinkTarget(), target);
+            const QFileInfo file(root() + QLatin1String(link.name));
+            switch (emptied ? link.emptied : link.writtenOver) {
+            case 'f':
+                EXPECT_TRUE(file.isFile() && !file.isSymLink());
+                EXPECT_GT(file.size(), 0);
+                EXPECT_NE(read(file.filePath()), read(target));
+                break;
+            case 'l':
+                EXPECT_EQ(file.symLinkTarget(), target);
+                break;
+            default:
+                EXPECT_FALSE(file.isSymLink() || file.exists());
             }
         }
+        EXPECT_TRUE(QFileInfo(root() + QStringLiteral("produkte/pro1.htm")).isFile());
+        EXPECT_FALSE(QFileInfo(root() + QStringLiteral("produkte")).isSymLink());
+        EXPECT_TRUE(QDir(path("draussen/ordner")).isEmpty());
     }
 }
 
