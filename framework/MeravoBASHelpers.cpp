@@ -1,6 +1,7 @@
 #include "framework/MeravoBAS.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -259,6 +260,10 @@ bool KopiereDatei(const QString &sourceFile, const QString &targetFolder)
     const QString name = vb::LCase(QFileInfo(from).fileName());
     const QString to = win::joinPath(win::findPathNoCase(folder), name);
 
+    // The copy replaces a link at its name: QSaveFile would write to what
+    // the link points to.
+    if (QFileInfo(to).isSymLink() && QFileInfo(to).absoluteFilePath() != QFileInfo(from).absoluteFilePath())
+        QFile::remove(to);
     QFile in(from);
     QSaveFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))

@@ -97,6 +97,9 @@ public:
     // Empties and removes path + name; symbolic links are removed, never followed.
     bool DeleteDir(const QString &path, const QString &name);
     void CopyDir(const QString &source, const QString &destination);
+    // Creates a folder of the site when missing; a link at its name is
+    // removed first, so nothing lands in the folder it points to.
+    static bool MakeSiteFolder(const QString &folder);
     // Empties the site root for a new run; the leaflet folder keeps every
     // file but its pages.
     bool ClearSite(const QString &root);

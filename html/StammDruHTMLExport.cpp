@@ -7,7 +7,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -69,18 +72,30 @@ bool PageFile::open(const QString &path)
     // The page is gathered in memory and written over the old one on close.
     // Overwriting in place (rather than a new file renamed over it) keeps the
     // file system from creating, flushing and freeing a file per page.
-    auto file = std::make_unique<QFile>(path);
     m_error.clear();
     // An existing page is opened as it is; only a missing one is created
-    // (and removed again when it is not written).
+    // (and removed again when it is not written). Anyone may put a link into a
+    // shared site folder: a link at a page's name is never followed but
+    // replaced by the page.
     m_created = false;
-    if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        // A page that is there but can't be opened keeps that reason.
-        if (QFileInfo::exists(path) || !file->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-            m_error = file->errorString();
-            return false;
-        }
-        m_created = true;
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || (errno == ELOOP && ::unlink(name.constData()) == 0))) {
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_created = fd >= 0;
+    }
+    // A page that is there but can't be opened keeps that reason.
+    if (fd < 0) {
+        m_error = qt_error_string(errno);
+        return false;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        m_error = file->errorString();
+        ::close(fd);
+        if (m_created)
+            QFile::remove(path);
+        return false;
     }
     m_oldSize = m_created ? 0 : file->size();
     m_file = std::move(file);
@@ -337,9 +352,9 @@ bool HtmlSiteExport::DeleteDir(const QString &path, const QString &name)
                     return false;
                 continue;
             }
-            QFile file(entry.absoluteFilePath());
-            file.setPermissions(file.permissions() | QFile::WriteOwner);
-            if (!file.remove()) {
+            // Links and files go as entries of their folder; a file's own
+            // mode does not keep it here, and a link's target is never touched.
+            if (!QFile::remove(entry.absoluteFilePath())) {
                 ok = false;
                 break;
             }
@@ -358,10 +373,9 @@ bool HtmlSiteExport::ClearSite(const QString &root)
     // The documents objects link to are put into the leaflet folder by hand;
     // only the pages the export writes there go.
     const QString leaflets = HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name));
+    // A link is removed itself; what it points to stays as it is.
     auto removeFile = [this](const QFileInfo &entry) {
-        QFile file(entry.filePath());
-        file.setPermissions(file.permissions() | QFile::WriteOwner);
-        if (file.remove())
+        if (QFile::remove(entry.filePath()))
             return true;
         message(NotEmptied, ui::Information);
         m_failed = true;
@@ -384,9 +398,17 @@ bool HtmlSiteExport::ClearSite(const QString &root)
     return true;
 }
 
+bool HtmlSiteExport::MakeSiteFolder(const QString &folder)
+{
+    const QString name = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    if (QFileInfo(name).isSymLink())
+        QFile::remove(name);
+    return QDir().mkpath(name);
+}
+
 void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
 {
-    QDir().mkpath(destination);
+    MakeSiteFolder(destination);
     const QFileInfoList files = QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     int copied = 0;
     for (const QFileInfo &file : files) {
@@ -454,7 +476,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
 
     const QString templates = folder(10);
     const QString images = root + HtmlPlanSite::ImageFolder + QLatin1Char('/');
-    QDir().mkpath(images);
+    MakeSiteFolder(images);
     for (const char *sub : {"menu/", "menu/mac/", "menu/os2/", "menu/win/"})
         CopyDir(templates + QLatin1String(sub), images + QLatin1String(sub));
     auto copyFixed = [&](const QString &bin, const QString &page) {
@@ -475,7 +497,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     if (!onePageOnly)
         Setindexpagehead(index);
     if (option(QStringLiteral("PDFChk")))
-        QDir().mkpath(root + HtmlPlanSite::PdfFolder);
+        MakeSiteFolder(root + HtmlPlanSite::PdfFolder);
 
     const bool wasGroup = option(QStringLiteral("GruppenSW"));
     const qint16 formModus = qint16(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong());
@@ -500,7 +522,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
             if (n >= 3 || (n == 2 && option(QStringLiteral("GrpHygOnlyChk"))))
                 setOption(QStringLiteral("StationSW"), true);
         }
-        QDir().mkpath(root + HtmlPlanSite::KindFolder(m_kindName));
+        MakeSiteFolder(root + HtmlPlanSite::KindFolder(m_kindName));
 
         // Each kind reads its own list, also when an earlier kind was not chosen.
         QString areas = dialog.selectedItems(QLatin1String(kind.areaList));

@@ -34,7 +34,7 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
         return t + HtmlPlanSite::Root + QLatin1Char('/');
     }();
     const QString folderPath = root + HtmlPlanSite::ProductFolder + QLatin1Char('/');
-    QDir().mkpath(folderPath);
+    MakeSiteFolder(folderPath);
     const QString page = folderPath + HtmlPlanSite::ProductPage(id);
     if (!QFileInfo::exists(page)) {
         PageFile file;

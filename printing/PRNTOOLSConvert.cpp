@@ -3,12 +3,13 @@
 #include "printing/PRNTOOLSState.h"
 
 #include "util/LanguageBas.h"
-#include "util/VBToolsFiles.h"
 #include "util/VBToolsForms.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
 
 namespace PRNTOOLS {
 
@@ -163,13 +164,23 @@ bool ConvertLayoutNames(const QString &layoutName)
             out << QStringLiteral(" Converted=1");
     }
     const QString output = s.LayoutFolders[0] + layoutName + QStringLiteral(".cnv");
+    const QByteArray bytes = out.join(QStringLiteral("\r\n")).toUtf8();
+    // The output is a new file of its own (never a left-over one, nor what a
+    // link at its name points to). Only a whole output replaces the layout,
+    // by one rename over it: a failure at any step leaves the layout as it was.
+    QFile::remove(output);
     QFile o(output);
-    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    bool written = o.open(QIODevice::WriteOnly | QIODevice::NewOnly) && o.write(bytes) == bytes.size() && o.flush() &&
+                   ::fsync(o.handle()) == 0;
+    if (o.isOpen()) {
+        o.close();
+        written = written && o.error() == QFileDevice::NoError;
+    }
+    if (!written || ::rename(QFile::encodeName(output).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(output);
         return false;
-    o.write(out.join(QStringLiteral("\r\n")).toUtf8());
-    o.close();
-    QFile::remove(path);
-    return VBTools::RenameFile(output, path);
+    }
+    return true;
 }
 
 void DefinePageFlags(qint16 page, bool clear)

@@ -51,6 +51,117 @@ QString literal(const QString &text)
     return DBTOOLS::detail::quotedLiteral(text);
 }
 
+// Letters that begin a name for PostgreSQL: every character past ASCII
+// counts, as its bytes do in the server's reading.
+bool nameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u >= 0x80;
+}
+
+bool asciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Whether a statement follows the first ";" that ends one, reading the text
+// as PostgreSQL's scanner does. A "$" inside a name belongs to the name, so
+// only a "$" that stands where a token begins opens a dollar quote; "$1" is a
+// parameter. `plainEscapes`: '...' takes backslash escapes too.
+bool secondStatement(const QString &text, bool plainEscapes)
+{
+    const qsizetype n = text.size();
+    // From the opening quote at `at` to just past its closing one; a doubled
+    // quote stays inside.
+    auto pastQuoted = [&](qsizetype at, bool escapes) {
+        const QChar quote = text.at(at);
+        qsizetype j = at + 1;
+        while (j < n) {
+            if (escapes && text.at(j) == u'\\') {
+                j += 2;
+            } else if (text.at(j) == quote) {
+                if (j + 1 < n && text.at(j + 1) == quote)
+                    j += 2;
+                else
+                    return j + 1;
+            } else {
+                ++j;
+            }
+        }
+        return n;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        if (nameStart(c)) {
+            // E'...' takes backslash escapes; any other letters are a name
+            // (U&, B, X and N before a quote lead plain quoted text).
+            if ((c == u'e' || c == u'E') && next == u'\'') {
+                i = pastQuoted(i + 1, true);
+                continue;
+            }
+            for (++i; i < n && (nameStart(text.at(i)) || asciiDigit(text.at(i)) || text.at(i) == u'$');)
+                ++i;
+        } else if (asciiDigit(c)) {
+            // A number; a name or a dollar quote may follow right after it.
+            while (i < n && asciiDigit(text.at(i)))
+                ++i;
+        } else if (c == u'\'') {
+            i = pastQuoted(i, plainEscapes);
+        } else if (c == u'"') {
+            i = pastQuoted(i, false);
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && text.at(i) != u'\n' && text.at(i) != u'\r')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            // Block comments nest.
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                const QChar here = text.at(i);
+                const QChar after = i + 1 < n ? text.at(i + 1) : QChar();
+                if (here == u'/' && after == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (here == u'*' && after == u'/') {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+        } else if (c == u'$' && asciiDigit(next)) {
+            for (++i; i < n && asciiDigit(text.at(i));)
+                ++i;
+        } else if (c == u'$') {
+            // $$ or $tag$, the tag a name without "$"; the text runs to the
+            // same delimiter.
+            qsizetype j = i + 1;
+            if (j < n && nameStart(text.at(j))) {
+                while (j < n && (nameStart(text.at(j)) || asciiDigit(text.at(j))))
+                    ++j;
+            }
+            if (j < n && text.at(j) == u'$') {
+                const QString delimiter = text.mid(i, j - i + 1);
+                const qsizetype close = text.indexOf(delimiter, j + 1);
+                i = close < 0 ? n : close + delimiter.size();
+            } else {
+                ++i;
+            }
+        } else if (c == u';') {
+            for (qsizetype j = i + 1; j < n; ++j) {
+                if (text.at(j) != u';' && !text.at(j).isSpace())
+                    return true;
+            }
+            return false;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 QString serverKind()
 {
     switch (DBTOOLS::GetServerType()) {
@@ -316,66 +427,10 @@ void ISQL::setBusy(bool busy)
 
 bool ISQL::TextAfterFirstStatement(const QString &statement)
 {
-    const qsizetype n = statement.size();
-    qsizetype i = 0;
-    // Skips from `from` past the next `close`; the end of the text when none.
-    auto past = [&](qsizetype from, const QString &close) {
-        const qsizetype at = statement.indexOf(close, from);
-        return at < 0 ? n : at + close.size();
-    };
-    while (i < n) {
-        const QChar c = statement.at(i);
-        const QChar next = i + 1 < n ? statement.at(i + 1) : QChar();
-        if (c == u'\'' || c == u'"') {
-            // A doubled quote stays inside the text; in PostgreSQL's E'...'
-            // a backslash escapes the next character.
-            const bool escapes = c == u'\'' && i > 0 && statement.at(i - 1).toUpper() == u'E' &&
-                                 (i < 2 || !(statement.at(i - 2).isLetterOrNumber() || statement.at(i - 2) == u'_'));
-            qsizetype j = i + 1;
-            while (j < n && !(statement.at(j) == c && (j + 1 >= n || statement.at(j + 1) != c)))
-                j += (statement.at(j) == c || (escapes && statement.at(j) == u'\\')) ? 2 : 1;
-            i = j + 1;
-        } else if (c == u'-' && next == u'-') {
-            i = past(i + 2, QStringLiteral("\n"));
-        } else if (c == u'/' && next == u'*') {
-            // PostgreSQL lets block comments nest.
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (statement.mid(i, 2) == QLatin1String("/*")) {
-                    ++depth;
-                    i += 2;
-                } else if (statement.mid(i, 2) == QLatin1String("*/")) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-        } else if (c == u'$') {
-            // $tag$ ... $tag$; a "$" that starts no tag (a parameter "$1")
-            // is plain text.
-            qsizetype j = i + 1;
-            while (j < n && (statement.at(j).isLetterOrNumber() || statement.at(j) == u'_'))
-                ++j;
-            const bool tag = j < n && statement.at(j) == u'$' && !(j > i + 1 && statement.at(i + 1).isDigit());
-            if (tag) {
-                const QString delimiter = statement.mid(i, j - i + 1);
-                i = past(j + 1, delimiter);
-            } else {
-                ++i;
-            }
-        } else if (c == u';') {
-            for (qsizetype j = i + 1; j < n; ++j) {
-                if (statement.at(j) != u';' && !statement.at(j).isSpace())
-                    return true;
-            }
-            return false;
-        } else {
-            ++i;
-        }
-    }
-    return false;
+    // A server whose standard_conforming_strings is off reads a backslash in
+    // '...' as an escape; a text is one statement only when it is one either way.
+    return secondStatement(statement, false) ||
+           (statement.contains(QLatin1Char('\\')) && secondStatement(statement, true));
 }
 
 bool ISQL::Execute()

@@ -41,9 +41,10 @@ public:
     // The table part of a statement, for the full value of a cell.
     static QString TablePart(const QString &statement);
     // Whether the text holds more than one statement: anything but ";" and
-    // blanks after the first ";" that ends a statement. A ";" inside quoted
-    // text, a double-quoted name, a comment (-- or /* */) or a dollar-quoted
-    // text does not end one.
+    // blanks after the first ";" that ends a statement, read as PostgreSQL
+    // reads it. A ";" inside quoted text (E'...' too), a double-quoted name, a
+    // comment (-- or nested /* */) or a dollar-quoted text does not end one; a
+    // "$" inside a name is part of the name.
     static bool TextAfterFirstStatement(const QString &statement);
     // The history entry shown last.
     QString History() const;

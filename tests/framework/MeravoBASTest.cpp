@@ -297,6 +297,19 @@ TEST_F(MainHelpers, CopyFileIntoFolderInLowerCase)
     EXPECT_FALSE(MeravoBAS::KopiereDatei(path("quelle/Bild.JPG"), path("fehlt")));
 }
 
+TEST_F(MainHelpers, CopyReplacesALinkAtItsNameNeverWritesThroughIt)
+{
+    QDir(tmp.path()).mkpath(QStringLiteral("quelle"));
+    QDir(tmp.path()).mkpath(QStringLiteral("ziel"));
+    writeFile("quelle/Bild.JPG", "neu");
+    writeFile("fremd.jpg", "fremd");
+    ASSERT_TRUE(QFile::link(path("fremd.jpg"), path("ziel/bild.jpg")));
+    EXPECT_TRUE(MeravoBAS::KopiereDatei(path("quelle/Bild.JPG"), path("ziel")));
+    EXPECT_FALSE(QFileInfo(path("ziel/bild.jpg")).isSymLink());
+    EXPECT_EQ(readFile("ziel/bild.jpg"), QByteArray("neu"));
+    EXPECT_EQ(readFile("fremd.jpg"), QByteArray("fremd"));
+}
+
 TEST_F(MainHelpers, CopyFileOntoItselfKeepsContent)
 {
     QDir(tmp.path()).mkpath(QStringLiteral("ziel"));

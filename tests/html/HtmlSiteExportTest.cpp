@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "tests/html/HtmlExportFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "util/VBToolsIni.h"
 
 namespace {
@@ -283,45 +284,135 @@ TEST_F(SiteExport, EmptiesTheOldSiteOnlyWhenAsked)
     EXPECT_EQ(read(path("draussen.txt")), QStringLiteral("bleibt"));
 }
 
+// Anyone may put links into a shared site folder. A publish replaces a link
+// at a file it writes by that file and removes the links it clears as links:
+// what a link points to keeps its bytes and its mode, and nothing lands in a
+// folder outside the site.
+TEST_F(SiteExport, LinksInTheSiteAreReplacedNeverFollowed)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    // What stands at the link's name after a publish that writes over the
+    // site, and after one that empties it first: 'f' a regular file with new
+    // content, 'l' the link as it was, '-' nothing.
+    const struct {
+        const char *name;
+        char writtenOver, emptied;
+    } links[] = {
+        {"index.htm", 'f', 'f'},
+        {"hygieneplan/s0001.htm", 'f', 'f'},
+        {"merkblaetter/m0001.htm", 'f', 'f'},
+        {"images/hand.jpg", 'f', 'f'},
+        {"home.bin", '-', '-'},
+        {"merkblaetter/alt.htm", 'l', '-'},
+        {"merkblaetter/Blatt 2.pdf", 'l', 'l'},
+        {"alt/verweis.htm", 'l', '-'},
+    };
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    // The file's mode bits, not what the current user may do with it.
+    auto mode = [](const QString &file) {
+        return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    for (const bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "emptied first" : "written over");
+        QDir(root()).removeRecursively();
+        QDir(path("draussen")).removeRecursively();
+        QDir().mkpath(path("draussen/ordner"));
+        linkEverywhere();
+        dialog.on.insert(QStringLiteral("DELVChk"), emptied);
+        int n = 0;
+        for (const auto &link : links) {
+            const QString target = path(QStringLiteral("draussen/ziel%1").arg(++n));
+            writeFile(target, "fremd " + QByteArray::number(n));
+            ASSERT_TRUE(QFile::setPermissions(target, readOnly));
+            QDir().mkpath(QFileInfo(root() + QLatin1String(link.name)).path());
+            ASSERT_TRUE(QFile::link(target, root() + QLatin1String(link.name)));
+        }
+        // The product pages' folder.
+        ASSERT_TRUE(QFile::link(path("draussen/ordner"), root() + QStringLiteral("produkte")));
+        testsupport::messages().clear();
+        run();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+        n = 0;
+        for (const auto &link : links) {
+            SCOPED_TRACE(link.name);
+            const QString target = path(QStringLiteral("draussen/ziel%1").arg(++n));
+            EXPECT_EQ(read(target), QStringLiteral("fremd %1").arg(n));
+            EXPECT_EQ(mode(target), readOnly);
+            const QFileInfo file(root() + QLatin1String(link.name));
+            switch (emptied ? link.emptied : link.writtenOver) {
+            case 'f':
+                EXPECT_TRUE(file.isFile() && !file.isSymLink());
+                EXPECT_GT(file.size(), 0);
+                EXPECT_NE(read(file.filePath()), read(target));
+                break;
+            case 'l':
+                EXPECT_EQ(file.symLinkTarget(), target);
+                break;
+            default:
+                EXPECT_FALSE(file.isSymLink() || file.exists());
+            }
+        }
+        EXPECT_TRUE(QFileInfo(root() + QStringLiteral("produkte/pro1.htm")).isFile());
+        EXPECT_FALSE(QFileInfo(root() + QStringLiteral("produkte")).isSymLink());
+        EXPECT_TRUE(QDir(path("draussen/ordner")).isEmpty());
+    }
+}
+
 // A page that cannot be opened or written whole is named once; no page comes
 // after it and the site is not opened.
 TEST_F(SiteExport, PageThatCannotBeWrittenEndsTheRunWithOneMessage)
 {
+    // The size of the first area's page and of the largest file written
+    // before it, from a publish that succeeds.
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty());
+    const qint64 pageSize = QFileInfo(root() + QStringLiteral("hygieneplan/s0001.htm")).size();
+    qint64 before = 0;
+    for (const QString &file : siteFiles())
+        if (!file.startsWith(QLatin1String("index.htm")) && !file.startsWith(QLatin1String("hygieneplan/")))
+            before = qMax(before, QFileInfo(root() + file).size());
+    ASSERT_LT(before, pageSize - 1) << "a size limit must stop the page alone";
+
     const struct {
         const char *name;
         const char *page;
-        bool full;  // written to a full device: the close fails
+        bool folder;  // a folder stands at the page's name: it can't be opened
+        rlim_t limit;  // files may not grow past this: the write fails
     } cases[] = {
-        {"IndexCannotBeOpened", "index.htm", false},
-        {"PageCannotBeOpened", "hygieneplan/s0001.htm", false},
-        {"PageCannotBeClosed", "hygieneplan/s0001.htm", true},
+        {"IndexCannotBeOpened", "index.htm", true, RLIM_INFINITY},
+        {"PageCannotBeOpened", "hygieneplan/s0001.htm", true, RLIM_INFINITY},
+        {"PageCannotBeWritten", "hygieneplan/s0001.htm", false, rlim_t(pageSize - 1)},
     };
-    dialog.on.insert(QStringLiteral("DELVChk"), false);
     dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(root()).removeRecursively();
         QDir().mkpath(root() + QStringLiteral("hygieneplan"));
         const QString failing = root() + QLatin1String(c.page);
-        if (c.full)
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), failing));
-        else
+        if (c.folder)
             ASSERT_TRUE(QDir().mkpath(failing));
         testsupport::messages().clear();
         opener.opened.clear();
-        run();
-        ASSERT_EQ(boxes().size(), 1);
-        EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG27340 [%1|").arg(failing)))
-            << boxes().first().text.toStdString();
-        EXPECT_GT(boxes().first().text.size(), QStringLiteral("MSG27340 [%1|]").arg(failing).size())
-            << "the system's reason is named";
-        EXPECT_EQ(boxes().first().style & 0xF0, ui::Critical);
-        EXPECT_TRUE(exporter.failed());
+        const testsupport::ChildRun child = testsupport::runWithFileSizeLimit(c.limit, [this] {
+            run();
+            QStringList report{QString::number(exporter.failed()), QString::number(opener.opened.size())};
+            for (const auto &box : boxes())
+                report << QString::number(box.style & 0xF0) + QLatin1Char(' ') + box.text;
+            return report.join(QLatin1Char('\n')).toUtf8();
+        });
+        ASSERT_TRUE(child.finished);
+        const QStringList report = QString::fromUtf8(child.report).split(QLatin1Char('\n'));
+        ASSERT_EQ(report.size(), 3) << child.report.toStdString();
+        EXPECT_EQ(report[0], QStringLiteral("1")) << "the run failed";
+        EXPECT_EQ(report[1], QStringLiteral("0")) << "the site is not opened";
+        const QString box = report[2];
+        const QString start = QStringLiteral("%1 MSG27340 [%2|").arg(int(ui::Critical)).arg(failing);
+        EXPECT_TRUE(box.startsWith(start)) << box.toStdString();
+        EXPECT_GT(box.size(), start.size() + 1) << "the system's reason is named";
         EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
-        EXPECT_TRUE(opener.opened.isEmpty());
         if (QLatin1String(c.page) != QLatin1String("index.htm"))
             EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
-        QFile::remove(failing);
     }
 }
 

@@ -73,4 +73,37 @@ TEST(PageFile, RewritesCutsAndDrops)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+// A link at a page's name is replaced by the page, also when the page is then
+// dropped; what the link points to is never written.
+TEST(PageFile, LinkIsReplacedNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("fremd.txt"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fremd");
+    }
+    using StammDruHTML::PageFile;
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written" : "dropped");
+        const QString path = dir.filePath(QStringLiteral("seite.htm"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        PageFile page;
+        ASSERT_TRUE(page.open(path)) << page.errorString().toStdString();
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        page.writeLine(QStringLiteral("neu"));
+        if (written) {
+            ASSERT_TRUE(page.close());
+            EXPECT_EQ(contentOf(path), QByteArray("neu\r\n"));
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+        } else {
+            page.discard();
+            EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+        }
+        EXPECT_EQ(contentOf(target), QByteArray("fremd"));
+    }
+}
+
 }  // namespace

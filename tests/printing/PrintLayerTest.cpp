@@ -11,6 +11,7 @@
 #include "platform/vb/Dates.h"
 #include "printing/LLMessageFrm.h"
 #include "printing/PrintServices.h"
+#include "tests/support/FileSizeLimit.h"
 #include "util/VBToolsDates.h"
 
 #include <QLabel>
@@ -589,6 +590,28 @@ TEST_F(PartnerConversion, ALayoutWithoutUserSectionGetsNoMarker)
     EXPECT_EQ(converted, QStringLiteral("[Object]\r\nText=PLAN.ART.TEXT + QS.STATION\r\n[Layout]\r\nxSize=210000\r\n"));
     PRNTOOLS::DefineVariable(QStringLiteral("NEU_NAME"), QString());
     EXPECT_EQ(PRNTOOLS::GetConvertNames(), QStringLiteral("NEU_NAME|"));
+}
+
+// An output that can't be written whole (its files limited below its size)
+// leaves the layout as it was, and the result says it was not converted.
+TEST_F(PartnerConversion, ShortWriteLeavesTheLayoutAndFails)
+{
+    // The backup copy is there already: only the output meets the limit.
+    ASSERT_TRUE(QDir().mkpath(layoutPath(QStringLiteral("Backup"))));
+    ASSERT_TRUE(QFile::copy(layoutPath(QStringLiteral("PART.lst")), layoutPath(QStringLiteral("Backup/PART.lst"))));
+    const qint64 limit = QFileInfo(layoutPath(QStringLiteral("PART.lst"))).size();
+    const testsupport::ChildRun child = testsupport::runWithFileSizeLimit(rlim_t(limit), [] {
+        return QByteArray(PRNTOOLS::ConvertLayoutNames(QStringLiteral("PART.lst")) ? "converted" : "not converted");
+    });
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.report, QByteArray("not converted"));
+    EXPECT_EQ(readAll(layoutPath(QStringLiteral("PART.lst"))), original);
+    EXPECT_FALSE(QFileInfo::exists(layoutPath(QStringLiteral("PART.lst.cnv"))));
+
+    // Without the limit the same names convert it, into more than the limit.
+    ASSERT_TRUE(PRNTOOLS::ConvertLayoutNames(QStringLiteral("PART.lst")));
+    EXPECT_GT(QFileInfo(layoutPath(QStringLiteral("PART.lst"))).size(), limit);
+    EXPECT_TRUE(readAll(layoutPath(QStringLiteral("PART.lst"))).contains(QStringLiteral(" Converted=1")));
 }
 
 TEST_F(PartnerConversion, ReadOnlyLayoutIsRefusedAndUntouched)

@@ -101,6 +101,30 @@ TEST(ISQLStatementEnd, OnlyOneStatementIsRun)
         {"UPDATE T SET S = E'x\\';y'; DROP TABLE T", true},
         {"SELECT * FROM T WHERE A = $1; SELECT 1", true},
         {"UPDATE T SET A = 1; -- a comment", true},
+        // A "$" inside a name belongs to the name and opens no dollar quote.
+        {"SELECT 1 AS x$$; DROP TABLE MV_PLANUNG", true},
+        {"SELECT a$b$ FROM T; DROP TABLE T; SELECT $b$", true},
+        {"SELECT \xc3\xbc$$ FROM T; DROP TABLE T --$$", true},
+        {"SELECT 1 AS x$$ FROM T", false},
+        {"SELECT \"x$$\", $$;$$ FROM T", false},
+        // After a number or a parameter a dollar quote may begin.
+        {"SELECT 1$$; DROP TABLE T$$", false},
+        {"SELECT $1$$; DROP TABLE T$$", false},
+        {"SELECT $_1$ ; $_1$", false},
+        {"SELECT $1a$; DROP TABLE T", true},
+        {"UPDATE T SET S = $a$ $b$; $a$; DROP TABLE T", true},
+        // E'...' begins where a name could; inside a name "e" is a letter.
+        {"UPDATE T SET S = e'\\\\'; DROP TABLE T", true},
+        {"UPDATE T SET S = ne'x\\'; DROP TABLE T", true},
+        {"SELECT 1E'x\\';y'", false},
+        // A line comment ends at a carriage return too.
+        {"UPDATE T SET A = 1 -- ;\r; DROP TABLE T", true},
+        {"UPDATE T SET A = 1 /* /* */ ; */; DROP TABLE T", true},
+        {"UPDATE T SET A = 1 /*/ ; */", false},
+        // A server may read a backslash in '...' as an escape.
+        {"SELECT 'a\\' -- '; DROP TABLE T", true},
+        {"SELECT 'a\\'; DROP TABLE T; --'", true},
+        {"UPDATE T SET P = 'C:\\'", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ISQL::TextAfterFirstStatement(QString::fromUtf8(c.text)), c.more) << c.text;

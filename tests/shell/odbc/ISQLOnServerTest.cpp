@@ -40,6 +40,8 @@ TEST_F(ISQLOnServer, TextAfterTheFirstStatementIsRefusedBeforeAnythingRuns)
         {"UPDATE isql_t SET s = $$c;d$$ /* ; */", true, "4/c;d"},
         {"UPDATE \"isql_t\" SET n = 5 ; ;", true, "5/c;d"},
         {"SELECT n FROM isql_t; DELETE FROM isql_t", false, "5/c;d"},
+        // The server reads "x$$" as a name: no dollar quote hides the DROP.
+        {"SELECT 1 AS x$$; DROP TABLE MV_PLANUNG", false, "5/c;d"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -52,6 +54,9 @@ TEST_F(ISQLOnServer, TextAfterTheFirstStatementIsRefusedBeforeAnythingRuns)
             EXPECT_EQ(shownTexts(), QStringList{LanguageBas::GetMsgText(1507)});
         }
         EXPECT_EQ(serverValue(QStringLiteral("SELECT n || '/' || s FROM isql_t")), QString::fromUtf8(c.row));
+        EXPECT_EQ(serverValue(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                             "WHERE table_catalog = current_database() AND lower(table_name) = 'mv_planung'")),
+                  QStringLiteral("1"));
     }
 }
 
