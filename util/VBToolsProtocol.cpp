@@ -107,7 +107,9 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
                        true);
         page.InitTable(4, QStringLiteral("95%"), QStringLiteral("CENTER"), 1);
     }
+    // The box of a lost entry waits for the user; other writers need not.
     if (!opened) {
+        lock.unlock();
         return entryLost(file, page.FileError().isEmpty() ? QStringLiteral("the table marker is missing")
                                                           : page.FileError());
     }
@@ -127,9 +129,10 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     if (!page.Append)
         page.CloseTable();
     // The entry counts only when it reached the file.
-    if (page.CloseHTML(util::ShellServices::instance().mainWindow(), false) != vb::Variant(true))
-        return entryLost(file, page.FileError());
-    return true;
+    if (page.CloseHTML(util::ShellServices::instance().mainWindow(), false) == vb::Variant(true))
+        return true;
+    lock.unlock();
+    return entryLost(file, page.FileError());
 }
 
 void ReportLostProtocolEntriesAgain()
