@@ -114,8 +114,8 @@ struct Runtime {
     {
         env.windowsDir = dir.path() + QStringLiteral("/");
         env.programDir = dir.path() + QStringLiteral("/");
+        env.variables.insert(QStringLiteral("XDG_STATE_HOME"), dir.path());
         win::Environment::install(&env);
-        shell.setFolder(3, dir.path() + QStringLiteral("/"));
         shell.setFolder(17, dir.path() + QStringLiteral("/"));
         util::ShellServices::install(&shell);
         ui::MessageService::install(&messages);

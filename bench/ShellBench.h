@@ -33,7 +33,6 @@ public:
         env.variables.insert(QStringLiteral("XDG_STATE_HOME"), path("log"));
         win::Environment::install(&env);
         shell.setFolder(1, path("db/"));
-        shell.setFolder(3, path("log/"));
         util::ShellServices::install(&shell);
         QFile ini(path("config/Meravo.INI"));
         if (ini.open(QIODevice::WriteOnly))

@@ -182,8 +182,10 @@ bool DBExport::Accept()
     DBTOOLS::CloseDB();
     // One step: an existing target is replaced only by the finished copy,
     // and never while another workstation holds it.
-    if (!db::replaceDatabaseFile(temporary, target, errors))
-        return fail(temporary, errors.number() == db::err::FileInUse ? MsgOpenHere : MsgCopyFailed, target);
+    if (!db::replaceDatabaseFile(temporary, target, errors)) {
+        const int refusal = MeravoBAS::ReplaceRefusal(errors.number());
+        return fail(temporary, refusal ? refusal : MsgCopyFailed, target);
+    }
     if (!MeravoBAS::OpenAsCurrent(target))
         return fail(temporary, MsgCopyFailed, target);
     shell::KlinikTyp() = 2;

@@ -29,6 +29,7 @@ constexpr int MsgOpenHere = 9405;
 constexpr int MsgPrintCopyFailed = 9407;
 constexpr int MsgNotOurs = 9408;
 constexpr int MsgReopenFailed = 9409;
+constexpr int MsgNotLockable = 9426;
 
 int showBox(const QString &text, int style)
 {
@@ -48,8 +49,9 @@ void setStatusPanel(const QString &text)
 }
 
 // Copies a manufacturer's file into place; the existing file stays unless
-// the whole copy succeeds.
-bool placeManufacturerFile(const QString &source, const QString &target, bool &held)
+// the whole copy succeeds. `refusal` is the message when the target could not
+// be replaced.
+bool placeManufacturerFile(const QString &source, const QString &target, int &refusal)
 {
     if (!IsMeravoDatabase(source)) {
         LanguageBas::ShowMsgVar(MsgNotOurs, source);
@@ -58,7 +60,7 @@ bool placeManufacturerFile(const QString &source, const QString &target, bool &h
     db::ErrorList errors;
     if (db::compactDatabaseFile(source, target, errors))
         return true;
-    held = errors.number() == db::err::FileInUse;
+    refusal = ReplaceRefusal(errors.number());
     return false;
 }
 
@@ -84,6 +86,13 @@ QString FindInFolder(const QString &folder, const QString &name)
 bool IsDatabaseHeld(const QString &file)
 {
     return db::isDatabaseFileHeld(file);
+}
+
+int ReplaceRefusal(int number)
+{
+    if (number == db::err::FileInUse)
+        return MsgOpenHere;
+    return number == db::err::CannotLockFile ? MsgNotLockable : 0;
 }
 
 bool IsMeravoDatabase(const QString &file)
@@ -154,8 +163,8 @@ void ErstelleDruckDiskette()
     // database is replaced only by a whole new one.
     const bool done = db::compactDatabaseFile(DatenbankPfad(shell::AktuelleDatenbank()), target, errors);
     VBTools::WaitCursorOff();
-    if (!done && errors.number() == db::err::FileInUse) {
-        LanguageBas::ShowMsgVar(MsgOpenHere, target);
+    if (const int refusal = done ? 0 : ReplaceRefusal(errors.number())) {
+        LanguageBas::ShowMsgVar(refusal, target);
         return;
     }
     if (!done) {
@@ -181,10 +190,10 @@ void ImportHerstellerDB(const QString &drive)
         return;
 
     const QString source = FindInFolder(FindInFolder(drive, QStringLiteral("daten")), name);
-    bool held = false;
-    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, held);
-    if (held) {
-        LanguageBas::ShowMsgVar(MsgOpenHere, target);
+    int refusal = 0;
+    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, refusal);
+    if (refusal) {
+        LanguageBas::ShowMsgVar(refusal, target);
         return;
     }
     if (!copied) {
@@ -198,9 +207,9 @@ void ImportHerstellerDB(const QString &drive)
         dialog.ShowOpen();
         const QString chosen = dialog.Cancelled() ? QString() : dialog.FileName;
         if (chosen.toUpper().endsWith(name.toUpper()))
-            copied = placeManufacturerFile(chosen, target, held);
-        if (held) {
-            LanguageBas::ShowMsgVar(MsgOpenHere, target);
+            copied = placeManufacturerFile(chosen, target, refusal);
+        if (refusal) {
+            LanguageBas::ShowMsgVar(refusal, target);
             return;
         }
     }

@@ -38,6 +38,10 @@ QString DatenbankPfad(const QString &name);
 QString FindInFolder(const QString &folder, const QString &name);
 // Whether a connection of this or another workstation holds the database file.
 bool IsDatabaseHeld(const QString &file);
+// The message that explains why a database file could not be replaced after
+// the engine's error `number`: open at a workstation, or not lockable for
+// writing; 0 for any other failure.
+int ReplaceRefusal(int number);
 // Whether the file is a database of this program (it opens and holds the
 // clinic table). Opened read-only, never changed.
 bool IsMeravoDatabase(const QString &file);

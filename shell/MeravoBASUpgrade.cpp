@@ -1,5 +1,7 @@
 #include "shell/MeravoBASUpgrade.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "data/DBTOOLS.h"
@@ -7,6 +9,7 @@
 #include "framework/GAUGE.h"
 #include "platform/db/Compact.h"
 #include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBTools.h"
@@ -20,9 +23,79 @@ constexpr int MsgUpgradeRunning = 9050;
 constexpr int TextUpgradeCaption = 390;
 constexpr int MsgBackupFailed = 9401;
 
+// The database names the copy of its running upgrade in the clinic
+// record's settings, so the name goes with this database and no other file.
+const QString BackupSection = QStringLiteral("AKTUALISIERUNG");
+const QString BackupKey = QStringLiteral("Sicherung");
+
 bool execPassThrough(const QString &sql)
 {
     return DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode());
+}
+
+// A column of the clinic record (table 1); false when it cannot be read.
+bool readClinicValue(const QString &column, vb::Variant &value)
+{
+    SQLDefinition def;
+    def.SQLRecordMode(DBTOOLS::PassThroughMode());
+    def.SQLSelect(column);
+    def.SQLFrom(qint16(1));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode()) || !rs || rs->eof())
+        return false;
+    value = rs->value(0);
+    rs->close();
+    return true;
+}
+
+bool storeClinicValue(const QString &field, const vb::Variant &value)
+{
+    SQLDefinition def;
+    def.SQLRecordMode(DBTOOLS::PassThroughMode());
+    def.SQLUpdate(qint16(1));
+    def.SQLSet(field, value);
+    def.SQLWhere(QStringLiteral("KL_RECID > 0"));
+    return execPassThrough(def.SQL());
+}
+
+// The clinic record's settings text; false when it cannot be read.
+bool readSetting(QString &setting)
+{
+    vb::Variant value;
+    if (!readClinicValue(QStringLiteral("KL_SETTING"), value))
+        return false;
+    setting = value.isNull() || value.isEmpty() ? QString() : value.toString();
+    return true;
+}
+
+// Names the copy in the database; an empty name forgets it.
+bool recordBackup(const QString &name)
+{
+    QString setting;
+    if (!readSetting(setting))
+        return false;
+    const QString before = setting;
+    if (name.isEmpty())
+        VBTools::DeleteProfileEntry(setting, BackupSection, QString());
+    else
+        VBTools::SetProfileValue(setting, BackupSection, BackupKey, vb::Variant(name));
+    return setting == before || storeClinicValue(QStringLiteral("SETTING"), vb::Variant(setting));
+}
+
+// The copy an earlier start of this upgrade made of `file`: named in the
+// database, a backup name of this file and beside it. Empty when there is none.
+QString earlierBackup(const QString &file)
+{
+    QString setting;
+    if (!readSetting(setting))
+        return QString();
+    const QString name = VBTools::GetProfileValue(vb::Variant(setting), BackupSection, BackupKey);
+    // A name read from the database stays a plain name in the file's folder.
+    if (win::hasSeparator(name) || !name.startsWith(QFileInfo(file).fileName() + QStringLiteral(".v")) ||
+        !name.endsWith(QLatin1String(".bak")))
+        return QString();
+    const QString backup = QFileInfo(file).dir().filePath(name);
+    return QFileInfo(backup).isFile() ? backup : QString();
 }
 
 // 40: disinfectants with both description texts and no link get "INFO".
@@ -84,15 +157,11 @@ bool runStep(qint32 version)
 
 bool storeVersion(qint32 version)
 {
-    SQLDefinition def;
-    def.SQLRecordMode(DBTOOLS::PassThroughMode());
-    def.SQLUpdate(qint16(1));
-    def.SQLSet(QStringLiteral("DBVERSION"), vb::Variant(version));
-    def.SQLWhere(QStringLiteral("KL_RECID > 0"));
-    return execPassThrough(def.SQL());
+    return storeClinicValue(QStringLiteral("DBVERSION"), vb::Variant(version));
 }
 
-// One step and its version in one transaction: all of it or nothing.
+// One step and its version in one transaction: all of it or nothing. The
+// last step also forgets the copy, so a later upgrade makes its own.
 bool runStepAndStore(qint32 version, qint32 &failedVersion)
 {
     DBTOOLS::Transaction transaction(DBTOOLS::PassThroughMode(), false);
@@ -100,7 +169,8 @@ bool runStepAndStore(qint32 version, qint32 &failedVersion)
         failedVersion = version;
         return false;
     }
-    if (!storeVersion(version + 1) || !transaction.commit()) {
+    const bool last = version + 1 >= SchemaTargetVersion;
+    if (!storeVersion(version + 1) || (last && !recordBackup(QString())) || !transaction.commit()) {
         failedVersion = version + 1;
         return false;
     }
@@ -117,22 +187,30 @@ QString currentDatabaseFile()
     return database->name();
 }
 
-// The copy before the first step, under a name of its own: a backup left by
-// an earlier upgrade (of this file or of another one of the same name) is
-// never taken for this one's, nor overwritten.
+// The copy before the first step. A start that resumes a failed upgrade
+// keeps the copy its first attempt made; otherwise a new one is made under a
+// name of its own, so that a backup left by another upgrade (of this file or
+// of another one of the same name) is never taken for this one's, nor
+// overwritten. The copy is named in the database before the first step.
 bool makeBackup(qint32 version)
 {
     const QString file = currentDatabaseFile();
-    if (file.isEmpty())
+    if (file.isEmpty() || !earlierBackup(file).isEmpty())
         return true;
     const QString first = UpgradeBackupName(file, version, win::Clock::instance().now());
     QString backup = first;
     for (int n = 2; QFileInfo(backup).isFile(); ++n)
         backup = first.chopped(4) + QStringLiteral("-%1.bak").arg(n);
     db::ErrorList errors;
-    if (db::compactDatabaseFile(file, backup, errors))
+    if (!db::compactDatabaseFile(file, backup, errors)) {
+        LanguageBas::ShowMsgVar(MsgBackupFailed, backup, errors.description());
+        return false;
+    }
+    if (recordBackup(QFileInfo(backup).fileName()))
         return true;
-    LanguageBas::ShowMsgVar(MsgBackupFailed, backup, errors.description());
+    // A copy the database does not name would never be found again.
+    QFile::remove(backup);
+    LanguageBas::ShowMsgVar(MsgBackupFailed, backup, db::engine().errors().description());
     return false;
 }
 
@@ -152,15 +230,9 @@ QString UpgradeBackupName(const QString &databaseFile, qint32 version, const QDa
 
 qint32 ReadDBVersion()
 {
-    SQLDefinition def;
-    def.SQLRecordMode(DBTOOLS::PassThroughMode());
-    def.SQLSelect(QStringLiteral("KL_DBVERSION"));
-    def.SQLFrom(qint16(1));
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode()) || !rs || rs->eof())
+    vb::Variant value;
+    if (!readClinicValue(QStringLiteral("KL_DBVERSION"), value))
         return -1;
-    const vb::Variant value = rs->value(0);
-    rs->close();
     return value.isNull() || value.isEmpty() ? 0 : value.toLong();
 }
 

@@ -4,10 +4,12 @@
 // version (KL_DBVERSION of the clinic record) up to the current version.
 //
 // Before the first step, a database file gets a consistent copy
-// "<file>.v<version>.bak" beside it; a copy left by an earlier attempt is
-// kept and never overwritten. Each step runs together with the storing of its
-// new version in one transaction, so a failed or interrupted step leaves
-// nothing of itself and the next start resumes at that step.
+// "<file>.v<version>.<time>.bak" beside it, which the database names (clinic
+// settings, section AKTUALISIERUNG) until the upgrade completes: a start that
+// resumes a failed upgrade keeps that copy and makes no other. No copy is
+// ever overwritten. Each step runs together with the storing of its new
+// version in one transaction, so a failed or interrupted step leaves nothing
+// of itself and the next start resumes at that step.
 
 #include <QDateTime>
 #include <QString>

@@ -95,6 +95,7 @@ void HTMLCls::Clear()
     m_path.clear();
     m_tableLevel = 0;
     m_lastError = 0;
+    m_fileError.clear();
     m_text.clear();
     m_tail.clear();
     m_table = Table();
@@ -158,11 +159,13 @@ bool HTMLCls::InitHTMLAppend(const QString &FileWithPath, bool AppendTop)
     if (file.open(QIODevice::ReadOnly)) {
         lines = splitLines(decodeText(file.readAll()));
     } else {
-        ui::MessageService::instance().show(QStringLiteral("error processing routine : function InitHTMLAppend") +
-                                                CrLf + CrLf + QStringLiteral("file: ") + FileWithPath + CrLf +
-                                                QStringLiteral("error: ") + QString::number(int(file.error())) +
-                                                QLatin1Char('-') + file.errorString(),
-                                            programTitle(), ui::Critical);
+        m_fileError = file.errorString();
+        if (!Silent)
+            ui::MessageService::instance().show(QStringLiteral("error processing routine : function InitHTMLAppend") +
+                                                    CrLf + CrLf + QStringLiteral("file: ") + FileWithPath + CrLf +
+                                                    QStringLiteral("error: ") + QString::number(int(file.error())) +
+                                                    QLatin1Char('-') + file.errorString(),
+                                                programTitle(), ui::Critical);
     }
 
     const QString &marker = AppendTop ? BeginMarker : EndMarker;
@@ -372,9 +375,11 @@ vb::Variant HTMLCls::CloseHTML(QWidget *Card, bool show)
         ok = file.commit();
     }
     if (!ok) {
-        ui::MessageService::instance().show(QStringLiteral("error open HLML protocol: ") + CrLf + CrLf +
-                                                file.errorString() + QLatin1Char(' ') + m_path,
-                                            programTitle(), ui::Critical);
+        m_fileError = file.errorString();
+        if (!Silent)
+            ui::MessageService::instance().show(QStringLiteral("error open HLML protocol: ") + CrLf + CrLf +
+                                                    m_fileError + QLatin1Char(' ') + m_path,
+                                                programTitle(), ui::Critical);
         return vb::Variant();
     }
     if (show && !QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(native).absoluteFilePath())))

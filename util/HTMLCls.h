@@ -34,12 +34,18 @@ public:
 
     // True when the page was opened for appending.
     bool Append = false;
+    // True: a file that cannot be read or written shows no box; the caller
+    // reports FileError() itself.
+    bool Silent = false;
 
     void Clear();
     bool CloseTable();
     // The text made safe for HTML; also written back into the argument.
     static QString GetHtmlText(QString &sString);
     qint32 GetLastError() const { return m_lastError; }
+    // The system's reason why the page's file could not be read or written;
+    // empty when no file operation failed.
+    QString FileError() const { return m_fileError; }
     bool InitHTMLAppend(const QString &FileWithPath, bool AppendTop);
     bool InitHTML(const QString &Titel, const QString &FileWithPath, const QString &Backcolor);
     // True when written; the page text when there is no file name; Empty on failure.
@@ -73,6 +79,7 @@ private:
     QString m_path;
     int m_tableLevel = 0;
     qint32 m_lastError = 0;
+    QString m_fileError;
     QString m_text;
     QString m_tail;
     Table m_table;

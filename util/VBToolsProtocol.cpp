@@ -1,15 +1,18 @@
 #include "util/VBToolsProtocol.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
+#include <atomic>
 
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "util/HTMLCls.h"
+#include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 
 namespace VBTools {
@@ -21,6 +24,19 @@ const QString CrLf = QStringLiteral("\r\n");
 
 // Another program may be adding its entry; one entry takes milliseconds.
 constexpr int LockWaitMs = 10000;
+
+constexpr int MsgEntryLost = 26015;
+
+// A protocol that cannot be written fails for every entry alike: one box a
+// run says so, the rest would only repeat it.
+std::atomic<bool> g_lossReported{false};
+
+bool entryLost(const QString &file, const QString &reason)
+{
+    if (!g_lossReported.exchange(true))
+        LanguageBas::ShowMsgVar(MsgEntryLost, file, reason);
+    return false;
+}
 
 // A title becomes part of the file name and must not lead out of the folder.
 QString plainName(QString title)
@@ -51,9 +67,11 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     const QString name = filePart + Maker +
         (Title.isEmpty() ? QStringLiteral(" Systemprotokolle.HTML")
                          : QLatin1Char(' ') + plainName(Title) + QStringLiteral(".HTML"));
-    // Folder 3 is never configured: the protocol then lives in the current folder.
-    const QString folder = util::ShellServices::instance().folder(3);
-    const QString file = folder.isEmpty() ? name : win::joinPath(folder, name);
+    // Always the log folder: the current folder moves during a run, and a
+    // year's entries belong in one file.
+    const QString folder = win::logFolder();
+    QDir().mkpath(folder);
+    const QString file = win::joinPath(folder, name);
 
     // Reading, adding the row and writing back happen under one lock, so two
     // programs writing at once both keep their entries.
@@ -63,11 +81,12 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     const QDeadlineTimer deadline(LockWaitMs);
     while (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
         if (deadline.hasExpired())
-            return false;
+            return entryLost(file, QStringLiteral("locked by another program"));
         QThread::msleep(2);
     }
 
     HTMLCls page;
+    page.Silent = true;
     bool opened = false;
     if (QFileInfo::exists(win::nativePath(file))) {
         opened = page.InitHTMLAppend(file, true);
@@ -88,8 +107,12 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
                        true);
         page.InitTable(4, QStringLiteral("95%"), QStringLiteral("CENTER"), 1);
     }
-    if (!opened)
-        return false;
+    // The box of a lost entry waits for the user; other writers need not.
+    if (!opened) {
+        lock.unlock();
+        return entryLost(file, page.FileError().isEmpty() ? QStringLiteral("the table marker is missing")
+                                                          : page.FileError());
+    }
 
     const QString size = QStringLiteral("2");
     const QString grey = QStringLiteral("666666");
@@ -106,7 +129,15 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     if (!page.Append)
         page.CloseTable();
     // The entry counts only when it reached the file.
-    return page.CloseHTML(util::ShellServices::instance().mainWindow(), false) == vb::Variant(true);
+    if (page.CloseHTML(util::ShellServices::instance().mainWindow(), false) == vb::Variant(true))
+        return true;
+    lock.unlock();
+    return entryLost(file, page.FileError());
+}
+
+void ReportLostProtocolEntriesAgain()
+{
+    g_lossReported = false;
 }
 
 }  // namespace VBTools

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -52,29 +53,30 @@ constexpr off_t kShmLockBytes = 8 + 1;
 // process, this one included, and are not lost when SQLite closes a file.
 class ExclusiveHold {
 public:
+    enum State { Held, InUse, NotLockable };
+
     ExclusiveHold() = default;
     ExclusiveHold(const ExclusiveHold &) = delete;
     ExclusiveHold &operator=(const ExclusiveHold &) = delete;
     ~ExclusiveHold() { release(); }
 
-    // True when the file is missing or now held by us alone.
-    bool take(const QString &path)
+    // Held when the file is missing or now held by us alone.
+    State take(const QString &path)
     {
         if (!QFileInfo::exists(path))
-            return true;
-        m_database = lock(path, kPendingByte, kDatabaseLockBytes);
+            return Held;
+        State state = Held;
+        m_database = lock(path, kPendingByte, kDatabaseLockBytes, state);
         if (m_database < 0)
-            return false;
+            return state;
         // An index file that is missing has no users; it is never made here.
         const QString shm = path + QStringLiteral("-shm");
         if (QFileInfo::exists(shm)) {
-            m_shm = lock(shm, kShmLockFirst, kShmLockBytes);
-            if (m_shm < 0) {
+            m_shm = lock(shm, kShmLockFirst, kShmLockBytes, state);
+            if (m_shm < 0)
                 release();
-                return false;
-            }
         }
-        return true;
+        return state;
     }
 
     void release()
@@ -87,7 +89,8 @@ public:
     }
 
 private:
-    static int lock(const QString &file, off_t start, off_t length)
+    // The descriptor that holds the range, or -1 with the reason in `state`.
+    static int lock(const QString &file, off_t start, off_t length, State &state)
     {
         struct flock range = {};
         range.l_type = F_WRLCK;
@@ -99,20 +102,21 @@ private:
         if (fd >= 0) {
             if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
                 return fd;
+            state = errno == EAGAIN || errno == EACCES ? InUse : NotLockable;
             ::close(fd);
             return -1;
         }
-        // A file this user may not write can still be replaced in its
-        // folder; it is free when no connection has a lock on it.
+        // Only a file open for writing can be held: a connection could open
+        // any other one between this check and the rename. Whether one has
+        // it open now decides which refusal is true.
+        state = NotLockable;
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-        const bool free = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type == F_UNLCK;
-        if (!free) {
+        if (fd >= 0) {
+            if (::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK)
+                state = InUse;
             ::close(fd);
-            return -1;
         }
-        return fd;
+        return -1;
     }
 
     int m_database = -1;
@@ -125,6 +129,20 @@ void setInUse(ErrorList &errors, const QString &target)
                kSource);
 }
 
+// Takes the hold of `target`; false, with the refusal in `errors`, when it is
+// in use or cannot be locked.
+bool holdTarget(ExclusiveHold &hold, const QString &target, ErrorList &errors)
+{
+    const ExclusiveHold::State state = isFileOpenHere(target) ? ExclusiveHold::InUse : hold.take(target);
+    if (state == ExclusiveHold::InUse)
+        setInUse(errors, target);
+    else if (state == ExclusiveHold::NotLockable)
+        errors.set(err::CannotLockFile,
+                   QStringLiteral("The file '%1' cannot be locked for writing.").arg(QFileInfo(target).fileName()),
+                   kSource);
+    return state == ExclusiveHold::Held;
+}
+
 }  // namespace
 
 bool isDatabaseFileHeld(const QString &path)
@@ -132,17 +150,15 @@ bool isDatabaseFileHeld(const QString &path)
     if (isFileOpenHere(path))
         return true;
     ExclusiveHold hold;
-    return !hold.take(path);
+    return hold.take(path) == ExclusiveHold::InUse;
 }
 
 bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors)
 {
     errors.clear();
     ExclusiveHold hold;
-    if (isFileOpenHere(target) || !hold.take(target)) {
-        setInUse(errors, target);
+    if (!holdTarget(hold, target, errors))
         return false;
-    }
     // A stale log of the old target would otherwise be read with the new file.
     for (const char *suffix : {"-wal", "-shm"})
         QFile::remove(target + QLatin1String(suffix));
@@ -169,9 +185,11 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         errors.set(err::InvalidPath, QStringLiteral("'%1' is not a valid path.").arg(target), kSource);
         return false;
     }
-    if (isDatabaseFileHeld(target)) {
-        setInUse(errors, target);
-        return false;
+    // Refused before the work of the copy; the replacement holds it again.
+    {
+        ExclusiveHold hold;
+        if (!holdTarget(hold, target, errors))
+            return false;
     }
     const QString temporary = temporaryNameBeside(target);
     if (temporary.isEmpty()) {

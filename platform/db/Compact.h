@@ -14,8 +14,9 @@ namespace db {
 
 // Compacts `source` into `target`, replacing a target file that exists. A
 // missing source (FileNotFound), a source that is no database
-// (UnrecognizedFormat), a target that any connection holds (FileInUse) or the same
-// file as the source (InvalidArgument) is refused; errors go to `errors`.
+// (UnrecognizedFormat), a target that any connection holds (FileInUse), a
+// target that cannot be locked for writing (CannotLockFile) or the same file
+// as the source (InvalidArgument) is refused; errors go to `errors`.
 bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors);
 
 // Replaces the database file `target` by the finished file `replacement`,
@@ -23,11 +24,13 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
 // Every replacement of a database file goes through here: the target's
 // exclusive lock is taken first and kept until the rename is done, so a
 // target that any connection holds, of this process or another, is refused
-// with FileInUse and nothing is touched.
+// with FileInUse and nothing is touched. A target that cannot be opened for
+// writing cannot be held either: it is refused with CannotLockFile.
 bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors);
 
 // Whether any connection, of this process or another, has the database file
-// open (in a transaction or idle). A missing file is held by nobody.
+// open (in a transaction or idle). A missing file is held by nobody; a file
+// that cannot be locked is held only when a connection's lock shows.
 bool isDatabaseFileHeld(const QString &path);
 
 }  // namespace db

@@ -102,6 +102,7 @@ constexpr int InvalidPath = 3044;
 constexpr int FileInUse = 3045;
 constexpr int RecordLocked = 3046;  // could not save; locked by another user
 constexpr int CorruptDatabase = 3049;
+constexpr int CannotLockFile = 3050;  // the file cannot be locked for writing
 constexpr int CannotOpenFile = 3051;  // opened exclusively by another program, or no permission
 constexpr int OperationCancelled = 3059;
 constexpr int TooFewParameters = 3061;

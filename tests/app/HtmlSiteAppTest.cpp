@@ -24,9 +24,8 @@ protected:
     void SetUp() override
     {
         FrameworkFixture::SetUp();
-        for (const char *sub : {"vorlagen/menu", "symbole", "ziel", "htmlsym", "log"})
+        for (const char *sub : {"vorlagen/menu", "symbole", "ziel", "htmlsym"})
             QDir(tmp.path()).mkpath(QLatin1String(sub));
-        shell.setFolder(3, path("log/"));
         shell.setFolder(9, path("htmlsym/"));
         shell.setFolder(10, path("vorlagen/"));
         shell.setFolder(17, path("symbole/"));

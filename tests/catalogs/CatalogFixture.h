@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        for (const char *sub : {"config", "prog", "db", "home", "state", "log", "sym", "prod"})
+        for (const char *sub : {"config", "prog", "db", "home", "state", "sym", "prod"})
             QDir(tmp.path()).mkpath(QLatin1String(sub));
         env.windowsDir = path("config/");
         env.programDir = path("prog/");
@@ -57,7 +57,6 @@ protected:
         win::Clock::install(&clock);
         vb::setClockSource([this] { return clock.current; });
         shell.setFolder(1, path("db/"));
-        shell.setFolder(3, path("log/"));
         shell.setFolder(15, path("prod/"));
         shell.setFolder(17, path("sym/"));
         util::ShellServices::install(&shell);

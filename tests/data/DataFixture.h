@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        for (const char *sub : {"config", "prog", "db", "state", "log"})
+        for (const char *sub : {"config", "prog", "db", "state"})
             QDir(tmp.path()).mkpath(QLatin1String(sub));
         env.windowsDir = path("config/");
         env.programDir = path("prog/");
@@ -61,7 +61,6 @@ protected:
         win::Environment::install(&env);
         win::Clock::install(&clock);
         shell.setFolder(1, path("db/"));
-        shell.setFolder(3, path("log/"));  // system protocol, never the current folder
         util::ShellServices::install(&shell);
         win::PrivateProfile::clearCache();
         writeIni("[SQL Server]\n");

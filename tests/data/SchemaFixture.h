@@ -17,14 +17,6 @@
 
 class SchemaFixture : public DataFixture {
 protected:
-    void SetUp() override
-    {
-        DataFixture::SetUp();
-        // The system protocol of the table creation stays in the sandbox.
-        QDir(tmp.path()).mkpath(QStringLiteral("log"));
-        shell.setFolder(3, path("log/"));
-    }
-
     static QString fixtureFile(const char *name) { return QStringLiteral(MERAVO_TEST_DATA_DIR "/") + name; }
 
     static QString readText(const QString &file)

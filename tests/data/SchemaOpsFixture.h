@@ -88,8 +88,6 @@ protected:
     void SetUp() override
     {
         BuilderFixture::SetUp();
-        QDir(tmp.path()).mkpath(QStringLiteral("log"));
-        shell.setFolder(3, path("log/"));
         win::Clock::install(&racingClock);
         DBTOOLS::detail::installSchemaCatalog(&catalog);
     }
@@ -151,7 +149,7 @@ protected:
     QStringList protocolRows() const
     {
         QStringList rows;
-        QDirIterator it(path("log"), {QStringLiteral("*.HTML")});
+        QDirIterator it(path("state/meravo"), {QStringLiteral("*.HTML")});
         while (it.hasNext()) {
             QFile f(it.next());
             if (!f.open(QIODevice::ReadOnly))

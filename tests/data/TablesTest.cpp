@@ -311,8 +311,6 @@ TEST_F(TablesOnServerTest, AnywhereMakesTheUniqueIndexesItsDeclarationLeavesOut)
 TEST_F(TablesOnServerTest, OracleCreatesTheSequenceAndLogsTheTableWhateverFollows)
 {
     open(Oracle);
-    QDir(tmp.path()).mkpath("log");
-    shell.setFolder(3, path("log/"));
     tableExists(15);
     fake->failNext("openRecordset", {{3146, "not yet", "ODBC"}}, "", 1);
     EXPECT_TRUE(DBTOOLS::CreateTable(15, {"RECID", "CODE"}, {4, 10}, {"", ""}, {0, 10}, {}, 1));
@@ -323,10 +321,9 @@ TEST_F(TablesOnServerTest, OracleCreatesTheSequenceAndLogsTheTableWhateverFollow
     // The sequence cannot be made when the catalogue does not find the table;
     // the table is logged as created all the same.
     open(Oracle);
-    shell.setFolder(3, path("log/"));
     EXPECT_FALSE(DBTOOLS::CreateTable(10, {"RECID"}, {4}, {""}, {0}, {}, 1, false, {}, {}, true));
     EXPECT_EQ(executed().size(), 1);
-    const QString logged = protocolIn(path("log"));
+    const QString logged = protocolIn(path("state/meravo"));
     EXPECT_EQ(logged.count("table successful created"), 2);
     EXPECT_TRUE(logged.contains("MV_GRUPPEN"));
 }
@@ -346,11 +343,9 @@ protected:
     {
         SqliteFileFixture::SetUp();
         addMessage(2387);
-        QDir(tmp.path()).mkpath("log");
-        shell.setFolder(3, path("log/"));
     }
 
-    QString protocol() const { return protocolIn(path("log")); }
+    QString protocol() const { return protocolIn(path("state/meravo")); }
 
     bool createArea(bool silent = false)
     {

@@ -19,8 +19,6 @@ protected:
     void SetUp() override
     {
         FrameworkFixture::SetUp();
-        QDir(tmp.path()).mkpath(QStringLiteral("log"));
-        shell.setFolder(3, path("log/"));
         useDatabase({});
         DataSchema::Description d;
         QString error;

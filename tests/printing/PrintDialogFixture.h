@@ -21,8 +21,6 @@ protected:
     {
         PrintFixture::SetUp();
         HygienePrinting::InstallDefaultLayouts(path("layouts/"), QStringLiteral(MERAVO_LAYOUT_DIR "/"));
-        QDir(tmp.path()).mkpath(QStringLiteral("log"));
-        shell.setFolder(3, path("log/"));
         makeDatabase();
         if (HasFatalFailure())
             return;

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <QTest>
 
 #include "shell/DBExport.h"
@@ -204,6 +206,40 @@ TEST_F(DatabaseToolsTest, PrintCopyGoesIntoTheChosenFolder)
     EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(path("stick/DATEN/MERAVO.mdb")));
     // The current database stayed open.
     EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+}
+
+// A print database that cannot be locked for writing is not replaced, and
+// the box says so instead of naming a workstation that has it open.
+TEST_F(DatabaseToolsTest, PrintCopyOverAFileThatCannotBeLockedSaysWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString target = path("stick/DATEN/MERAVO.mdb");
+    QDir().mkpath(path("stick/DATEN"));
+    writeFile("stick/DATEN/MERAVO.mdb", "alt");
+    // Anyone may reach the sandbox and rename in the folder; the old print
+    // database allows only reading.
+    const auto readAll = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto enterAll = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const auto writeAll = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(tmp.path(), readAll | enterAll | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(path("stick/DATEN"), readAll | enterAll | writeAll));
+    ASSERT_TRUE(QFile::setPermissions(target, readAll));
+    EXPECT_EXIT(
+        {
+            // Administrator rights would open the file for writing all the same.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+            MeravoBAS::ErstelleDruckDiskette();
+            const QString shown = boxes().isEmpty() ? QString() : boxes().last().text;
+            if (shown == msg(9426, target) && readFile("stick/DATEN/MERAVO.mdb") == "alt")
+                std::fprintf(stderr, "refused as not lockable\n");
+            else
+                std::fprintf(stderr, "shown: %s\n", qPrintable(shown));
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "refused as not lockable");
+    QFile::setPermissions(target, readAll | QFileDevice::WriteOwner);
 }
 
 TEST_F(DatabaseToolsTest, ManufacturerDatabaseIsCopiedOnlyWhenItIsOurs)

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "tests/shell/MainShellFixture.h"
 
@@ -35,6 +36,38 @@ protected:
         rs.reset();
         other->close();
         return v;
+    }
+
+    // A new version-40 database in place of the current one, without backups.
+    void freshVersion40Database()
+    {
+        DBTOOLS::CloseDB();
+        QFile::remove(dbFile());
+        for (const QString &name : backups())
+            QFile::remove(path("db/") + name);
+        makeVersion40Database(dbFile());
+    }
+
+    // The copy the database names for its running upgrade; "" when none.
+    QString recordedBackup()
+    {
+        return VBTools::GetProfileValue(firstValue("SELECT KL_SETTING FROM MV_KLINIKDATEN"),
+                                        QStringLiteral("AKTUALISIERUNG"), QStringLiteral("Sicherung"));
+    }
+
+    // Upgrades a version-40 database that fails at step 42 (its update is
+    // refused); the trigger is gone afterwards, so the next start resumes.
+    void failAtStep42()
+    {
+        ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(
+            QStringLiteral(
+                "CREATE TRIGGER stop BEFORE UPDATE ON MV_CHECKPOINT BEGIN SELECT RAISE(ABORT, 'no'); END"),
+            db::dbSQLPassThrough));
+        testsupport::messages().answerNext(ui::AnswerOk);  // the database's own error report
+        EXPECT_FALSE(MeravoBAS::UpdateDBVersion());
+        ASSERT_EQ(MeravoBAS::ReadDBVersion(), 42);
+        ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QStringLiteral("DROP TRIGGER stop"), db::dbSQLPassThrough));
+        testsupport::resetServices();
     }
 
     const db::ColumnDef *column(const char *table, const char *name)
@@ -112,7 +145,7 @@ TEST_F(UpgradeTest, NoClinicTableChangesNothing)
 }
 
 // A step that fails leaves nothing of itself; the steps before it stay, and
-// the next start resumes at it with the first start's backup.
+// the next start resumes at it with the first start's backup and makes none.
 TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
 {
     struct Case {
@@ -127,11 +160,7 @@ TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DBTOOLS::CloseDB();
-        QFile::remove(dbFile());
-        for (const QString &name : backups())
-            QFile::remove(path("db/") + name);
-        makeVersion40Database(dbFile());
+        freshVersion40Database();
         ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QLatin1String(c.trigger), db::dbSQLPassThrough));
         testsupport::resetServices();
         testsupport::messages().answerNext(ui::AnswerOk);  // the database's own error report
@@ -146,17 +175,92 @@ TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
         // Step 42 added its columns before its update failed: they are gone.
         EXPECT_EQ(column("MV_CHECKPOINT", "CHE_OBJEKT"), nullptr);
         ASSERT_TRUE(QFileInfo(backup(40)).isFile());
+        // The database names its copy before the first step.
+        EXPECT_EQ(recordedBackup(), QFileInfo(backup(40)).fileName());
         const QDateTime written = QFileInfo(backup(40)).lastModified();
 
-        // The second start makes a copy of its own and keeps the first one.
+        // The second start resumes with the first start's copy, and a
+        // completed upgrade names none.
         ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QStringLiteral("DROP TRIGGER stop"), db::dbSQLPassThrough));
         testsupport::resetServices();
         EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
         expectFullyUpgraded();
         EXPECT_EQ(QFileInfo(backup(40)).lastModified(), written);
         EXPECT_EQ(versionOf(backup(40)), 40);
-        EXPECT_EQ(backups().size(), 2);
+        EXPECT_EQ(backups().size(), 1);
+        EXPECT_EQ(recordedBackup(), QString());
     }
+}
+
+// Only the copy that this database names is taken for its upgrade: a
+// recorded name of a missing file, of another file's backup or leading out
+// of the folder gets a new copy, and the file it names stays as it was.
+TEST_F(UpgradeTest, OnlyTheCopyThisDatabaseNamesIsReused)
+{
+    struct Case {
+        const char *name;
+        const char *recorded;  // the name in the database
+        const char *planted;  // a file planted under that name, relative to the database folder
+    };
+    const Case cases[] = {
+        {"missing copy", "Daten.mdb.v40.20260101-000000.bak", nullptr},
+        {"another file's backup", "Alt.mdb.v40.20260101-000000.bak", "Alt.mdb.v40.20260101-000000.bak"},
+        {"out of the folder", "Daten.mdb.v40/../../Daten.mdb.v40.x.bak", "../Daten.mdb.v40.x.bak"},
+        {"no backup name", "Daten.mdb.v40.mdb", "Daten.mdb.v40.mdb"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshVersion40Database();
+        ASSERT_TRUE(DBTOOLS::ExecSQL(
+            QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 42, KL_SETTING = '[AKTUALISIERUNG]\r\n"
+                           "Sicherung=%1\r\n[EINSTELLUNGEN]\r\nDruckbest=1' WHERE KL_RECID > 0")
+                .arg(QLatin1String(c.recorded))));
+        if (c.planted)
+            writeFile("db/" + QLatin1String(c.planted), "fremd");
+        testsupport::resetServices();
+
+        EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+        EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+        ASSERT_TRUE(QFileInfo(backup(42)).isFile()) << "a copy of its own";
+        EXPECT_EQ(versionOf(backup(42)), 42);
+        if (c.planted)
+            EXPECT_EQ(readFile("db/" + QLatin1String(c.planted)), QByteArray("fremd"));
+        // The clinic's own settings stay; the finished upgrade names no copy.
+        EXPECT_EQ(recordedBackup(), QString());
+        EXPECT_EQ(VBTools::GetProfileValue(firstValue("SELECT KL_SETTING FROM MV_KLINIKDATEN"),
+                                           QStringLiteral("EINSTELLUNGEN"), QStringLiteral("Druckbest")),
+                  QStringLiteral("1"));
+    }
+}
+
+// The name is kept in the database, not taken from the folder: another
+// database of the same name that fails later makes its own copy, and the
+// copy of a database moved to another folder stays behind.
+TEST_F(UpgradeTest, ACopyBelongsToTheDatabaseThatMadeIt)
+{
+    makeVersion40Database(dbFile());
+    failAtStep42();
+    ASSERT_EQ(backups().size(), 1);
+    const QString first = backups().first();
+    const QByteArray firstBytes = readFile("db/" + first);
+
+    // The same database in another folder: its copy is not beside it.
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QDir().mkpath(path("moved")));
+    ASSERT_TRUE(QFile::copy(dbFile(), path("moved/Daten.mdb")));
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(path("moved/Daten.mdb")));
+    EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+    EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+    EXPECT_EQ(QDir(path("moved")).entryList({QStringLiteral("*.bak")}, QDir::Files).size(), 1);
+
+    // Another database under the first one's name, in its folder.
+    DBTOOLS::CloseDB();
+    QFile::remove(dbFile());
+    makeVersion40Database(dbFile());
+    failAtStep42();
+    EXPECT_EQ(backups().size(), 2);
+    EXPECT_EQ(readFile("db/" + first), firstBytes) << "the first database's copy stays as it was";
+    EXPECT_NE(recordedBackup(), first);
 }
 
 // A backup left by an earlier upgrade of another file of the same name is

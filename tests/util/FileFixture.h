@@ -104,7 +104,7 @@ private:
     void makeLanguageDb()
     {
         QList<testsupport::LanguageMessage> messages;
-        for (int n : {2409, 2545, 2573, 2574, 22001, 22120, 22130, 22160, 22190})
+        for (int n : {2409, 2545, 2573, 2574, 22001, 22120, 22130, 22160, 22190, 26015})
             messages.append({n, 3, n == 22001 ? QStringLiteral("MSG22001") : QString()});
         testsupport::writeLanguageDb(path("lang/language.mdb"),
                                      {{500, QStringLiteral("Bilder|*.bmp;*.jpg")}, {501, QStringLiteral("*.lst")}},

@@ -9,10 +9,13 @@
 
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
 #include "tests/platform/vb/Printing.h"
+#include "tests/util/FileFixture.h"
 #include "tests/support/TestSupport.h"
 #include "util/HTMLCls.h"
 #include "util/ShellServices.h"
+#include "util/VBToolsIni.h"
 #include "util/VBToolsProtocol.h"
 
 namespace {
@@ -382,29 +385,29 @@ TEST_F(HtmlAppend, UnwritableFileShowsTheOpenErrorAndGivesEmpty)
 const char *const ChildWriterDir = "MERAVO_PROTOCOL_SECOND_WRITER_DIR";
 constexpr int ChildEntries = 40;
 
-// Writes into a protocol folder with the clock on 15.01.2026 10:30.
-class SystemProtocol : public ::testing::Test {
+// Writes the protocol into the sandbox's log folder with the clock on 15.01.2026 10:30.
+class SystemProtocol : public FileFixture {
 protected:
-    void SetUp() override { useFolder(dir.path()); }
+    void SetUp() override
+    {
+        FileFixture::SetUp();
+        win::Clock::install(&clock);
+        VBTools::ReportLostProtocolEntriesAgain();
+    }
     void TearDown() override
     {
-        util::ShellServices::install(nullptr);
         win::Clock::install(nullptr);
+        FileFixture::TearDown();
     }
-    void useFolder(const QString &folder)
-    {
-        shell.setFolder(3, folder + QLatin1Char('/'));
-        util::ShellServices::install(&shell);
-        win::Clock::install(&clock);
-    }
-    QString protocol(const QString &name = QStringLiteral("2026 Ventrik AG Systemprotokolle.HTML"))
-    {
-        return readUtf8(dir.filePath(name));
-    }
+    static QString yearFile() { return QStringLiteral("2026 Ventrik AG Systemprotokolle.HTML"); }
+    QString protocol(const QString &name = yearFile()) const { return readUtf8(logFolder() + name); }
     static int rows(const QString &text) { return int(text.count(QStringLiteral("<TR>"))); }
+    // The protocol pages in a folder.
+    static QStringList pagesIn(const QString &folder)
+    {
+        return QDir(folder).entryList({QStringLiteral("*.HTML")}, QDir::Files);
+    }
 
-    QTemporaryDir dir;
-    util::ShellServices shell;
     win::FakeClock clock;
 };
 
@@ -413,7 +416,7 @@ TEST_F(SystemProtocol, FirstEntryOfTheYearStartsTheFile)
     ASSERT_TRUE(VBTools::WriteSystemProtocol(QStringLiteral("TBL_PLAN"), QStringLiteral("ADD COLUMN NAME"), true));
     const QStringList lines = protocol().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 14);
-    const QString path = dir.filePath(QStringLiteral("2026 Ventrik AG Systemprotokolle.HTML"));
+    const QString path = logFolder() + yearFile();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("<TITLE>") + path +
                                      QStringLiteral("</TITLE></HEAD><BODY BGCOLOR=#fffff>")));
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral(
@@ -493,24 +496,58 @@ TEST_F(SystemProtocol, NamesFollowYearMonthAndTitle)
     EXPECT_EQ(rows(protocol()), 1);
 }
 
-TEST_F(SystemProtocol, ProtocolWithoutMarkerIsLeftAlone)
+TEST_F(SystemProtocol, ProtocolWithoutMarkerIsLeftAloneAndTheLossReported)
 {
-    const QString path = dir.filePath(QStringLiteral("2026 Ventrik AG Systemprotokolle.HTML"));
     const QByteArray edited =
         "<TITLE>x</TITLE></HEAD><BODY>\r\n<TABLE>\r\n<TR><TD>alt</TD></TR>\r\n</TABLE></BODY></HTML>\r\n";
-    writeBytes(path, edited);
+    const QString path = write("state/meravo/" + yearFile(), edited);
     EXPECT_FALSE(VBTools::WriteSystemProtocol(QStringLiteral("T"), QStringLiteral("D"), true));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), edited);
+    EXPECT_EQ(read("state/meravo/" + yearFile()), edited);
+    expectOneMessage(26015, path);
 }
 
-TEST_F(SystemProtocol, UnwritableFolderReportsFailure)
+// The current folder moves during a run; a year's entries still go to one
+// file, in the log folder.
+TEST_F(SystemProtocol, EntriesStayInTheLogFolderWhenTheCurrentFolderMoves)
 {
-    useFolder(dir.filePath(QStringLiteral("no/such/folder")));
-    EXPECT_FALSE(VBTools::WriteSystemProtocol(QStringLiteral("T"), QStringLiteral("D"), true));
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().first().style, ui::Critical);
+    ASSERT_TRUE(VBTools::WriteSystemProtocol(QStringLiteral("first"), QStringLiteral("D"), true));
+    ASSERT_TRUE(VBTools::CreateFolderPath(path("elsewhere/deeper"), true));
+    ASSERT_EQ(QDir::currentPath(), path("elsewhere/deeper"));
+    ASSERT_TRUE(VBTools::WriteSystemProtocol(QStringLiteral("second"), QStringLiteral("D"), true));
+    const QString text = protocol();
+    EXPECT_EQ(rows(text), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("<B>first</B>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<B>second</B>")));
+    EXPECT_EQ(pagesIn(logFolder()), QStringList{yearFile()});
+    EXPECT_TRUE(pagesIn(path("work")).isEmpty());
+    EXPECT_TRUE(pagesIn(path("elsewhere/deeper")).isEmpty());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Entries that cannot be written are lost: the first one of a run says so
+// in one box, the others do not repeat it.
+TEST_F(SystemProtocol, EntriesThatCannotBeWrittenAreReportedOncePerRun)
+{
+    // A log folder that allows only reading; with administrator rights, one
+    // below a place where nobody may create folders.
+    if (readOnlyFoldersHold()) {
+        QDir().mkpath(logFolder());
+        QFile::setPermissions(logFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    } else {
+        env.variables.insert("XDG_STATE_HOME", "/proc/meravo-no-such-folder");
+    }
+    const QString file = win::logFolder() + yearFile();
+    EXPECT_FALSE(VBTools::WriteSystemProtocol(QStringLiteral("first"), QStringLiteral("D"), true));
+    EXPECT_FALSE(VBTools::WriteSystemProtocol(QStringLiteral("second"), QStringLiteral("D"), false));
+    expectOneMessage(26015, file, ui::OkOnly);
+    // The reason follows the file.
+    EXPECT_FALSE(boxes().first().text.endsWith(QStringLiteral("[%1] []").arg(file)));
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    VBTools::ReportLostProtocolEntriesAgain();
+    EXPECT_FALSE(VBTools::WriteSystemProtocol(QStringLiteral("third"), QStringLiteral("D"), true));
+    EXPECT_EQ(boxes().size(), 2) << "a new run reports again";
+    QFile::setPermissions(logFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(SystemProtocol, TwoThreadsWritingAtOnceKeepEveryEntry)
@@ -536,10 +573,10 @@ TEST_F(SystemProtocol, TwoThreadsWritingAtOnceKeepEveryEntry)
 TEST_F(SystemProtocol, TwoProgramsWritingAtOnceKeepEveryEntry)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(ChildWriterDir), dir.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
+    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
+    childEnv.insert(QLatin1String(ChildWriterDir), path("state"));
+    childEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(childEnv);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=SystemProtocolSecondWriter.*")});
     ASSERT_TRUE(child.waitForStarted());
@@ -566,15 +603,15 @@ TEST(SystemProtocolSecondWriter, WritesItsEntries)
     const QString folder = qEnvironmentVariable(ChildWriterDir);
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as the second writer of TwoProgramsWritingAtOnceKeepEveryEntry";
-    util::ShellServices shell;
-    shell.setFolder(3, folder + QLatin1Char('/'));
-    util::ShellServices::install(&shell);
+    win::FakeEnvironment env;
+    env.variables.insert(QStringLiteral("XDG_STATE_HOME"), folder);
+    win::Environment::install(&env);
     win::FakeClock clock;
     win::Clock::install(&clock);
     for (int i = 0; i < ChildEntries; ++i)
         EXPECT_TRUE(VBTools::WriteSystemProtocol(QStringLiteral("child-%1").arg(i), QStringLiteral("D"), true));
     win::Clock::install(nullptr);
-    util::ShellServices::install(nullptr);
+    win::Environment::install(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
 
 #include "platform/db/Compact.h"
 
@@ -85,6 +87,51 @@ TEST_F(CompactTest, AFileThatIsNoDatabaseLeavesNoTarget)
     EXPECT_FALSE(db::compactDatabaseFile(path(QStringLiteral("junk.db")), path(QStringLiteral("t.db")), errors));
     EXPECT_NE(errors.number(), 0);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("t.db"))));
+}
+
+// A target this user may not write cannot be held until the rename: another
+// workstation could open it in between. It is refused as not lockable, not
+// as in use, and left as it was.
+TEST_F(CompactTest, ATargetThatCannotBeLockedForWritingIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    makeSource();
+    for (const char *name : {"target.db", "new.db"}) {
+        QFile f(path(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    // Anyone may rename in the folder; the target allows only reading.
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), all));
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("target.db")),
+                                      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EXIT(
+        {
+            // Administrator rights would open the file for writing all the same.
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                std::fprintf(stderr, "cannot give up administrator rights\n");
+                ::_exit(2);
+            }
+            db::ErrorList errors;
+            const bool replaced = db::replaceDatabaseFile(path(QStringLiteral("new.db")),
+                                                          path(QStringLiteral("target.db")), errors);
+            const int replaceError = errors.number();
+            const bool compacted =
+                db::compactDatabaseFile(path(QStringLiteral("source.db")), path(QStringLiteral("target.db")), errors);
+            QFile target(path(QStringLiteral("target.db")));
+            const QByteArray content = target.open(QIODevice::ReadOnly) ? target.readAll() : QByteArray();
+            std::fprintf(stderr, "replaced %d (%d), compacted %d (%d), held %d, target '%s', new.db there %d\n",
+                         int(replaced), replaceError, int(compacted), errors.number(),
+                         int(db::isDatabaseFileHeld(path(QStringLiteral("target.db")))), content.constData(),
+                         int(QFileInfo::exists(path(QStringLiteral("new.db")))));
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "replaced 0 \\(3050\\), compacted 0 \\(3050\\), held 0, target 'target.db', new.db there 1");
+    QFile::setPermissions(path(QStringLiteral("target.db")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace
