@@ -22,7 +22,8 @@ bool DocumentOpener::open(const QString &path, std::function<void()> failed)
     launcher->setProgram(m_launcher);
     launcher->setArguments({url});
     QObject::connect(launcher, &QProcess::finished, launcher,
-                     [launcher, failed](int exitCode, QProcess::ExitStatus status) {
+                     [launcher, failed, running = m_running](int exitCode, QProcess::ExitStatus status) {
+                         --*running;
                          launcher->deleteLater();
                          if ((status != QProcess::NormalExit || exitCode != 0) && failed)
                              failed();
@@ -34,6 +35,7 @@ bool DocumentOpener::open(const QString &path, std::function<void()> failed)
             failed();
         return false;
     }
+    ++*m_running;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace ui {
 
@@ -20,12 +21,15 @@ public:
     // failure. The launcher is watched, never waited for: one that stays
     // until its viewer closes blocks nothing.
     virtual bool open(const QString &path, std::function<void()> failed = {});
+    // Launchers started here that have not ended yet.
+    int running() const { return *m_running; }
 
     static DocumentOpener &instance();
     static void install(DocumentOpener *opener);  // not owned; nullptr restores the real one
 
 private:
     QString m_launcher;
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
 };
 
 // Records the files asked for and answers with `result`; a false result

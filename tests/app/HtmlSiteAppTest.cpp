@@ -136,7 +136,8 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
                       QUrl::fromLocalFile(path("ziel/html-plan/index.htm")).toString());
         }
         // The launcher's end reaches the program through the event loop.
-        QTest::qWaitFor([&] { return !boxes().isEmpty(); }, c.reported ? 10000 : 300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return real.running() == 0; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!c.reported) {
             EXPECT_TRUE(boxes().isEmpty());
             continue;
