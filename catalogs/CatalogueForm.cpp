@@ -109,8 +109,12 @@ CatalogueForm::CatalogueForm(QWidget *owner, Settings settings) : QWidget(owner)
         setWindowFlag(Qt::Window, true);
         // A form that goes with its owner (a plan editor) is closed first, so
         // that its own close routine runs while it is still whole; the
-        // destructor could only run the pattern's.
-        connect(owner, &QObject::destroyed, this, [this] { close(); });
+        // destructor could only run the pattern's. The owner asked about
+        // the form's unsaved work before it closed.
+        connect(owner, &QObject::destroyed, this, [this] {
+            SkipNextQuestion();
+            close();
+        });
     }
     setObjectName(m_settings.formName);
     buildControls();
@@ -790,8 +794,20 @@ void CatalogueForm::HandBack()
         button->pulse();
 }
 
+bool CatalogueForm::ConfirmClose()
+{
+    return state() != 1 || framework::AskSaveBeforeClose(this, [this] {
+               acceptClicked();
+               return state() == 0;
+           });
+}
+
 void CatalogueForm::closeEvent(QCloseEvent *event)
 {
+    if (!m_unloaded && !MayClose()) {
+        event->ignore();
+        return;
+    }
     unload();
     QWidget::closeEvent(event);
 }

@@ -21,6 +21,7 @@
 
 #include "data/DBTOOLSExec.h"
 #include "data/DBTOOLSTrans.h"
+#include "framework/UnsavedWork.h"
 
 class ComboBoxCls;
 class QGridLayout;
@@ -40,7 +41,7 @@ class HiddenCheckBox;
 class HiddenOptionButton;
 }
 
-class CatalogueForm : public QWidget {
+class CatalogueForm : public QWidget, public framework::UnsavedWork {
     Q_OBJECT
 public:
     // What a form sets instead of overriding.
@@ -92,6 +93,9 @@ public:
     void DisplayStammData(qint32 recid);
     virtual void NoDisplay();
     void SetFormMode();
+    // A changed or new record (state 1) asks save / discard / cancel; save
+    // runs as BMAccept does.
+    bool ConfirmClose() override;
 
     // ---- State ----
     const Settings &settings() const { return m_settings; }

@@ -5,6 +5,7 @@
 #include "data/DBTOOLSConnect.h"
 #include "data/DBTOOLSRegistry.h"
 #include "data/DBTOOLSState.h"
+#include "data/DBTOOLSTables.h"
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsSystem.h"
@@ -194,13 +195,17 @@ qint32 UpdateWithRecid(db::Recordset *rs, qint32 &recid, qint16 mode, std::optio
                        SilentFlag silent)
 {
     if (rs && tabNr && *tabNr > 0 && GetServerType() == ServerType::Oracle && HasAutoRecid(*tabNr)) {
-        RecordsetPtr work;
-        recid = 0;
-        if (OpenRS(work, QStringLiteral("select ") + GetSequenceName(vb::Variant(*tabNr)) +
-                             QStringLiteral(".nextval from dual"),
-                   db::dbOpenSnapshot, db::dbSQLPassThrough, silent) &&
-            !work->eof())
-            recid = work->value(0).toLong();
+        recid = GetNextSequenceValue(*tabNr, silent.silences());
+        // Without a key from the sequence the row would be stored under key 0.
+        if (recid == 0) {
+            if (GetLastDBError() == 0) {
+                detail::setEngineError(db::err::NoCurrentRecord, QStringLiteral("Die Sequenz ") +
+                                                                     GetSequenceName(vb::Variant(*tabNr)) +
+                                                                     QStringLiteral(" lieferte keinen Wert"));
+                ShowDBErrors(QString(), silent);
+            }
+            return 0;
+        }
         rs->setValue(QString(GetTabPrefix(*tabNr) + QStringLiteral("RECID")), vb::Variant(recid));
         SetLastTabNr(*tabNr);
     }

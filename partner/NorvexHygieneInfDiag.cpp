@@ -41,6 +41,12 @@ bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, c
     const qint32 noInfection = GetNoInfectionId();
     if (noInfection == 0)
         return false;
+    // A failed insert takes back the station the look-up may have created.
+    // Two workstations may still both find no row and insert one each: the
+    // transaction does not stop that.
+    DBTOOLS::Transaction transaction;
+    if (!transaction.started())
+        return false;
     const qint32 station = FindCatalogEntry(2, stationCode, stationBezeich, codeKind, client, 0);
     SQLDefinition q = plainBuilder();
     q.SQLSelect(QStringLiteral("*"));
@@ -49,8 +55,9 @@ bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, c
     DBTOOLS::RecordsetPtr rs;
     if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenDynaset, 0) || !rs)
         return false;
+    const bool inserting = rs->eof();
     bool saved = false;
-    if (rs->eof() && DBTOOLS::RSAddNew(rs.get(), 2)) {
+    if (inserting && DBTOOLS::RSAddNew(rs.get(), 2)) {
         qint32 owner = client;
         rs->setValue(u"ID_KLINIK", vb::Variant(GetKlinikNummer(owner)));
         rs->setValue(u"ID_FALL", vb::Variant(fall));
@@ -65,7 +72,9 @@ bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, c
         saved = DBTOOLS::UpdateWithRecid(rs.get(), recid, 2, InfDiag) != 0;
     }
     rs->close();
-    return saved;
+    if (inserting && !saved)
+        return false;
+    return transaction.commit() && saved;
 }
 
 qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &, qint32 client)

@@ -172,7 +172,9 @@ Failure WriteLine(qint32 recid, const LineValues &v)
     return Failure::None;
 }
 
-Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas)
+namespace {
+
+Failure writeRelations(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas)
 {
     const ObjectPlace place = PlaceOfObject(firstObject);
     for (qint32 area : areas) {
@@ -212,6 +214,15 @@ Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &area
         return Failure::RelationDelete;
     loadedAreas.clear();
     return Failure::None;
+}
+
+}  // namespace
+
+Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas)
+{
+    // Half-written relation rows would put the line into areas it was taken
+    // out of; inside the save of the line this nests in its transaction.
+    return inTransaction([&]() { return writeRelations(recid, firstObject, areas, loadedAreas); });
 }
 
 SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas)

@@ -88,7 +88,8 @@ Failure WriteLine(qint32 recid, const LineValues &values);
 // Makes the line's relation rows those of `areas`: one row per area (an
 // existing row keeps its position), none for any other area, whatever was
 // written since the line was loaded. `loadedAreas`, the stored area list as
-// it was loaded, is emptied on success.
+// it was loaded, is emptied on success. All in one transaction, nested in the
+// caller's when one is open: on failure no relation row has changed.
 Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &areas, QString &loadedAreas);
 
 struct SaveResult {

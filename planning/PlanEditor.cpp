@@ -282,19 +282,43 @@ void PlanEditor::BMEndClick()
     SetViewButtons();
 }
 
+QList<QWidget *> PlanEditor::openFormsToClose() const
+{
+    QList<QWidget *> forms;
+    const framework::Targets &targets = framework::Targets::instance();
+    for (const QString &name : formsToClose())
+        if (QWidget *form = targets.find(name))
+            forms << form;
+    return forms;
+}
+
+bool PlanEditor::ConfirmClose()
+{
+    // The forms the editor opened close with it, and nothing can ask once
+    // it is gone: they are asked before the editor accepts its close.
+    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] {
+            BMAcceptClick();
+            return FormShowMode->Value() == 0;
+        }))
+        return false;
+    return framework::ConfirmClose(openFormsToClose());
+}
+
 void PlanEditor::closeEvent(QCloseEvent *event)
 {
     if (!m_unloading) {
+        if (!MayClose()) {
+            event->ignore();
+            return;
+        }
         m_unloading = true;
         m_recid = 0;
         FormShowMode->setValue(2);
         m_seek->SeekUnload(false);
         m_lookup->SeekUnload(false);
         VBTools::SaveFormPosition(this);
-        framework::Targets &targets = framework::Targets::instance();
-        for (const QString &name : formsToClose())
-            if (QWidget *form = targets.find(name))
-                form->close();
+        for (QWidget *form : openFormsToClose())
+            form->close();
         util::ShellServices::instance().setMainWindowEnabled(true);
         if (QWidget *main = util::ShellServices::instance().mainWindow())
             main->raise();

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "framework/UnsavedWork.h"
 #include "planning/PlanData.h"
 
 class QAction;
@@ -30,7 +31,7 @@ class HiddenCheckBox;
 class HiddenOptionButton;
 }
 
-class PlanEditor : public QWidget {
+class PlanEditor : public QWidget, public framework::UnsavedWork {
     Q_OBJECT
 public:
     explicit PlanEditor(QWidget *owner);
@@ -67,6 +68,10 @@ public:
     // Toolbar entry 1 prints, 3 publishes as HTML.
     virtual void ToolbarButtonClick(int index) = 0;
 
+    // A changed or new line asks save / discard / cancel, then the open
+    // catalogue forms of formsToClose() ask about their own work.
+    bool ConfirmClose() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -91,6 +96,7 @@ protected:
     virtual void removeFromTrees(qint32 recid);
     // The catalogue and text forms closed with the editor.
     virtual QStringList formsToClose() const = 0;
+    QList<QWidget *> openFormsToClose() const;
     QList<QPair<qint32, QString>> listedAreas() const;
     // The listed areas as stored (each once, at most 100; 22002 past that).
     QString stationList() const;

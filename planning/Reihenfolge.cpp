@@ -12,6 +12,7 @@
 #include "framework/PlanListFields.h"
 #include "framework/SeekCls.h"
 #include "framework/TabTools.h"
+#include "framework/UnsavedWork.h"
 #include "planning/PlanBulk.h"
 #include "planning/PlanData.h"
 #include "planning/PlanForms.h"
@@ -604,6 +605,13 @@ void Reihenfolge::endDrag()
 
 void Reihenfolge::closeEvent(QCloseEvent *event)
 {
+    if (!m_unloading && FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] {
+            BMACCEPTClick();
+            return FormShowMode->Value() == 0;
+        })) {
+        event->ignore();
+        return;
+    }
     FormShowMode->setValue(2);
     if (KatalogSeek *seek = KatalogSeek::installed())
         seek->CloseStammRecordset(m_rs);

@@ -180,6 +180,9 @@ qint16 GetTextCharsPrinted(const QString &name);
 void PrintEnd(QWidget *form, QString &storageTarget, bool noFill = false, bool keepTarget = false, bool merge = false,
               bool noPreview = false);
 void PrintEnd(QWidget *form);
+// Ends the running print without any output: nothing is written, printed,
+// shown or asked. For a print that was started only to choose its output.
+void PrintDiscard();
 // How print end waits for an external viewer to take the preview file; tests
 // replace it so that nothing sleeps. An empty function restores the real pause.
 void SetViewerPause(std::function<void(int milliseconds)> pause);

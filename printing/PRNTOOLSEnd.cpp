@@ -3,6 +3,7 @@
 #include "printing/PRNTOOLSState.h"
 
 #include "platform/report/Library.h"
+#include "platform/report/ReportTypes.h"
 #include "platform/ui/DocumentOpener.h"
 #include "platform/ui/MessageService.h"
 #include "util/Global.h"
@@ -147,6 +148,20 @@ void PrintEnd(QWidget *form, QString &storageTarget, bool noFill, bool keepTarge
     s.Job.PREVIEW = 0;
     s.Export.Active = false;
     lib->setPrinterDefaultsDir(Job(), s.PrinterDefaultsFolder);
+}
+
+void PrintDiscard()
+{
+    ModuleState &s = S();
+    report::Library *lib = Lib();
+    if (s.Job.Printing && lib)
+        lib->printEnd(Job(), report::PrintEndDiscard);
+    ClearStorageTarget();
+    s.Job.Printing = 0;
+    s.Job.PREVIEW = 0;
+    s.Export.Active = false;
+    if (lib)
+        lib->setPrinterDefaultsDir(Job(), s.PrinterDefaultsFolder);
 }
 
 void SetStorageTarget(const QString &name, const QString &folder)

@@ -4,6 +4,7 @@
 #include "printing/PRNTOOLSState.h"
 
 #include "platform/report/Library.h"
+#include "platform/report/ReportTypes.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Paths.h"
 #include "util/Global.h"
@@ -260,7 +261,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
             repaint(form);
             if (answer != 0) {
                 lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);
-                lib->printEnd(job, 0);
+                lib->printEnd(job, report::PrintEndDiscard);
                 return failed();
             }
         }
@@ -274,7 +275,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         LanguageBas::ShowMsg(26007);
         repaint(form);
         lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);
-        lib->printEnd(job, 0);
+        lib->printEnd(job, report::PrintEndDiscard);
         return failed();
     }
     lib->printSetOption(job, 1, 1);
@@ -283,7 +284,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
         qint32 code = s.LastResult;
         ReportLLError(code);
         s.LastResult = code;
-        lib->printEnd(job, 0);
+        lib->printEnd(job, report::PrintEndDiscard);
         return failed();
     }
     s.Job.Printing = -1;

@@ -228,6 +228,9 @@ private:
     void setCount(QListWidget *list, QLabel *label);
 
     QString exportFolderFor(const QString &ExportTyp, QString &ExportPfad);
+    // The PDF file of a plan print: asked with the title as its name, in the
+    // folder last used; "" when the choice was cancelled.
+    QString pdfFileFor(const QString &title);
 
     int m_textNesting = 0;
     QString m_reportedLinks;

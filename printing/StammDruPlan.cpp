@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 
 namespace {
@@ -63,6 +64,25 @@ QString StammDru::exportFolderFor(const QString &ExportTyp, QString &ExportPfad)
     return ExportPfad;
 }
 
+QString StammDru::pdfFileFor(const QString &title)
+{
+    ui::DialogRequest request;
+    request.kind = ui::DialogKind::Save;
+    request.title = title;
+    request.folder = VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), QDir::homePath()).toString();
+    request.fileName = title + QStringLiteral(".pdf");
+    request.filter = QStringLiteral("PDF-Dateien|*.pdf");
+    request.flags = ui::OfnOverwritePrompt | ui::OfnPathMustExist | ui::OfnNoChangeDir;
+    request.owner = this;
+    const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
+    if (!answer.accepted || answer.fileNames.isEmpty() || answer.fileNames.first().trimmed().isEmpty())
+        return QString();
+    const QFileInfo file(answer.fileNames.first());
+    VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"),
+                      vb::Variant(win::withTrailingSeparator(file.absolutePath())));
+    return file.absoluteFilePath();
+}
+
 void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP, const QString &stationsliste,
                          const QString &gruppenliste, bool stationSW, bool gruppenSW, bool noZTCHK, bool stationNewSZ,
                          bool gruppeNewSZ, bool istPflegeStandard, QString &ExportPfad, QString &ExportTyp,
@@ -92,10 +112,11 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     bool counting = RunForContentDir && WithContentDir;
     // The counting pass only counts pages: it goes quietly to the preview,
     // which is not shown, so the output is chosen once, for the contents
-    // pass, and a printer never gets the plan twice.
+    // pass, and a printer never gets the plan twice nor a PDF file written twice.
     if (counting) {
         InitContentsGrid();
         quiet = true;
+        formats = QStringLiteral("PRV");
     }
     qint32 page = seiteFP;
     HygienePrinting::DefinePlanFields(seiteFP);
@@ -165,13 +186,15 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         SetExportTarget(ExportFileName(row), ExportPfad, true, true, typ);
         bool box = true, silent = true;
         qint16 cfg = 0;
-        return PrintStart(card, box, true, silent, cfg, false, QString(), 30);
+        if (!PrintStart(card, box, true, silent, cfg, false, QString(), 30))
+            return false;
+        SetExportParameter(QStringLiteral("PDF"), QStringLiteral("PDF.Title"), title);
+        return true;
     };
     bool contentsPending = false;
     if (split) {
-        // The first job only chose the output; its empty preview is not shown.
-        QString none;
-        PrintEnd(card, none, false, false, false, true);
+        // The first job only chose the output: it ends without any.
+        PrintDiscard();
         if (exportFolderFor(ExportTyp, ExportPfad).isEmpty() || ExportPfad.trimmed() == QLatin1String("/")) {
             VBTools::WaitCursorOff();
             return;
@@ -181,6 +204,19 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
             return;
         }
     }
+    if (!split && !counting && !ExportTarget().Active && GetPrintOptionString(QStringLiteral("2")).toUpper() == QLatin1String("PDF")) {
+        // One PDF file for the whole plan; a cancelled choice ends the print
+        // without output or message.
+        const QString pdf = pdfFileFor(title);
+        if (pdf.isEmpty()) {
+            PrintDiscard();
+            VBTools::WaitCursorOff();
+            return;
+        }
+        SetExportParameter(QStringLiteral("PDF"), QStringLiteral("Export.File"), pdf);
+        SetExportParameter(QStringLiteral("PDF"), QStringLiteral("Export.Quiet"), QStringLiteral("1"));
+    }
+    SetExportParameter(QStringLiteral("PDF"), QStringLiteral("PDF.Title"), title);
     currentArea = ElimZZ(textOf(*rs, "BA_BEZEICH"));
     currentGroup = textOf(*rs, "GRP_BEZEICH");
     CheckCopies();

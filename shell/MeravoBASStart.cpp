@@ -51,8 +51,17 @@ State &state()
     return s;
 }
 
+// Start-up gives up: the language database is closed before the program ends
+// (or, where a called step has ended it already, before Main returns).
+bool giveUp()
+{
+    LanguageBas::CloseLanguageDB();
+    return false;
+}
+
 bool end(int code = 1)
 {
+    giveUp();
     ui::ExitService::instance().exitProgram(code);
     return false;
 }
@@ -209,14 +218,14 @@ bool Main(const QString &commandLine)
         return end();
     }
     if (!DataInitialize::ReadFolders() || !DataInitialize::EnsureStartDatabase())
-        return false;
+        return giveUp();
 
     // 12. The start database, exclusively; a foreign file is refused before
     // the open for writing could change it.
     DBTOOLS::ReadServerDefinition();
     if (!DBTOOLS::IsServer() && !DataInitialize::StartDatabaseFit(win::findPathNoCase(
                                     DataInitialize::GetPfad(1) + DataInitialize::GetStartDBName())))
-        return false;
+        return giveUp();
     if (!DBTOOLS::OpenDB(DataInitialize::GetDBUser(), DataInitialize::GetDBPasswort(), -1, true, true))
         return end();
 
@@ -225,7 +234,7 @@ bool Main(const QString &commandLine)
         VBTools::ReadIni(QStringLiteral("Environment"), QStringLiteral("LastUser"), vb::Variant(QString())).toString());
     LanguageBas::InitLanguage(6000);
     if (!LanguageBas::IsLanguageDBOpen())
-        return false;
+        return giveUp();
     DBTOOLS::InitTabRegistry(400);
     DataInitialize::InitTabellen();
 
@@ -240,7 +249,7 @@ bool Main(const QString &commandLine)
     if (!DataInitialize::CheckStartDB(false)) {
         if (Login::current())
             delete Login::current();
-        return false;
+        return giveUp();
     }
 
     // 18.-20. Last user, cells, rights.
@@ -261,7 +270,7 @@ bool Main(const QString &commandLine)
         if (framework::PrintStartService::instance().ShowLLMessageFrm(w->widget())) {
             if (Login::current())
                 delete Login::current();
-            return false;
+            return giveUp();
         }
     }
 

@@ -17,6 +17,7 @@
 #include "data/SQLDefinition.h"
 #include "framework/ComboBoxCls.h"
 #include "framework/PrintStartService.h"
+#include "framework/UnsavedWork.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/EntryControls.h"
@@ -429,6 +430,14 @@ QString System::profileText() const
 
 bool System::Accept()
 {
+    if (!store())
+        return false;
+    close();
+    return true;
+}
+
+bool System::store()
+{
     if (!supervisor())
         return false;
     if (!inputOk()) {
@@ -478,7 +487,6 @@ bool System::Accept()
     defaults.SCHideSeektab = cellTrue(VBTools::GVSuchtabUnsichtbar);
     FormShowMode->setValue(0);
     MeravoBAS::ReopenCurrent();
-    close();
     return true;
 }
 
@@ -503,6 +511,10 @@ void System::keyPressEvent(QKeyEvent *event)
 
 void System::closeEvent(QCloseEvent *event)
 {
+    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] { return store(); })) {
+        event->ignore();
+        return;
+    }
     VBTools::SaveFormPosition(this);
     event->accept();
 }

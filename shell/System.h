@@ -84,4 +84,6 @@ private:
     void fontBoxClicked(QComboBox *box);
     QString profileText() const;
     bool inputOk() const;
+    // Accept without the close: the form stays open when it returns false.
+    bool store();
 };

@@ -11,6 +11,7 @@
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/TabTools.h"
+#include "framework/UnsavedWork.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/MessageService.h"
@@ -417,6 +418,10 @@ void UserInst::endClicked()
 
 void UserInst::closeEvent(QCloseEvent *event)
 {
+    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] { return save(); })) {
+        event->ignore();
+        return;
+    }
     FormShowMode->setValue(2);
     if (m_startOpen) {
         m_startOpen = false;

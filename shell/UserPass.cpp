@@ -9,6 +9,7 @@
 
 #include "data/SQLDefinition.h"
 #include "framework/MainWindowService.h"
+#include "framework/UnsavedWork.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/vb/Strings.h"
 #include "shell/Passwords.h"
@@ -139,12 +140,19 @@ void UserPass::reject()
 
 void UserPass::acceptClicked()
 {
+    if (changePassword())
+        close();
+}
+
+bool UserPass::changePassword()
+{
     if (FormShowMode->Value() != 1 || !m_row)
-        return;
+        return false;
     auto refuse = [this](int message, QLineEdit *focus) {
         LanguageBas::ShowMsg(message);
         clearBoxes(focus);
         FormShowMode->setValue(0);
+        return false;
     };
     const QString stored = DBTOOLS::NoNull(m_row->value(u"USR_PASSWORD")).toString();
     if (!Passwords::Verify(OldPass->text(), stored))
@@ -157,13 +165,13 @@ void UserPass::acceptClicked()
         return refuse(6020, OldPass);
     const QString hash = Passwords::Hash(ConfirmPass->text());
     if (hash.isEmpty() || !DBTOOLS::RSEdit(m_row.get()))
-        return;
+        return false;
     m_row->setValue(u"USR_PASSWORD", vb::Variant(hash));
     if (!DBTOOLS::RSUpdate(m_row.get()))
-        return;
+        return false;
     User::UserDaten().Password = hash;
     FormShowMode->setValue(0);
-    close();
+    return true;
 }
 
 void UserPass::endClicked()
@@ -179,6 +187,10 @@ void UserPass::endClicked()
 
 void UserPass::closeEvent(QCloseEvent *event)
 {
+    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] { return changePassword(); })) {
+        event->ignore();
+        return;
+    }
     m_row.reset();
     if (m_startOpen) {
         m_startOpen = false;

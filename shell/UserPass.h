@@ -42,6 +42,8 @@ private:
     bool loadForm();
     void accept() override;
     void acceptClicked();
+    // The accept without the close; false when refused or failed.
+    bool changePassword();
     void endClicked();
     void clearBoxes(QLineEdit *focus);
     void boxEdited();

@@ -31,12 +31,11 @@ ProjektDefaultsCLS::ProjektDefaultsCLS()
     // The SQL trace goes to the configured temporary folder. The letter case of
     // the folder is kept: file names are case-sensitive here.
     const QString systemTemp = vb::Left(win::withTrailingSeparator(QDir::tempPath()), 100);
-    QString folder = VBTools::GetIniDirectory(QStringLiteral("Directory"), QStringLiteral("Temp"),
+    const QString folder = VBTools::GetIniDirectory(QStringLiteral("Directory"), QStringLiteral("Temp"),
                                               vb::Variant(systemTemp), QString(), true, false, false);
-    // "Temp=" with nothing after it would put the trace at the file-system root.
-    if (folder.isEmpty())
-        folder = systemTemp;
-    SQLDebugFile = win::joinPath(folder, QStringLiteral("KLSQL.LOG"));
+    // "Temp=" with nothing after it leaves the name without a folder, and the
+    // trace, which needs one, stays off.
+    SQLDebugFile = folder.isEmpty() ? QStringLiteral("/KLSQL.LOG") : win::joinPath(folder, QStringLiteral("KLSQL.LOG"));
 
     SCMaxRecords = 300;
     CopyrightX = 175;

@@ -66,7 +66,7 @@ void ReadStream::read(const QString &Text, const QString &TRENNs, bool Trimmen_f
         qsizetype end = text.size();
         while (end > 0 && isBlank(text.at(end - 1)))
             --end;
-        m_separatorAppended = text.at(end - 1) != first;
+        SeparatorAppended = text.at(end - 1) != first;
         qsizetype from = 0;
         for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, from)) {
             if (!addPiece(text.sliced(from, at - from)))
@@ -74,7 +74,7 @@ void ReadStream::read(const QString &Text, const QString &TRENNs, bool Trimmen_f
             from = at + 1;
         }
         // Behind the last separator: an item only when the separator was added.
-        if (m_separatorAppended && !addPiece(text.sliced(from)))
+        if (SeparatorAppended && !addPiece(text.sliced(from)))
             return;
     } else {
         // The separator goes in front; a closing one is added unless the text,
@@ -87,8 +87,8 @@ void ReadStream::read(const QString &Text, const QString &TRENNs, bool Trimmen_f
         qsizetype end = work.size();
         while (end > 0 && isBlank(work.at(end - 1)))
             --end;
-        m_separatorAppended = !separatorAt(work, end - TRENNs.size(), TRENNs);
-        if (m_separatorAppended)
+        SeparatorAppended = !separatorAt(work, end - TRENNs.size(), TRENNs);
+        if (SeparatorAppended)
             work += TRENNs;
         const QStringView w(work);
         // The leading separator always matches at 0 and gives the piece in front.
@@ -142,7 +142,7 @@ QString ReadStream::GetListeFrom(int StartIndex) const
             r += m_separator;
         r += m_items.at(i);
     }
-    if (!m_separatorAppended)
+    if (!SeparatorAppended)
         r += m_separator;
     return r;
 }

@@ -58,5 +58,5 @@ private:
 
     QStringList m_items{QString()};  // element 0 is always there and empty
     QString m_separator;
-    bool m_separatorAppended = false;
+    bool SeparatorAppended = false;
 };

@@ -364,6 +364,13 @@ qint32 CountInstances(const QString &programName)
     return CountProcessInstances(programName);
 }
 
+QString StringFromPointer(const char *address)
+{
+    if (!address)
+        return QString();
+    return vb::fromWindows1252(QByteArray(address, qsizetype(std::strlen(address))));
+}
+
 qint32 CountSessionInstances(const QString &programName, qint64 sessionId)
 {
     win::Processes &processes = win::Processes::instance();
@@ -589,10 +596,13 @@ bool IsDotNetInstalled(QString &version)
         version = QStringLiteral("v4");
     QString path = QStringLiteral("SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\");
     QString subKey;
-    if (version == QLatin1String("v4"))
+    if (version == QLatin1String("v4")) {
         path += QStringLiteral("v4\\Client\\");
-    else
+        // The caller's variable served as the sub key: for v4 it is empty.
+        version.clear();
+    } else {
         subKey = version;
+    }
     return apiResult(!vb::Trim(GetAppRegistryValue(subKey, QStringLiteral("Version"), vb::Variant(), &path)).isEmpty());
 }
 

@@ -80,6 +80,8 @@ qint32 CountSessionInstances(const QString &programName, qint64 sessionId);
 // Processes whose name ends with the program name or with it + ".exe", without
 // regard to case; 0 for an empty name.
 qint16 CountProcessInstances(const QString &programName);
+// The zero-terminated text in Windows-1252 at the address; "" for none.
+QString StringFromPointer(const char *address);
 // Ends every process of the program's own name (this one last), writing each
 // step to the debug log.
 void TerminateProgramProcesses();

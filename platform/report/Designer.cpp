@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace report {
 
@@ -110,9 +113,47 @@ QIcon colorIcon(const QColor &c)
     return QIcon(pix);
 }
 
+// Millimetres typed with "," or "." as the decimal sign, whatever the
+// system's language: people type both.
+class MmSpinBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QValidator::State validate(QString &input, int &) const override
+    {
+        const QString n = number(input);
+        if (n.isEmpty() || n == QLatin1String("-"))
+            return QValidator::Intermediate;
+        static const QRegularExpression form(QStringLiteral("^-?\\d*\\.?\\d*$"));
+        if (!form.match(n).hasMatch())
+            return QValidator::Invalid;
+        const int dot = n.indexOf(QLatin1Char('.'));
+        if (dot >= 0 && n.size() - dot - 1 > decimals())
+            return QValidator::Invalid;
+        bool ok = false;
+        const double v = n.toDouble(&ok);
+        if (!ok)
+            return QValidator::Intermediate;
+        return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+
+    double valueFromText(const QString &text) const override { return number(text).toDouble(); }
+
+private:
+    QString number(const QString &text) const
+    {
+        QString n = text.trimmed();
+        if (!suffix().isEmpty() && n.endsWith(suffix().trimmed()))
+            n.chop(suffix().trimmed().size());
+        n = n.trimmed();
+        n.replace(QLatin1Char(','), QLatin1Char('.'));
+        return n;
+    }
+};
+
 QDoubleSpinBox *mmSpin(QWidget *parent, const char *name, double min, double max)
 {
-    auto *s = new QDoubleSpinBox(parent);
+    auto *s = new MmSpinBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(min, max);
     s->setDecimals(2);
@@ -171,6 +212,63 @@ void setValue(QDoubleSpinBox *s, qint32 units)
 qint32 unitsOf(double mm)
 {
     return qint32(qRound(mm * 1000));
+}
+
+bool isTable(const LayoutObject &o)
+{
+    return same(o.kind, "Table");
+}
+
+// Whether room is left between the margins, across and down the page.
+bool fitsPage(const Layout &l)
+{
+    const QSize page = l.pageSize();
+    return l.marginLeft + l.marginRight < page.width() && l.marginTop + l.marginBottom < page.height();
+}
+
+enum class MarginSide { Left, Top, Right, Bottom };
+
+// A margin as users of report designers expect it: what stood on or beyond
+// the old left or top margin moves with it, tables that reached the old right
+// margin end at the new one (their columns in proportion); the rest stays.
+// False when a table would have no width left.
+bool moveMargin(Layout &l, MarginSide side, qint32 value)
+{
+    switch (side) {
+    case MarginSide::Left:
+    case MarginSide::Top: {
+        const bool left = side == MarginSide::Left;
+        qint32 &margin = left ? l.marginLeft : l.marginTop;
+        const qint32 shift = value - margin;
+        for (LayoutObject &o : l.objects)
+            if ((left ? o.rect.left() : o.rect.top()) >= margin)
+                o.rect.translate(left ? shift : 0, left ? 0 : shift);
+        margin = value;
+        return true;
+    }
+    case MarginSide::Right: {
+        const qint32 width = l.pageSize().width();
+        const qint32 oldEdge = width - l.marginRight, newEdge = width - value;
+        for (LayoutObject &o : l.objects) {
+            if (!isTable(o) || o.rect.left() + o.rect.width() < oldEdge)
+                continue;
+            const qint32 newWidth = newEdge - o.rect.left();
+            if (newWidth <= 0)
+                return false;
+            const double factor = o.rect.width() > 0 ? double(newWidth) / o.rect.width() : 1.0;
+            for (LayoutLine &line : o.lines)
+                for (LayoutColumn &c : line.columns)
+                    c.width = qMax<qint32>(1, qint32(qRound(c.width * factor)));
+            o.rect.setWidth(newWidth);
+        }
+        l.marginRight = value;
+        return true;
+    }
+    case MarginSide::Bottom:
+        l.marginBottom = value;
+        return true;
+    }
+    return true;
 }
 
 }  // namespace
@@ -390,6 +488,7 @@ QWidget *Designer::buildObjectPanel()
     Hoehe = mmSpin(w, "Hoehe", 0, 2000);
     Schrift = button(w, "Schrift", QString());
     Farbe = button(w, "Farbe", QStringLiteral("Farbe..."));
+    SchriftStandard = button(w, "SchriftStandard", QStringLiteral("Standardschrift"));
     Ausdruck = named(new QLineEdit(w), "Ausdruck");
     Bedingung = named(new QLineEdit(w), "Bedingung");
     Textausrichtung = alignCombo(w, "Textausrichtung");
@@ -404,7 +503,7 @@ QWidget *Designer::buildObjectPanel()
     form->addRow(QStringLiteral("Links / oben:"), row(w, {PosX, PosY}));
     form->addRow(QStringLiteral("Breite / Höhe:"), row(w, {Breite, Hoehe}));
     form->addRow(QStringLiteral("Schrift:"), Schrift);
-    form->addRow(QStringLiteral("Farbe:"), Farbe);
+    form->addRow(QStringLiteral("Farbe:"), row(w, {Farbe, SchriftStandard}));
     form->addRow(QStringLiteral("Inhalt:"), Ausdruck);
     form->addRow(QStringLiteral("Bedingung:"), Bedingung);
     form->addRow(QStringLiteral("Ausrichtung:"), Textausrichtung);
@@ -493,23 +592,50 @@ void Designer::connectEdits()
 
     connect(Beschreibung, &QLineEdit::textEdited, this,
             [onPage](const QString &t) { onPage("Beschreibung", [&](Layout &l) { l.description = t; }); });
-    connect(Papier, &QComboBox::currentIndexChanged, this, [this, onPage](int index) {
+    // Page settings that leave no room between the margins are refused and
+    // the control shows the old value again.
+    const auto onPageChecked = [this](const char *control, const QString &what, const std::function<bool(Layout &)> &edit) {
+        if (m_loading)
+            return;
+        Layout candidate = m_layout;
+        if (!edit(candidate) || !fitsPage(candidate)) {
+            const QSize page = m_layout.pageSize();
+            ui::MessageService::instance().show(
+                QStringLiteral("%1 passt nicht auf die Seite (%2 × %3 mm). Der bisherige Wert bleibt.")
+                    .arg(what, QLocale().toString(page.width() / 1000.0, 'f', 0), QLocale().toString(page.height() / 1000.0, 'f', 0)),
+                windowTitle(), ui::Exclamation);
+            showPageSettings();
+            return;
+        }
+        change([&](Layout &l) { l = candidate; }, QLatin1String(control));
+    };
+    connect(Papier, &QComboBox::currentIndexChanged, this, [onPageChecked](int index) {
         if (index < 0 || index >= int(std::size(papers)))
             return;
-        onPage("Papier", [&](Layout &l) {
+        onPageChecked("Papier", QStringLiteral("Das Papier %1").arg(QLatin1String(papers[index].name)), [&](Layout &l) {
             l.xSize = papers[index].width;
             l.ySize = papers[index].height;
+            return true;
         });
     });
-    connect(Ausrichtung, &QComboBox::currentIndexChanged, this,
-            [onPage](int index) { onPage("Ausrichtung", [&](Layout &l) { l.orientation = index == 1 ? 2 : 1; }); });
-    const QList<std::pair<QDoubleSpinBox *, qint32 Layout::*>> pageSpins = {
-        {SeitenBreite, &Layout::xSize}, {SeitenHoehe, &Layout::ySize}, {RandLinks, &Layout::marginLeft},
-        {RandOben, &Layout::marginTop}, {RandRechts, &Layout::marginRight}, {RandUnten, &Layout::marginBottom}};
-    for (const auto &[spin, member] : pageSpins) {
+    connect(Ausrichtung, &QComboBox::currentIndexChanged, this, [this, onPageChecked](int index) {
+        onPageChecked("Ausrichtung", QStringLiteral("Das %1").arg(Ausrichtung->itemText(index)), [&](Layout &l) {
+            l.orientation = index == 1 ? 2 : 1;
+            return true;
+        });
+    });
+    const QList<std::tuple<QDoubleSpinBox *, const char *, std::function<bool(Layout &, qint32)>>> pageSpins = {
+        {SeitenBreite, "Die Breite", [](Layout &l, qint32 v) { return (l.xSize = v) > 0; }},
+        {SeitenHoehe, "Die Höhe", [](Layout &l, qint32 v) { return (l.ySize = v) > 0; }},
+        {RandLinks, "Der Rand links", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Left, v); }},
+        {RandOben, "Der Rand oben", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Top, v); }},
+        {RandRechts, "Der Rand rechts", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Right, v); }},
+        {RandUnten, "Der Rand unten", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Bottom, v); }}};
+    for (const auto &[spin, what, edit] : pageSpins) {
         const QByteArray name = spin->objectName().toLatin1();
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [onPage, name, member = member](double v) {
-            onPage(name.constData(), [&](Layout &l) { l.*member = unitsOf(v); });
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [onPageChecked, name, what = what, edit = edit](double v) {
+            const QString whatValue = QStringLiteral("%1 von %2 mm").arg(QString::fromUtf8(what), QLocale().toString(v, 'f', 2));
+            onPageChecked(name.constData(), whatValue, [&](Layout &l) { return edit(l, unitsOf(v)); });
         });
     }
 
@@ -541,6 +667,9 @@ void Designer::connectEdits()
             if (const auto font = pickColor(o->font, QString()))
                 onObject("Color", [&](LayoutObject &obj) { obj.font = *font; });
     });
+
+    connect(SchriftStandard, &QPushButton::clicked, this,
+            [onObject] { onObject("NoFont", [](LayoutObject &o) { o.font.clear(); }); });
 
     connect(ZeileArt, &QComboBox::currentIndexChanged, this, [this, onLine](int i) {
         const QString kind = ZeileArt->itemData(i).toString();
@@ -687,8 +816,11 @@ std::optional<QString> Designer::pickFont(const QString &font, const QString &fa
     const ui::DialogAnswer a = ui::DialogService::instance().run(r);
     if (!a.accepted)
         return std::nullopt;
-    if (!a.font.family().isEmpty())
-        spec.face = a.font.family();
+    // The dialog shows a font that is not installed by its substitute: the
+    // layout keeps the family it names unless another one is picked.
+    const QString family = a.font.family();
+    if (!family.isEmpty() && family != spec.face && family != QFontInfo(r.font).family())
+        spec.face = family;
     if (a.font.pointSizeF() > 0)
         spec.size = a.font.pointSizeF();
     spec.bold = a.font.bold();
@@ -941,6 +1073,7 @@ void Designer::showPanel()
         const FontSpec f = FontSpec::parse(o->font);
         Schrift->setText(o->font.isEmpty() ? QStringLiteral("Standard (%1)").arg(fontWords(f)) : fontWords(f));
         Farbe->setIcon(colorIcon(f.color));
+        SchriftStandard->setEnabled(!o->font.isEmpty());
         setText(Ausdruck, o->text);
         setText(Bedingung, o->condition);
         Textausrichtung->setCurrentIndex(o->align);

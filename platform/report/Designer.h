@@ -111,7 +111,7 @@ public:
     QLabel *ObjektArt = nullptr;
     QLineEdit *ObjektName = nullptr;
     QDoubleSpinBox *PosX = nullptr, *PosY = nullptr, *Breite = nullptr, *Hoehe = nullptr;
-    QPushButton *Schrift = nullptr, *Farbe = nullptr;
+    QPushButton *Schrift = nullptr, *Farbe = nullptr, *SchriftStandard = nullptr;
     QLineEdit *Ausdruck = nullptr;
     QLineEdit *Bedingung = nullptr;
     QComboBox *Textausrichtung = nullptr;

@@ -137,7 +137,37 @@ qint32 Engine::setOptionString(qint32 job, qint32 option, const QString &value)
     if (!validJob(job))
         return ErrNoJob;
     m_optionStrings[option] = value;
+    if (option == OptionAllowedFormats && m_printing)
+        fitTarget();
     return Ok;
+}
+
+QStringList Engine::allowedTargets() const
+{
+    static const QStringList written = {QStringLiteral("PRN"), QStringLiteral("PRV"), QStringLiteral("PDF")};
+    const QString formats = m_optionStrings.value(OptionAllowedFormats).trimmed();
+    if (formats.isEmpty())
+        return written;
+    QStringList named;
+    for (const QString &f : formats.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        named << f.trimmed().toUpper();
+    QStringList out;
+    for (const QString &t : written)
+        if (named.contains(t))
+            out << t;
+    // Formats the engine does not write still bound the print: the first one
+    // is the target, and its output is refused.
+    if (out.isEmpty() && !named.isEmpty())
+        out << named.first();
+    return out;
+}
+
+void Engine::fitTarget()
+{
+    const QStringList allowed = allowedTargets();
+    const QString target = m_printOptionStrings.value(2).trimmed().toUpper();
+    if (!allowed.contains(target))
+        m_printOptionStrings[2] = allowed.first();
 }
 
 qint32 Engine::setPrinterDefaultsDir(qint32 job, const QString &folder)
@@ -330,6 +360,7 @@ qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32
     m_printOptions.clear();
     m_printOptionStrings.clear();
     m_printOptionStrings[2] = preview ? QStringLiteral("PRV") : QStringLiteral("PRN");
+    fitTarget();
     // Asking for the default printer loads the print system: only a print
     // that needs the name asks.
     m_printer.clear();
@@ -393,10 +424,12 @@ qint32 Engine::printOptionsDialog(qint32 job, QWidget *owner, const QString &hin
 {
     if (!validJob(job) || !m_printing)
         return ErrNotPrinting;
-    PrintChoice choice{m_printOptionStrings.value(2), printerName(), m_copies};
+    const QStringList allowed = allowedTargets();
+    PrintChoice choice{m_printOptionStrings.value(2), printerName(), m_copies, allowed};
     if (!OutputService::instance().optionsDialog(owner, hint, choice))
         return 1;
-    m_printOptionStrings[2] = choice.target.toUpper();
+    if (allowed.contains(choice.target.toUpper()))
+        m_printOptionStrings[2] = choice.target.toUpper();
     m_printer = choice.printer;
     m_printerKnown = true;
     m_copies = qMax(1, choice.copies);
@@ -825,7 +858,8 @@ bool Engine::ensureOutput()
         out.pdf = std::make_unique<QPdfWriter>(out.pdfFile.get());
         out.pdf->setResolution(1200);
         out.pdf->setCreator(m_title);
-        out.pdf->setTitle(QFileInfo(file).completeBaseName());
+        const QString docTitle = exportParameter(m_job, QStringLiteral("PDF"), QStringLiteral("PDF.Title"));
+        out.pdf->setTitle(docTitle.isEmpty() ? QFileInfo(file).completeBaseName() : docTitle);
         return true;
     }
     if (target == QLatin1String("PRN") || target.isEmpty()) {
@@ -925,11 +959,16 @@ qint32 Engine::currentPage(qint32 job)
     return validJob(job) ? m_pageNumber : ErrNoJob;
 }
 
-qint32 Engine::printEnd(qint32 job, qint32)
+qint32 Engine::printEnd(qint32 job, qint32 flags)
 {
     if (!validJob(job) || !m_printing)
         return ErrNotPrinting;
-    const bool outputCancelled = m_output && m_output->failed;
+    const bool discard = (flags & PrintEndDiscard) != 0;
+    if (discard && m_output) {
+        m_output->failed = true;
+        m_abortCode = UserAbort;
+    }
+    const bool outputCancelled = discard || (m_output && m_output->failed);
     if (!outputCancelled) {
         // Pages made so far still reach the output after a cancel.
         if (!m_anyPage && !m_aborted) {

@@ -115,6 +115,11 @@ private:
     const Value *lookupVariableFirst(const QString &name) const;
     const Value *lookupFieldFirst(const QString &name) const;
     qint32 abortResult();
+    // The targets of the allowed formats that the engine writes, in the
+    // order of the dialog; all of them when no format is named.
+    QStringList allowedTargets() const;
+    // Keeps the chosen target within the allowed ones.
+    void fitTarget();
     // The printer of the running print: the default one until the user chooses.
     const QString &printerName();
 

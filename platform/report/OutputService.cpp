@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace report {
 
 namespace {
@@ -31,27 +33,31 @@ void OutputService::install(OutputService *service)
     g_service = service;
 }
 
-bool QtOutputService::optionsDialog(QWidget *owner, const QString &hint, PrintChoice &choice)
+QDialog *makeOptionsDialog(QWidget *owner, const QString &hint, const PrintChoice &choice, const QStringList &printers,
+                           const QString &defaultPrinter)
 {
-    QDialog dlg(owner);
-    dlg.setObjectName(QStringLiteral("PrintOptions"));
-    dlg.setWindowTitle(QStringLiteral("Druckoptionen"));
-    auto *layout = new QVBoxLayout(&dlg);
-    auto *hintLabel = new QLabel(hint, &dlg);
+    auto *dlg = new QDialog(owner);
+    dlg->setObjectName(QStringLiteral("PrintOptions"));
+    dlg->setWindowTitle(QStringLiteral("Druckoptionen"));
+    auto *layout = new QVBoxLayout(dlg);
+    auto *hintLabel = new QLabel(hint, dlg);
     hintLabel->setWordWrap(true);
     layout->addWidget(hintLabel);
     auto *form = new QFormLayout;
-    auto *target = new QComboBox(&dlg);
+    auto *target = new QComboBox(dlg);
     target->setObjectName(QStringLiteral("Ziel"));
-    target->addItem(QStringLiteral("Drucker"), QStringLiteral("PRN"));
-    target->addItem(QStringLiteral("Vorschau"), QStringLiteral("PRV"));
-    target->addItem(QStringLiteral("PDF-Datei"), QStringLiteral("PDF"));
+    const QList<QPair<QString, QString>> names = {{QStringLiteral("PRN"), QStringLiteral("Drucker")},
+                                                  {QStringLiteral("PRV"), QStringLiteral("Vorschau")},
+                                                  {QStringLiteral("PDF"), QStringLiteral("PDF-Datei")}};
+    for (const auto &[code, name] : names)
+        if (choice.targets.isEmpty() || choice.targets.contains(code))
+            target->addItem(name, code);
     target->setCurrentIndex(qMax(0, target->findData(choice.target)));
-    auto *printer = new QComboBox(&dlg);
+    auto *printer = new QComboBox(dlg);
     printer->setObjectName(QStringLiteral("Drucker"));
-    printer->addItems(printers());
-    printer->setCurrentText(choice.printer.isEmpty() ? defaultPrinter() : choice.printer);
-    auto *copies = new QSpinBox(&dlg);
+    printer->addItems(printers);
+    printer->setCurrentText(choice.printer.isEmpty() ? defaultPrinter : choice.printer);
+    auto *copies = new QSpinBox(dlg);
     copies->setObjectName(QStringLiteral("Exemplare"));
     copies->setRange(1, 99);
     copies->setValue(qMax(1, choice.copies));
@@ -59,17 +65,32 @@ bool QtOutputService::optionsDialog(QWidget *owner, const QString &hint, PrintCh
     form->addRow(QStringLiteral("Drucker:"), printer);
     form->addRow(QStringLiteral("Exemplare:"), copies);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(&dlg);
+    // The printer only matters for the printer.
+    const auto printerUsed = [target, printer] { printer->setEnabled(target->currentData() == QLatin1String("PRN")); };
+    QObject::connect(target, &QComboBox::currentIndexChanged, dlg, printerUsed);
+    printerUsed();
+    auto *buttons = new QDialogButtonBox(dlg);
     buttons->addButton(QStringLiteral("Starten"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
+    return dlg;
+}
+
+void readOptionsChoice(const QDialog *dialog, PrintChoice &choice)
+{
+    choice.target = dialog->findChild<QComboBox *>(QStringLiteral("Ziel"))->currentData().toString();
+    choice.printer = dialog->findChild<QComboBox *>(QStringLiteral("Drucker"))->currentText();
+    choice.copies = dialog->findChild<QSpinBox *>(QStringLiteral("Exemplare"))->value();
+}
+
+bool QtOutputService::optionsDialog(QWidget *owner, const QString &hint, PrintChoice &choice)
+{
+    std::unique_ptr<QDialog> dlg(makeOptionsDialog(owner, hint, choice, printers(), defaultPrinter()));
+    if (dlg->exec() != QDialog::Accepted)
         return false;
-    choice.target = target->currentData().toString();
-    choice.printer = printer->currentText();
-    choice.copies = copies->value();
+    readOptionsChoice(dlg.get(), choice);
     return true;
 }
 
@@ -121,6 +142,7 @@ QString QtOutputService::defaultPrinter()
 bool ScriptedOutputService::optionsDialog(QWidget *, const QString &hint, PrintChoice &choice)
 {
     m_hints.append(hint);
+    m_offers.append(choice.targets);
     if (m_script.isEmpty()) {
         if (onUnscripted)
             onUnscripted();

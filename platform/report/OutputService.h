@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace report {
@@ -17,7 +18,14 @@ struct PrintChoice {
     QString target;   // "PRN" printer, "PRV" preview, "PDF" PDF file
     QString printer;  // printer name (target "PRN")
     int copies = 1;
+    QStringList targets;  // the targets offered, in this order
 };
+
+// The print-options dialog, offering the choice's targets alone; the caller
+// runs it and reads the choice back with `readOptionsChoice`.
+QDialog *makeOptionsDialog(QWidget *owner, const QString &hint, const PrintChoice &choice, const QStringList &printers,
+                           const QString &defaultPrinter);
+void readOptionsChoice(const QDialog *dialog, PrintChoice &choice);
 
 class OutputService {
 public:
@@ -59,12 +67,15 @@ public:
     void setPrinters(const QStringList &printers) { m_printers = printers; }
     const QList<Preview> &previews() const { return m_previews; }
     const QStringList &hints() const { return m_hints; }
+    // The targets each dialog offered.
+    const QList<QStringList> &offers() const { return m_offers; }
     int pendingAnswers() const { return int(m_script.size()); }
     void clear()
     {
         m_script.clear();
         m_previews.clear();
         m_hints.clear();
+        m_offers.clear();
     }
     std::function<void()> onUnscripted;
     // Called while a preview is shown (a test may look at the pages).
@@ -75,6 +86,7 @@ private:
     QList<Preview> m_previews;
     QStringList m_printers;
     QStringList m_hints;
+    QList<QStringList> m_offers;
 };
 
 }  // namespace report

@@ -34,6 +34,14 @@ inline constexpr qint32 PageFull = -998;
 inline constexpr qint32 ModePrinter = 256;
 inline constexpr qint32 ModePreview = 512;
 
+// Flags of a print end: a discarded print writes, prints and asks nothing
+// (a print that was only started to choose its output).
+inline constexpr qint32 PrintEndDiscard = 1;
+
+// The output targets the engine writes: printer, preview and PDF file. The
+// allowed formats (job option string 18) name the ones a print may use.
+inline constexpr qint32 OptionAllowedFormats = 18;
+
 // Layout kinds.
 inline constexpr qint32 KindLabel = 1;
 inline constexpr qint32 KindList = 2;

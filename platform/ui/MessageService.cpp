@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 namespace ui {
 
@@ -41,45 +42,58 @@ int cancellingAnswer(int style)
     }
 }
 
-int QtMessageService::show(const QString &text, const QString &title, int style)
+namespace {
+
+struct Button {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+QList<Button> buttonsFor(int style)
 {
-    QMessageBox box;
-    box.setText(text);
-    box.setWindowTitle(title);
-    switch (symbolOf(style)) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    struct B {
-        QMessageBox::StandardButton button;
-        int answer;
-    };
-    QList<B> buttons;
     switch (buttonsOf(style)) {
-    case OkCancel: buttons = {{QMessageBox::Ok, AnswerOk}, {QMessageBox::Cancel, AnswerCancel}}; break;
+    case OkCancel: return {{QMessageBox::Ok, AnswerOk}, {QMessageBox::Cancel, AnswerCancel}};
     case AbortRetryIgnore:
-        buttons = {{QMessageBox::Abort, AnswerAbort}, {QMessageBox::Retry, AnswerRetry},
-                   {QMessageBox::Ignore, AnswerIgnore}};
-        break;
+        return {{QMessageBox::Abort, AnswerAbort}, {QMessageBox::Retry, AnswerRetry},
+                {QMessageBox::Ignore, AnswerIgnore}};
     case YesNoCancel:
-        buttons = {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
-        break;
-    case YesNo: buttons = {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}}; break;
-    case RetryCancel: buttons = {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}}; break;
-    default: buttons = {{QMessageBox::Ok, AnswerOk}}; break;
+        return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
+    case YesNo: return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}};
+    case RetryCancel: return {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}};
+    default: return {{QMessageBox::Ok, AnswerOk}};
     }
+}
+
+}  // namespace
+
+QMessageBox *QtMessageService::makeBox(const QString &text, const QString &title, int style, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setText(text);
+    box->setWindowTitle(title);
+    switch (symbolOf(style)) {
+    case Critical: box->setIcon(QMessageBox::Critical); break;
+    case Question: box->setIcon(QMessageBox::Question); break;
+    case Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Information: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<Button> buttons = buttonsFor(style);
     QMessageBox::StandardButtons all;
-    for (const B &b : buttons)
+    for (const Button &b : buttons)
         all |= b.button;
-    box.setStandardButtons(all);
+    box->setStandardButtons(all);
     const int def = defaultOf(style) / 256;
     if (def >= 0 && def < buttons.size())
-        box.setDefaultButton(buttons.at(def).button);
-    const int clicked = box.exec();
-    for (const B &b : buttons) {
+        box->setDefaultButton(buttons.at(def).button);
+    return box;
+}
+
+int QtMessageService::show(const QString &text, const QString &title, int style)
+{
+    const std::unique_ptr<QMessageBox> box(makeBox(text, title, style));
+    const int clicked = box->exec();
+    for (const Button &b : buttonsFor(style)) {
         if (b.button == clicked)
             return b.answer;
     }

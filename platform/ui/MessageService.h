@@ -7,6 +7,9 @@
 #include <QString>
 #include <functional>
 
+class QMessageBox;
+class QWidget;
+
 namespace ui {
 
 // Style = symbol + buttons + default button, as the classic message box takes it.
@@ -37,6 +40,8 @@ public:
 class QtMessageService : public MessageService {
 public:
     int show(const QString &text, const QString &title, int style) override;
+    // The box that show() runs, not shown yet.
+    static QMessageBox *makeBox(const QString &text, const QString &title, int style, QWidget *parent = nullptr);
 };
 
 // A scripted service for tests: OK-only boxes answer themselves, every other

@@ -9,6 +9,7 @@
 
 #include "catalogs/StammTSL.h"
 #include "framework/SeekCls.h"
+#include "framework/UnsavedWork.h"
 #include "tests/catalogs/CatalogFixture.h"
 
 class CatalogueFormTest : public CatalogFixture {
@@ -16,6 +17,16 @@ protected:
     StammTSL *open(qint16 table = 14, QWidget *owner = nullptr)
     {
         return CatalogueForm::make<StammTSL>(owner, table);
+    }
+    // The frequencies opened as look-up of the editor, a new record typed.
+    StammTSL *openLookUpWithNewRecord(QWidget *editor)
+    {
+        framework::HandOver().TabCallBackCode = 3;
+        StammTSL *form = open(14, editor);
+        form->show();
+        form->BMAccept->click();
+        type(form->Bezeich, "Neu");
+        return form;
     }
     void addFrequency(const char *code, const char *designation)
     {
@@ -400,4 +411,82 @@ TEST_F(CatalogueFormTest, PageKeysDoNotLeaveTheShownRecord)
     type(form->Bezeich, "Neu");
     form->BMAccept->click();
     EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'T'"), "Neu");
+}
+
+TEST_F(CatalogueFormTest, CloseBoxAsksBeforeAChangedOrNewRecordIsLost)
+{
+    addFrequency("T", "Täglich");
+    const struct {
+        const char *name;
+        bool newRecord;  // else the record T is changed
+        const char *designation;
+        int answer;
+        bool closes;
+        QStringList messages;
+        const char *stored;  // the designation of the edited code afterwards
+    } cases[] = {
+        {"new, save", true, "Neu", ui::AnswerYes, true, {"2595"}, "Neu"},
+        {"new, discard", true, "Neu", ui::AnswerNo, true, {"2595"}, "<none>"},
+        {"new, cancel", true, "Neu", ui::AnswerCancel, false, {"2595"}, "<none>"},
+        {"new, save refused", true, "", ui::AnswerYes, false, {"2595", "5010"}, "<none>"},
+        {"changed, save", false, "Neu", ui::AnswerYes, true, {"2595"}, "Neu"},
+        {"changed, cancel", false, "Neu", ui::AnswerCancel, false, {"2595"}, "Täglich"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM MV_HAEUFIGKEIT WHERE HAE_CODE <> 'T'");
+        exec("UPDATE MV_HAEUFIGKEIT SET HAE_BEZEICH = 'Täglich'");
+        testsupport::messages().clear();
+        QPointer<StammTSL> form = open();
+        form->show();
+        if (c.newRecord) {
+            form->BMAccept->click();
+            type(form->Code, "N");
+        } else {
+            search(form, 4, "T");
+        }
+        type(form->Bezeich, QString::fromUtf8(c.designation));
+        ASSERT_EQ(form->state(), 1);
+        const QString title = form->windowTitle();
+        answerNext(c.answer);
+        EXPECT_EQ(form->close(), c.closes);
+        EXPECT_EQ(messageNumbers(), c.messages);
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2595 [%1]").arg(title));
+        EXPECT_EQ(boxes().first().style, ui::Question | ui::YesNoCancel);
+        EXPECT_EQ(value(QStringLiteral("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = '%1'")
+                            .arg(QLatin1String(c.newRecord ? "N" : "T"))),
+                  QString::fromUtf8(c.stored));
+        if (!c.closes) {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->state(), 1);
+            EXPECT_EQ(form->Bezeich->text(), QString::fromUtf8(c.designation));
+        }
+        delete form.data();
+    }
+}
+
+TEST_F(CatalogueFormTest, ALookUpIsAskedOnceWhenItsEditorCloses)
+{
+    auto editor = makeEditor("Planung");
+    QPointer<StammTSL> form = openLookUpWithNewRecord(editor->window);
+    // The editor asks the forms it opened before it accepts its own close.
+    answerNext(ui::AnswerCancel);
+    EXPECT_FALSE(framework::ConfirmClose({editor->window, form}));
+    EXPECT_EQ(form->state(), 1);
+    answerNext(ui::AnswerNo);
+    EXPECT_TRUE(framework::ConfirmClose({editor->window, form}));
+    EXPECT_TRUE(form->close()) << "answered already";
+    EXPECT_EQ(messageNumbers(), (QStringList{"2595", "2595"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
+    delete editor->window;
+}
+
+TEST_F(CatalogueFormTest, ALookUpWhoseEditorIsGoneAsksNothing)
+{
+    auto editor = makeEditor("Planung");
+    QPointer<StammTSL> form = openLookUpWithNewRecord(editor->window);
+    delete editor->window;
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(form.isNull());
 }

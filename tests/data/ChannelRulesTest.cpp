@@ -427,6 +427,40 @@ TEST_F(ChannelRulesTest, OracleSequenceTablesGetTheirKeyBeforeTheUpdate)
     EXPECT_EQ(DBTOOLS::GetLastTabNr(), 390);
 }
 
+// A row stored under key 0 would collide with the next such row and point
+// every reference at nothing: without a sequence value nothing is stored.
+TEST_F(ChannelRulesTest, OracleWithoutASequenceValueStoresNothing)
+{
+    struct Case {
+        const char *name;
+        bool readFails;  // else the sequence gives no row
+        bool silent;
+    };
+    const Case cases[] = {{"read fails", true, false}, {"read fails, silent", true, true},
+                          {"no value", false, false}, {"no value, silent", false, true}};
+    for (const Case &c : cases) {
+        open(ServerType::Oracle);
+        testsupport::resetServices();
+        registerSequenceTable();
+        DBTOOLS::SetLastTabNr(7);
+        if (c.readFails)
+            fake->failNext("openRecordset", {DbError{3146, "ORA-02289", "ODBC"}}, "nextval");
+        else
+            fake->setResult("select seq_MV_SEQ.nextval from dual", db::FakeResult{{"V"}, {}});
+        fake->setResult("SELECT SQ_RECID FROM MV_SEQ", db::FakeResult{{"SQ_RECID"}, {}});
+        DBTOOLS::RecordsetPtr rs;
+        ASSERT_TRUE(DBTOOLS::OpenRS(rs, "SELECT SQ_RECID FROM MV_SEQ"));
+        ASSERT_TRUE(DBTOOLS::RSAddNew(rs.get()));
+        qint32 recid = 0;
+        EXPECT_EQ(DBTOOLS::UpdateWithRecid(rs.get(), recid, 2, qint16(390), c.silent), 0) << c.name;
+        EXPECT_TRUE(fake->callsOf("update").isEmpty()) << c.name;
+        EXPECT_TRUE(rs->value(0).isNull()) << c.name << ": no key 0 in the row";
+        EXPECT_EQ(DBTOOLS::GetLastTabNr(), 7) << c.name;
+        EXPECT_NE(DBTOOLS::GetLastDBError(), 0) << c.name << ": the caller can tell why";
+        EXPECT_EQ(boxes().size(), c.silent ? 0 : 1) << c.name;
+    }
+}
+
 TEST_F(ChannelRulesTest, AnEditConflictAsksOnceAndRetriesOnce)
 {
     open(ServerType::Jet);

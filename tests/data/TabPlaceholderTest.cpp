@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DBTOOLSRecords.h"
 #include "data/DBTOOLSRegistry.h"
 
 namespace {
@@ -68,6 +69,39 @@ TEST_F(TabPlaceholderTest, GivenTablesOnly)
     EXPECT_EQ(DBTOOLS::ReplaceTabPlaceholders("SELECT A FROM X", 1, 2), "SELECT A FROM X");
     // A table given by number is expanded even when it is no SQL table.
     EXPECT_EQ(DBTOOLS::ReplaceTabPlaceholders("FROM druck_id", 5), "FROM PLAN-DRUCK");
+}
+
+// The language columns of a table: groups separated by "|", names by ",";
+// a name with a logical table name before its "." belongs to that table.
+TEST_F(TabPlaceholderTest, LanguageColumnsAndTheirTables)
+{
+    TabellenDef rela = DBTOOLS::GetTabDefinition(2);
+    rela.SprachFelder = QStringLiteral("TEXTD, TEXTE|PLAN_ID.WARUMD , INFO|.X, planrela_id.Y|");
+    DBTOOLS::SetTabDefinition(2, rela);
+
+    struct Table {
+        int group;
+        int n;
+        qint16 table;
+    };
+    const Table tables[] = {{1, 1, 0}, {2, 1, 1}, {2, 2, 0}, {3, 1, 0}, {3, 2, 2}, {1, 0, 0}, {1, 3, 0}, {4, 1, 0}};
+    for (const Table &t : tables)
+        EXPECT_EQ(DBTOOLS::FindTabByLanguageColumn(2, t.group, t.n), t.table) << t.group << "/" << t.n;
+
+    struct Columns {
+        int group;
+        std::optional<qint16> other;
+        const char *expected;
+    };
+    const Columns columns[] = {
+        {1, std::nullopt, "PR_TEXTD,PR_TEXTE"},
+        {1, qint16(1), "PLA_TEXTD,PLA_TEXTE"},
+        {2, std::nullopt, "MV_PLANUNG.PLA_WARUMD,PR_INFO"},
+        {3, std::nullopt, ".X,MV_PLANRELA.PR_Y"},
+        {4, std::nullopt, ""},
+    };
+    for (const Columns &c : columns)
+        EXPECT_EQ(DBTOOLS::GetLanguageColumns(2, c.group, c.other), QString::fromLatin1(c.expected)) << c.group;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // each server on a recording engine, and table creation on a real SQLite file.
 
 #include "data/DBTOOLSCatalog.h"
+#include "data/DBTOOLSRecords.h"
 #include "data/DBTOOLSTables.h"
 #include "platform/vb/Dates.h"
 #include "tests/data/SqliteFileFixture.h"
@@ -219,6 +220,67 @@ TEST_F(TablesOnServerTest, NextSequenceValueOnOracleOnly)
         EXPECT_TRUE(DBTOOLS::CreateInsertTrigger(15));
         EXPECT_TRUE(DBTOOLS::DropInsertTrigger(15));
         EXPECT_TRUE(fake->calls().isEmpty()) << dialectNames[server];
+    }
+}
+
+TEST_F(TablesOnServerTest, ExecWithSequenceMakesTheOracleSequenceBeforeTheStatement)
+{
+    const auto insert = [] {
+        SQLDefinition q;
+        q.SQLRecordMode(DBTOOLS::PassThroughMode());
+        q.SQLInsert(Variant(15));
+        q.SQLSet(QStringLiteral("BEZEICH"), Variant(QStringLiteral("Neu")));
+        return q;
+    };
+    open(Oracle);
+    tableExists(15);
+    SQLDefinition q = insert();
+    EXPECT_TRUE(DBTOOLS::ExecWithSequence(15, 500, q));
+    ASSERT_EQ(executed().size(), 2);
+    EXPECT_EQ(executed().first(), " CREATE SEQUENCE seq_MV_BEREICH START WITH 500");
+    EXPECT_EQ(executed().last(), " INSERT INTO MV_BEREICH (BA_BEZEICH) VALUES ('Neu')");
+
+    // Without its sequence the statement does not run.
+    open(Oracle);
+    q = insert();
+    EXPECT_FALSE(DBTOOLS::ExecWithSequence(15, 500, q, true));
+    EXPECT_TRUE(executed().isEmpty());
+
+    for (qint32 server : {Jet, Mssql, Anywhere}) {
+        open(server);
+        q = insert();
+        EXPECT_TRUE(DBTOOLS::ExecWithSequence(15, 500, q)) << dialectNames[server];
+        ASSERT_EQ(executed().size(), 1) << dialectNames[server];
+        EXPECT_TRUE(executed().first().trimmed().startsWith("INSERT INTO MV_BEREICH")) << dialectNames[server];
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // A server type the program does not know: nothing runs, message 4 unless silent.
+    fake->clearCalls();
+    DBTOOLS::SetServerType(7);
+    q = insert();
+    EXPECT_FALSE(DBTOOLS::ExecWithSequence(15, 500, q, true));
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_FALSE(DBTOOLS::ExecWithSequence(15, 500, q));
+    expectOneMessage(4, ui::Exclamation);
+    EXPECT_TRUE(fake->calls().isEmpty());
+}
+
+TEST_F(TablesOnServerTest, ServerErrorCodes)
+{
+    open(Jet);
+    EXPECT_EQ(DBTOOLS::GetServerErrorCode(3022), 3022);
+    EXPECT_EQ(DBTOOLS::GetServerErrorCode(0), 0);
+    for (qint32 server : {Mssql, Anywhere}) {
+        open(server);
+        EXPECT_EQ(DBTOOLS::GetServerErrorCode(0), 0) << "no question for no error";
+        EXPECT_TRUE(fake->calls().isEmpty());
+        fake->setResult("SELECT @@ERROR AS ERROR", {{"ERROR"}, {{Variant(2627)}}});
+        EXPECT_EQ(DBTOOLS::GetServerErrorCode(3146), 2627) << dialectNames[server];
+        ASSERT_EQ(fake->callsOf("openRecordset").size(), 1);
+        EXPECT_TRUE(fake->callsOf("openRecordset").first().type & db::dbOpenSnapshot);
+        fake->failNext("openRecordset", {{3146, "gone", "ODBC"}});
+        EXPECT_EQ(DBTOOLS::GetServerErrorCode(3146), 0) << dialectNames[server];
     }
 }
 

@@ -78,10 +78,13 @@ TEST_F(TraceAndTimingTest, TheTraceSettingNeverLeavesTheLogFolder)
     EXPECT_EQ(DBTOOLS::SQLLogFile(), path("state/meravo/trace.log"));
     defaults.SQLDebugFile = "C:\\TEMP\\..";
     EXPECT_EQ(DBTOOLS::SQLLogFile(), path("state/meravo/KLSQL.LOG"));
-    // A setting without a folder part switches the trace off.
-    defaults.SQLDebugFile = "KLSQL.LOG";
-    ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE T SET A = 1", 0));
-    EXPECT_FALSE(QFileInfo::exists(path("state/meravo/KLSQL.LOG")));
+    // A setting without a folder part (an empty "Temp=" gives the second)
+    // switches the trace off.
+    for (const char *setting : {"KLSQL.LOG", "/KLSQL.LOG"}) {
+        defaults.SQLDebugFile = QString::fromLatin1(setting);
+        ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE T SET A = 1", 0));
+        EXPECT_FALSE(QFileInfo::exists(path("state/meravo/KLSQL.LOG"))) << setting;
+    }
 }
 
 TEST_F(TraceAndTimingTest, ABatchRunsInOneTransactionAndStopsAtTheFirstFailure)

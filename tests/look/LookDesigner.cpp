@@ -3,6 +3,7 @@
 // column.
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -80,5 +81,17 @@ LOOK_PAGE("printing-Designer-tabellenspalte")
 {
     auto *d = designer(QStringLiteral("HYGP0000.lst"));
     pick(d, 5, 1, 0);
+    return d;
+}
+
+// After "Rand links" and "Rand rechts" went from 15 to 25 mm: the objects at
+// the left margin moved with it, the table ends at the new right margin.
+LOOK_PAGE("printing-Designer-raender-geaendert")
+{
+    auto *d = designer(QStringLiteral("HYGP0000.lst"));
+    look::show(d);
+    d->RandLinks->setValue(25);
+    d->RandRechts->setValue(25);
+    pick(d, 5);
     return d;
 }

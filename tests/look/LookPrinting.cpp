@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include "framework/HandOver.h"
+#include "platform/report/OutputService.h"
 #include "platform/win/PrivateProfile.h"
 #include "printing/HygienePrinting.h"
 #include "printing/StammDru.h"
@@ -82,4 +83,15 @@ LOOK_PAGE("printing-StammDru-kataloge-desinfektionsmittel-export")
 LOOK_PAGE("printing-StammDru-html")
 {
     return dialog(3);
+}
+
+// The print-options dialog of a plan print with "Als PDF Dokument drucken"
+// ticked: PDF is the only output offered.
+LOOK_PAGE("printing-Druckoptionen-nur-pdf")
+{
+    report::PrintChoice choice{QStringLiteral("PDF"), QString(), 1, {QStringLiteral("PDF")}};
+    return report::makeOptionsDialog(
+        nullptr,
+        QStringLiteral("Zum Wechseln des Druckers bitte ÄNDERN Taste aktivieren, sonst STARTEN für Ausgabe auf eingestelltem Drucker"),
+        choice, {QStringLiteral("Stationsdrucker")}, QStringLiteral("Stationsdrucker"));
 }

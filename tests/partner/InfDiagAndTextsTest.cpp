@@ -76,6 +76,22 @@ TEST_F(PartnerCase, EveryAdmissionGetsOneNoInfectionRow)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(PartnerCase, AFailedInsertTakesBackTheStationItsLookUpCreated)
+{
+    noInfection();
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON KVR_INFDIAG BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    EXPECT_FALSE(saveInfDiag("A1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_STATION")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_INFDIAG")), 0);
+    EXPECT_EQ(boxes().size(), 1) << "the database's error list";
+
+    // An admission that has its row already is no failure: the station stays.
+    exec(QStringLiteral("DROP TRIGGER refuse"));
+    insert(58, {{"FALL", Fall}, {"KLINIK", own}, {"AUFNAHMENR", "A1"}});
+    EXPECT_FALSE(saveInfDiag("A1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_STATION")), 1);
+}
+
 TEST_F(PartnerCase, CountsTellTheNoInfectionRowApart)
 {
     const qint32 none = noInfection();

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "framework/DesInfoService.h"
@@ -215,6 +216,27 @@ TEST_F(PLANHandForm, AFailedRelationSaveLeavesTheLineAsItWas)
               QStringList{"Notiz|0012\\0015\\"});
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 5")).toLong(), 2);
     EXPECT_EQ(form->FormShowMode->Value(), 1) << "the changes stay on the screen";
+}
+
+TEST_F(PLANHandForm, CloseBoxKeepsTheEditorOpenWhenTheDatabaseRefusesTheSave)
+{
+    open();
+    form->show();
+    form->BufToScr(5);
+    exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON MV_PLANUNG BEGIN SELECT RAISE(ABORT, 'Zeile "
+                        "gesperrt'); END"));
+    form->Text1->selectAll();
+    QTest::keyClicks(form->Text1, QStringLiteral("Neue Notiz"));
+    testsupport::messages().answerNext(ui::AnswerYes);
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2595 [%1]").arg(form->windowTitle()));
+    EXPECT_TRUE(boxes().last().text.contains(QStringLiteral("Zeile gesperrt"))) << "the database's reason";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Neue Notiz"));
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+              QStringLiteral("Notiz"));
 }
 
 TEST_F(PLANHandForm, ChoosingAProductProposesItsDefaultConcentration)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/PlanListFields.h"
+#include "data/DBTOOLSTrans.h"
 #include "planning/PlanData.h"
 #include "tests/planning/PlanningFixture.h"
 #include "tests/planning/TwoWorkstations.h"
@@ -127,6 +128,31 @@ TEST_F(PlanSave, AFailureRollsBackTheWholeAccept)
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM MV_PLANUNG ORDER BY PLA_RECID")), before);
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM MV_PLANRELA ORDER BY PR_RECID")), relationsBefore);
     EXPECT_EQ(PlanData::FailureText(existing.failure), QStringLiteral("Fehler beim Speichern der PlanRela Daten"));
+}
+
+// The relation save on its own (the editor's routine is public) is one
+// transaction too, and inside a caller's it nests.
+TEST_F(PlanSave, TheRelationSaveAloneIsAllOrNothing)
+{
+    line(1, 7, {12, 15});
+    const QString relationRows = QStringLiteral("SELECT * FROM MV_PLANRELA ORDER BY PR_RECID");
+    const QStringList before = rows(relationRows);
+    exec(QStringLiteral("CREATE TRIGGER no_area_20 BEFORE INSERT ON MV_PLANRELA WHEN NEW.PR_STATION = 20 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QString loaded = QStringLiteral("0012\\0015\\");
+    // Area 15 is written first, then area 20 fails.
+    EXPECT_EQ(PlanData::SavePlanRela(1, 7, {15, 20}, loaded), PlanData::Failure::RelationSave);
+    EXPECT_EQ(rows(relationRows), before);
+    EXPECT_EQ(loaded, QStringLiteral("0012\\0015\\"));
+
+    exec(QStringLiteral("DROP TRIGGER no_area_20"));
+    {
+        DBTOOLS::Transaction outer;
+        ASSERT_TRUE(outer.started());
+        EXPECT_EQ(PlanData::SavePlanRela(1, 7, {15, 20}, loaded), PlanData::Failure::None);
+        EXPECT_EQ(relations(1), (QStringList{"15|0|3", "20|40|3"}));
+    }
+    EXPECT_EQ(rows(relationRows), before) << "the caller's roll-back takes the relation save along";
 }
 
 TEST_F(PlanSave, ALineDeletedElsewhereIsNotWritten)

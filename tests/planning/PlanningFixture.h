@@ -40,7 +40,7 @@ protected:
 
     QList<Message> messages() const override
     {
-        return {{2392, 3}, {22002, 3}, {22020, 4}, {22040, 0}, {540, 0}};
+        return {{2392, 3}, {2595, 2}, {22002, 3}, {22020, 4}, {22040, 0}, {540, 0}};
     }
 
     void exec(const QString &sql)

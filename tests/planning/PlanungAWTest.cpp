@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -161,6 +162,22 @@ TEST_F(PlanungAWForm, ACareStandardIsSavedWithItsKindWhateverTheRowHeld)
                                   "FROM MV_PLANUNG WHERE PLA_RECID = 6")),
               QStringList{"3|0|0|0|0|||NULL|NULL|NULL|NULL|neu|8|0041\\"});
     EXPECT_EQ(form->FormShowMode->Value(), 0);
+}
+
+TEST_F(PlanungAWForm, CloseBoxSavesAChangedLineWhenAskedTo)
+{
+    open(2);
+    form->show();
+    form->BufToScr(5);
+    form->Text1->selectAll();
+    QTest::keyClicks(form->Text1, QStringLiteral("Neue Notiz"));
+    ASSERT_EQ(form->FormShowMode->Value(), 1);
+    testsupport::messages().answerNext(ui::AnswerYes);
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2595 [%1]").arg(form->windowTitle()));
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+              QStringLiteral("Neue Notiz"));
 }
 
 TEST_F(PlanungAWForm, NewLeafletKeepsTheEntriesAndLargeIds)

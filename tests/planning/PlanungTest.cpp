@@ -14,6 +14,7 @@
 #include "framework/OCXTools.h"
 #include "framework/PlanListFields.h"
 #include "framework/TabTools.h"
+#include "framework/UnsavedWork.h"
 #include "planning/PlanTrees.h"
 #include "planning/Planung.h"
 #include "platform/grid/KeyCodes.h"
@@ -31,6 +32,28 @@ class FakeDesInfo : public framework::DesInfoService {
 public:
     void ShowDesInfo(QWidget *, const QStringList &texts) override { shown << texts; }
     QList<QStringList> shown;
+};
+
+// A catalogue form the editor opened, with unsaved work of its own.
+class LookUpWithWork : public QWidget, public framework::UnsavedWork {
+public:
+    bool ConfirmClose() override
+    {
+        return framework::AskSaveBeforeClose(this, [this] {
+            ++saves;
+            return true;
+        });
+    }
+    int saves = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (MayClose())
+            event->accept();
+        else
+            event->ignore();
+    }
 };
 
 class PlanungForm : public PlanningFixture {
@@ -745,3 +768,95 @@ TEST_F(PlanungTyping, ASavedNewLineBecomesTheCurrentNodeOfEachTree)
 }
 
 }  // namespace
+
+TEST_F(PlanungForm, CloseBoxAsksBeforeAChangedLineIsLost)
+{
+    const struct {
+        const char *name;
+        int answer;
+        bool closes;
+        const char *stored;
+    } cases[] = {
+        {"save", ui::AnswerYes, true, "Neue Notiz"},
+        {"discard", ui::AnswerNo, true, "Notiz"},
+        {"cancel", ui::AnswerCancel, false, "Notiz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_BEMERKUNG = 'Notiz' WHERE PLA_RECID = 5"));
+        testsupport::messages().clear();
+        open();
+        form->show();
+        form->BufToScr(5);
+        form->Text1->selectAll();
+        QTest::keyClicks(form->Text1, QStringLiteral("Neue Notiz"));
+        ASSERT_EQ(form->FormShowMode->Value(), 1);
+        testsupport::messages().answerNext(c.answer);
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2595 [Planung Bereiche]"));
+        EXPECT_EQ(boxes().first().style, ui::Question | ui::YesNoCancel);
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+                  QString::fromUtf8(c.stored));
+        if (!c.closes) {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Neue Notiz"));
+            EXPECT_EQ(form->FormShowMode->Value(), 1);
+        }
+        delete form.data();
+    }
+}
+
+TEST_F(PlanungForm, AHalfBuiltLineWhoseSaveIsRefusedKeepsTheEditorOpen)
+{
+    open();
+    form->show();
+    form->BMAccept->click();
+    testsupport::messages().answerNext(ui::AnswerYes);
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().last().text, QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->IsNewLine());
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG")).toLong(), 1);
+}
+
+TEST_F(PlanungForm, TheCatalogueFormsItOpenedAreAskedBeforeTheEditorCloses)
+{
+    QPointer<LookUpWithWork> lookUp;
+    framework::Targets::instance().registerForm(QStringLiteral("StammTSL"), [&lookUp](QWidget *owner) {
+        lookUp = new LookUpWithWork;
+        lookUp->setParent(owner, Qt::Window);
+        lookUp->setWindowTitle(QStringLiteral("Katalog Häufigkeiten"));
+        return lookUp.data();
+    });
+    open();
+    form->show();
+    form->BufToScr(5);
+    form->HaeufTab->SetActiveCell(2, 1);
+    int key = grid::vk::Insert;
+    form->GridKeyDown(form->HaeufTab, key, 0);
+    ASSERT_TRUE(lookUp);
+    ASSERT_TRUE(lookUp->isVisible());
+    form->Text1->selectAll();
+    QTest::keyClicks(form->Text1, QStringLiteral("Neue Notiz"));
+
+    // The line is saved and the catalogue form's work kept: both stay open.
+    testsupport::messages().answerNext(ui::AnswerYes);
+    testsupport::messages().answerNext(ui::AnswerCancel);
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().at(1).text, QStringLiteral("MSG2595 [Katalog Häufigkeiten]"));
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+              QStringLiteral("Neue Notiz"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(lookUp->isVisible());
+
+    // Its work discarded: both close, the catalogue form without a second question.
+    testsupport::messages().answerNext(ui::AnswerNo);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes().size(), 3);
+    EXPECT_TRUE(lookUp.isNull() || !lookUp->isVisible());
+    EXPECT_EQ(lookUp ? lookUp->saves : 0, 0);
+}

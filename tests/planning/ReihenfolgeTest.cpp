@@ -227,4 +227,39 @@ TEST_F(SortOrder, AreaLookUpGoesThroughTheCatalogueSearch)
     KatalogSeek::install(nullptr);
 }
 
+TEST_F(SortOrder, CloseBoxAsksBeforeAChangedOrderIsLost)
+{
+    const struct {
+        const char *name;
+        int answer;
+        bool closes;
+        QStringList stored;
+    } cases[] = {
+        {"save", ui::AnswerYes, true, {"Wände", "Böden"}},
+        {"discard", ui::AnswerNo, true, {"Böden", "Wände"}},
+        {"cancel", ui::AnswerCancel, false, {"Böden", "Wände"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE MV_GRUPPEN SET GRP_POSITION = GRP_RECID * 10"));
+        testsupport::messages().clear();
+        open(10);
+        form->show();
+        form->SortTab->SetActiveCell(1, 1);
+        int key = grid::vk::Down;
+        emit form->SortTab->keyDown(key, 2);
+        ASSERT_EQ(form->FormShowMode->Value(), 1);
+        testsupport::messages().answerNext(c.answer);
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2595 [%1]").arg(form->windowTitle()));
+        EXPECT_EQ(rows(QStringLiteral("SELECT GRP_BEZEICH FROM MV_GRUPPEN ORDER BY GRP_POSITION")), c.stored);
+        if (!c.closes) {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(column(4), (QStringList{"Wände", "Böden"}));
+        }
+        delete form.data();
+    }
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontInfo>
+#include <QLocale>
 #include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -215,6 +217,7 @@ TEST_F(LayoutDesigner, EachPropertyKindChangesOnlyItsOwnLine)
          },
          {titleFont},
          {"Font={(200,0,0),14,-19,0,0,0,700,0,0,0,0,3,2,1,34,Arial}"}},
+        {"objectFontStandard", [](LayoutDesigner &t, Designer &d) { t.pick(d, 0); d.SchriftStandard->click(); }, {titleFont}, {}},
         {"alignment", [](LayoutDesigner &t, Designer &d) { t.pick(d, 1); d.Textausrichtung->setCurrentIndex(1); }, {"Align=Right"}, {"Align=Center"}},
         {"frame", [](LayoutDesigner &t, Designer &d) { t.pick(d, 0); d.Rahmen->click(); }, {}, {"Frame=1"}},
         {"penWidth", [](LayoutDesigner &t, Designer &d) { t.pick(d, 3); d.Linienstaerke->setValue(0.5); }, {}, {"PenWidth=500"}},
@@ -278,7 +281,7 @@ TEST_F(LayoutDesigner, EachPropertyKindChangesOnlyItsOwnLine)
          },
          {"Text=Wann"},
          {"Text=Wann + Wo"}},
-        {"margin", [](LayoutDesigner &, Designer &d) { d.RandOben->setValue(20); }, {"MarginTop=12000"}, {"MarginTop=20000"}},
+        {"bottomMargin", [](LayoutDesigner &, Designer &d) { d.RandUnten->setValue(20); }, {"MarginBottom=12000"}, {"MarginBottom=20000"}},
         {"orientation", [](LayoutDesigner &, Designer &d) { d.Ausrichtung->setCurrentIndex(0); }, {"Orientation=2"}, {"Orientation=1"}},
         {"paper", [](LayoutDesigner &, Designer &d) { d.Papier->setCurrentIndex(1); }, {"xSize=210000", "ySize=297000"}, {"xSize=297000", "ySize=420000"}},
         {"description",
@@ -683,6 +686,158 @@ TEST_F(LayoutDesigner, AnEditedHygienePlanLayoutPrintsTheChangeWhereItWasMade)
     EXPECT_NEAR(wordLeft(path("out/nachher.pdf"), QStringLiteral("Was")), wordLeft(path("out/vorher.pdf"), QStringLiteral("Was")), 0.1);
     EXPECT_TRUE(after.contains(QStringLiteral("Hände")));
     EXPECT_GT(inkAfter, inkBefore * 11 / 10) << inkBefore << " " << inkAfter;
+}
+
+// Typed into a number field as a user does: the text, then Enter.
+void typeInto(QDoubleSpinBox *spin, const QString &text)
+{
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+// The left margin carries what stood on or beyond it, the right one narrows
+// the table that reached it (columns in proportion); each change is one
+// step, and the print shows it.
+TEST_F(LayoutDesigner, MarginsCarryWhatStoodAtThemAsOneStepAndReachThePrint)
+{
+    report::Layout layout;
+    ASSERT_TRUE(layout.load(path("layouts/HYGP0000.lst")));
+    report::LayoutObject note;
+    note.name = QStringLiteral("Notiz");
+    note.rect = QRect(3000, 100000, 10000, 5000);
+    note.text = QStringLiteral("\"Randnotiz\"");
+    layout.objects.append(note);
+    const QString name = QStringLiteral("HYGP0009.lst");
+    ASSERT_TRUE(layout.save(path("layouts/") + name));
+    const auto fields = [] {
+        PRNTOOLS::DefineField(QStringLiteral("Was"), QStringLiteral("Hände"));
+        PRNTOOLS::DefineField(QStringLiteral("Wann"), QStringLiteral("täglich"));
+    };
+    const QString before = printOnce(name, QStringLiteral("vorher.pdf"), fields);
+    const report::LayoutObject &table = layout.objects[5];
+    ASSERT_EQ(table.kind, QStringLiteral("Table"));
+    const qint32 narrowed = 297000 - 25000 - 25000;
+    const double factor = double(narrowed) / table.rect.width();
+    {
+        auto d = open(name);
+        typeInto(d->RandLinks, QStringLiteral("25"));
+        typeInto(d->RandRechts, QStringLiteral("25"));
+        const report::Layout &now = d->layout();
+        EXPECT_EQ(now.marginLeft, 25000);
+        EXPECT_EQ(now.marginRight, 25000);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(now.objects[i].rect, layout.objects[i].rect.translated(10000, 0)) << i;
+        EXPECT_EQ(now.objects[5].rect, QRect(25000, table.rect.top(), narrowed, table.rect.height()));
+        for (int l = 0; l < table.lines.size(); ++l)
+            for (int c = 0; c < table.lines[l].columns.size(); ++c)
+                EXPECT_EQ(now.objects[5].lines[l].columns[c].width, qRound(table.lines[l].columns[c].width * factor));
+        EXPECT_EQ(now.objects[6].rect, note.rect) << "left of the margin: stays";
+        // Each margin change is one step.
+        d->Rueckgaengig->click();
+        EXPECT_EQ(d->layout().marginRight, 15000);
+        EXPECT_EQ(d->layout().objects[5].rect, table.rect.translated(10000, 0));
+        EXPECT_EQ(d->RandRechts->value(), 15.0);
+        d->Rueckgaengig->click();
+        EXPECT_EQ(d->layout().toText(), layout.toText());
+        d->Wiederholen->click();
+        d->Wiederholen->click();
+        EXPECT_EQ(d->layout().objects[5].rect.width(), narrowed);
+        ASSERT_TRUE(d->save());
+    }
+    const QString after = printOnce(name, QStringLiteral("nachher.pdf"), fields);
+    const double mm10 = 10000 / 25400.0 * 72.0;
+    const double wasBefore = wordLeft(before, QStringLiteral("Was")), wasAfter = wordLeft(after, QStringLiteral("Was"));
+    const double warumBefore = wordLeft(before, QStringLiteral("Warum")), warumAfter = wordLeft(after, QStringLiteral("Warum"));
+    ASSERT_GT(wasBefore, 0);
+    ASSERT_GT(warumBefore, 0);
+    EXPECT_NEAR(wasAfter - wasBefore, mm10, 0.5);
+    EXPECT_NEAR(warumAfter - wasAfter, (warumBefore - wasBefore) * factor, 1.0);
+    EXPECT_NEAR(wordLeft(after, QStringLiteral("Hygieneplan")) - wordLeft(before, QStringLiteral("Hygieneplan")), mm10, 0.5);
+    EXPECT_NEAR(wordLeft(after, QStringLiteral("Randnotiz")), wordLeft(before, QStringLiteral("Randnotiz")), 0.1);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Number fields take "," and "." as the decimal sign under any system
+// language; a margin or size that leaves no room is refused with a message
+// and the field keeps its value.
+TEST_F(LayoutDesigner, NumberFieldsTakeCommaOrPointAndRefuseWhatCannotFit)
+{
+    const QLocale system;
+    for (const QLocale &language : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(language);
+        for (const char *typed : {"25,5", "25.5"}) {
+            SCOPED_TRACE(language.name().toStdString() + " " + typed);
+            auto d = open(QStringLiteral("HYGP0000.lst"));
+            typeInto(d->RandLinks, QString::fromLatin1(typed));
+            EXPECT_EQ(d->layout().marginLeft, 25500);
+            pick(*d, 4);
+            typeInto(d->Hoehe, QString::fromLatin1(typed));
+            EXPECT_EQ(d->layout().objects[4].rect.height(), 25500);
+        }
+    }
+    QLocale::setDefault(system);
+    const struct {
+        const char *what;
+        QDoubleSpinBox *Designer::*field;
+        const char *typed;
+        double kept;
+    } refused[] = {
+        {"left margin over the page", &Designer::RandLinks, "290", 15},
+        {"right margin over the page", &Designer::RandRechts, "285", 15},
+        {"top and bottom margins meet", &Designer::RandOben, "200", 12},
+        {"page lower than its margins", &Designer::SeitenHoehe, "20", 297},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        testsupport::messages().clear();
+        auto d = open(QStringLiteral("HYGP0000.lst"));
+        const QString text = d->layout().toText();
+        typeInto(d.get()->*c.field, QString::fromLatin1(c.typed));
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Exclamation);
+        EXPECT_EQ((d.get()->*c.field)->value(), c.kept);
+        EXPECT_EQ(d->layout().toText(), text);
+        EXPECT_FALSE(d->canUndo());
+    }
+}
+
+// A family that is not installed stays in the layout when only the size
+// changes; the dialog shows it by its substitute.
+TEST_F(LayoutDesigner, AFontFamilyStaysAsTheLayoutNamesItUnlessAnotherIsPicked)
+{
+    const QString family = QStringLiteral("Nirgendwo Grotesk");
+    const QString substitute = QFontInfo(QFont(family)).family();
+    ASSERT_NE(substitute, family);
+    const QString file = path("layouts/HYGP0000.lst");
+    QString text = QString::fromUtf8(fileBytes(file));
+    text.replace(QStringLiteral("14,-19,0,0,0,700,0,0,0,0,3,2,1,34,Arial}"), QStringLiteral("14,-19,0,0,0,700,0,0,0,0,3,2,1,34,") + family + QLatin1Char('}'));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    const struct {
+        const char *what;
+        QString picked, saved;
+    } cases[] = {
+        {"size only", substitute, family},
+        {"another family", QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Serif")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = open(QStringLiteral("HYGP0000.lst"));
+        pick(*d, 0);
+        QFont chosen(c.picked, 16);
+        chosen.setBold(true);
+        testsupport::dialogs().answerNext(ui::DialogAnswer::chosenFont(chosen));
+        d->Schrift->click();
+        EXPECT_EQ(testsupport::dialogs().shown().last().font.family(), family);
+        ASSERT_TRUE(d->save());
+        EXPECT_TRUE(fileLines(file).contains(QStringLiteral("Font={(0,0,0),16,-21,0,0,0,700,0,0,0,0,3,2,1,34,") + c.saved + QLatin1Char('}')))
+            << fileLines(file).join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 }  // namespace

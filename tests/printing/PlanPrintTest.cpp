@@ -149,6 +149,13 @@ protected:
         testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("out/") + name));
         return path("out/") + name;
     }
+    // The same with "Als PDF Dokument drucken" ticked: PDF is then the only
+    // output the plan print allows.
+    QString answerPdf(StammDru &d, const QString &name)
+    {
+        d.ExportPDF->setChecked(true);
+        return answerPdf(name);
+    }
 };
 
 struct ListCase {
@@ -388,7 +395,7 @@ TEST_F(PlanPrint, HygienePlanPrintsToPdfWithItsTexts)
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
     d->AllesText->setChecked(true);
-    const QString pdf = answerPdf(QStringLiteral("plan.pdf"));
+    const QString pdf = answerPdf(*d, QStringLiteral("plan.pdf"));
     QString exportPath, exportKind;
     printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
     ASSERT_TRUE(QFileInfo::exists(pdf));
@@ -403,7 +410,7 @@ TEST_F(PlanPrint, ContentsComeFirstWithRomanPageNumbers)
 {
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
-    const QString pdf = answerPdf(QStringLiteral("inhalt.pdf"));
+    const QString pdf = answerPdf(*d, QStringLiteral("inhalt.pdf"));
     QString exportPath, exportKind;
     printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, false, true);
     // Rows of the counting pass: per area, per group change, per line.
@@ -435,7 +442,7 @@ TEST_F(PlanPrint, ContentsWithALayoutThatCannotShowThemPrintThePlanOnceWithTheDi
 
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
-    const QString pdf = answerPdf(QStringLiteral("ohne.pdf"));
+    const QString pdf = answerPdf(*d, QStringLiteral("ohne.pdf"));
     QString exportPath, exportKind;
     printPlan(*d, QStringLiteral("HYGP0001.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, false, true);
     EXPECT_EQ(output.pendingAnswers(), 0) << "the options dialog was shown";
@@ -452,7 +459,11 @@ TEST_F(PlanPrint, SplitExportWritesOneFilePerAreaInTheChosenFolder)
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
     QDir(tmp.path()).mkpath(QStringLiteral("split"));
-    answerPdf(QStringLiteral("erst.pdf"));
+    // The first job only chooses the output: the folder is the one question.
+    d->ExportPDF->setChecked(true);
+    d->NoZTCHK->setChecked(true);
+    VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(true));
+    output.answerNext(true);
     testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("split")));
     QString exportPath, exportKind;
     printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, true);
@@ -503,7 +514,7 @@ TEST_F(PlanPrint, PageNumbersRestartAtAreaBreaksWhenAsked)
     for (const bool restart : {true, false}) {
         SCOPED_TRACE(restart ? "restart" : "run on");
         auto d = open(0);
-        const QString pdf = answerPdf(restart ? QStringLiteral("neu.pdf") : QStringLiteral("weiter.pdf"));
+        const QString pdf = answerPdf(*d, restart ? QStringLiteral("neu.pdf") : QStringLiteral("weiter.pdf"));
         QString exportPath, exportKind;
         PlanRun run;
         run.stationBreak = true;
@@ -521,7 +532,7 @@ TEST_F(PlanPrint, PlanQueryWithAGroupList)
 {
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
-    const QString pdf = answerPdf(QStringLiteral("gruppe.pdf"));
+    const QString pdf = answerPdf(*d, QStringLiteral("gruppe.pdf"));
     QString exportPath, exportKind;
     PlanRun run;
     run.groups = QStringLiteral("2|");
@@ -535,12 +546,113 @@ TEST_F(PlanPrint, CancelledSplitFolderWritesNothing)
 {
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
-    answerPdf(QStringLiteral("erst.pdf"));
+    d->ExportPDF->setChecked(true);
     testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
     QString exportPath, exportKind;
     printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, true, false, true);
     EXPECT_TRUE(exportPath.isEmpty());
     EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), QString()).toString().isEmpty());
+}
+
+// "Als PDF Dokument drucken" makes a PDF file, asked once with the plan's
+// title in the folder last used, with or without the options dialog (which
+// then offers PDF alone) and with the two passes of a table of contents.
+TEST_F(PlanPrint, PdfBoxWritesOneTitledPdfAskedOnceInTheFolderLastUsed)
+{
+    framework::HandOver().IstHygieneplan = true;
+    QDir(tmp.path()).mkpath(QStringLiteral("zuletzt"));
+    QDir(tmp.path()).mkpath(QStringLiteral("neu"));
+    const struct {
+        const char *what;
+        bool confirmPrinter, contents;
+    } cases[] = {
+        {"without the options dialog", false, false},
+        {"with the options dialog", true, false},
+        {"with contents, without the dialog", false, true},
+        {"with contents and the dialog", true, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::dialogs().clear();
+        output.clear();
+        VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), vb::Variant(path("zuletzt/")));
+        auto d = open(0);
+        d->ExportPDF->setChecked(true);
+        VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(c.confirmPrinter));
+        if (c.confirmPrinter)
+            output.answerNext(true);
+        const QString pdf = path("neu/") + QStringLiteral("plan%1.pdf").arg(++n);
+        testsupport::dialogs().answerNext(ui::DialogAnswer::file(pdf));
+        QString exportPath, exportKind;
+        printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind, false, false, false,
+                  c.contents);
+        EXPECT_EQ(output.offers(), c.confirmPrinter ? QList<QStringList>{{QStringLiteral("PDF")}} : QList<QStringList>{});
+        ASSERT_EQ(testsupport::dialogs().shown().size(), 1);
+        const ui::DialogRequest asked = testsupport::dialogs().shown().first();
+        EXPECT_EQ(asked.kind, ui::DialogKind::Save);
+        EXPECT_EQ(asked.fileName, QStringLiteral("Hygieneplan.pdf"));
+        EXPECT_EQ(QDir(asked.folder), QDir(path("zuletzt")));
+        EXPECT_TRUE(output.previews().isEmpty());
+        EXPECT_TRUE(boxes().isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Hygieneplan"));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QLatin1String("Waschbecken"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QLatin1String("Inhaltsverzeichnis")), c.contents);
+        EXPECT_EQ(QDir(path("neu")).entryList(QDir::Files).size(), n) << "one file a print";
+        EXPECT_EQ(QDir(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"), QString()).toString()),
+                  QDir(path("neu")));
+    }
+}
+
+// The options dialog offers what the box allows; a cancelled file choice
+// prints nothing and says nothing.
+TEST_F(PlanPrint, PdfBoxDecidesWhetherPdfIsOfferedAndACancelledFileChoicePrintsNothing)
+{
+    framework::HandOver().IstHygieneplan = true;
+    VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(true));
+    {
+        SCOPED_TRACE("box cleared");
+        auto d = open(0);
+        output.answerNext(true, {QStringLiteral("PDF"), QString(), 1});
+        QString exportPath, exportKind;
+        printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+        EXPECT_EQ(output.offers(), (QList<QStringList>{{QStringLiteral("PRN"), QStringLiteral("PRV")}}));
+        // A PDF chosen against the offer is not taken: the plan goes to the preview.
+        EXPECT_EQ(output.previews().size(), 1);
+        EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
+    }
+    output.clear();
+    {
+        SCOPED_TRACE("file choice cancelled");
+        auto d = open(0);
+        d->ExportPDF->setChecked(true);
+        output.answerNext(true);
+        testsupport::dialogs().answerNext(ui::DialogAnswer::cancel());
+        QString exportPath, exportKind;
+        printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+        EXPECT_EQ(testsupport::dialogs().pendingAnswers(), 0);
+        EXPECT_EQ(testsupport::dialogs().shown().size(), 1);
+        EXPECT_TRUE(output.previews().isEmpty());
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(path("temp")).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+        EXPECT_FALSE(PRNTOOLS::IsPrinting());
+    }
+    output.clear();
+    testsupport::dialogs().clear();
+    {
+        SCOPED_TRACE("options dialog cancelled");
+        auto d = open(0);
+        d->ExportPDF->setChecked(true);
+        output.answerNext(false);
+        QString exportPath, exportKind;
+        printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+        EXPECT_EQ(output.offers().size(), 1);
+        EXPECT_TRUE(testsupport::dialogs().shown().isEmpty()) << "no file is asked after a cancel";
+        EXPECT_TRUE(boxes().isEmpty());
+    }
 }
 
 struct PlanDataCase {

@@ -55,9 +55,10 @@ protected:
     QList<Message> messages() const override
     {
         QList<Message> list = FrameworkFixture::messages();
-        for (int n : {20002, 20004, 20008, 20012, 21001, 21013, 25000, 26000, 26001, 26002, 26003, 26006, 26007, 26008,
-                      26009, 26010})
+        for (int n : {20002, 20004, 20008, 20012, 21001, 21013, 25000, 26000, 26001, 26002, 26006, 26007, 26008, 26009,
+                      26010})
             list.append({n, 3});
+        list.append({26003, 3, "MSG26003 [<VAR>|<VAR1>]"});
         list.append({20005, 0, "[Object]\nKind=Text\nName=Impressum\nRect=KLBASE\nFont={(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}\nText=\"Erstellt mit Meravo\""});
         list.append({23000, 0, "[Object]\nKind=Text\nLayer=1\nName=Impressum\nRect=KLBASE\nFont={(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}\nText=\"Erstellt mit Meravo\""});
         return list;
@@ -143,16 +144,23 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    static int pdfPages(const QString &file)
+    // A value of the PDF's information (pdfinfo), as "Pages" or "Title".
+    static QString pdfInfo(const QString &file, const QString &key)
     {
         QProcess p;
         p.start(QStringLiteral("pdfinfo"), {file});
         p.waitForFinished(30000);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         for (const QString &line : out.split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("Pages:")))
-                return line.mid(6).trimmed().toInt();
-        return -1;
+            if (line.startsWith(key + QLatin1Char(':')))
+                return line.mid(key.size() + 1).trimmed();
+        return QString();
+    }
+
+    static int pdfPages(const QString &file)
+    {
+        const QString pages = pdfInfo(file, QStringLiteral("Pages"));
+        return pages.isEmpty() ? -1 : pages.toInt();
     }
 
     QStringList messageNumbers() const

@@ -266,6 +266,40 @@ TEST_F(PrintLayer, StartUpLimitsTheImprintPositionsAndReadsMultiPage)
     }
 }
 
+// The temporary folder: a configured one that exists is used; a missing one
+// is reported with the folder used instead; an empty value gives that folder
+// without a word.
+TEST_F(PrintLayer, AMissingConfiguredTemporaryFolderIsReportedAndReplaced)
+{
+    const QString own = path("temp/");
+    const QString missing = path("nowhere/");
+    struct Case {
+        const char *name;
+        QString configured;
+        bool reported;
+    };
+    const Case cases[] = {{"existing", own, false}, {"missing", missing, true}, {"empty", QString(), false}};
+    for (const Case &c : cases) {
+        win::PrivateProfile::writeString(path("config/Meravo.INI"), QStringLiteral("Directory"), QStringLiteral("Temp"),
+                                         c.configured);
+        win::PrivateProfile::clearCache();
+        testsupport::messages().clear();
+        ASSERT_TRUE(restart()) << c.name;
+        const QString used = PRNTOOLS::GetTempPath();
+        if (c.configured == own)
+            EXPECT_EQ(used, own);
+        else
+            EXPECT_TRUE(used != c.configured && QFileInfo(used).isDir()) << c.name << ": " << used.toStdString();
+        if (c.reported) {
+            ASSERT_EQ(messageNumbers(), QStringList{QStringLiteral("26003")});
+            EXPECT_EQ(boxes().first().text, QStringLiteral("MSG26003 [%1|%2]").arg(c.configured, used));
+        } else {
+            EXPECT_TRUE(boxes().isEmpty()) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(missing)) << "a missing folder is not made";
+    }
+}
+
 TEST_F(PrintLayer, ImprintTakesThePositionOfThePageKind)
 {
     const QString font = QStringLiteral("{(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}");
@@ -500,6 +534,61 @@ TEST_F(PartnerConversion, LayoutWithLineFeedsAloneIsConvertedLineByLine)
     const QString converted = readAll(layoutPath(QStringLiteral("PART.lst")));
     EXPECT_TRUE(converted.contains(QStringLiteral("[Description]\r\nText=Partner\r\n")));
     EXPECT_TRUE(converted.contains(QStringLiteral("Text=PLAN.ART.TEXT + \" PLAN_ART \" + PLAN.ART + QS.STATION\r\n")));
+}
+
+// Layouts of the older edition quote texts with accents; those next to an
+// operator, a comma or a bracket become double quotes before names are
+// replaced, and names inside them stay.
+TEST_F(PartnerConversion, AccentsNextToOperatorsBecomeQuotes)
+{
+    const QString acute(QChar(180));
+    QString expression = QStringLiteral("STATION + ~ PLAN_ART~ + PLAN_ART + F(`PLAN_ART`) + ~it~s~ + STATION");
+    expression.replace(QLatin1Char('~'), acute);
+    writeAll(layoutPath(QStringLiteral("PART.lst")),
+             QStringLiteral("[Object]\r\nText=") + expression + QStringLiteral("\r\n[UserSection]\r\n"));
+    ASSERT_TRUE(PRNTOOLS::ConvertLayoutNames(QStringLiteral("PART.lst")));
+    EXPECT_EQ(readAll(layoutPath(QStringLiteral("PART.lst"))),
+              QStringLiteral("[Object]\r\nText=QS.STATION + \" PLAN_ART\" + PLAN.ART + F(\"PLAN_ART\") + \"it") + acute +
+                  QStringLiteral("s\" + QS.STATION\r\n[UserSection]\r\n Converted=1\r\n"));
+}
+
+TEST(HasBlankNeighbour, TheNearestCharacterThatIsNoBlank)
+{
+    struct Case {
+        const char *text;
+        char character;
+        int position;  // from 1
+        bool expected;
+    };
+    const Case cases[] = {
+        {"+ x", '+', 3, true},    // on the left, past the blank
+        {"x  +", '+', 2, true},   // left does not match: on the right
+        {"a x +", '+', 3, true},  // the left character does not match, the right one does
+        {"+a x", '+', 3, false},  // only the nearest character on the left counts
+        {"a x b", '+', 3, false},
+        {"x", '+', 1, false},     // nothing on either side
+        {"(  x", '(', 4, true},
+        {"x (", '(', 1, true},
+        {"+x", '+', 2, true},
+        {"x+", '+', 2, false},    // the position itself is not compared
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PRNTOOLS::HasBlankNeighbour(QString::fromLatin1(c.text), QLatin1Char(c.character), c.position),
+                  c.expected)
+            << c.text << " / " << c.character << " at " << c.position;
+}
+
+// Without a "[UserSection]" line there is no place for the marker: the layout
+// is converted, stays unmarked and collects names again.
+TEST_F(PartnerConversion, ALayoutWithoutUserSectionGetsNoMarker)
+{
+    writeAll(layoutPath(QStringLiteral("PART.lst")),
+             QStringLiteral("[Object]\r\nText=PLAN_ART_TEXT + STATION\r\n[Layout]\r\nxSize=210000\r\n"));
+    ASSERT_TRUE(PRNTOOLS::ConvertLayoutNames(QStringLiteral("PART.lst")));
+    const QString converted = readAll(layoutPath(QStringLiteral("PART.lst")));
+    EXPECT_EQ(converted, QStringLiteral("[Object]\r\nText=PLAN.ART.TEXT + QS.STATION\r\n[Layout]\r\nxSize=210000\r\n"));
+    PRNTOOLS::DefineVariable(QStringLiteral("NEU_NAME"), QString());
+    EXPECT_EQ(PRNTOOLS::GetConvertNames(), QStringLiteral("NEU_NAME|"));
 }
 
 TEST_F(PartnerConversion, ReadOnlyLayoutIsRefusedAndUntouched)

@@ -83,4 +83,45 @@ TEST_F(Workstation, VersionTestAgainstTheNewestRowOfTheProgram)
     EXPECT_EQ(version(QStringLiteral("OTHER")), QStringLiteral("1.0.00"));
 }
 
+TEST_F(Workstation, TheVersionTextHasATwoDigitRevision)
+{
+    EXPECT_EQ(ArbeitsPlatzCls::ProgrammVersion(), QStringLiteral("6.0.05"));
+}
+
+// Below schema 420 the record never touches its table: the last user lives
+// in memory only.
+TEST_F(Workstation, BelowSchema420TheLastUserIsKeptInMemoryOnly)
+{
+    shell::KlinikDaten().DBVERSION = 44;
+    ArbeitsPlatzCls &record = ArbeitsPlatzCls::instance();
+    EXPECT_TRUE(record.LastUser().isEmpty());
+    record.LastUser(QStringLiteral("ANNA"));
+    record.LastUser(QStringLiteral("BERT"));
+    EXPECT_EQ(record.LastUser(), QStringLiteral("BERT"));
+    EXPECT_GT(record.LastUserChange(), 0);
+    record.Load();
+    EXPECT_FALSE(record.Save(false));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_ARBEITSPLATZ"), QStringLiteral("0"));
+    EXPECT_EQ(record.LastUser(), QStringLiteral("BERT"));
+}
+
+// The activity log writes for other products only; this one is product 30.
+TEST_F(Workstation, TheActivityLogWritesNothingForProducts21And30)
+{
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral(
+        "CREATE TABLE MV_USERLOG (ULG_RECID INTEGER PRIMARY KEY AUTOINCREMENT, ULG_USER TEXT, ULG_USERKEY INTEGER, "
+        "ULG_PROGRAMM INTEGER, ULG_USERTYPE INTEGER, ULG_ACTIVITYKEY INTEGER, ULG_DATUM DATETIME, ULG_APKEY INTEGER, "
+        "ULG_TABELLE INTEGER, ULG_TABELLEKEY INTEGER, ULG_VAR1 TEXT, ULG_VAR2 TEXT, ULG_VAR3 TEXT, ULG_EXTLOG TEXT)")));
+    const std::pair<int, bool> cases[] = {{30, false}, {21, false}, {12, true}};
+    for (const auto &[product, writes] : cases) {
+        VBTools::SetGlobalValue(VBTools::GVProduktID, vb::Variant(product));
+        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("DELETE FROM MV_USERLOG")));
+        EXPECT_EQ(UserLogCls::instance().LogActivity(1, QStringLiteral("ANNA"), QString(), QString(), QString(),
+                                                     QStringLiteral("ANNA")),
+                  writes)
+            << product;
+        EXPECT_EQ(text("SELECT COUNT(*) FROM MV_USERLOG"), writes ? QStringLiteral("1") : QStringLiteral("0")) << product;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "framework/StartDatabase.h"
 #include "platform/db/Engine.h"
+#include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
 
@@ -437,6 +438,58 @@ TEST_F(StartupTest, WithoutTheReportLibraryTheNoticeComesAndTheStartGoesOn)
     loginAsSupervisor();
     EXPECT_FALSE(runMain());
     EXPECT_EQ(window.shows, 1);
+}
+
+// Wherever start-up gives up once the texts are loaded, the language
+// database is closed, whether start-up ends the program itself or a step
+// it called has done so.
+TEST_F(StartupTest, GivingUpClosesTheLanguageDatabase)
+{
+    win::FakeClock standing;
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const auto wrongPassword = [](Login &login) {
+        for (int i = 0; i < 3; ++i)
+            typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("falsch"));
+    };
+    const Case cases[] = {
+        {"third failed login", [&] { whenLoginDialog(wrongPassword); }},
+        {"cancel in the login", [&] { whenLoginDialog([](Login &login) { login.BMAbbruch->click(); }); }},
+        {"report library update chosen",
+         [&] {
+             print.initResult = false;
+             print.updateChosen = true;
+             loginAsSupervisor();
+         }},
+        {"failed schema upgrade",
+         [&] {
+             // The data database needs an upgrade, and its backup cannot be written.
+             const QString data = dbFolder() + QStringLiteral("Vierzig.mdb");
+             ASSERT_TRUE(QFile::copy(startDb(), data));
+             execOn(data, {QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '40'")});
+             setIni("Datenbank", "Aktuelle", QStringLiteral("Vierzig.mdb"));
+             ASSERT_TRUE(QDir().mkpath(MeravoBAS::UpgradeBackupName(data, 40, standing.now())));
+             win::Clock::install(&standing);
+             loginAsSupervisor();
+         }},
+        // Last: the start database stays of the wrong kind.
+        {"start database of the wrong kind",
+         [&] { execOn(startDb(), {QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_TYP = 2")}); }},
+    };
+    install();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        testsupport::resetServices();
+        print.initResult = true;
+        print.updateChosen = false;
+        c.arrange();
+        EXPECT_FALSE(runMain());
+        win::Clock::install(nullptr);
+        EXPECT_FALSE(LanguageBas::IsLanguageDBOpen());
+    }
 }
 
 }  // namespace

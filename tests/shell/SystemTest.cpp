@@ -179,4 +179,54 @@ TEST_F(SystemTest, OnlyASupervisorSaves)
     EXPECT_EQ(boxes().first().text, msg(9403));
 }
 
+TEST_F(SystemTest, CloseBoxAsksBeforeChangedSettingsAreLost)
+{
+    struct Case {
+        const char *name;
+        QCheckBox *System::*box;  // the box the user clicks
+        int answer;
+        bool closes;
+        QList<int> messages;  // 0 = the question
+        bool stored;
+    };
+    const Case cases[] = {
+        {"discard", &System::DesInfCHK, ui::AnswerNo, true, {0}, false},
+        {"cancel", &System::DesInfCHK, ui::AnswerCancel, false, {0}, false},
+        {"save refused: no plan preset left", &System::HygChk, ui::AnswerYes, false, {0, 9411}, false},
+        {"save", &System::DesInfCHK, ui::AnswerYes, true, {0}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        const QString before = setting();
+        System form;
+        form.show();
+        QCheckBox *box = form.*c.box;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        ASSERT_EQ(form.FormShowMode->Value(), 1);
+        const bool ticked = box->isChecked();
+        testsupport::messages().answerNext(c.answer);
+        EXPECT_EQ(form.close(), c.closes);
+        QStringList texts;
+        for (int n : c.messages)
+            texts << (n ? msg(n) : msg(2595, QStringLiteral("Systemeinstellungen")));
+        QStringList shown;
+        for (const auto &b : boxes())
+            shown << b.text;
+        EXPECT_EQ(shown, texts);
+        EXPECT_EQ(boxes().first().style, ui::Question | ui::YesNoCancel);
+        if (c.stored)
+            EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), QStringLiteral("EINSTELLUNGEN"),
+                                               QStringLiteral("Desinfektionsplan")),
+                      QStringLiteral("1"));
+        else
+            EXPECT_EQ(setting(), before);
+        if (!c.closes) {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(box->isChecked(), ticked);
+            EXPECT_EQ(form.FormShowMode->Value(), 1);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/db/Engine.h"
 #include "platform/ui/HiddenControls.h"
@@ -257,6 +258,99 @@ TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
     EXPECT_TRUE(window.enabled);
     other.reset();
     db::setSqliteBusyTimeout(db::kSqliteBusyTimeoutMs);
+}
+
+TEST_F(UserFormsTest, UserInstCloseBoxAsksBeforeUnsavedEntriesAreLost)
+{
+    struct Case {
+        const char *name;
+        const char *user;
+        int answer;
+        bool closes;
+        int refusal;  // the message of a refused save; 0 = none
+        bool saved;
+    };
+    const Case cases[] = {
+        {"save", "ABCD", ui::AnswerYes, true, 0, true},
+        {"discard", "EFGH", ui::AnswerNo, true, 0, false},
+        {"cancel", "IJKL", ui::AnswerCancel, false, 0, false},
+        {"save refused: name too short", "MNO", ui::AnswerYes, false, 6060, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        QPointer<UserInst> f = openInst();
+        f->BMAccept->click();
+        QTest::keyClicks(f->Namen, QString::fromUtf8(c.user));
+        QTest::keyClicks(f->Passwort[0], QStringLiteral("neu1"));
+        QTest::keyClicks(f->Passwort[1], QStringLiteral("neu1"));
+        ASSERT_EQ(f->FormShowMode->Value(), 1);
+        testsupport::messages().answerNext(c.answer);
+        EXPECT_EQ(f->close(), c.closes);
+        const auto &shown = testsupport::messages().shown();
+        ASSERT_EQ(shown.size(), c.refusal ? 2 : 1);
+        EXPECT_EQ(shown.first().text, LanguageBas::GetMsgTextVar(2595, QStringLiteral("Benutzerrechte")));
+        EXPECT_EQ(shown.first().style, ui::Question | ui::YesNoCancel);
+        if (c.refusal)
+            EXPECT_EQ(shown.last().text, LanguageBas::GetMsgText(c.refusal));
+        if (!c.closes) {
+            ASSERT_TRUE(f && f->isVisible());
+            EXPECT_EQ(f->Namen->text(), QString::fromUtf8(c.user));
+            EXPECT_EQ(f->FormShowMode->Value(), 1);
+            testsupport::messages().answerNext(ui::AnswerNo);
+            EXPECT_TRUE(f->close());
+        }
+        settle();
+        EXPECT_TRUE(f.isNull() || !f->isVisible());
+        EXPECT_EQ(userField(QString::fromUtf8(c.user), 0) == QString::fromUtf8(c.user), c.saved);
+        EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
+    }
+}
+
+TEST_F(UserFormsTest, UserPassCloseBoxAsksBeforeATypedPasswordIsLost)
+{
+    struct Case {
+        const char *name;
+        const char *oldPass;
+        int answer;
+        bool closes;
+        int refusal;  // the message of a refused change; 0 = none
+        const char *password;  // SUPERVISOR's afterwards
+    };
+    const Case cases[] = {
+        {"discard", "quorta", ui::AnswerNo, true, 0, "QUORTA"},
+        {"cancel", "quorta", ui::AnswerCancel, false, 0, "QUORTA"},
+        {"save refused: wrong old password", "falsch", ui::AnswerYes, false, 6040, "QUORTA"},
+        {"save", "quorta", ui::AnswerYes, true, 0, "neu1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        QPointer<UserPass> f = new UserPass(nullptr);
+        f->show();
+        QTest::keyClicks(f->OldPass, QString::fromUtf8(c.oldPass));
+        QTest::keyClicks(f->NewPass, QStringLiteral("neu1"));
+        QTest::keyClicks(f->ConfirmPass, QStringLiteral("neu1"));
+        ASSERT_EQ(f->FormShowMode->Value(), 1);
+        testsupport::messages().answerNext(c.answer);
+        EXPECT_EQ(f->close(), c.closes);
+        const auto &shown = testsupport::messages().shown();
+        ASSERT_EQ(shown.size(), c.refusal ? 2 : 1);
+        EXPECT_EQ(shown.first().text, LanguageBas::GetMsgTextVar(2595, f->windowTitle()));
+        if (c.refusal)
+            EXPECT_EQ(shown.last().text, LanguageBas::GetMsgText(c.refusal));
+        if (!c.closes) {
+            ASSERT_TRUE(f && f->isVisible());
+            // A refused change empties the boxes as the accept button does.
+            EXPECT_EQ(f->NewPass->text(), QLatin1String(c.refusal ? "" : "neu1"));
+            if (f->FormShowMode->Value() == 1)
+                testsupport::messages().answerNext(ui::AnswerNo);
+            EXPECT_TRUE(f->close());
+        }
+        settle();
+        EXPECT_TRUE(f.isNull() || !f->isVisible());
+        EXPECT_TRUE(Passwords::Verify(QString::fromUtf8(c.password), userField(QStringLiteral("SUPERVISOR"), 1)));
+    }
 }
 
 TEST_F(UserFormsTest, UserPassChecksTheOldPasswordAndTheRules)

@@ -108,7 +108,7 @@ TEST_F(ProjektDefaults, TraceFileLivesInTheConfiguredTemporaryFolder)
     } cases[] = {
         {"no INI file", QByteArray(), systemTemp + QStringLiteral("KLSQL.LOG")},
         {"no key", "[Directory]\r\nDatabase=/x/\r\n", systemTemp + QStringLiteral("KLSQL.LOG")},
-        {"empty value", "[Directory]\r\nTemp=\r\n", systemTemp + QStringLiteral("KLSQL.LOG")},
+        {"empty value: no folder", "[Directory]\r\nTemp=\r\n", QStringLiteral("/KLSQL.LOG")},
         {"folder", "[Directory]\r\nTemp=" + own.toUtf8() + "\r\n", own + QStringLiteral("/KLSQL.LOG")},
         {"folder with slash", "[directory]\r\ntemp=" + own.toUtf8() + "/\r\n", own + QStringLiteral("/KLSQL.LOG")},
         {"drive letter", "[Directory]\r\nTemp=C:\\TEMP\r\n", win::nativePath(QStringLiteral("C:\\TEMP\\KLSQL.LOG"))},

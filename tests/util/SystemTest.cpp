@@ -347,6 +347,14 @@ TEST_F(SystemServices, AppRegistryValueFallsBackToTheTrimmedDefault)
     EXPECT_EQ(path, QStringLiteral("SOFTWARE\\Norvex AG\\Meravo6\\"));
 }
 
+TEST_F(SystemServices, TextAtAnAddressEndsAtItsZeroCharacter)
+{
+    const char bytes[] = "Gr\xfc\xdf" "e\0Rest";
+    EXPECT_EQ(VBTools::StringFromPointer(bytes), QStringLiteral("Grüße"));
+    EXPECT_EQ(VBTools::StringFromPointer(""), QString());
+    EXPECT_EQ(VBTools::StringFromPointer(nullptr), QString());
+}
+
 TEST_F(SystemServices, SystemTestsOfAnotherPlatformAnswerFromOurRegistryStore)
 {
     EXPECT_FALSE(VBTools::TestOS(14));
@@ -355,7 +363,7 @@ TEST_F(SystemServices, SystemTestsOfAnotherPlatformAnswerFromOurRegistryStore)
 
     QString version;
     EXPECT_FALSE(VBTools::IsDotNetInstalled(version));
-    EXPECT_EQ(version, "v4");
+    EXPECT_EQ(version, "") << "a blank version is v4, whose sub key is empty";
     EXPECT_EQ(VBTools::LastApiResult(), 1);
     ASSERT_TRUE(win::Registry::writeValue(win::RegistryHive::LocalMachine,
                                           QStringLiteral("SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Client"),

@@ -1,6 +1,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
 #include "tests/support/TestSupport.h"
@@ -59,6 +63,35 @@ TEST(StyleParts, SplitSymbolButtonsAndDefault)
     EXPECT_EQ(symbolOf(style), Question);
     EXPECT_EQ(buttonsOf(style), YesNoCancel);
     EXPECT_EQ(defaultOf(style), DefaultButton3);
+}
+
+TEST(QtMessageBoxes, TakeSymbolButtonsAndDefaultFromTheStyle)
+{
+    const struct {
+        int style;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+    } cases[] = {
+        {Question + YesNoCancel + DefaultButton2, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No},
+        {Critical + OkOnly, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+        {Exclamation + RetryCancel + DefaultButton2, QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel,
+         QMessageBox::Cancel},
+        {AbortRetryIgnore, QMessageBox::NoIcon, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+         QMessageBox::Abort},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        const std::unique_ptr<QMessageBox> box(
+            QtMessageService::makeBox(QStringLiteral("Text"), QStringLiteral("Titel"), c.style));
+        EXPECT_EQ(box->text(), QStringLiteral("Text"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Titel"));
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->standardButtons(), c.buttons);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
+    }
 }
 
 TEST(ExitRequests, AreRecordedInsteadOfEndingTheRunner)

@@ -1,0 +1,42 @@
+#include "framework/UnsavedWork.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
+
+namespace framework {
+
+bool AskSaveBeforeClose(QWidget *window, const std::function<bool()> &save)
+{
+    if (window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+    }
+    const int answer = LanguageBas::ShowMsgVar(MsgSaveBeforeClose, window->windowTitle(), QString(), QString(),
+                                               ui::YesNoCancel);
+    if (answer == ui::AnswerNo)
+        return true;
+    if (answer != ui::AnswerYes)
+        return false;
+    return save();
+}
+
+bool ConfirmClose(const QList<QWidget *> &windows)
+{
+    // A save may close other windows of the list.
+    const QList<QPointer<QWidget>> open(windows.cbegin(), windows.cend());
+    for (const QPointer<QWidget> &window : open) {
+        auto *work = dynamic_cast<UnsavedWork *>(window.data());
+        if (work && !work->ConfirmClose())
+            return false;
+    }
+    for (const QPointer<QWidget> &window : open) {
+        if (auto *work = dynamic_cast<UnsavedWork *>(window.data()))
+            work->SkipNextQuestion();
+    }
+    return true;
+}
+
+}  // namespace framework
