@@ -155,7 +155,7 @@ private:
     void setOption(const QString &name, bool on);
     QString folder(int n) const;
     void copyPicture(const QString &picture);
-    void message(const QString &text, int style);
+    static void message(const QString &text, int style);
     void reportPageFailure(const PageFile &page);
     QString pageOf(const QString &pageBase) const;
     void writeKindPages(int n, const QString &areas, const QString &groups, PageFile *index, PageFile *onePage);

@@ -577,8 +577,10 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         closePage(index);
     }
 
-    if (!m_pageFailed && option(QStringLiteral("PlanAnzeigecHK")) && !ui::DocumentOpener::instance().open(root + HtmlPlanSite::IndexPage))
-        message(QStringLiteral("Fehler bei Anzeige"), ui::Information);
+    // A launcher that cannot start says so at once, one that fails says so when it ends.
+    if (!m_pageFailed && option(QStringLiteral("PlanAnzeigecHK")))
+        ui::DocumentOpener::instance().open(root + HtmlPlanSite::IndexPage,
+                                            [] { message(QStringLiteral("Fehler bei Anzeige"), ui::Information); });
 
     setOption(onePageOnly ? QStringLiteral("NoSW") : wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"),
               true);

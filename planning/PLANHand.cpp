@@ -507,16 +507,6 @@ void PLANHand::showNewLine()
     Frame2->setTitle(QStringLiteral("Objekt und Bereich"));
 }
 
-void PLANHand::showSavedLine()
-{
-    PlanEditor::showSavedLine();
-    for (QTreeWidget *tree : Tree)
-        for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
-            if (PlanTreeKeys::IsPlanKey(item->data(0, OCXTools::TreeKeyRole).toString()) &&
-                PlanTreeKeys::PlanNumber(item->data(0, OCXTools::TreeKeyRole).toString()) == m_recid)
-                tree->setCurrentItem(item);
-}
-
 QStringList PLANHand::formsToClose() const
 {
     return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("StammTSL"),
@@ -599,15 +589,8 @@ void PLANHand::SeekTabEditMode(int column, int, bool changed)
     const qint32 wanted = qint32(vb::Val(SeekTab->cellText(5, 1)));
     if (wanted <= 0)
         return;
-    for (QTreeWidget *tree : Tree) {
-        for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
-            const QString key = item->data(0, OCXTools::TreeKeyRole).toString();
-            if (PlanTreeKeys::IsPlanKey(key) && PlanTreeKeys::PlanNumber(key) == wanted) {
-                tree->setCurrentItem(item);
-                break;
-            }
-        }
-    }
+    for (QTreeWidget *tree : Tree)
+        PlanTrees::SelectPlan(tree, wanted);
     BufToScr(wanted);
     SeekTab->setCellText(5, 1, QString());
 }

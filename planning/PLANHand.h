@@ -93,7 +93,6 @@ protected:
     QList<grid::SpreadGrid *> screenGrids() const override { return grids(); }
     void ClearScreen() override;
     void showNewLine() override;
-    void showSavedLine() override;
     QStringList formsToClose() const override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -466,6 +466,12 @@ void PlanTrees::RemovePlan(qint32 plan)
 
 void PlanTrees::InsertSaved(const SavedPlan &s)
 {
+    // The area under which a line was shown keeps showing it.
+    QString shownArea;
+    if (m_trees[1] && m_trees[1]->currentItem()) {
+        const QTreeWidgetItem *item = m_trees[1]->currentItem();
+        shownArea = (item->parent() ? item->parent() : item)->text(0);
+    }
     RemovePlan(s.plan);
     const qint32 groupRecid = readNumber(
         QStringLiteral("SELECT CHE_GRUPPE FROM MV_CHECKPOINT WHERE CHE_RECID = ") + QString::number(s.objectId), 9999);
@@ -564,4 +570,38 @@ void PlanTrees::InsertSaved(const SavedPlan &s)
                                  node(PlanTreeKeys::PlanNodeKey(s.plan, 9999, ePart, QString::number(l), N), caption,
                                       m_options.alphaImage));
     }
+
+    for (QTreeWidget *tree : m_trees)
+        SelectPlan(tree, s.plan, shownArea);
+}
+
+bool PlanTrees::SelectPlan(QTreeWidget *tree, qint32 plan, const QString &area)
+{
+    if (!tree)
+        return false;
+    auto isPlan = [plan](const QTreeWidgetItem *item) {
+        const QString key = keyOf(item);
+        return PlanTreeKeys::IsPlanKey(key) && PlanTreeKeys::PlanNumber(key) == plan;
+    };
+    auto show = [tree](QTreeWidgetItem *item) {
+        tree->setCurrentItem(item);
+        tree->scrollToItem(item);
+        return true;
+    };
+    QTreeWidgetItem *first = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *root = tree->topLevelItem(i);
+        if (!first && isPlan(root))
+            first = root;
+        for (int c = 0; c < root->childCount(); ++c) {
+            QTreeWidgetItem *child = root->child(c);
+            if (!isPlan(child))
+                continue;
+            if (!area.isEmpty() && root->text(0) == area)
+                return show(child);
+            if (!first)
+                first = child;
+        }
+    }
+    return first && show(first);
 }

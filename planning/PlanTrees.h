@@ -75,8 +75,13 @@ public:
         QString extraText;    // " (A, B)" or ""
         QList<QPair<qint32, QString>> areas;  // record number and designation of the listed areas
     };
-    // Removes the plan's nodes and inserts them again at their sorted places.
+    // Removes the plan's nodes and inserts them again at their sorted places,
+    // where they become the current nodes (SelectPlan with the area that the
+    // area tree showed as current).
     void InsertSaved(const SavedPlan &saved);
+    // Makes the plan's node current and shows it; of several, the one below
+    // `area`, else the first. False when the tree has none.
+    static bool SelectPlan(QTreeWidget *tree, qint32 plan, const QString &area = QString());
 
     // " (" + the designations of the further objects + ")", or "" when none
     // of them exists. One batched read of the designations.

@@ -482,7 +482,12 @@ void PlanungAW::showNewLine()
 
 void PlanungAW::acceptDone()
 {
+    // The refilled tree shows the line on screen, below the area it was shown under.
+    const QTreeWidgetItem *shown = Tree->currentItem();
+    const QString area = shown ? (shown->parent() ? shown->parent() : shown)->text(0) : QString();
     FillTree(true);
+    if (m_recid > 0)
+        PlanTrees::SelectPlan(Tree, m_recid, area);
 }
 
 void PlanungAW::showSavedLine()

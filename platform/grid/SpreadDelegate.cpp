@@ -68,6 +68,25 @@ void drawBorders(QPainter *painter, const QRect &rect, const CellStyle &s)
     painter->restore();
 }
 
+// The cell content that the editor was last filled with.
+constexpr char kLoadedContent[] = "spreadLoadedContent";
+
+// The editor shows the cell's own colours, never the grey that the grid
+// paints beyond its cells.
+void applyCellColours(QWidget *editor, const QModelIndex &index)
+{
+    QPalette colours = editor->palette();
+    const QVariant back = index.data(Qt::BackgroundRole);
+    const QVariant fore = index.data(Qt::ForegroundRole);
+    colours.setColor(QPalette::Base, back.canConvert<QBrush>() && back.value<QBrush>().style() != Qt::NoBrush
+                                         ? back.value<QBrush>().color()
+                                         : QApplication::palette().color(QPalette::Base));
+    colours.setColor(QPalette::Text, fore.canConvert<QBrush>() && fore.value<QBrush>().style() != Qt::NoBrush
+                                         ? fore.value<QBrush>().color()
+                                         : QApplication::palette().color(QPalette::Text));
+    editor->setPalette(colours);
+}
+
 }  // namespace
 
 SpreadDelegate::SpreadDelegate(SpreadGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -191,18 +210,7 @@ QWidget *SpreadDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         line->setFont(m_grid->sheet()->fontFor(m_grid->sheet()->styleId(col, row)));
         editor = line;
     }
-    // The editor shows the cell's own colours, never the grey that the grid
-    // paints beyond its cells.
-    QPalette colours = editor->palette();
-    const QVariant back = index.data(Qt::BackgroundRole);
-    const QVariant fore = index.data(Qt::ForegroundRole);
-    colours.setColor(QPalette::Base, back.canConvert<QBrush>() && back.value<QBrush>().style() != Qt::NoBrush
-                                         ? back.value<QBrush>().color()
-                                         : QApplication::palette().color(QPalette::Base));
-    colours.setColor(QPalette::Text, fore.canConvert<QBrush>() && fore.value<QBrush>().style() != Qt::NoBrush
-                                         ? fore.value<QBrush>().color()
-                                         : QApplication::palette().color(QPalette::Text));
-    editor->setPalette(colours);
+    applyCellColours(editor, index);
     editor->setAutoFillBackground(true);
     m_grid->editorOpened(editor);
     return editor;
@@ -211,6 +219,16 @@ QWidget *SpreadDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 void SpreadDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const int col = index.column() + 1, row = index.row() + 1;
+    // Every change of the cell reaches a running edit, a new colour or font
+    // as well: those must leave what is typed and the caret alone. The
+    // editor takes the cell's content again only when that content changed.
+    applyCellColours(editor, index);
+    const QString content =
+        m_grid->cellText(col, row) + QChar(0) + QString::number(m_grid->sheet()->comboCurSel(col, row));
+    const QVariant loaded = editor->property(kLoadedContent);
+    if (loaded.isValid() && loaded.toString() == content)
+        return;
+    editor->setProperty(kLoadedContent, content);
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         const int sel = m_grid->sheet()->comboCurSel(col, row);
         combo->setCurrentIndex(sel);

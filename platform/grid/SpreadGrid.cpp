@@ -101,6 +101,8 @@ SpreadGrid::SpreadGrid(QWidget *parent) : QTableView(parent)
     });
     connect(m_sheet, &SheetModel::rowHeightChanged, this, &SpreadGrid::applyRowHeight);
     connect(qApp, &QApplication::focusChanged, this, &SpreadGrid::focusMoved);
+    // Keys that the cell editor leaves to its parents pass the viewport.
+    viewport()->installEventFilter(this);
 
     applyHeaderSizes();
     applyColWidth(-1);
@@ -927,8 +929,15 @@ bool SpreadGrid::editorKey(QWidget *editor, QKeyEvent *event)
 void SpreadGrid::keyPressEvent(QKeyEvent *event)
 {
     // A key that the cell editor left to its parents was reported there already.
-    QWidget *focus = QApplication::focusWidget();
-    const bool fromEditor = m_editor && focus && focus != this && owns(focus);
+    const bool fromEditor = m_editor && event == m_keyFromEditor;
+    m_keyFromEditor = nullptr;
+    if (m_editor && !fromEditor) {
+        // A key sent to the grid itself while a cell is edited belongs to
+        // the edit, as the user's keys at the editor do.
+        QCoreApplication::sendEvent(m_editor->focusProxy() ? m_editor->focusProxy() : m_editor.data(), event);
+        event->accept();
+        return;
+    }
     QString text = event->text();
     if (!fromEditor && !reportKey(event, &text)) {
         event->accept();
@@ -1261,6 +1270,8 @@ void SpreadGrid::mouseMoveEvent(QMouseEvent *event)
 
 bool SpreadGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == viewport())
+        m_keyFromEditor = event;
     if (event->type() == QEvent::MouseMove) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *me = static_cast<QMouseEvent *>(event);

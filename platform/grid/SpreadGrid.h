@@ -429,6 +429,8 @@ private:
     int m_editCol = 0, m_editRow = 0;
     bool m_editChanged = false;
     bool m_forwarding = false;
+    // The key on its way up from the cell editor (it passed the viewport).
+    const QEvent *m_keyFromEditor = nullptr;
 };
 
 }  // namespace grid

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QUrl>
 
 #include "app/Register.h"
 #include "data/DataSchema.h"
@@ -65,6 +67,9 @@ protected:
         FrameworkFixture::TearDown();
     }
 
+    // Chooses the target folder and the hygiene plans' template, and clicks print.
+    void publish(QWidget *form);
+
     ui::RecordingDocumentOpener opener;
 };
 
@@ -75,6 +80,76 @@ TEST_F(HtmlSiteApp, PrintButtonPublishesTheChosenKind)
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(3));
     std::unique_ptr<QWidget> form(framework::Targets::instance().create(QStringLiteral("StammDru")));
     ASSERT_TRUE(form);
+    publish(form.get());
+
+    const QString root = path("ziel/html-plan/");
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("index.htm")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("home.htm")));
+    QFile page(root + QStringLiteral("hygieneplan/s0001.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Station &lt;1&gt;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Waschbecken")));
+    EXPECT_EQ(opener.opened, QStringList({root + QStringLiteral("index.htm")}));
+}
+
+// The site opens through the desktop's launcher; one that cannot start or
+// that ends with a failure shows the viewer's failure.
+TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
+{
+    const QString handed = path("handed");
+    auto launcher = [&](int exitCode) {
+        const QString script = path(QStringLiteral("launcher%1").arg(exitCode));
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(handed).arg(exitCode).toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return script;
+    };
+    const struct {
+        const char *name;
+        QString launcher;
+        bool reported;
+    } cases[] = {
+        {"launcher shows the site", launcher(0), false},
+        {"launcher ends with a failure", launcher(3), true},
+        {"launcher cannot start", path("fehlt/xdg-open"), true},
+    };
+    VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(3));
+    std::unique_ptr<QWidget> form(framework::Targets::instance().create(QStringLiteral("StammDru")));
+    ASSERT_TRUE(form);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        QFile::remove(handed);
+        ui::DocumentOpener real(c.launcher);
+        ui::DocumentOpener::install(&real);
+        publish(form.get());
+        const bool started = QFileInfo(c.launcher).isExecutable();
+        if (started) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(handed); }, 10000));
+            QFile file(handed);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(),
+                      QUrl::fromLocalFile(path("ziel/html-plan/index.htm")).toString());
+        }
+        // The launcher's end reaches the program through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return real.running() == 0; }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!c.reported) {
+            EXPECT_TRUE(boxes().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, QStringLiteral("Fehler bei Anzeige"));
+        EXPECT_EQ(boxes().first().style & 0xF0, ui::Information);
+    }
+    ui::DocumentOpener::install(&opener);
+}
+
+void HtmlSiteApp::publish(QWidget *form)
+{
     // The folder button chooses where the site root is made; the text box shows the root.
     ui::DialogAnswer folder;
     folder.accepted = true;
@@ -93,15 +168,5 @@ TEST_F(HtmlSiteApp, PrintButtonPublishesTheChosenKind)
     auto *print = form->findChild<QPushButton *>(QStringLiteral("BMDrucken(0)"));
     ASSERT_TRUE(print);
     ASSERT_TRUE(print->isEnabled());
-    print->click();
-
-    const QString root = path("ziel/html-plan/");
-    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("index.htm")));
-    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("home.htm")));
-    QFile page(root + QStringLiteral("hygieneplan/s0001.htm"));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(page.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Station &lt;1&gt;")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Waschbecken")));
-    EXPECT_EQ(opener.opened, QStringList({root + QStringLiteral("index.htm")}));
+    QTest::mouseClick(print, Qt::LeftButton);
 }

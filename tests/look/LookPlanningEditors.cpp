@@ -1,11 +1,17 @@
-// The skin-protection plan editor and the editor of leaflets, care standards
-// and reprocessing plans, each with a line loaded.
+// The area plan editor, the skin-protection plan editor and the editor of
+// leaflets, care standards and reprocessing plans, each with a line loaded.
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "framework/HandOver.h"
 #include "planning/PLANHand.h"
+#include "planning/Planung.h"
 #include "planning/PlanungAW.h"
+#include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
 #include "tests/look/Look.h"
 
@@ -94,5 +100,44 @@ LOOK_PAGE("planning-PlanungAW-Aufbereitung")
 {
     auto *form = static_cast<PlanungAW *>(leafletEditor(4, 43));
     form->resize(form->width() + 200, form->height() + 150);
+    return form;
+}
+
+LOOK_PAGE("planning-Planung-typed-area")
+{
+    editorRows();
+    look::exec({
+        QStringLiteral("INSERT OR IGNORE INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_STATION, "
+                       "PLA_HYGGUELTIGKEIT, PLA_ZEILENTYP, PLA_RTFWARUM) VALUES (44, 0, 1, '0001\\0002\\', 1, 1, "
+                       "'{\\rtf1 Waschbecken und Armaturen reinigen und desinfizieren.}')"),
+        QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_PLAN = 44"),
+        QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
+                       "(44, 1, 1, 1), (44, 2, 1, 1)"),
+    });
+    framework::HandOverValues &h = framework::HandOver();
+    h.PlanungsArt = 1;
+    h.IstHygieneplan = true;
+    auto *form = new Planung;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    look::show(form);
+    QApplication::setActiveWindow(form);
+    // The line as chosen under "Station 2 Chirurgie" in the area tree, which
+    // marks that area; an area code typed into the next free row, not yet ended.
+    QTreeWidget *byArea = form->Tree[1];
+    form->TreeTab->setCurrentWidget(byArea);
+    for (int i = 0; i < byArea->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *area = byArea->topLevelItem(i);
+        if (area->text(0) == QStringLiteral("Station 2 Chirurgie") && area->childCount() > 0) {
+            area->setExpanded(true);
+            byArea->setCurrentItem(area->child(0));
+            form->TreeNodeClick(1, area->child(0));
+        }
+    }
+    form->Listtab->setFocus();
+    form->Listtab->SetActiveCell(2, 3);
+    for (const QChar c : QStringLiteral("ITS")) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
     return form;
 }

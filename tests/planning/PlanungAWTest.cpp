@@ -17,6 +17,7 @@
 #include "framework/EditToolbar.h"
 #include "framework/OCXTools.h"
 #include "framework/TabTools.h"
+#include "planning/PlanTrees.h"
 #include "planning/PlanungAW.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
@@ -208,6 +209,9 @@ TEST_F(PlanungAWForm, NewLeafletKeepsTheEntriesAndLargeIds)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = %1").arg(recid)).toLong(), 3);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 5")).toLong(), 3);
     EXPECT_EQ(form->Tree->topLevelItem(0)->childCount(), 2) << "the tree is filled again";
+    ASSERT_TRUE(form->Tree->currentItem());
+    EXPECT_EQ(PlanTreeKeys::PlanNumber(form->Tree->currentItem()->data(0, OCXTools::TreeKeyRole).toString()), recid)
+        << "the saved line is the current one";
 }
 
 TEST_F(PlanungAWForm, InputCheckLooksAtTheFirstEntryRow)

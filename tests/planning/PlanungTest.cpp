@@ -623,6 +623,152 @@ TEST_F(PlanungForm, AnUnchangedSaveKeepsTheRemarkAsStored)
 
 }  // namespace
 
+namespace {
+
+// Drives the editor as a user does: mouse clicks on cells, trees and
+// buttons, keys to the widget with the focus.
+class PlanungTyping : public PlanungForm {
+protected:
+    void SetUp() override
+    {
+        PlanungForm::SetUp();
+        area(40, QStringLiteral("S9T"), QStringLiteral("Station 9T"));
+        area(41, QStringLiteral("IT5"), QStringLiteral("Intensiv 5"));
+        open();
+        form->show();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+
+    void clickCell(grid::SpreadGrid *g, int col, int row)
+    {
+        g->scrollTo(g->model()->index(row - 1, col - 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(row - 1, col - 1)).center());
+    }
+    void clickItem(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+    // Clicks the cell, types the text and ends with the key.
+    void typeInto(grid::SpreadGrid *g, int col, int row, const QString &text, Qt::Key end = Qt::Key_Return)
+    {
+        clickCell(g, col, row);
+        ASSERT_TRUE(g->isAncestorOf(QApplication::focusWidget()) || g->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), end);
+    }
+    // Shows line 5 from the area tree under "Station B".
+    void showLineUnderAreaB()
+    {
+        QTreeWidgetItem *areaB = form->Tree[1]->topLevelItem(1);
+        ASSERT_EQ(areaB->text(0), QStringLiteral("Station B"));
+        areaB->setExpanded(true);
+        clickItem(form->Tree[1], areaB->child(0));
+        ASSERT_EQ(form->CurrentRecord(), 5);
+        ASSERT_EQ(form->CurrentAreaName(), QStringLiteral("Station B"));
+    }
+    QStringList areaRow(int row) const
+    {
+        return {form->Listtab->cellText(1, row), form->Listtab->cellText(2, row), form->Listtab->cellText(3, row)};
+    }
+    qint32 planOf(QTreeWidgetItem *item) const
+    {
+        return item ? PlanTreeKeys::PlanNumber(item->data(0, OCXTools::TreeKeyRole).toString()) : 0;
+    }
+};
+
+TEST_F(PlanungTyping, ATypedAreaCodeIsLookedUpAndSavedWithTheLine)
+{
+    showLineUnderAreaB();
+    const qint32 marked = TabTools::GetCellBackColor(form->Listtab, 1, 2);
+    ASSERT_NE(marked, TabTools::GetCellBackColor(form->Listtab, 1, 1)) << "Station B is the marked area";
+
+    const struct {
+        const char *code;
+        Qt::Key end;
+        int row;
+        QStringList filled;
+    } cases[] = {
+        {"S9T", Qt::Key_Return, 4, {"40", "S9T", "Station 9T"}},
+        {"iT5", Qt::Key_Tab, 5, {"41", "IT5", "Intensiv 5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        typeInto(form->Listtab, 2, c.row, QString::fromLatin1(c.code), c.end);
+        EXPECT_EQ(areaRow(c.row), c.filled);
+        EXPECT_EQ(form->AnzahlStat->text(), QString::number(c.row));
+        EXPECT_EQ(form->FormShowMode->Value(), 1);
+        EXPECT_TRUE(boxes().isEmpty());
+        // The current area stays marked, and only it.
+        EXPECT_EQ(TabTools::GetCellBackColor(form->Listtab, 3, 2), marked);
+        EXPECT_NE(TabTools::GetCellBackColor(form->Listtab, 3, c.row), marked);
+    }
+
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 5")).toString(),
+              QStringLiteral("0015\\0020\\0012\\0040\\0041\\"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 5 AND PR_STATION IN (40, 41)"))
+                  .toLong(),
+              2);
+    // The reloaded line lists the areas by name and marks Station B.
+    ASSERT_EQ(areaRow(4), (QStringList{"20", "B", "Station B"}));
+    EXPECT_EQ(TabTools::GetCellBackColor(form->Listtab, 1, 4), marked);
+}
+
+TEST_F(PlanungTyping, AnUnknownTypedAreaCodeLeavesTheRowEmptyAndSaysSoWhenTheClinicAsks)
+{
+    showLineUnderAreaB();
+    // The clinic's setting "GefundenMelden" decides whether the search says it found nothing.
+    for (const bool say : {true, false}) {
+        SCOPED_TRACE(say);
+        GLOBAL::ProjektDefaults().SCDisplayNotFound = say;
+        testsupport::messages().clear();
+        typeInto(form->Listtab, 2, 4, QStringLiteral("XY9"));
+        if (say) {
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG540 "))) << boxes().first().text.toStdString();
+        } else {
+            EXPECT_TRUE(boxes().isEmpty());
+        }
+        EXPECT_EQ(areaRow(4), (QStringList{"", "", ""}));
+        EXPECT_EQ(form->AnzahlStat->text(), QStringLiteral("3"));
+    }
+    // The designation column looks up by the beginning of the name.
+    typeInto(form->Listtab, 3, 4, QStringLiteral("Station 9"));
+    EXPECT_EQ(areaRow(4), (QStringList{"40", "S9T", "Station 9T"}));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PlanungTyping, ASavedNewLineBecomesTheCurrentNodeOfEachTree)
+{
+    showLineUnderAreaB();
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    ASSERT_TRUE(form->IsNewLine());
+    typeInto(form->Objekttab, 2, 1, QStringLiteral("O8"));
+    typeInto(form->Listtab, 2, 1, QStringLiteral("B"));
+    typeInto(form->Listtab, 2, 2, QStringLiteral("C"));
+    ASSERT_EQ(areaRow(2), (QStringList{"12", "C", "Station C"}));
+    QTest::mouseClick(form->HYGCHK, Qt::LeftButton);
+    ASSERT_TRUE(form->HYGCHK->isChecked());
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    ASSERT_TRUE(boxes().isEmpty());
+    const qint32 saved = form->CurrentRecord();
+    ASSERT_GT(saved, 5);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(planOf(form->Tree[i]->currentItem()), saved);
+    }
+    ASSERT_TRUE(form->Tree[1]->currentItem()->parent());
+    EXPECT_EQ(form->Tree[1]->currentItem()->parent()->text(0), QStringLiteral("Station B"))
+        << "under the area that was shown";
+}
+
+}  // namespace
+
 TEST_F(PlanungForm, CloseBoxAsksBeforeAChangedLineIsLost)
 {
     const struct {

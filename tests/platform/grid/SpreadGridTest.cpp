@@ -132,6 +132,62 @@ TEST_F(GridTest, TypingReplacesTheCellAndEnterEndsTheEditWithTheChange)
     EXPECT_FALSE(grid->ChangeMade());
 }
 
+// A form may recolour its grid after every key (a marked row); that must not
+// touch what is being typed.
+TEST_F(GridTest, RestylingTheEditedCellKeepsTheTypingAndTheCaret)
+{
+    const struct {
+        const char *name;
+        void (*restyle)(SpreadGrid *);
+    } cases[] = {
+        {"back colour of a block over the cell",
+         [](SpreadGrid *g) {
+             g->setBlockMode(true);
+             g->setCol(1), g->setRow(1), g->setCol2(3), g->setRow2(5);
+             g->setBackColor(0xE0F0FF);
+             g->setBlockMode(false);
+         }},
+        {"fore colour of the cell alone",
+         [](SpreadGrid *g) {
+             g->setCol(2), g->setRow(2);
+             g->setForeColor(0x0000FF);
+         }},
+        {"bold font of the whole sheet",
+         [](SpreadGrid *g) {
+             g->setCol(-1), g->setRow(-1);
+             g->setFontBold(true);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setCellText(2, 2, "alt");
+        grid->SetActiveCell(2, 2);
+        const auto restyle = c.restyle;
+        const QMetaObject::Connection each =
+            QObject::connect(grid, &SpreadGrid::keyDown, grid, [&](int &, int) { restyle(grid); });
+        type("S9T");
+        ASSERT_TRUE(grid->EditMode());
+        ASSERT_TRUE(lineEditor());
+        EXPECT_EQ(lineEditor()->text(), "S9T");
+        key(Qt::Key_Home);
+        restyle(grid);
+        EXPECT_EQ(lineEditor()->cursorPosition(), 0);
+        type("1");
+        EXPECT_EQ(lineEditor()->text(), "1S9T");
+        key(Qt::Key_Return);
+        EXPECT_FALSE(grid->EditMode());
+        EXPECT_EQ(grid->cellText(2, 2), "1S9T");
+        QObject::disconnect(each);
+    }
+    // A new text of the edited cell does reach the editor.
+    grid->SetActiveCell(2, 2);
+    type("x");
+    grid->setCellText(2, 2, "vom Programm");
+    ASSERT_TRUE(lineEditor());
+    EXPECT_EQ(lineEditor()->text(), "vom Programm");
+    key(Qt::Key_Escape);
+}
+
 TEST_F(GridTest, EscapeRevertsAndArrowKeysEndTheEditAndMove)
 {
     grid->setCellText(1, 2, "bleibt");
