@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/OdbcBackend.h"
 #include "tests/data/DataFixture.h"
 #include "util/VBToolsSystem.h"
 
@@ -222,6 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "ODBC;DSN=d;DBQ=h;UID=u;PWD={pw};DBA=W;APA=T;FEN=T;FRC=10;FDL=10;LOB=T;RST=T;FRL=F;PFC=10;"
                     "TLO=0;MTS=T;FBS=128000"}),
     [](const ::testing::TestParamInfo<ConnectCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ServerProfileTest, NoPasswordAddsOrOverridesAnItemOfAnyServersConnectString)
+{
+    const QString hostile = QStringLiteral("p;UID=evil;PWD={x}");
+    for (const char *section : {"Servertype=MSSERVER\nDSNName=d\nUID=u\nDataBaseName=h\n",
+                                "Servertype=ANYWHERE\nServerName=eng\nDSNName=d\nUID=u\nDataBaseName=h\n",
+                                "Servertype=ORACLE\nDSNName=d\nUID=u\nDataBaseName=h\n"}) {
+        SCOPED_TRACE(section);
+        read(QByteArray(section) + "ServerPassword=" + DBTOOLS::EncodeText(hostile).toUtf8() + "\n");
+        const QString text = DBTOOLS::GetConnectString();
+        EXPECT_TRUE(text.contains(QStringLiteral(";UID=u;PWD={p;UID=evil;PWD={x}}};"))) << text.toStdString();
+        // The masked form, as traces and messages show it, hides all of it.
+        EXPECT_FALSE(db::maskConnectSecrets(text).contains(QLatin1String("evil"))) << text.toStdString();
+    }
+}
 
 TEST_F(ServerProfileTest, AnAddressWithoutPortTakesTheStandardPortFromThenOn)
 {
