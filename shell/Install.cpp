@@ -575,16 +575,20 @@ const char *const kInstallLock = "1296388673";
 
 bool waitForOtherInstalls(const ServerInstallOptions &o, QString *error)
 {
+    const QString lock = QLatin1String(kInstallLock);
     const vb::Variant free =
-        firstValue(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(QLatin1String(kInstallLock)));
-    if (!free.isNull() && free.toLong() == 1)
-        return true;
-    if (o.notice)
-        o.notice(QStringLiteral("another installation is working on the database %1; waiting for it").arg(o.database));
-    if (firstValue(QStringLiteral("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(%1)) AS l").arg(QLatin1String(kInstallLock)))
-            .isNull())
+        firstValue(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(lock));
+    if (!free.isNull() && free.toLong() == 0) {
+        if (o.notice)
+            o.notice(QStringLiteral("another installation is working on the database %1; waiting for it")
+                         .arg(o.database));
+        if (firstValue(QStringLiteral("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(%1)) AS l").arg(lock)).isNull())
+            return fail(error, QStringLiteral("the database %1 could not be locked for the installation: %2")
+                                   .arg(o.database, DBTOOLS::GetLastErrorText().trimmed()));
+    } else if (free.isNull()) {
         return fail(error, QStringLiteral("the database %1 could not be locked for the installation: %2")
                                .arg(o.database, DBTOOLS::GetLastErrorText().trimmed()));
+    }
     return true;
 }
 
@@ -816,7 +820,8 @@ bool UpdateServerPassword(const QString &folder, const QString &password, QStrin
     o.dataSource = win::PrivateProfile::readString(ini, section, QStringLiteral("DSNName"), QString());
     o.user = win::PrivateProfile::readString(ini, section, QStringLiteral("UID"), QString());
     o.database = win::PrivateProfile::readString(ini, section, QStringLiteral("DataBaseName"), QString());
-    if (o.dataSource.isEmpty() || win::PrivateProfile::readString(ini, section, QStringLiteral("ServerPassword"), QString()).isEmpty())
+    const QString stored = win::PrivateProfile::readString(ini, section, QStringLiteral("ServerPassword"), QString());
+    if (o.dataSource.isEmpty() || stored.isEmpty())
         return fail(error, QStringLiteral("the installation in %1 is not one on a database server").arg(dir));
     if (password.isEmpty())
         return fail(error, QStringLiteral("the role %1 needs its password").arg(o.user));
@@ -826,7 +831,8 @@ bool UpdateServerPassword(const QString &folder, const QString &password, QStrin
     const QString encoded = DBTOOLS::EncodeText(password);
     QTemporaryFile trial(dir + QStringLiteral("Meravo.INI.XXXXXX"));
     QFile original(ini);
-    if (!trial.open() || !original.open(QIODevice::ReadOnly) || trial.write(original.readAll()) < 0 || !trial.flush())
+    if (!trial.open() || !original.open(QIODevice::ReadOnly) || trial.write(original.readAll()) < 0 ||
+        !trial.flush())
         return fail(error, QStringLiteral("%1 cannot be copied for the check").arg(ini));
     trial.close();
     if (!win::PrivateProfile::writeString(trial.fileName(), section, QStringLiteral("ServerPassword"), encoded))

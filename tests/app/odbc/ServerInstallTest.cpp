@@ -298,7 +298,11 @@ protected:
         madeRoles.append(name);
         return name;
     }
-    static QString sqlText(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
+    // A text literal of SQL.
+    static QString sqlText(QString text)
+    {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    }
 
     // meravo-install in `folder` on the database of the role `name`.
     Outcome installFor(const QString &folder, const QString &name, const QString &password,
@@ -855,7 +859,8 @@ TEST_F(ServerInstall, RolePasswordsOfAnyCharactersInstallJoinAndLogIn)
             EXPECT_FALSE(allFiles(folder).contains(c.password.toUtf8()));
         }
         // A wrong password of the same kind is refused as wrong.
-        const Outcome wrong = installFor(path(QStringLiteral("pw%1/wrong").arg(n)), name, c.password + QLatin1Char('x'));
+        const Outcome wrong =
+            installFor(path(QStringLiteral("pw%1/wrong").arg(n)), name, c.password + QLatin1Char('x'));
         EXPECT_EQ(wrong.exitCode, 1);
         EXPECT_TRUE(wrong.err.contains(QLatin1String("refused the password"))) << wrong.err.toStdString();
     }
@@ -885,7 +890,8 @@ TEST_F(ServerInstall, APasswordNamingAnotherRoleNeverConnectsAsThatRole)
     EXPECT_FALSE(refused.err.contains(decoyPassword));
     QFile ini(path("other.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[SQL Server]\nServertype=MSSERVER\nDSNName=%1\nUID=%2\nDataBaseName=%2\nServerPassword=%3\n")
+    ini.write(QStringLiteral("[SQL Server]\nServertype=MSSERVER\nDSNName=%1\nUID=%2\nDataBaseName=%2\n"
+                             "ServerPassword=%3\n")
                   .arg(dataSource(), other, DBTOOLS::EncodeText(hostile))
                   .toUtf8());
     ini.close();
