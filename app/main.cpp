@@ -4,6 +4,7 @@
 #include "app/Register.h"
 #include "framework/MainWindowService.h"
 #include "platform/ui/ProgramLook.h"
+#include "platform/win/Paths.h"
 #include "shell/MainMenu.h"
 #include "shell/MeravoBASStart.h"
 
@@ -24,6 +25,7 @@ QString commandLineOf(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const QString commandLine = commandLineOf(argc, argv);
+    win::provideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
     ui::ApplyProgramLook(app);

@@ -4,6 +4,7 @@
 #include "data/DBTOOLSConnect.h"
 #include "data/DBTOOLSState.h"
 
+#include "platform/db/OdbcBackend.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "util/Global.h"
@@ -198,34 +199,35 @@ QString GetConnectStringMasked()
 QString GetConnectString()
 {
     ServerDefinition &p = detail::state().profile;
+    // Every value quoted, so that no password or name adds or overrides an item.
+    const auto item = [](const char *key, const QString &value) {
+        return QLatin1String(key) + QLatin1Char('=') + db::connectValue(value) + QLatin1Char(';');
+    };
+    const QString pwd = QStringLiteral("PWD=") + db::connectSecret(GetConnectPassword()) + QLatin1Char(';');
     switch (p.SQLServerType) {
     case ServerType::MSSQL: {
-        QString text = QStringLiteral("ODBC;DSN=") + p.DSNName + QStringLiteral(";UID=") + p.UID +
-                       QStringLiteral(";PWD=") + GetConnectPassword() + QStringLiteral(";DATABASE=") +
-                       p.DataBaseName +
-                       QStringLiteral(";Timeout=600;LANGUAGE=Deutsch;Network=DBMSSOCN;QueryLog_On=Yes;"
+        QString text = QStringLiteral("ODBC;") + item("DSN", p.DSNName) + item("UID", p.UID) + pwd +
+                       item("DATABASE", p.DataBaseName) +
+                       QStringLiteral("Timeout=600;LANGUAGE=Deutsch;Network=DBMSSOCN;QueryLog_On=Yes;"
                                       "StatsLog_On=Yes;Regional=Yes");
         if (!p.Address.isEmpty()) {
             if (p.Port.isEmpty())
                 p.Port = QStringLiteral("1433");
-            text += QStringLiteral(";Address=") + p.Address + QLatin1Char(',') + p.Port;
+            text += QStringLiteral(";Address=") + db::connectValue(p.Address + QLatin1Char(',') + p.Port);
         }
         return text;
     }
     case ServerType::Anywhere: {
-        QString text = QStringLiteral("ODBC;EngineName=") + p.ServerName + QStringLiteral(";CON=") +
-                       p.ConnectionName + QStringLiteral(";DSN=") + p.DSNName + QStringLiteral(";Databasename=") +
-                       p.DataBaseName + QStringLiteral(";UID=") + p.UID + QStringLiteral(";PWD=") +
-                       GetConnectPassword() +
-                       QStringLiteral(";Integrated=No;KeysInSQLStatistics=YES;PreventNotCapable=YES;");
+        QString text = QStringLiteral("ODBC;") + item("EngineName", p.ServerName) + item("CON", p.ConnectionName) +
+                       item("DSN", p.DSNName) + item("Databasename", p.DataBaseName) + item("UID", p.UID) + pwd +
+                       QStringLiteral("Integrated=No;KeysInSQLStatistics=YES;PreventNotCapable=YES;");
         if (!p.Links.isEmpty())
-            text += QStringLiteral("CommLinks=") + p.Links;
+            text += QStringLiteral("CommLinks=") + db::connectValue(p.Links);
         return text;
     }
     case ServerType::Oracle:
-        return QStringLiteral("ODBC;DSN=") + p.DSNName + QStringLiteral(";DBQ=") + p.DataBaseName +
-               QStringLiteral(";UID=") + p.UID + QStringLiteral(";PWD=") + GetConnectPassword() +
-               QStringLiteral(";DBA=W;APA=T;FEN=T;FRC=10;FDL=10;LOB=T;RST=T;FRL=F;PFC=10;TLO=0;MTS=T;FBS=128000");
+        return QStringLiteral("ODBC;") + item("DSN", p.DSNName) + item("DBQ", p.DataBaseName) + item("UID", p.UID) +
+               pwd + QStringLiteral("DBA=W;APA=T;FEN=T;FRC=10;FDL=10;LOB=T;RST=T;FRL=F;PFC=10;TLO=0;MTS=T;FBS=128000");
     default:
         return QString();
     }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextDocument>
 
 #include "data/DBTOOLS.h"
@@ -568,6 +569,29 @@ vb::Variant firstValue(const QString &sql)
     return rs->value(0);
 }
 
+// Installs on one server database take turns, so that one sees the other's
+// creation whole: a lock of the server, held by the connection until it ends.
+const char *const kInstallLock = "1296388673";
+
+bool waitForOtherInstalls(const ServerInstallOptions &o, QString *error)
+{
+    const QString lock = QLatin1String(kInstallLock);
+    const vb::Variant free =
+        firstValue(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(lock));
+    if (!free.isNull() && free.toLong() == 0) {
+        if (o.notice)
+            o.notice(QStringLiteral("another installation is working on the database %1; waiting for it")
+                         .arg(o.database));
+        if (firstValue(QStringLiteral("SELECT COUNT(*) FROM (SELECT pg_advisory_lock(%1)) AS l").arg(lock)).isNull())
+            return fail(error, QStringLiteral("the database %1 could not be locked for the installation: %2")
+                                   .arg(o.database, DBTOOLS::GetLastErrorText().trimmed()));
+    } else if (free.isNull()) {
+        return fail(error, QStringLiteral("the database %1 could not be locked for the installation: %2")
+                               .arg(o.database, DBTOOLS::GetLastErrorText().trimmed()));
+    }
+    return true;
+}
+
 enum class ServerState { Empty, Filled, Refused };
 
 // What the open server database holds, read without writing anything.
@@ -736,7 +760,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
     bool created = false;
     {
         ServerSession session(p.iniFile);
-        if (!session.open(o, error))
+        if (!session.open(o, error) || !waitForOtherInstalls(o, error))
             return InstallResult::Failed;
         const ServerState state = inspectServer(o, error);
         if (state == ServerState::Refused)
@@ -783,6 +807,45 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
     installDefaultTemplates(p.program);
     undo.keep();
     return created ? InstallResult::Made : InstallResult::Joined;
+}
+
+bool UpdateServerPassword(const QString &folder, const QString &password, QString *error)
+{
+    const QString dir = slash(QDir(folder).absolutePath());
+    const QString ini = dir + QStringLiteral("Meravo.INI");
+    if (!QFileInfo::exists(ini))
+        return fail(error, QStringLiteral("there is no installation in %1 (no Meravo.INI)").arg(dir));
+    const QString section = QStringLiteral("SQL Server");
+    ServerInstallOptions o;
+    o.dataSource = win::PrivateProfile::readString(ini, section, QStringLiteral("DSNName"), QString());
+    o.user = win::PrivateProfile::readString(ini, section, QStringLiteral("UID"), QString());
+    o.database = win::PrivateProfile::readString(ini, section, QStringLiteral("DataBaseName"), QString());
+    const QString stored = win::PrivateProfile::readString(ini, section, QStringLiteral("ServerPassword"), QString());
+    if (o.dataSource.isEmpty() || stored.isEmpty())
+        return fail(error, QStringLiteral("the installation in %1 is not one on a database server").arg(dir));
+    if (password.isEmpty())
+        return fail(error, QStringLiteral("the role %1 needs its password").arg(o.user));
+
+    // The new password is tried on a copy of the INI file first; the file
+    // itself changes only when the server took it.
+    const QString encoded = DBTOOLS::EncodeText(password);
+    QTemporaryFile trial(dir + QStringLiteral("Meravo.INI.XXXXXX"));
+    QFile original(ini);
+    if (!trial.open() || !original.open(QIODevice::ReadOnly) || trial.write(original.readAll()) < 0 ||
+        !trial.flush())
+        return fail(error, QStringLiteral("%1 cannot be copied for the check").arg(ini));
+    trial.close();
+    if (!win::PrivateProfile::writeString(trial.fileName(), section, QStringLiteral("ServerPassword"), encoded))
+        return fail(error, QStringLiteral("%1 cannot be written").arg(trial.fileName()));
+    registerTables();
+    {
+        ServerSession session(trial.fileName());
+        if (!session.open(o, error))
+            return false;
+    }
+    if (!win::PrivateProfile::writeString(ini, section, QStringLiteral("ServerPassword"), encoded))
+        return fail(error, QStringLiteral("%1 cannot be written").arg(ini));
+    return true;
 }
 
 }  // namespace shell

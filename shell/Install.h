@@ -49,15 +49,25 @@ struct ServerInstallOptions {
     // Asked only when the server database is empty and gets the first rows;
     // an empty answer refuses the installation.
     std::function<QString()> supervisorPassword;
+    // Told what the installation waits for (another one on the same database).
+    std::function<void(const QString &)> notice;
 };
 
-// An installation on a database server: Made when the server database was
+// An installation on a database server: installations on one database take
+// turns, so one started while another creates the tables waits for it and
+// then joins. Made when the server database was
 // empty and now holds the program's tables, Joined when it held them at this
 // program's version or below (the folder alone is written), Kept when the
 // folder holds an INI file. A refusal (server not reached, wrong password, a
 // role that does not own the database, another program's tables, a newer
 // schema) writes nothing on the server and removes the folder's new files.
 InstallResult InstallServer(const ServerInstallOptions &options, QString *error = nullptr);
+
+// Takes a changed password of the server role into the installation in
+// `folder`: checked against the server first, then stored scrambled in place
+// of the old one; nothing else in the INI file changes, and a password the
+// server refuses changes nothing. False with the reason in `error`.
+bool UpdateServerPassword(const QString &folder, const QString &password, QString *error);
 
 // Loads the demo data file into the current database in one transaction: the
 // rows of every table, the rich texts of standard texts and plan lines made

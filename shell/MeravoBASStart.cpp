@@ -81,19 +81,15 @@ void setCell(qint16 index, const vb::Variant &value)
     VBTools::SetGlobalValue(index, value);
 }
 
-// The previous-instance test: a lock file in the user's runtime folder.
+// The previous-instance test: a lock file in the user's own runtime folder,
+// so another user's program never counts; a dead holder's lock is stale.
 bool anotherInstanceRuns()
 {
     if (state().lock && state().lock->isLocked())
         return false;
-    const win::Environment &env = win::Environment::instance();
-    QString folder = env.variable(QStringLiteral("XDG_RUNTIME_DIR"));
-    // Taking the lock writes the file through to its disk; without a runtime
-    // folder, shared memory keeps that write off the disk where it exists.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                     ? QStringLiteral("/dev/shm")
-                     : QDir::tempPath();
+    const QString folder = win::runtimeFolder();
+    if (folder.isEmpty())
+        return false;
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("meravo.lock")));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))

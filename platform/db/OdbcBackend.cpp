@@ -1521,6 +1521,19 @@ QString maskConnectSecrets(const QString &text)
     return masked;
 }
 
+QString connectSecret(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + doubled + QLatin1Char('}');
+}
+
+QString connectValue(const QString &value)
+{
+    static const QRegularExpression special(QStringLiteral("[;={}]|^\\s|\\s$"));
+    return value.contains(special) ? connectSecret(value) : value;
+}
+
 QString odbcConnectString(const QString &name, const QString &connect)
 {
     QString c = connect.trimmed();

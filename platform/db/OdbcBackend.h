@@ -35,6 +35,16 @@ bool makeTextCaseInsensitive(Database &database, const QStringList &tables);
 // The connect string with every password value replaced by "*****".
 QString maskConnectSecrets(const QString &text);
 
+// A value as it stands after "KEY=" in a connect string: in braces, with each
+// "}" inside doubled, when it holds ";", "=", a brace or blanks at its ends,
+// so no value can end its item or add another; a plain value stays bare,
+// since psqlODBC takes braces around a user or database name literally.
+QString connectValue(const QString &value);
+
+// A password value: always in braces, since drivers decode "%xx" and "+" in a
+// bare one.
+QString connectSecret(const QString &value);
+
 // The connect string that the driver manager gets for an open: "ODBC;"
 // removed, and "DSN=" + name put in front when the string names neither a
 // data source nor a driver.

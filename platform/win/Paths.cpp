@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/win/Environment.h"
 
@@ -16,6 +17,42 @@ namespace win {
 
 namespace {
 DiskSpace *g_space = nullptr;
+}
+
+QString privateFolderIn(const QStringList &bases)
+{
+    const uid_t uid = geteuid();
+    for (const QString &base : bases) {
+        if (base.isEmpty() || !QFileInfo(base).isDir())
+            continue;
+        const QString folder = QDir(base).filePath(QStringLiteral("meravo-%1").arg(uid));
+        const QByteArray native = QFile::encodeName(folder);
+        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            continue;
+        struct stat st {};
+        if (lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+            (st.st_mode & 07777) == 0700)
+            return folder;
+    }
+    return QString();
+}
+
+QString runtimeFolder()
+{
+    const QString runtime = Environment::instance().variable(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    // Shared memory keeps a lock's writes off the disk where it exists.
+    return privateFolderIn({QStringLiteral("/dev/shm"), QDir::tempPath()});
+}
+
+void provideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 QString logFolder()

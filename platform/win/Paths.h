@@ -6,6 +6,7 @@
 // path before any I/O. A path used for I/O is never upper-cased.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace win {
@@ -13,6 +14,19 @@ namespace win {
 // Where a path with a drive letter ("c:\X.log", "D:\Daten") lands:
 // $XDG_STATE_HOME/meravo/, default ~/.local/state/meravo/, ending in "/".
 QString logFolder();
+
+// The user's own folder for runtime files such as locks: $XDG_RUNTIME_DIR when
+// it names a folder, else "meravo-<user id>" in the first of /dev/shm and the
+// temporary folder where it is (or can be made) a real folder of this user
+// with mode 0700. A folder of another owner, a wider mode or a link is never
+// used. "" when there is none.
+QString runtimeFolder();
+// The fallback search of runtimeFolder() over the given base folders.
+QString privateFolderIn(const QStringList &bases);
+// Sets $XDG_RUNTIME_DIR to runtimeFolder() when it is not set, so that the
+// toolkit takes the same private folder instead of warning about a default.
+// To be called before the application object is made.
+void provideRuntimeFolder();
 
 inline bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 // 0-based index of the last "\" or "/"; -1 when there is none.

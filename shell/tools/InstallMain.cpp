@@ -2,6 +2,9 @@
 // meravo-install <folder> --server <data source> [--database <name>]
 //                [--user <role>] [--demo]: an installation on a database
 // server; the database and role default to the data source's.
+// meravo-install <folder> --update-server-password: takes a changed password
+// of the server role into an existing installation, read like the role's
+// password below and checked against the server before it is stored.
 //
 // Passwords never come from the command line. SUPERVISOR's first password
 // comes from MERAVO_SUPERVISOR_PASSWORD or is asked twice on standard input
@@ -24,13 +27,15 @@
 #include <string>
 
 #include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
 #include "shell/Install.h"
 
 namespace {
 
 const char *const kUsage =
     "usage: meravo-install <folder> [--demo]\n"
-    "       meravo-install <folder> --server <data source> [--database <name>] [--user <role>] [--demo]\n";
+    "       meravo-install <folder> --server <data source> [--database <name>] [--user <role>] [--demo]\n"
+    "       meravo-install <folder> --update-server-password\n";
 
 // One line of standard input; on a terminal after a prompt and without echo.
 // Null at the end of the input.
@@ -96,6 +101,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    win::provideRuntimeFolder();
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -103,6 +109,7 @@ int main(int argc, char **argv)
     QString dataSource, database, user;
     bool demo = false;
     bool server = false;
+    bool updatePassword = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         QString *value = a == QLatin1String("--server")     ? &dataSource
@@ -118,6 +125,8 @@ int main(int argc, char **argv)
             server = server || value == &dataSource;
         } else if (a == QLatin1String("--demo")) {
             demo = true;
+        } else if (a == QLatin1String("--update-server-password")) {
+            updatePassword = true;
         } else if (folder.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             folder = a;
         } else {
@@ -125,18 +134,30 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (folder.isEmpty() || (!server && !(database.isEmpty() && user.isEmpty()))) {
+    if (folder.isEmpty() || (!server && !(database.isEmpty() && user.isEmpty())) ||
+        (updatePassword && (server || demo))) {
         err << kUsage;
         return 2;
     }
     const win::Environment &env = win::Environment::instance();
+    QString error;
+    if (updatePassword) {
+        QString password = env.variable(QStringLiteral("MERAVO_SERVER_PASSWORD"));
+        if (password.isEmpty())
+            password = readSecretLine("New password of the server role: ");
+        if (shell::UpdateServerPassword(folder, password, &error)) {
+            QTextStream(stdout) << "updated the role's password: " << folder << "/Meravo.INI\n";
+            return 0;
+        }
+        err << "meravo-install: " << error << "\n";
+        return 1;
+    }
     shell::InstallOptions options;
     options.folder = folder;
     options.programFolder = env.programFolder();
     options.demoFolder = env.programFolder() + QStringLiteral("demo/");
     options.demo = demo;
     options.maintenanceSecret = env.variable(QStringLiteral("MERAVO_MAINTENANCE_SECRET"));
-    QString error;
     shell::InstallResult result = shell::InstallResult::Failed;
     if (!server) {
         // An existing installation is kept without asking for anything.
@@ -162,6 +183,7 @@ int main(int argc, char **argv)
             if (s.serverPassword.isEmpty())
                 s.serverPassword = readSecretLine("Password of the server role: ");
             s.supervisorPassword = [demo, &error] { return supervisorPassword(demo, &error); };
+            s.notice = [](const QString &text) { QTextStream(stdout) << text << "\n" << Qt::flush; };
             result = shell::InstallServer(s, &error);
         }
     }
@@ -170,7 +192,12 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "installed: " << folder << "/Meravo.INI\n";
         return 0;
     case shell::InstallResult::Joined:
-        QTextStream(stdout) << "joined the server database: " << folder << "/Meravo.INI\n";
+        QTextStream(stdout) << "joined the server database as a further workstation: " << folder << "/Meravo.INI\n";
+        // Its users are the database's own: a first password given here
+        // would otherwise be taken for SUPERVISOR's.
+        if (!env.variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD")).isEmpty())
+            QTextStream(stdout) << "the SUPERVISOR password given was not used: the server database has its users "
+                                   "and their passwords already\n";
         return 0;
     case shell::InstallResult::Kept:
         QTextStream(stdout) << "kept: " << folder << "/Meravo.INI exists\n";

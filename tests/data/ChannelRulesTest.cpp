@@ -64,7 +64,7 @@ TEST_F(ChannelRulesTest, OpeningSqlServerCreatesTheDirectWorkspaceAndConnection)
                            "NewODBCWorkspace/engine: createWorkspace type=1",
                            "NewODBCWorkspace/workspace: openConnection kelvor",
                            "NewODBCWorkspace/connection kelvor: setQueryTimeout 0"}));
-    EXPECT_TRUE(DBTOOLS::CurrentDB()->connect().contains("PWD=secret;"));
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->connect().contains("PWD={secret};"));
     EXPECT_EQ(DBTOOLS::ODBCWorkspace()->name(), "NewODBCWorkspace");
     EXPECT_EQ(DBTOOLS::ODBCConnection()->connect(), DBTOOLS::CurrentDB()->connect());
 

@@ -518,7 +518,7 @@ TEST_F(SQLDefinitionClauses, ForeignDatabaseClauseNeverCarriesThePassword)
     writeIni("[SQL Server]\nServertype=MSSERVER\nServerPassword=" + DBTOOLS::EncodeText("geheim").toUtf8() + "\n");
     DBTOOLS::ResetServerDefinition();
     DBTOOLS::ReadServerDefinition();
-    ASSERT_TRUE(DBTOOLS::GetConnectString().contains("PWD=geheim"));
+    ASSERT_TRUE(DBTOOLS::GetConnectString().contains("PWD={geheim}"));
     SQLDefinition server;
     server.SQLRecordMode(64);
     server.SQLSelect("*");

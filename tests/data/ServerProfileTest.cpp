@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/OdbcBackend.h"
 #include "tests/data/DataFixture.h"
 #include "util/VBToolsSystem.h"
 
@@ -207,21 +208,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConnectCase{"File", "", ""},
         ConnectCase{"SqlServer", "Servertype=MSSERVER\nDSNName=d\nUID=u\nDataBaseName=h\n",
-                    "ODBC;DSN=d;UID=u;PWD=pw;DATABASE=h;Timeout=600;LANGUAGE=Deutsch;Network=DBMSSOCN;"
+                    "ODBC;DSN=d;UID=u;PWD={pw};DATABASE=h;Timeout=600;LANGUAGE=Deutsch;Network=DBMSSOCN;"
                     "QueryLog_On=Yes;StatsLog_On=Yes;Regional=Yes"},
         ConnectCase{"SqlServerAddressWithPort", "Servertype=2\nDSNName=d\nUID=u\nDataBaseName=h\nAddress=srv\nPort=1500\n",
-                    "ODBC;DSN=d;UID=u;PWD=pw;DATABASE=h;Timeout=600;LANGUAGE=Deutsch;Network=DBMSSOCN;"
+                    "ODBC;DSN=d;UID=u;PWD={pw};DATABASE=h;Timeout=600;LANGUAGE=Deutsch;Network=DBMSSOCN;"
                     "QueryLog_On=Yes;StatsLog_On=Yes;Regional=Yes;Address=srv,1500"},
         ConnectCase{"Anywhere", "Servertype=ANYWHERE\nServerName=eng\nConnectionName=ws\nDSNName=d\nUID=u\nDataBaseName=h\n",
-                    "ODBC;EngineName=eng;CON=ws;DSN=d;Databasename=h;UID=u;PWD=pw;Integrated=No;"
+                    "ODBC;EngineName=eng;CON=ws;DSN=d;Databasename=h;UID=u;PWD={pw};Integrated=No;"
                     "KeysInSQLStatistics=YES;PreventNotCapable=YES;"},
         ConnectCase{"AnywhereLinks", "Servertype=4\nServerName=eng\nConnectionName=ws\nDSNName=d\nUID=u\nDataBaseName=h\nLinks=tcpip{host=x}\n",
-                    "ODBC;EngineName=eng;CON=ws;DSN=d;Databasename=h;UID=u;PWD=pw;Integrated=No;"
-                    "KeysInSQLStatistics=YES;PreventNotCapable=YES;CommLinks=tcpip{host=x}"},
+                    "ODBC;EngineName=eng;CON=ws;DSN=d;Databasename=h;UID=u;PWD={pw};Integrated=No;"
+                    "KeysInSQLStatistics=YES;PreventNotCapable=YES;CommLinks={tcpip{host=x}}}"},
         ConnectCase{"Oracle", "Servertype=ORACLE\nDSNName=d\nUID=u\nDataBaseName=h\n",
-                    "ODBC;DSN=d;DBQ=h;UID=u;PWD=pw;DBA=W;APA=T;FEN=T;FRC=10;FDL=10;LOB=T;RST=T;FRL=F;PFC=10;"
+                    "ODBC;DSN=d;DBQ=h;UID=u;PWD={pw};DBA=W;APA=T;FEN=T;FRC=10;FDL=10;LOB=T;RST=T;FRL=F;PFC=10;"
                     "TLO=0;MTS=T;FBS=128000"}),
     [](const ::testing::TestParamInfo<ConnectCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ServerProfileTest, NoPasswordAddsOrOverridesAnItemOfAnyServersConnectString)
+{
+    const QString hostile = QStringLiteral("p;UID=evil;PWD={x}");
+    for (const char *section : {"Servertype=MSSERVER\nDSNName=d\nUID=u\nDataBaseName=h\n",
+                                "Servertype=ANYWHERE\nServerName=eng\nDSNName=d\nUID=u\nDataBaseName=h\n",
+                                "Servertype=ORACLE\nDSNName=d\nUID=u\nDataBaseName=h\n"}) {
+        SCOPED_TRACE(section);
+        read(QByteArray(section) + "ServerPassword=" + DBTOOLS::EncodeText(hostile).toUtf8() + "\n");
+        const QString text = DBTOOLS::GetConnectString();
+        EXPECT_TRUE(text.contains(QStringLiteral(";UID=u;PWD={p;UID=evil;PWD={x}}};"))) << text.toStdString();
+        // The masked form, as traces and messages show it, hides all of it.
+        EXPECT_FALSE(db::maskConnectSecrets(text).contains(QLatin1String("evil"))) << text.toStdString();
+    }
+}
 
 TEST_F(ServerProfileTest, AnAddressWithoutPortTakesTheStandardPortFromThenOn)
 {

@@ -27,6 +27,34 @@ TEST(OdbcText, PasswordsAreMasked)
         EXPECT_EQ(db::maskConnectSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
 }
 
+TEST(OdbcText, ValuesThatCouldEndTheirItemAreBraced)
+{
+    struct Case {
+        const char *value;
+        const char *asValue;
+        const char *asSecret;
+    } cases[] = {
+        {"meravo", "meravo", "{meravo}"},
+        {"", "", "{}"},
+        {"a;UID=x", "{a;UID=x}", "{a;UID=x}"},
+        {"{lead", "{{lead}", "{{lead}"},
+        {"a}b", "{a}}b}", "{a}}b}"},
+        {"k=v", "{k=v}", "{k=v}"},
+        {" blank ", "{ blank }", "{ blank }"},
+        {"%41+b", "%41+b", "{%41+b}"},
+        {"'\"ä", "'\"ä", "{'\"ä}"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(db::connectValue(QString::fromUtf8(c.value)), QString::fromUtf8(c.asValue)) << c.value;
+        EXPECT_EQ(db::connectSecret(QString::fromUtf8(c.value)), QString::fromUtf8(c.asSecret)) << c.value;
+        // The masked form hides every secret whole.
+        EXPECT_EQ(db::maskConnectSecrets(QStringLiteral("DSN=d;PWD=") + db::connectSecret(QString::fromUtf8(c.value)) +
+                                         QStringLiteral(";UID=u")),
+                  QStringLiteral("DSN=d;PWD=*****;UID=u"))
+            << c.value;
+    }
+}
+
 TEST(OdbcText, TheDriverManagerGetsTheStringWithoutTheEnginesPrefix)
 {
     struct Case {

@@ -4,8 +4,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <csignal>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "framework/StartDatabase.h"
 #include "platform/db/Engine.h"
+#include "platform/win/Paths.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -408,6 +414,101 @@ TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeAnyFileIsLookedFor)
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_EQ(shownTexts().first(), QStringLiteral("Programm wurde bereits gestartet ! "));
     EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+// A child process as the user `uid`; the parent gets its id. The child runs
+// `work` and ends with its result.
+pid_t forkAs(uid_t uid, const std::function<int()> &work)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(gid_t(uid)) != 0 || setuid(uid) != 0))
+            _exit(90);
+        _exit(work());
+    }
+    return pid;
+}
+
+// The exit code of the child; -1 when it did not end normally within a minute.
+int waitFor(pid_t pid)
+{
+    for (int i = 0; i < 600; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST_F(StartupTest, WithoutARuntimeFolderEachUserHasALockOfItsOwnAndADeadHolderNeverBlocks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting the program as a second user needs root; not tested here";
+    env.variables.remove("XDG_RUNTIME_DIR");
+    const uid_t other = 65534;
+    const QString refused = QStringLiteral("Programm wurde bereits gestartet ! ");
+    // The start as far as the previous-instance test: 1 when refused.
+    const auto start = [&] {
+        testsupport::messages().clear();
+        MeravoBAS::Main(QString());
+        const QStringList texts = shownTexts();
+        MeravoBAS::ReleaseInstanceLock();
+        return !texts.isEmpty() && texts.first() == refused ? 1 : 0;
+    };
+    // A program of `uid` that started and runs until it is killed.
+    int ready[2];
+    const auto holder = [&](uid_t uid) {
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t pid = forkAs(uid, [&] {
+            testsupport::messages().clear();
+            MeravoBAS::Main(QString());
+            const QStringList texts = shownTexts();
+            const char c = !texts.isEmpty() && texts.first() == refused ? 'n' : 'y';
+            if (write(ready[1], &c, 1) != 1)
+                return 91;
+            pause();
+            return 0;
+        });
+        char c = 0;
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        close(ready[0]);
+        close(ready[1]);
+        return pid;
+    };
+    const QString otherFolder = QStringLiteral("/dev/shm/meravo-%1").arg(other);
+    const bool otherFolderWasThere = QFileInfo::exists(otherFolder);
+    struct Cleanup {
+        QString folder;
+        bool keep;
+        ~Cleanup()
+        {
+            if (!keep)
+                QDir(folder).removeRecursively();
+        }
+    } cleanup{otherFolder, otherFolderWasThere};
+
+    // The other user runs the program: this user still starts; a second
+    // start of that user is refused.
+    const pid_t otherRuns = holder(other);
+    EXPECT_EQ(start(), 0) << "refused because another user runs the program";
+    EXPECT_EQ(waitFor(forkAs(other, start)), 1) << "the same user started twice";
+    // Its program is killed: its lock is left, and blocks nobody.
+    kill(otherRuns, SIGKILL);
+    waitpid(otherRuns, nullptr, 0);
+    EXPECT_EQ(waitFor(forkAs(other, start)), 0);
+
+    // The same from this user's side, with its holder killed as well.
+    const pid_t thisRuns = holder(geteuid());
+    EXPECT_EQ(start(), 1);
+    EXPECT_EQ(waitFor(forkAs(other, start)), 0);
+    kill(thisRuns, SIGKILL);
+    waitpid(thisRuns, nullptr, 0);
+    EXPECT_TRUE(QFileInfo::exists(win::runtimeFolder() + QStringLiteral("/meravo.lock")));
+    EXPECT_EQ(start(), 0);
 }
 
 TEST_F(StartupTest, ClearPasswordsOfAnOlderDatabaseAreHashedAtStart)

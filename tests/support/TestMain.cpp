@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/win/Paths.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     // Widgets never need a display in tests.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    win::provideRuntimeFolder();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 

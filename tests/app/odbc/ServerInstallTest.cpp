@@ -13,6 +13,7 @@
 #include "framework/PlanListFields.h"
 #include "planning/PlanData.h"
 #include "planning/Planung.h"
+#include "platform/db/OdbcBackend.h"
 #include "platform/grid/SpreadGrid.h"
 #include "shell/MainMenuCommands.h"
 #include "shell/Passwords.h"
@@ -132,7 +133,8 @@ protected:
     {
         return engine.openDatabase(QString(), db::dbDriverNoPrompt, false,
                                    QStringLiteral("ODBC;DSN=%1;UID=%2;PWD=%3;Database=%4")
-                                       .arg(dataSource(), user, password, database));
+                                       .arg(db::connectValue(dataSource()), db::connectValue(user),
+                                            db::connectSecret(password), db::connectValue(database)));
     }
 
     static QStringList rows(db::Database &d, const QString &sql)
@@ -276,7 +278,69 @@ protected:
         QApplication::processEvents();
     }
 
+    // A login role of this test's own with that password, owning a database
+    // of the same name (UTF-8, as the README makes it); both go at the end of
+    // the test.
+    QString makeRole(const QString &password)
+    {
+        const QString name = QStringLiteral("r%1_%2_%3")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->bounded(1000000))
+                                 .arg(madeRoles.size());
+        QString output;
+        EXPECT_TRUE(asOwner(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(name, sqlText(password)), &output))
+            << output.toStdString();
+        EXPECT_TRUE(asOwner(QStringLiteral("CREATE DATABASE %1 OWNER %1 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
+                                           "LC_CTYPE 'C.UTF-8' TEMPLATE template0")
+                                .arg(name),
+                            &output))
+            << output.toStdString();
+        madeRoles.append(name);
+        return name;
+    }
+    // A text literal of SQL.
+    static QString sqlText(QString text)
+    {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    }
+
+    // meravo-install in `folder` on the database of the role `name`.
+    Outcome installFor(const QString &folder, const QString &name, const QString &password,
+                       const QString &supervisor = QString())
+    {
+        QMap<QString, QString> vars{{QStringLiteral("MERAVO_SERVER_PASSWORD"), password}};
+        if (!supervisor.isEmpty())
+            vars.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), supervisor);
+        return install({folder, QStringLiteral("--server"), dataSource(), QStringLiteral("--database"), name,
+                        QStringLiteral("--user"), name},
+                       vars);
+    }
+
+    // The role that the program's connection on the installation logs in
+    // as; empty when it does not connect.
+    static QString loggedInAs(const QString &ini)
+    {
+        QString who;
+        if (openInstallation(ini))
+            who = value(QStringLiteral("SELECT current_user")).toString();
+        DBTOOLS::CloseDB();
+        return who;
+    }
+
+    struct DropRoles {
+        QStringList &names;
+        ~DropRoles()
+        {
+            for (const QString &name : names) {
+                asOwner(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+                asOwner(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+            }
+        }
+    };
+
     OdbcTestDatabase server;
+    QStringList madeRoles;
+    DropRoles dropRoles{madeRoles};
 };
 
 // ---- The README ----
@@ -737,6 +801,211 @@ TEST_F(ServerInstall, WithoutAPasswordSourceNoInstallationHoldsASupervisorPasswo
         DBTOOLS::CloseDB();
         resetProgramState();
     }
+}
+
+// ---- No runtime folder ----
+
+// Without $XDG_RUNTIME_DIR (after "su -", in some ssh sessions) the install
+// step takes the user's private folder and the toolkit does not warn.
+TEST(InstallProgram, SaysNothingOfAMissingRuntimeFolder)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(err.startsWith(QLatin1String("usage:"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("XDG_RUNTIME_DIR"))) << err.toStdString();
+}
+
+// ---- Role passwords of any characters ----
+
+TEST_F(ServerInstall, RolePasswordsOfAnyCharactersInstallJoinAndLogIn)
+{
+    struct Case {
+        const char *name;
+        QString password;
+    };
+    const Case cases[] = {
+        {"semicolon", QStringLiteral("semi;colon-1")},
+        {"leading brace", QStringLiteral("{brace-first")},
+        {"closing brace", QStringLiteral("close}brace")},
+        {"percent and hex digits", QStringLiteral("pct%41hex")},
+        {"plus", QStringLiteral("plus+sign")},
+        {"equals", QStringLiteral("equals=sign")},
+        {"quotes", QStringLiteral("quotes'and\"double")},
+        {"blank", QStringLiteral("with blank")},
+        {"umlaut", QStringLiteral("Umlaut-äöüß")},
+        {"all at once", QStringLiteral("{a;b}}c%41+d=e'f\" gä")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = makeRole(c.password);
+        const QString first = path(QStringLiteral("pw%1/ws1").arg(n));
+        const QString second = path(QStringLiteral("pw%1/ws2").arg(n++));
+        const Outcome made = installFor(first, name, c.password, QStringLiteral("Erster-Zugang-7"));
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        EXPECT_TRUE(made.out.startsWith(QLatin1String("installed:"))) << made.out.toStdString();
+        const Outcome joined = installFor(second, name, c.password);
+        ASSERT_EQ(joined.exitCode, 0) << joined.err.toStdString();
+        EXPECT_TRUE(joined.out.startsWith(QLatin1String("joined"))) << joined.out.toStdString();
+        for (const QString &folder : {first, second}) {
+            EXPECT_EQ(loggedInAs(folder + QStringLiteral("/Meravo.INI")), name);
+            EXPECT_FALSE(allFiles(folder).contains(c.password.toUtf8()));
+        }
+        // A wrong password of the same kind is refused as wrong.
+        const Outcome wrong =
+            installFor(path(QStringLiteral("pw%1/wrong").arg(n)), name, c.password + QLatin1Char('x'));
+        EXPECT_EQ(wrong.exitCode, 1);
+        EXPECT_TRUE(wrong.err.contains(QLatin1String("refused the password"))) << wrong.err.toStdString();
+    }
+    // The program logs in on the last workstation with SUPERVISOR.
+    startProgram(QStringLiteral("Erster-Zugang-7"), path(QStringLiteral("pw%1/ws2/Meravo.INI").arg(n - 1)));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(value(QStringLiteral("SELECT current_user")).toString(), madeRoles.last());
+}
+
+TEST_F(ServerInstall, APasswordNamingAnotherRoleNeverConnectsAsThatRole)
+{
+    const QString decoyPassword = QStringLiteral("Decoy-Zugang-9");
+    const QString decoy = makeRole(decoyPassword);
+    const QString hostile = QStringLiteral("x;UID=%1;PWD=%2").arg(decoy, decoyPassword);
+    // A role whose password has that form is that role's.
+    const QString victim = makeRole(hostile);
+    const Outcome made = installFor(path("victim"), victim, hostile, QStringLiteral("Erster-Zugang-7"));
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(loggedInAs(path("victim/Meravo.INI")), victim);
+
+    // Given for a role whose password is another, it is refused, by the
+    // install and by the program's connection.
+    const QString other = makeRole(QStringLiteral("Anderes-Passwort-3"));
+    const Outcome refused = installFor(path("other"), other, hostile, QStringLiteral("Erster-Zugang-7"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("refused the password"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(decoyPassword));
+    QFile ini(path("other.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[SQL Server]\nServertype=MSSERVER\nDSNName=%1\nUID=%2\nDataBaseName=%2\n"
+                             "ServerPassword=%3\n")
+                  .arg(dataSource(), other, DBTOOLS::EncodeText(hostile))
+                  .toUtf8());
+    ini.close();
+    EXPECT_EQ(loggedInAs(path("other.ini")), QString());
+    EXPECT_FALSE(DBTOOLS::GetLastErrorText().contains(decoyPassword));
+}
+
+// ---- Installs at once ----
+
+TEST_F(ServerInstall, TwoInstallsStartedTogetherMakeOneDatabaseAndTheSecondJoins)
+{
+    QProcess runs[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), rolePassword());
+        env.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), QStringLiteral("Erster-Zugang-7"));
+        runs[i].setProcessEnvironment(env);
+    }
+    for (int i = 0; i < 2; ++i)
+        runs[i].start(QStringLiteral(MERAVO_INSTALL_PROGRAM),
+                      {path(QStringLiteral("ws%1").arg(i)), QStringLiteral("--server"), dataSource(),
+                       QStringLiteral("--database"), server.name(), QStringLiteral("--user"), role()});
+    QStringList outs;
+    for (QProcess &p : runs) {
+        ASSERT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
+        outs.append(out);
+    }
+    const qsizetype made = outs.filter(QRegularExpression(QStringLiteral("^installed:"))).size();
+    EXPECT_EQ(made, 1) << outs.join(QStringLiteral("|")).toStdString();
+    for (const QString &out : outs) {
+        if (out.startsWith(QLatin1String("installed:")))
+            continue;
+        // The other joined, said so, and said it did not use its password.
+        EXPECT_TRUE(out.contains(QLatin1String("joined the server database as a further workstation")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("SUPERVISOR password given was not used"))) << out.toStdString();
+    }
+    // One clinic record and one SUPERVISOR, and both workstations reach them.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(openInstallation(path(QStringLiteral("ws%1/Meravo.INI").arg(i))));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_KLINIKDATEN")).toLong(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_USER WHERE USR_NAME = 'SUPERVISOR'")).toLong(), 1);
+        DBTOOLS::CloseDB();
+    }
+}
+
+// ---- A changed role password ----
+
+TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseInTheIniChanges)
+{
+    const QString old = QStringLiteral("Alt;Rolle-1");
+    const QString changed = QStringLiteral("{Neu}Rolle=%41 2");
+    const QString name = makeRole(old);
+    const QString home = path("home-ws");
+    const QString ini = home + QStringLiteral("/meravo/Meravo.INI");
+    QDir().mkpath(home);
+    const Outcome made = installFor(home + QStringLiteral("/meravo"), name, old, QStringLiteral("Erster-Zugang-7"));
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    ASSERT_EQ(loggedInAs(ini), name);
+    const auto readIni = [&ini] {
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    };
+    const QStringList before = readIni();
+
+    ASSERT_TRUE(asOwner(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(name, sqlText(changed))));
+    EXPECT_EQ(loggedInAs(ini), QString());
+
+    // A password that the server refuses changes nothing.
+    const Outcome wrong = install({home + QStringLiteral("/meravo"), QStringLiteral("--update-server-password")},
+                                  {{QStringLiteral("MERAVO_SERVER_PASSWORD"), QStringLiteral("falsch")}});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains(QLatin1String("refused the password"))) << wrong.err.toStdString();
+    EXPECT_EQ(readIni(), before);
+
+    // The README's step, typed on the workstation.
+    const QStringList blocks = readmeBlocks().value(QStringLiteral("When the role's password changes"));
+    ASSERT_EQ(blocks.size(), 1);
+    QStringList starts;
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(MERAVO_INSTALL_PROGRAM)).absolutePath() +
+                                           QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("MERAVO_SERVER_PASSWORD"));
+    sh.setProcessEnvironment(env);
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), readmeScript(blocks, {}, &starts)});
+    sh.write((changed + QLatin1Char('\n')).toUtf8());
+    sh.closeWriteChannel();
+    ASSERT_TRUE(sh.waitForFinished(300000));
+    const QString output = QString::fromUtf8(sh.readAllStandardOutput() + sh.readAllStandardError());
+    ASSERT_EQ(sh.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(changed));
+
+    EXPECT_EQ(loggedInAs(ini), name);
+    const QStringList after = readIni();
+    ASSERT_EQ(after.size(), before.size());
+    QStringList differing;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (after.at(i) != before.at(i))
+            differing.append(after.at(i).section(QLatin1Char('='), 0, 0));
+    EXPECT_EQ(differing, QStringList{QStringLiteral("ServerPassword")});
+    EXPECT_FALSE(after.join(QLatin1Char('\n')).contains(changed));
+    EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                              QFile::WriteOther | QFile::ReadOwner | QFile::WriteOwner),
+              QFile::ReadOwner | QFile::WriteOwner);
+    // No copy of the check is left beside it.
+    EXPECT_EQ(QDir(home + QStringLiteral("/meravo")).entryList({QStringLiteral("Meravo.INI*")}, QDir::Files),
+              QStringList{QStringLiteral("Meravo.INI")});
 }
 
 }  // namespace

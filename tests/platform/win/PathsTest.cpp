@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
@@ -39,6 +43,58 @@ TEST_F(PathsTest, LogFolderFollowsStateHomeThenHome)
     env.variables.remove("XDG_STATE_HOME");
     env.variables.insert("HOME", tmp.path() + "/home");
     EXPECT_EQ(win::logFolder(), tmp.path() + "/home/.local/state/meravo/");
+}
+
+TEST_F(PathsTest, ThePrivateRuntimeFolderIsOnlyEverAFolderOfTheUserWithMode0700)
+{
+    const QString own = QStringLiteral("meravo-%1").arg(geteuid());
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> prepare;  // gets the folder in the first base
+        bool firstTaken;
+    };
+    const Case cases[] = {
+        {"missing: made", [](const QString &) {}, true},
+        {"already private", [](const QString &f) { QDir().mkdir(f); ::chmod(QFile::encodeName(f), 0700); }, true},
+        {"group may read", [](const QString &f) { QDir().mkdir(f); ::chmod(QFile::encodeName(f), 0750); }, false},
+        {"everyone may write", [](const QString &f) { QDir().mkdir(f); ::chmod(QFile::encodeName(f), 0777); }, false},
+        {"a file", [](const QString &f) { QFile(f).open(QIODevice::WriteOnly); }, false},
+        {"a link to a private folder",
+         [this](const QString &f) {
+             QDir().mkdir(tmp.path() + "/elsewhere");
+             ::chmod(QFile::encodeName(tmp.path() + "/elsewhere"), 0700);
+             QFile::link(tmp.path() + "/elsewhere", f);
+         },
+         false},
+        {"another user's", [](const QString &f) {
+             QDir().mkdir(f);
+             ::chmod(QFile::encodeName(f), 0700);
+             if (::chown(QFile::encodeName(f), geteuid() + 4711, getegid()) != 0)
+                 ::chmod(QFile::encodeName(f), 0755);  // not root: a wider mode stands in
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = tmp.path() + QStringLiteral("/a%1").arg(n);
+        const QString second = tmp.path() + QStringLiteral("/b%1").arg(n++);
+        QDir().mkpath(first);
+        QDir().mkpath(second);
+        c.prepare(first + "/" + own);
+        const QString taken = win::privateFolderIn({first, second});
+        ASSERT_EQ(taken, (c.firstTaken ? first : second) + "/" + own);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(taken), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
+    // No usable base: none.
+    EXPECT_EQ(win::privateFolderIn({tmp.path() + "/no-such-base"}), QString());
+    // A runtime folder of the session comes first.
+    env.variables.insert("XDG_RUNTIME_DIR", tmp.path());
+    EXPECT_EQ(win::runtimeFolder(), tmp.path());
 }
 
 TEST_F(PathsTest, NativePathMapsDriveLettersAndBackslashes)
