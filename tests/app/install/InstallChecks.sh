@@ -42,6 +42,9 @@ program_starts() {
   shift 2
   local log pid up=0 attempt file status=0
   log="$(mktemp "${TMPDIR:-/tmp}/meravo-start.XXXXXX")"
+  # Files the test itself holds open (ctest's log) are inherited, not opened.
+  local inherited
+  inherited="$(for file in /proc/$BASHPID/fd/*; do readlink "$file" 2>/dev/null; done)"
   "$@" "$prefix/bin/meravo" ".INI=$ini" >"$log" 2>&1 &
   pid=$!
   for attempt in $(seq 1 120); do
@@ -52,7 +55,7 @@ program_starts() {
     fi
     for file in /proc/"$pid"/fd/*; do
       file="$(readlink "$file" 2>/dev/null || true)"
-      if forbidden "$file"; then
+      if forbidden "$file" && ! grep -qxF "$file" <<<"$inherited"; then
         echo "the program opened $file" >&2
         status=1
       fi
