@@ -22,6 +22,14 @@ QString withSlash(QString path)
 }
 }  // namespace
 
+QString dataFolderOf(const QString &programDir)
+{
+    const QString installed = QDir(programDir).filePath(QStringLiteral("../share/meravo"));
+    if (QFileInfo(installed).isDir())
+        return withSlash(QDir::cleanPath(installed));
+    return withSlash(programDir);
+}
+
 QString Environment::variable(const QString &name) const
 {
     return qEnvironmentVariable(name.toLocal8Bit().constData());
@@ -47,8 +55,8 @@ QString Environment::programFolder() const
     if (!configured.isEmpty())
         return withSlash(configured);
     if (QCoreApplication::instance())
-        return withSlash(QCoreApplication::applicationDirPath());
-    return withSlash(QDir::currentPath());
+        return dataFolderOf(QCoreApplication::applicationDirPath());
+    return dataFolderOf(QDir::currentPath());
 }
 
 Environment &Environment::instance()

@@ -8,6 +8,11 @@
 
 namespace win {
 
+// The data folder of a program in `programDir`: an installed program keeps
+// its data in ../share/meravo beside its bin/ folder, a build tree beside
+// the program. Ends in "/".
+QString dataFolderOf(const QString &programDir);
+
 class Environment {
 public:
     virtual ~Environment() = default;

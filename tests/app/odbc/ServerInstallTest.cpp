@@ -345,56 +345,48 @@ protected:
 
 // ---- The README ----
 
-// The fenced sh blocks of a section of the README, by the heading of their
-// subsection.
+// The fenced sh blocks of the README marked "<!-- readme-test: KIND -->",
+// by their kind.
 QMap<QString, QStringList> readmeBlocks()
 {
     QFile f(QStringLiteral(MERAVO_SOURCE_DIR "/README.md"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    static const QRegularExpression marker(QStringLiteral("^<!-- readme-test: ([a-z-]+) -->$"));
     QMap<QString, QStringList> blocks;
-    QString heading;
-    bool inSection = false;
+    QString kind;
     QString block;
     bool inBlock = false;
     for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         if (inBlock) {
             if (line == QLatin1String("```")) {
-                blocks[heading].append(block);
+                blocks[kind].append(block);
                 inBlock = false;
+                kind.clear();
             } else {
                 block += line + QLatin1Char('\n');
             }
-        } else if (line.startsWith(QLatin1String("## "))) {
-            inSection = line == QLatin1String("## PostgreSQL as the shared server");
-        } else if (inSection && line.startsWith(QLatin1String("### "))) {
-            heading = line.mid(4);
-        } else if (inSection && line == QLatin1String("```sh")) {
+        } else if (const QRegularExpressionMatch m = marker.match(line); m.hasMatch()) {
+            kind = m.captured(1);
+        } else if (!kind.isEmpty() && line == QLatin1String("```sh")) {
             inBlock = true;
             block.clear();
+        } else {
+            kind.clear();
         }
     }
     return blocks;
 }
 
-// The README's blocks of one subsection as one script: the names the README
-// sets for a site get the test server's, the role step runs on the cluster
-// owner's connection, and the program's start is left to the test.
-QString readmeScript(const QStringList &blocks, const QMap<QString, QString> &site, QStringList *starts)
+// The README's workstation blocks as one script, the names the README has a
+// workstation set for its site given first.
+QString readmeScript(const QStringList &blocks, const QMap<QString, QString> &site)
 {
     QString script = QStringLiteral("set -u\n");
+    for (auto it = site.begin(); it != site.end(); ++it)
+        script += QStringLiteral("%1=%2\n").arg(it.key(), it.value());
     int n = 0;
-    for (QString block : blocks) {
+    for (const QString &block : blocks) {
         ++n;
-        for (auto it = site.begin(); it != site.end(); ++it)
-            block.replace(QRegularExpression(QStringLiteral("(^|\\s)%1=\\S*").arg(it.key())),
-                          QStringLiteral("\\1%1=%2").arg(it.key(), it.value()));
-        if (block.startsWith(QLatin1String("meravo "))) {
-            starts->append(block.trimmed());
-            continue;
-        }
-        if (block.startsWith(QLatin1String("psql ")))
-            block = QStringLiteral("(export PGHOST=%1 PGPORT=%2\n%3)\n")
-                        .arg(ownerItem(QStringLiteral("host")), ownerItem(QStringLiteral("port")), block);
         script += block + QStringLiteral("status=$?; [ $status -eq 0 ] || { echo \"block %1 ended with $status\" >&2; "
                                          "exit 1; }\n")
                               .arg(n);
@@ -404,11 +396,15 @@ QString readmeScript(const QStringList &blocks, const QMap<QString, QString> &si
 
 TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem)
 {
+    // The README's server steps run in a test of their own, on a cluster
+    // set up as Debian sets one up; here the role and its database are the
+    // test's, and every workstation runs the same blocks.
     const QMap<QString, QStringList> blocks = readmeBlocks();
-    const QStringList first = blocks.value(QStringLiteral("The server database and the first workstation"));
-    const QStringList further = blocks.value(QStringLiteral("Another workstation"));
-    ASSERT_GE(first.size(), 5);
-    ASSERT_GE(further.size(), 2);
+    const QStringList workstation = blocks.value(QStringLiteral("workstation"));
+    const QStringList starts = blocks.value(QStringLiteral("start"));
+    ASSERT_GE(workstation.size(), 3);
+    ASSERT_FALSE(starts.isEmpty());
+    EXPECT_EQ(starts.first().trimmed(), QStringLiteral("meravo .INI=\"$HOME/meravo/Meravo.INI\""));
 
     // A role and a database of this test's own.
     const QString name = QStringLiteral("readme_%1_%2").arg(QCoreApplication::applicationPid()).arg(
@@ -423,8 +419,12 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
             asOwner(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
         }
     } cleanup{name};
-    const QMap<QString, QString> site{{QStringLiteral("PGHOST"), QStringLiteral("127.0.0.1")},
-                                      {QStringLiteral("PGPORT"), ownerItem(QStringLiteral("port"))},
+    ASSERT_TRUE(asOwner(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, password)));
+    ASSERT_TRUE(asOwner(QStringLiteral("CREATE DATABASE %1 OWNER %1 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
+                                       "LC_CTYPE 'C.UTF-8' TEMPLATE template0")
+                            .arg(name)));
+    const QMap<QString, QString> site{{QStringLiteral("server"), QStringLiteral("127.0.0.1")},
+                                      {QStringLiteral("port"), ownerItem(QStringLiteral("port"))},
                                       {QStringLiteral("role"), name},
                                       {QStringLiteral("database"), name}};
     const QString binaries = QFileInfo(QStringLiteral(MERAVO_INSTALL_PROGRAM)).absolutePath();
@@ -432,10 +432,9 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
     // Two workstations: each its own home folder; what is typed comes on
     // standard input (the role's password, then SUPERVISOR's twice).
     QStringList homes;
-    QStringList starts;
-    for (const auto &[blocksOf, input] : {std::pair(first, (password + QLatin1Char('\n') + supervisor +
-                                                             QLatin1Char('\n') + supervisor + QLatin1Char('\n'))),
-                                          std::pair(further, password + QLatin1Char('\n'))}) {
+    for (const QString &input : {password + QLatin1Char('\n') + supervisor + QLatin1Char('\n') + supervisor +
+                                     QLatin1Char('\n'),
+                                 password + QLatin1Char('\n')}) {
         const QString home = path(QStringLiteral("home%1").arg(homes.size() + 1));
         QDir().mkpath(home);
         homes.append(home);
@@ -449,7 +448,7 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
             env.remove(QLatin1String(unset));
         sh.setProcessEnvironment(env);
         sh.setWorkingDirectory(home);
-        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), readmeScript(blocksOf, site, &starts)});
+        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), readmeScript(workstation, site)});
         sh.write(input.toUtf8());
         sh.closeWriteChannel();
         ASSERT_TRUE(sh.waitForFinished(300000));
@@ -458,10 +457,6 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
         EXPECT_FALSE(output.contains(password)) << "the role's password was shown";
         EXPECT_FALSE(output.contains(supervisor)) << "SUPERVISOR's password was shown";
     }
-    ASSERT_EQ(starts.size(), 2);
-    for (const QString &start : starts)
-        EXPECT_EQ(start, QStringLiteral("meravo .INI=\"$HOME/meravo/Meravo.INI\""));
-
     // Both installations name the server database; the second only joined.
     for (const QString &home : homes) {
         const QString ini = home + QStringLiteral("/meravo/Meravo.INI");
@@ -972,9 +967,8 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     EXPECT_EQ(readIni(), before);
 
     // The README's step, typed on the workstation.
-    const QStringList blocks = readmeBlocks().value(QStringLiteral("When the role's password changes"));
+    const QStringList blocks = readmeBlocks().value(QStringLiteral("password-change"));
     ASSERT_EQ(blocks.size(), 1);
-    QStringList starts;
     QProcess sh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -983,7 +977,7 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("MERAVO_SERVER_PASSWORD"));
     sh.setProcessEnvironment(env);
-    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), readmeScript(blocks, {}, &starts)});
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), readmeScript(blocks, {})});
     sh.write((changed + QLatin1Char('\n')).toUtf8());
     sh.closeWriteChannel();
     ASSERT_TRUE(sh.waitForFinished(300000));
