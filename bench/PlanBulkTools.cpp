@@ -3,7 +3,8 @@
 // that area has 5,000 lines), each against raw sqlite3 doing the same
 // statements with the same commits in the same run:
 //   switch: 50 shared areas switched to leaflets, one transaction per area;
-//   delete: 50 areas deleted with their plans, one transaction per area;
+//   delete: 50 areas deleted with their plans, one transaction per area (lines
+//     found by their area list, a deleted line's relation rows with it);
 //   check: the consistency check over all areas (per-area selects, log appends);
 //   replace: one disinfectant replaced by another in 15,000 lines, about half split;
 //   takeover: the 5,000 lines of area 1 taken over for area 2;
@@ -218,19 +219,24 @@ void rawSwitch(Raw &raw, qint32 area)
     raw.exec(QStringLiteral("COMMIT"));
 }
 
+// As ours: the lines found by their area list, a line that listed only the
+// area deleted with all its relation rows.
 void rawDeleteArea(Raw &raw, qint32 area)
 {
     raw.exec(QStringLiteral("BEGIN"));
-    for (const QStringList &r : raw.rows(QStringLiteral("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = %1").arg(area))) {
-        const QList<QStringList> line =
-            raw.rows(QStringLiteral("SELECT PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
-        if (line.isEmpty() || !IdListField::Contains(line[0][0], area))
+    const QList<QStringList> lines =
+        raw.rows(QStringLiteral("SELECT PLA_STATION, PLA_RECID FROM MV_PLANUNG WHERE PLA_STATION LIKE ") +
+                 raw.quote(QLatin1Char('%') + IdListField::Item(area) + QLatin1Char('%')));
+    for (const QStringList &line : lines) {
+        if (!IdListField::Contains(line[0], area))
             continue;
-        if (IdListField::Ids(line[0][0]).size() > 1)
+        if (IdListField::Ids(line[0]).size() > 1) {
             raw.exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = %1 WHERE PLA_RECID = %2")
-                         .arg(raw.quote(IdListField::Remove(line[0][0], area)), r[0]));
-        else
-            raw.exec(QStringLiteral("DELETE FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
+                         .arg(raw.quote(IdListField::Remove(line[0], area)), line[1]));
+        } else {
+            raw.exec(QStringLiteral("DELETE FROM MV_PLANUNG WHERE PLA_RECID = ") + line[1]);
+            raw.exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_PLAN = ") + line[1]);
+        }
     }
     raw.exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = %1").arg(area));
     raw.exec(QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_RECID = %1").arg(area));

@@ -66,11 +66,13 @@ bool deleteCatalogueRow(qint16 table, const QString &keyColumn, qint32 id)
     return PlanBulk::run(row, table);
 }
 
-bool readLines(const QString &columns, QList<PlanBulk::Row> &lines)
+bool readLines(const QString &columns, QList<PlanBulk::Row> &lines, const QString &where = QString())
 {
     SQLDefinition select = PlanBulk::statement();
     select.SQLSelect(columns);
     select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+    if (!where.isEmpty())
+        select.SQLWhere(where);
     return PlanBulk::read(select, PlanData::PlanTable, lines);
 }
 
@@ -78,8 +80,9 @@ bool readLines(const QString &columns, QList<PlanBulk::Row> &lines)
 // that listed only it goes, with all its relation rows.
 bool cutFromLines(const QString &column, qint32 id)
 {
+    // Only the lines the LIKE pre-selects are read, not the whole table.
     QList<PlanBulk::Row> lines;
-    if (!readLines(column + QStringLiteral(", PLA_RECID"), lines))
+    if (!readLines(column + QStringLiteral(", PLA_RECID"), lines, PlanBulk::mayList(column, id)))
         return false;
     for (const PlanBulk::Row &line : lines) {
         const QString list = line.text(column);

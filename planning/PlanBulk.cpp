@@ -2,6 +2,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/DBTOOLSTrans.h"
+#include "framework/PlanListFields.h"
 #include "planning/PlanData.h"
 #include "platform/db/Engine.h"
 
@@ -69,6 +70,11 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
 QString eq(const QString &column, qint64 value)
 {
     return column + QStringLiteral(" = ") + QString::number(value);
+}
+
+QString mayList(const QString &column, qint32 id)
+{
+    return column + QStringLiteral(" LIKE ") + DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(id), true);
 }
 
 QString LastTransactionError()

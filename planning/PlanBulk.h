@@ -37,6 +37,9 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
 
 // "COLUMN = number".
 QString eq(const QString &column, qint64 value);
+// The lines whose id list in `column` may hold the id: a LIKE that
+// pre-selects; IdListField decides.
+QString mayList(const QString &column, qint32 id);
 
 // The database's reason for the last failed transaction, empty when it gave none.
 QString LastTransactionError();

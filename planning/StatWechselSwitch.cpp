@@ -18,11 +18,9 @@ namespace {
 const QString PlanDataError = QStringLiteral("Fehler beim Speichern der PlanDaten");
 const QString PlanRelaError = QStringLiteral("Fehler beim Speichern der PlanRelaDaten");
 
-// The lines that may list the area: a LIKE pre-selects, the codec decides.
 QString likeArea(qint32 area)
 {
-    return QStringLiteral("PLA_STATION LIKE ") +
-           DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(area), true);
+    return PlanBulk::mayList(QStringLiteral("PLA_STATION"), area);
 }
 
 bool setColumns(qint32 recid, const QHash<QString, vb::Variant> &values)

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -45,8 +46,13 @@ QString textOf(const db::Recordset &rs, const QString &column, bool lineMarker =
     return t;
 }
 
+// What one list run has looked up: a group that many records share is read once.
+struct CatalogueLookups {
+    QHash<qint32, std::pair<QString, QString>> groups;  // code and name by record number
+};
+
 // The fields of one catalogue record.
-void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running)
+void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running, CatalogueLookups &lookups)
 {
     using PRNTOOLS::DefineField;
     const QString p = DBTOOLS::GetTabPrefix(dbid);
@@ -97,15 +103,20 @@ void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running)
         QString groupCode, groupName;
         const qint32 group = rs.value(QStringLiteral("CHE_GRUPPE")).toLong();
         if (group != 0) {
-            SQLDefinition sql;
-            sql.SQLSelect(QStringLiteral("GRP_CODE, GRP_BEZEICH"));
-            sql.SQLFrom(10);
-            sql.SQLWhere(QStringLiteral("GRP_RECID = %1 AND GRP_GRUPPE = 201").arg(group));
-            DBTOOLS::RecordsetPtr g;
-            if (DBTOOLS::OpenRS(g, sql.SQL(), db::dbOpenSnapshot, 0, true) && g && !g->eof()) {
-                groupCode = textOf(*g, QStringLiteral("GRP_CODE"), false);
-                groupName = textOf(*g, QStringLiteral("GRP_BEZEICH"));
+            auto known = lookups.groups.constFind(group);
+            if (known == lookups.groups.cend()) {
+                SQLDefinition sql;
+                sql.SQLSelect(QStringLiteral("GRP_CODE, GRP_BEZEICH"));
+                sql.SQLFrom(10);
+                sql.SQLWhere(QStringLiteral("GRP_RECID = %1 AND GRP_GRUPPE = 201").arg(group));
+                DBTOOLS::RecordsetPtr g;
+                std::pair<QString, QString> found;
+                if (DBTOOLS::OpenRS(g, sql.SQL(), db::dbOpenSnapshot, 0, true) && g && !g->eof())
+                    found = {textOf(*g, QStringLiteral("GRP_CODE"), false), textOf(*g, QStringLiteral("GRP_BEZEICH"))};
+                known = lookups.groups.insert(group, found);
             }
+            groupCode = known->first;
+            groupName = known->second;
         }
         DefineField(QStringLiteral("GruppenBezeichnung"), groupName);
         DefineField(QStringLiteral("GruppenCode"), groupCode);
@@ -280,8 +291,9 @@ void StammDru::Printstamm(qint16 dbid)
     rs->moveFirst();
     HygienePrinting::DefineCommonValues(true, count);
     int counter = 1;
+    CatalogueLookups lookups;
     for (int n = 1; !rs->eof(); ++n) {
-        defineCatalogueFields(dbid, *rs, n);
+        defineCatalogueFields(dbid, *rs, n, lookups);
         PRNTOOLS::DefineField(QStringLiteral("Sortierung"), sortField);
         PRNTOOLS::DefineField(QStringLiteral("Seite"), QString::number(page));
         qint32 r = PRNTOOLS::PrintFields();

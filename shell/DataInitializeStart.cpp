@@ -82,6 +82,17 @@ bool isSqliteFile(const QString &path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// Whether the open for writing leaves the file as it is: a database already
+// in WAL mode (header bytes 18 and 19) with no log beside it that a close
+// would write back.
+bool opensUnchanged(const QString &path)
+{
+    if (!isSqliteFile(path) || QFile::exists(path + QStringLiteral("-wal")))
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.seek(18) && f.read(2) == QByteArray("\2\2", 2);
+}
+
 // Copies a file under a temporary name beside the target and renames it.
 bool copyAtomically(const QString &source, const QString &target)
 {
@@ -498,6 +509,11 @@ bool EnsureStartDatabase()
 
 bool StartDatabaseFit(const QString &file)
 {
+    // Only a file that the open for writing switches to WAL needs the look
+    // before it: one already in WAL is refused by its tables after the open
+    // (CheckStartDB), still as it was.
+    if (opensUnchanged(file))
+        return true;
     std::unique_ptr<db::Database> start = db::engine().openDatabase(file, 0, true);
     if (!start)
         return true;  // the open itself reports what keeps it from opening

@@ -56,6 +56,8 @@ State &state()
 bool giveUp()
 {
     LanguageBas::CloseLanguageDB();
+    // The start database too: its exclusive lock and its log go with it.
+    DBTOOLS::CloseDB();
     return false;
 }
 

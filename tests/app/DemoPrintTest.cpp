@@ -223,6 +223,13 @@ TEST_F(DemoPrint, EveryCatalogueListPrintsTheDemoDataToPdf)
                                         "Pflegestandard Wundversorgung\\s+Pflegestandard",
                                         "Aufbereitung Patientenbetten\\s+Aufbereitung"})
                     EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row;
+            // Each object beside its own group, also where groups repeat or alternate.
+            if (table == 201)
+                for (const char *row : {"Patientennahe Flächen\\s+Flächen und Oberflächen",
+                                        "Fußböden\\s+Flächen und Oberflächen",
+                                        "Waschbecken und Armaturen\\s+Sanitärbereich",
+                                        "Stethoskop\\s+Medizinprodukte", "Bettwäsche\\s+Wäsche und Textilien"})
+                    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row;
             // The preview shows the same list.
             const qsizetype previews = output.previews().size();
             output.answerNext(true, {QStringLiteral("PRV"), QString(), 1});

@@ -349,9 +349,10 @@ TEST_F(StartupTest, AStartDatabaseOfTheWrongKindEndsTheStart)
     EXPECT_TRUE(testsupport::exitRequests().requested());
 }
 
-// A foreign database file in the start database's place: one message, the
+// A foreign database file in the start database's place, in either journal
+// mode (a file in WAL mode is opened before it is refused): one message, the
 // end through the exit seam, and the file exactly as it was.
-class ForeignStartDatabase : public StartupTest {
+class ForeignStartDatabase : public StartupTest, public ::testing::WithParamInterface<const char *> {
 protected:
     void expectRefused(const QStringList &statements)
     {
@@ -363,7 +364,7 @@ protected:
             foreign.setDatabaseName(startDb());
             ASSERT_TRUE(foreign.open());
             QSqlQuery q(foreign);
-            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=") + QLatin1String(GetParam())));
             for (const QString &statement : statements)
                 ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
             q.finish();
@@ -385,16 +386,18 @@ protected:
     }
 };
 
-TEST_F(ForeignStartDatabase, WithForeignTablesOnly)
+TEST_P(ForeignStartDatabase, WithForeignTablesOnly)
 {
     expectRefused({"CREATE TABLE Kunden (Name TEXT)", "INSERT INTO Kunden VALUES ('Muster')"});
 }
 
-TEST_F(ForeignStartDatabase, WithAClinicTableButNoUsersTable)
+TEST_P(ForeignStartDatabase, WithAClinicTableButNoUsersTable)
 {
     expectRefused({"CREATE TABLE MV_KLINIKDATEN (KL_RECID INTEGER, KL_TYP INTEGER)",
                    "INSERT INTO MV_KLINIKDATEN VALUES (1, 1)"});
 }
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, ForeignStartDatabase, ::testing::Values("DELETE", "WAL"));
 
 TEST_F(StartupTest, AMissingStartDatabaseNamesTheDatabaseFolder)
 {
