@@ -67,7 +67,9 @@ Login::Login(QWidget *parent) : QDialog(parent)
     setFixedSize(FormWidth, FormHeight);
     // The background and the product picture are painted (paintEvent): the
     // window is the splash screen of every start, and style sheets would
-    // cost it a style of their own.
+    // cost it a style of their own. The painted background covers the whole
+    // window, so the window's own fill beneath it is skipped.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *picture = label(this, "Produktbild", QString());
     picture->setGeometry(16, 16, 56, 56);

@@ -71,6 +71,26 @@ TEST_F(InfoFormTest, ShowsTheProgramAsItIsAndTheLoginsLogo)
     login.close();
 }
 
+TEST_F(InfoFormTest, TheSplashPaintsItsGradientToEveryEdge)
+{
+    // The window leaves its own background fill out: the painted gradient
+    // must cover every pixel, light at the top and darker at the bottom.
+    Login login;
+    login.show();
+    const QImage shown = login.grab().toImage();
+    const int right = shown.width() - 1;
+    const int bottom = shown.height() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0)})
+        EXPECT_EQ(QColor(shown.pixel(corner)), QColor(0xe8, 0xf1, 0xf8)) << corner.x() << "," << corner.y();
+    for (const QPoint corner : {QPoint(0, bottom), QPoint(right, bottom)}) {
+        const QColor c(shown.pixel(corner));
+        EXPECT_NEAR(c.red(), 0xb9, 2) << corner.x() << "," << corner.y();
+        EXPECT_NEAR(c.green(), 0xd3, 2);
+        EXPECT_NEAR(c.blue(), 0xe6, 2);
+    }
+    login.close();
+}
+
 TEST_F(InfoFormTest, SystemInformationButtonNeedsAnInstalledProgram)
 {
     struct Case {
