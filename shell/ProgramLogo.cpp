@@ -2,12 +2,19 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace shell {
 
 QPixmap ProgramLogo(int side)
 {
-    QPixmap logo(side, side);
+    // Drawn once per size and kept: the splash screen paints it at every
+    // start, the program information again.
+    const QString key = QStringLiteral("meravo-logo-%1").arg(side);
+    QPixmap logo;
+    if (QPixmapCache::find(key, &logo))
+        return logo;
+    logo = QPixmap(side, side);
     logo.fill(Qt::transparent);
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
@@ -27,6 +34,7 @@ QPixmap ProgramLogo(int side)
     p.drawRect(QRectF(28.5, 30, 7, 20));
     p.drawRect(QRectF(22, 36.5, 20, 7));
     p.end();
+    QPixmapCache::insert(key, logo);
     return logo;
 }
 
