@@ -478,10 +478,15 @@ bool sameFieldName(QStringView a, QStringView b)
 
 int RowRecordset::fieldIndex(QStringView name) const
 {
+    NameHint &hint = m_nameHints[(quintptr(name.data()) >> 1) % m_nameHints.size()];
+    if (hint.name == name.data() && hint.index >= 0 && sameFieldName(m_fields[hint.index].name, name))
+        return hint.index;
     const qsizetype n = m_fields.size();
     for (qsizetype i = 0; i < n; ++i)
-        if (sameFieldName(m_fields[i].name, name))
+        if (sameFieldName(m_fields[i].name, name)) {
+            hint = {name.data(), int(i)};
             return int(i);
+        }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? fieldIndex(name.mid(dot + 1)) : -1;
 }
