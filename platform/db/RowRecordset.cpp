@@ -478,7 +478,9 @@ bool sameFieldName(QStringView a, QStringView b)
 
 int RowRecordset::fieldIndex(QStringView name) const
 {
-    NameHint &hint = m_nameHints[(quintptr(name.data()) >> 1) % m_nameHints.size()];
+    // Literals lie close together: the address is mixed before it picks a slot.
+    const quint64 mixed = quint64(quintptr(name.data())) * 0x9E3779B97F4A7C15ull;
+    NameHint &hint = m_nameHints[size_t(mixed >> (64 - NameHintBits))];
     if (hint.name == name.data() && hint.index >= 0 && sameFieldName(m_fields[hint.index].name, name))
         return hint.index;
     const qsizetype n = m_fields.size();

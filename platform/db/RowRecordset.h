@@ -136,7 +136,8 @@ private:
         const QChar *name = nullptr;
         int index = -1;
     };
-    mutable std::array<NameHint, 16> m_nameHints{};
+    static constexpr int NameHintBits = 5;
+    mutable std::array<NameHint, 1 << NameHintBits> m_nameHints{};
     qint64 m_limit;
 
     // Rows 0 .. m_kept-1, row-major, with their keys.
