@@ -63,6 +63,7 @@ struct State {
     QList<Pair> pend;    // pend[0] comes first
     QStringList colours{QString()};  // index 0, the automatic colour, stays empty
     QStringList faces;
+    QString facesFrom;  // the group `faces` were read from
     QString colour, face, sizeText, fontTag, alignTag;
     int sizeNumber = 0;
     QString output, closing, opening, before;
@@ -386,7 +387,12 @@ void ReadColourTable(const QString &group)
 
 void ReadFaceTable(const QString &group)
 {
-    QStringList &faces = S().faces;
+    // The texts of one site mostly share one face table.
+    State &s = S();
+    if (!s.facesFrom.isNull() && s.facesFrom == group)
+        return;
+    s.facesFrom = group;
+    QStringList &faces = s.faces;
     faces.clear();
     const qsizetype table = group.indexOf(QStringView(u"\\fonttbl"));
     const qsizetype end = table < 0 ? -1 : group.indexOf(QStringView(u";}}"), table);

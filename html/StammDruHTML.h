@@ -37,7 +37,7 @@ public:
     bool open(const QString &path);
     // Why the last open or close failed.
     QString errorString() const { return m_error; }
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
     // The line and CR LF.
     void writeLine(const QString &line);
     // Replaces the page with what was written; false when it could not be
@@ -48,7 +48,7 @@ public:
     QString path() const { return m_path; }
 
 private:
-    std::unique_ptr<QFile> m_file;
+    int m_fd = -1;
     QByteArray m_buffer;
     QString m_path;
     QString m_error;

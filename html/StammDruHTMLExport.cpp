@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/DBTOOLS.h"
@@ -89,22 +90,25 @@ bool PageFile::open(const QString &path)
         m_error = qt_error_string(errno);
         return false;
     }
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        m_error = file->errorString();
+    // Only a regular file is written over (read-write, so a pipe at the name
+    // does not wait for a reader); anything else at the name is left alone.
+    struct stat st {};
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        m_error = qt_error_string(stated ? EINVAL : errno);
         ::close(fd);
         if (m_created)
-            QFile::remove(path);
+            ::unlink(name.constData());
         return false;
     }
-    m_oldSize = m_created ? 0 : file->size();
-    m_file = std::move(file);
+    m_oldSize = m_created ? 0 : qint64(st.st_size);
+    m_fd = fd;
     return true;
 }
 
 void PageFile::writeLine(const QString &line)
 {
-    if (m_file) {
+    if (m_fd >= 0) {
         m_buffer += line.toUtf8();
         m_buffer += "\r\n";
     }
@@ -112,30 +116,44 @@ void PageFile::writeLine(const QString &line)
 
 bool PageFile::close()
 {
-    if (!m_file)
+    if (m_fd < 0)
         return false;
     // Written first and cut to length after, so a page that shrinks never
     // passes through an empty file.
-    const bool written = m_file->write(m_buffer) == m_buffer.size() && m_file->flush() &&
-                         (m_oldSize <= m_buffer.size() || m_file->resize(m_buffer.size())) &&
-                         m_file->error() == QFileDevice::NoError;
-    if (!written)
-        m_error = m_file->errorString();
-    m_file->close();
-    m_file.reset();
+    const char *data = m_buffer.constData();
+    qint64 left = m_buffer.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    if (!error && m_oldSize > m_buffer.size() && ::ftruncate(m_fd, m_buffer.size()) != 0)
+        error = errno;
+    if (::close(m_fd) != 0 && !error && errno != EINTR)
+        error = errno;
+    m_fd = -1;
     m_buffer.clear();
     // A page that could not be written whole is not left half written.
-    if (!written)
+    if (error) {
+        m_error = qt_error_string(error);
         QFile::remove(m_path);
-    return written;
+    }
+    return !error;
 }
 
 void PageFile::discard()
 {
-    if (!m_file)
+    if (m_fd < 0)
         return;
-    m_file->close();
-    m_file.reset();
+    ::close(m_fd);
+    m_fd = -1;
     m_buffer.clear();
     if (m_created)
         QFile::remove(m_path);

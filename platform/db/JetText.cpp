@@ -190,6 +190,9 @@ bool matchOne(const char32_t *&p, const char32_t *pe, char32_t c)
 
 int compareNoCase(std::string_view a, std::string_view b)
 {
+    // Sorting meets the same text again and again.
+    if (a == b)
+        return 0;
     SortKeyReader ra(a);
     SortKeyReader rb(b);
     int accentOrder = 0;

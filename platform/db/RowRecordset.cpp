@@ -478,10 +478,17 @@ bool sameFieldName(QStringView a, QStringView b)
 
 int RowRecordset::fieldIndex(QStringView name) const
 {
+    // Literals lie close together: the address is mixed before it picks a slot.
+    const quint64 mixed = quint64(quintptr(name.data())) * 0x9E3779B97F4A7C15ull;
+    NameHint &hint = m_nameHints[size_t(mixed >> (64 - NameHintBits))];
+    if (hint.name == name.data() && hint.index >= 0 && sameFieldName(m_fields[hint.index].name, name))
+        return hint.index;
     const qsizetype n = m_fields.size();
     for (qsizetype i = 0; i < n; ++i)
-        if (sameFieldName(m_fields[i].name, name))
+        if (sameFieldName(m_fields[i].name, name)) {
+            hint = {name.data(), int(i)};
             return int(i);
+        }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? fieldIndex(name.mid(dot + 1)) : -1;
 }

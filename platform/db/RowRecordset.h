@@ -11,6 +11,7 @@
 // streaming recordset (forward-only) keeps only the current row and cannot
 // move back.
 
+#include <array>
 #include <vector>
 
 #include "platform/db/Engine.h"
@@ -129,6 +130,14 @@ private:
     bool m_updatable;
     bool m_open = true;
     QList<FieldInfo> m_fields;
+    // Values are read by the same few names row after row: the field last
+    // found for a name's text is tried first (and checked) before the search.
+    struct NameHint {
+        const QChar *name = nullptr;
+        int index = -1;
+    };
+    static constexpr int NameHintBits = 5;
+    mutable std::array<NameHint, 1 << NameHintBits> m_nameHints{};
     qint64 m_limit;
 
     // Rows 0 .. m_kept-1, row-major, with their keys.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "html/StammDruHTML.h"
 
@@ -71,6 +72,16 @@ TEST(PageFile, RewritesCutsAndDrops)
     EXPECT_TRUE(blocked.errorString().contains(QLatin1String("directory"), Qt::CaseInsensitive))
         << blocked.errorString().toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // Nor is a pipe at a page's name written into.
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("rohr.htm")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    PageFile piped;
+    EXPECT_FALSE(piped.open(QFile::decodeName(pipe)));
+    EXPECT_FALSE(piped.isOpen());
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // A link at a page's name is replaced by the page, also when the page is then

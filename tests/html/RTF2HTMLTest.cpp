@@ -118,6 +118,17 @@ TEST(RtfConverter, TablesStayForTheNextTextWithoutThem)
               QStringLiteral("<font face=\"Courier New\" color=\"#008005\">y</font>"));
     // A font number without a face gives no face.
     EXPECT_EQ(RTF2HTML::RTFToHTML(QStringLiteral("\\f7\\fs14 z"), {}), QStringLiteral("<font size=2>z</font>"));
+    // A text's own face table counts, also when the one before it had another.
+    const struct {
+        const char *face;
+        const char *other;
+    } tables[] = {{"Arial", "Times"}, {"Times", "Arial"}, {"Arial", "Times"}};
+    for (const auto &t : tables) {
+        const QString html = RTF2HTML::RTFToHTML(
+            QStringLiteral("{\\fonttbl{\\f0\\fnil %1;}}\\f0 w").arg(QLatin1String(t.face)), {});
+        EXPECT_TRUE(html.contains(QStringLiteral("face=\"%1\"").arg(QLatin1String(t.face)))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QLatin1String(t.other))) << html.toStdString();
+    }
 }
 
 TEST(RtfConverter, OtherProductsGetThePreformattedPrefix)

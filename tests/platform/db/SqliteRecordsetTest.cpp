@@ -142,6 +142,24 @@ TEST_F(RecordsetTest, FieldsByNameAndPosition)
     EXPECT_EQ(lastNumber(), db::err::ItemNotFound);
     EXPECT_TRUE(rs->value(7).isEmpty());
     EXPECT_EQ(lastNumber(), db::err::ItemNotFound);
+
+    // A name asked for again from the same memory with other letters is
+    // looked up by what it says now.
+    auto both = open(QStringLiteral("SELECT AD_CODE AS FELD_A, AD_NAME AS FELD_B FROM ADR WHERE AD_CODE = 'C'"));
+    ASSERT_TRUE(both);
+    QString name = QStringLiteral("FELD_A");
+    name.detach();
+    const QChar *at = name.constData();
+    EXPECT_EQ(both->fieldIndex(name), 0);
+    const struct {
+        char16_t last;
+        int index;
+    } rewrites[] = {{u'B', 1}, {u'b', 1}, {u'Z', -1}, {u'a', 0}};
+    for (const auto &r : rewrites) {
+        name[5] = QChar(r.last);
+        ASSERT_EQ(name.constData(), at);
+        EXPECT_EQ(both->fieldIndex(name), r.index) << name.toStdString();
+    }
 }
 
 TEST_F(RecordsetTest, ColumnsGiveValuesOfTheirKind)
