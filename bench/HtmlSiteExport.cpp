@@ -14,11 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
@@ -196,25 +192,11 @@ void baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByte
     sqlite3_finalize(rows);
     sqlite3_close(db);
     benchmark::DoNotOptimize(bytes);
-    // The same files as ours: the site's folders made, each page opened
-    // without following a link, overwritten in place and cut to length.
-    QString madeFolder;
+    QDir().mkpath(out);
     for (const auto &[name, content] : pages) {
-        const QString path = out + name;
-        const QString folder = path.section(QLatin1Char('/'), 0, -2);
-        if (folder != madeFolder && QDir().mkpath(folder))
-            madeFolder = folder;
-        const QByteArray file = QFile::encodeName(path);
-        int fd = ::open(file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && (errno == ENOENT || (errno == ELOOP && ::unlink(file.constData()) == 0)))
-            fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0)
-            continue;
-        struct stat old {};
-        ::fstat(fd, &old);
-        if (::write(fd, content.constData(), size_t(content.size())) == content.size() && old.st_size > content.size())
-            ::ftruncate(fd, content.size());
-        ::close(fd);
+        FILE *f = fopen((out + QString::number(qHash(name)) + QStringLiteral(".htm")).toUtf8().constData(), "wb");
+        fwrite(content.constData(), 1, size_t(content.size()), f);
+        fclose(f);
     }
 }
 
@@ -227,7 +209,7 @@ void Site500Pages(benchmark::State &state)
     while (it.hasNext()) {
         QFile f(it.next());
         f.open(QIODevice::ReadOnly);
-        pages.append({QDir(sandbox.dialog.target).relativeFilePath(f.fileName()), f.readAll()});
+        pages.append({f.fileName(), f.readAll()});
     }
     OursAgainstBaseline timing;
     const QString out = sandbox.dir.path() + QStringLiteral("/base/");
