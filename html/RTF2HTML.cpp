@@ -23,8 +23,8 @@ const QString kFont = QStringLiteral("</font>");
 // between these two noncharacters, so that the escaping of text read from the
 // rich text leaves them alone. They are removed from the input first, and they
 // differ from the plan text markers, which pass through unchanged.
-const QChar kRawOpen(0xFDD0);
-const QChar kRawClose(0xFDD1);
+constexpr QChar kRawOpen(0xFDD0);
+constexpr QChar kRawClose(0xFDD1);
 
 QString raw(const QString &html)
 {
@@ -45,10 +45,19 @@ const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026
                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// Pending, pending group, active, active group, killed.
+enum class Status : char { None, P, PG, A, G, K };
+
+QLatin1String statusName(Status st)
+{
+    static const char *const names[] = {"", "P", "PG", "A", "G", "K"};
+    return QLatin1String(names[int(st)]);
+}
+
 struct Entry {
-    QString code;    // closing tag
-    QString beg;     // opening tag
-    QString status;  // P, PG, A, G, K
+    QString code;  // closing tag
+    QString beg;   // opening tag
+    Status status = Status::None;
 };
 using Pair = QPair<QString, QString>;  // closing tag, opening tag
 
@@ -68,6 +77,7 @@ struct State {
     int sizeNumber = 0;
     QString output, closing, opening, before;
     QString line;
+    qsizetype linePos = 0;  // the part of `line` before it is read
     bool atLineStart = true;
     bool newParagraph = false;
     bool hasListTable = false;
@@ -80,9 +90,10 @@ struct State {
     QList<FontTagMemo> fontTags;
 };
 
-State &S()
+State state;
+
+inline State &S()
 {
-    static State state;
     return state;
 }
 
@@ -91,7 +102,7 @@ State &S()
 bool InStack(const QString &tag, bool openedOnly)
 {
     for (const Entry &e : S().stack)
-        if (e.code == tag && (!openedOnly || e.status == QLatin1String("A") || e.status == QLatin1String("G")))
+        if (e.code == tag && (!openedOnly || e.status == Status::A || e.status == Status::G))
             return true;
     return false;
 }
@@ -142,12 +153,12 @@ void Queue(const QString &closing, const QString &opening)
     PendAppendBeg(opening);
 }
 
-// tag "" means every entry; spared "" spares none.
-void MarkKill(const QString &tag, const QString &spared = QString())
+// tag "" means every entry; spared None spares none.
+void MarkKill(QStringView tag, Status spared = Status::None)
 {
     for (Entry &e : S().stack)
-        if ((tag.isEmpty() || e.code == tag) && (spared.isEmpty() || e.status != spared))
-            e.status = QStringLiteral("K");
+        if ((tag.isEmpty() || e.code == tag) && (spared == Status::None || e.status != spared))
+            e.status = Status::K;
 }
 
 void RependInner(const QString &tag)
@@ -156,7 +167,7 @@ void RependInner(const QString &tag)
     for (const Entry &e : std::as_const(s.stack)) {
         if (e.code == tag)
             break;
-        if (e.status != QLatin1String("K") && !InPending(e.code)) {
+        if (e.status != Status::K && !InPending(e.code)) {
             PendInsert(e.code);
             PendInsertBeg(e.beg);
         }
@@ -192,7 +203,7 @@ void MarkActive(const QString &tag)
 {
     for (Entry &e : S().stack)
         if (e.code == tag)
-            e.status = QStringLiteral("A");
+            e.status = Status::A;
 }
 
 QString StackFontTag()
@@ -216,7 +227,7 @@ QString FlushClosings()
     }
     qsizetype k = -1;
     for (qsizetype i = s.stack.size() - 1; i >= 0; --i)
-        if (s.stack.at(i).status == QLatin1String("K")) {
+        if (s.stack.at(i).status == Status::K) {
             k = i;
             break;
         }
@@ -230,10 +241,10 @@ QString FlushClosings()
     }
     for (qsizetype i = k; i >= 0; --i) {
         Entry &e = s.stack[i];
-        if (e.status != QLatin1String("K")) {
+        if (e.status != Status::K) {
             if (!InPending(e.code))
                 Queue(e.code, e.beg);
-            e.status = QStringLiteral("K");
+            e.status = Status::K;
         }
     }
     return result;
@@ -251,17 +262,17 @@ void ActivatePending()
     }
     for (const Pair &p : std::as_const(s.pend)) {
         const bool group = p.first == kTable || p.first == kItem;
-        s.stack.prepend({p.first, p.second, group ? QStringLiteral("PG") : QStringLiteral("P")});
+        s.stack.prepend({p.first, p.second, group ? Status::PG : Status::P});
     }
     s.pend.clear();
 }
 
 bool Open(Entry &e, QString &out)
 {
-    if (e.status == QLatin1String("P"))
-        e.status = QStringLiteral("A");
-    else if (e.status == QLatin1String("PG"))
-        e.status = QStringLiteral("G");
+    if (e.status == Status::P)
+        e.status = Status::A;
+    else if (e.status == Status::PG)
+        e.status = Status::G;
     else
         return false;
     out += e.beg;
@@ -291,7 +302,7 @@ QString OpeningsUpToTable(const QString &tag)
 void DropKilled()
 {
     QList<Entry> &st = S().stack;
-    st.removeIf([](const Entry &e) { return e.status.isEmpty() || e.status == QLatin1String("K"); });
+    st.removeIf([](const Entry &e) { return e.status == Status::None || e.status == Status::K; });
 }
 
 QString ClosingsAll()
@@ -429,69 +440,79 @@ bool isLineEnd(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Any line end (CR LF, LF or CR) ends a source line; it is never text.
-QString CutNextLine(QString &text)
+// The next token of the line being read, as a view into `line`; the read
+// position moves past it. A control word takes one following blank with it.
+QStringView CutNextWord(const QString &line, qsizetype &pos)
 {
-    qsizetype k = 0;
-    while (k < text.size() && !isLineEnd(text.at(k)))
+    const QStringView l = QStringView(line).mid(pos);
+    const qsizetype size = l.size();
+    const QChar c0 = l.at(0);
+    qsizetype k = 1;
+    if (c0 == QLatin1Char('{') || c0 == QLatin1Char('}')) {
+        pos += 1;
+        return l.first(1);
+    }
+    if (c0 == QLatin1Char('\\') && size > 1 && l.at(1) == QLatin1Char('\'')) {
+        k = std::min<qsizetype>(4, size);
+        pos += k;
+        return l.first(k);
+    }
+    if (c0 == QLatin1Char('\\')) {
+        if (k < size && !l.at(k).isLetter()) {
+            pos += 2;  // control symbol such as \* or \{
+            return l.first(2);
+        }
+        while (k < size && l.at(k).isLetter() && l.at(k).unicode() < 128)
+            ++k;
+        if (k < size && l.at(k) == QLatin1Char('-') && k + 1 < size && l.at(k + 1).isDigit())
+            ++k;
+        while (k < size && l.at(k).isDigit())
+            ++k;
+        pos += k;
+        if (k < size && l.at(k) == QLatin1Char(' '))
+            ++pos;
+        return l.first(k);
+    }
+    while (k < size && l.at(k) != QLatin1Char('\\') && l.at(k) != QLatin1Char('{') && l.at(k) != QLatin1Char('}'))
         ++k;
-    const QString line = TrimCrLf(text.left(k));
-    text = TrimCrLf(text.mid(k));
-    return line;
+    pos += k;
+    return l.first(k);
 }
 
-QString CutNextWord(QString &line)
+// Puts text back in front of what is left of the line being read.
+void PutBack(QStringView text)
 {
-    const QChar c0 = line.at(0);
-    QString token;
-    if (c0 == QLatin1Char('{') || c0 == QLatin1Char('}')) {
-        token = c0;
-        line.remove(0, 1);
-    } else if (c0 == QLatin1Char('\\') && line.size() > 1 && line.at(1) == QLatin1Char('\'')) {
-        token = line.left(4);
-        line.remove(0, 4);
-    } else if (c0 == QLatin1Char('\\')) {
-        qsizetype k = 1;
-        if (k < line.size() && !line.at(k).isLetter()) {
-            token = line.left(2);  // control symbol such as \* or \{
-            line.remove(0, token.size());
-            return token;
-        }
-        while (k < line.size() && line.at(k).isLetter() && line.at(k).unicode() < 128)
-            ++k;
-        if (k < line.size() && line.at(k) == QLatin1Char('-') && k + 1 < line.size() && line.at(k + 1).isDigit())
-            ++k;
-        while (k < line.size() && line.at(k).isDigit())
-            ++k;
-        token = line.left(k);
-        line.remove(0, k);
-        if (line.startsWith(QLatin1Char(' ')))
-            line.remove(0, 1);
-    } else {
-        qsizetype k = 1;
-        while (k < line.size() && line.at(k) != QLatin1Char('\\') && line.at(k) != QLatin1Char('{') &&
-               line.at(k) != QLatin1Char('}'))
-            ++k;
-        token = line.left(k);
-        line.remove(0, k);
-    }
-    return token;
+    State &s = S();
+    s.line.replace(qsizetype(0), s.linePos, text.data(), text.size());
+    s.linePos = 0;
 }
 
 // The number after a control word's letters, or false when something else follows.
-bool numberAfter(const QString &token, QLatin1String word, int &n)
+bool numberAfter(QStringView token, QLatin1String word, int &n)
 {
-    if (!token.startsWith(word) || token.size() == word.size())
+    if (token.size() <= word.size() || !token.startsWith(word))
         return false;
+    const QStringView rest = token.mid(word.size());
+    // Up to nine plain digits with an optional minus are read here; anything
+    // else goes to the full number parser.
+    const qsizetype first = rest.at(0) == QLatin1Char('-') ? 1 : 0;
+    if (rest.size() > first && rest.size() - first <= 9) {
+        int value = 0;
+        qsizetype k = first;
+        for (; k < rest.size() && rest.at(k) >= QLatin1Char('0') && rest.at(k) <= QLatin1Char('9'); ++k)
+            value = value * 10 + (rest.at(k).unicode() - u'0');
+        if (k == rest.size()) {
+            n = first ? -value : value;
+            return true;
+        }
+    }
     bool ok = false;
-    n = QStringView(token).mid(word.size()).toInt(&ok);
+    n = rest.toInt(&ok);
     return ok;
 }
 
-QString escapeText(const QString &token)
+void appendEscaped(QString &out, QStringView token)
 {
-    QString out;
-    out.reserve(token.size());
     bool rawMode = false;
     // Characters that stay as they are go out in runs.
     const QChar *p = token.constData();
@@ -499,6 +520,9 @@ QString escapeText(const QString &token)
     qsizetype run = 0;
     for (qsizetype k = 0; k < n; ++k) {
         const QChar c = p[k];
+        // Most characters lie above '>' and are neither marker.
+        if (c.unicode() > u'>' && c != kRawOpen && c != kRawClose)
+            continue;
         // The markers themselves are dropped; inside them nothing is escaped.
         QLatin1String entity;
         if (c == kRawOpen || c == kRawClose) {
@@ -521,7 +545,6 @@ QString escapeText(const QString &token)
         run = k + 1;
     }
     out.append(p + run, n - run);
-    return out;
 }
 
 void toggleOn(const QString &closing, const QString &opening)
@@ -566,15 +589,17 @@ void fontChanged()
 
 // Drops the fallback of a \u character: `count` characters, an escaped byte
 // counting as one.
-void skipUnicodeFallback(QString &line, int count)
+void skipUnicodeFallback(int count)
 {
-    while (count-- > 0 && !line.isEmpty()) {
-        if (line.startsWith(QLatin1String("\\'")))
-            line.remove(0, 4);
-        else if (line.at(0) == QLatin1Char('\\') || line.at(0) == QLatin1Char('{') || line.at(0) == QLatin1Char('}'))
+    State &s = S();
+    while (count-- > 0 && s.linePos < s.line.size()) {
+        const QStringView rest = QStringView(s.line).mid(s.linePos);
+        if (rest.startsWith(QLatin1String("\\'")))
+            s.linePos += std::min<qsizetype>(4, rest.size());
+        else if (rest.at(0) == QLatin1Char('\\') || rest.at(0) == QLatin1Char('{') || rest.at(0) == QLatin1Char('}'))
             return;
         else
-            line.remove(0, 1);
+            ++s.linePos;
     }
 }
 
@@ -601,11 +626,16 @@ QString escapedByte(QStringView hexDigits)
     return *m;
 }
 
-void HandleText(const QString &token)
+void HandleText(QStringView token)
 {
     State &s = S();
-    if (token.count(QLatin1Char(' ')) == token.size()) {
-        s.output += s.atLineStart ? QString(QLatin1String("&nbsp;")).repeated(token.size()) : token;
+    if (std::all_of(token.begin(), token.end(), [](QChar c) { return c == QLatin1Char(' '); })) {
+        if (!s.atLineStart) {
+            s.output += token;
+            return;
+        }
+        for (qsizetype k = 0; k < token.size(); ++k)
+            s.output += QLatin1String("&nbsp;");
         return;
     }
     s.closing += FlushClosings();
@@ -620,31 +650,31 @@ void HandleText(const QString &token)
     s.output += s.closing;
     s.output += s.before;
     s.output += s.opening;
-    s.output += escapeText(token);
+    appendEscaped(s.output, token);
     s.closing.clear();
     s.before.clear();
     s.opening.clear();
     s.atLineStart = false;
 }
 
-void HandleControl(const QString &token)
+void HandleControl(QStringView token)
 {
     State &s = S();
     int n = 0;
     if (token == QLatin1String("{"))
         return;
     if (token == QLatin1String("}")) {
-        MarkKill(QString(), QStringLiteral("G"));
+        MarkKill({}, Status::G);
         PendDropBefore(kItem);
         ResetCharFormat();
     } else if (token.startsWith(QLatin1String("\\'"))) {
-        s.line.prepend(escapedByte(QStringView(token).mid(2, 2)));
+        PutBack(escapedByte(token.mid(2, 2)));
     } else if (token == QLatin1String("\\\\") || token == QLatin1String("\\{") || token == QLatin1String("\\}")) {
-        s.line.prepend(raw(QStringLiteral("&#%1;").arg(token.at(1).unicode())));
+        PutBack(raw(QStringLiteral("&#%1;").arg(token.at(1).unicode())));
     } else if (token == QLatin1String("\\~")) {
-        s.line.prepend(raw(QStringLiteral("&nbsp;")));
+        PutBack(raw(QStringLiteral("&nbsp;")));
     } else if (token == QLatin1String("\\_")) {
-        s.line.prepend(QStringLiteral("-"));
+        PutBack(u"-");
     } else if (token == QLatin1String("\\b")) {
         toggleOn(QStringLiteral("</b>"), QStringLiteral("<b>"));
     } else if (token == QLatin1String("\\bullet")) {
@@ -706,15 +736,15 @@ void HandleControl(const QString &token)
         s.atLineStart = true;
     } else if (token == QLatin1String("\\pard")) {
         for (Entry &e : s.stack)
-            if (e.status == QLatin1String("G") || e.status == QLatin1String("PG"))
-                e.status = QStringLiteral("K");
+            if (e.status == Status::G || e.status == Status::PG)
+                e.status = Status::K;
         if (!s.hasListTable && InStack(kItem, false)) {
             MarkKill(kItem);
             PendRemove(kItem);
         }
         s.newParagraph = true;
     } else if (token == QLatin1String("\\plain")) {
-        MarkKill(QString(), QStringLiteral("G"));
+        MarkKill({}, Status::G);
         ResetCharFormat();
     } else if (token == QLatin1String("\\pnlvlblt")) {
         if (!InPending(kItem))
@@ -725,7 +755,7 @@ void HandleControl(const QString &token)
         if (!InPending(kItem)) {
             Queue(kItem, QStringLiteral("<li>"));
             RependInner(QStringLiteral("</table>"));
-            MarkKill(QString());
+            MarkKill({});
         }
     } else if (token == QLatin1String("\\qc") || token == QLatin1String("\\qr")) {
         const QString word = token == QLatin1String("\\qc") ? QStringLiteral("center") : QStringLiteral("right");
@@ -748,7 +778,7 @@ void HandleControl(const QString &token)
     } else if (token == QLatin1String("\\strike0")) {
         toggleOff(QStringLiteral("</s>"));
     } else if (token == QLatin1String("\\tab")) {
-        s.line.prepend(QLatin1Char('\t'));
+        PutBack(u"\t");
     } else if (token == QLatin1String("\\ul")) {
         toggleOn(QStringLiteral("</u>"), QStringLiteral("<u>"));
     } else if (token == QLatin1String("\\ulnone")) {
@@ -756,18 +786,18 @@ void HandleControl(const QString &token)
     } else if (numberAfter(token, QLatin1String("\\uc"), n)) {
         s.unicodeSkip = std::max(0, n);
     } else if (numberAfter(token, QLatin1String("\\u"), n)) {
-        skipUnicodeFallback(s.line, s.unicodeSkip);
+        skipUnicodeFallback(s.unicodeSkip);
         const QChar c(char16_t(n < 0 ? n + 65536 : n));
         // An escaped marker must not switch the escaping off, nor pose as a
         // plan text marker: it goes out as a character reference.
         if (c == kRawOpen || c == kRawClose || PlanTextMarkers::HasMarkers(QString(c)))
-            s.line.prepend(raw(QStringLiteral("&#%1;").arg(c.unicode())));
+            PutBack(raw(QStringLiteral("&#%1;").arg(c.unicode())));
         else
-            s.line.prepend(c);
+            PutBack(QStringView(&c, 1));
     }
 }
 
-void HandleRtfWord(const QString &token)
+void HandleRtfWord(QStringView token)
 {
     State &s = S();
     if (s.skipNext > 0) {
@@ -895,8 +925,10 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     s.useFaces = !options.contains(QLatin1String("-FF"));
 
     QString text = TrimCrLf(rtfText);
-    text.remove(kRawOpen);
-    text.remove(kRawClose);
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == kRawOpen || c == kRawClose; })) {
+        text.remove(kRawOpen);
+        text.remove(kRawClose);
+    }
     if (text.size() >= 2 && text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
         text = text.mid(1, text.size() - 2);
     static const QStringMatcher listTable(u"\\list\\");
@@ -920,10 +952,28 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     }
 
     s.skipDepth = 0;
-    while (!text.isEmpty()) {
-        s.line = CutNextLine(text);
-        while (!s.line.isEmpty()) {
-            QString token = CutNextWord(s.line);
+    // Any line end (CR LF, LF or CR) ends a source line; it is never text,
+    // and blanks at either end of a line are dropped.
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || isLineEnd(c); };
+    const QStringView all(text);
+    qsizetype next = 0;
+    for (;;) {
+        while (next < all.size() && blank(all.at(next)))
+            ++next;
+        if (next >= all.size())
+            break;
+        qsizetype end = next;
+        while (end < all.size() && !isLineEnd(all.at(end)))
+            ++end;
+        qsizetype last = end;
+        while (last > next && blank(all.at(last - 1)))
+            --last;
+        s.line.resize(0);
+        s.line.append(all.mid(next, last - next));
+        s.linePos = 0;
+        next = end;
+        while (s.linePos < s.line.size()) {
+            const QStringView token = CutNextWord(s.line, s.linePos);
             if (s.skipDepth <= 0) {
                 if (token == QLatin1String("\\*") || token == QLatin1String("\\pict")) {
                     s.skipDepth = 1;
@@ -944,7 +994,8 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     }
 
     QString trailing = s.before;
-    trailing.remove(QLatin1String("<br>")).remove(QLatin1String("\r\n"));
+    if (!trailing.isEmpty())
+        trailing.remove(QLatin1String("<br>")).remove(QLatin1String("\r\n"));
     QString result = s.output + s.closing + trailing + ClosingsAll();
     s.output.truncate(0);
     s.before.clear();
@@ -1000,7 +1051,7 @@ QString KillDownTo(const QString &tag)
             pending = pending || p.second == e.beg;
         if (!pending) {
             out += e.code;
-            e.status = QStringLiteral("K");
+            e.status = Status::K;
         }
     }
     return out;
@@ -1011,7 +1062,7 @@ void StackSetBeg(const QString &tag, const QString &opening)
     for (Entry &e : S().stack)
         if (e.code == tag) {
             e.beg = opening;
-            e.status = QStringLiteral("P");
+            e.status = Status::P;
             return;
         }
 }
@@ -1038,10 +1089,10 @@ QString DumpStacks(const QString &word)
     QString out = QStringLiteral("CurWord: ") + (word.size() > 20 ? word.left(20) + QLatin1String("...") : word);
     out += crlf + crlf + QStringLiteral("BegCodes: ");
     for (const Entry &e : s.stack)
-        out += e.beg + QLatin1Char('(') + e.status + QLatin1String("), ");
+        out += e.beg + QLatin1Char('(') + statusName(e.status) + QLatin1String("), ");
     out += crlf + QStringLiteral("Codes: ");
     for (const Entry &e : s.stack)
-        out += e.code + QLatin1Char('(') + e.status + QLatin1String("), ");
+        out += e.code + QLatin1Char('(') + statusName(e.status) + QLatin1String("), ");
     out += crlf + crlf + QStringLiteral("NextBegCodes: ");
     for (const Pair &p : s.pend)
         out += p.second + QLatin1String(", ");
@@ -1060,7 +1111,8 @@ namespace MeravoBAS {
 QString RTFToHTMLText(QString &rtf, bool flag, const QString &options)
 {
     Q_UNUSED(flag);
-    rtf.replace(QLatin1String("~~~"), QLatin1String("'"));
+    if (rtf.contains(QLatin1Char('~')))
+        rtf.replace(QLatin1String("~~~"), QLatin1String("'"));
     return RTF2HTML::RTFToHTML(rtf, options);
 }
 
