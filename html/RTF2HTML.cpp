@@ -206,19 +206,21 @@ void MarkActive(const QString &tag)
             e.status = Status::A;
 }
 
-QString StackFontTag()
+// The opening tag of the outermost font entry, null when there is none.
+const QString *StackFontTag()
 {
     const QList<Entry> &st = S().stack;
     for (qsizetype i = st.size() - 1; i >= 0; --i)
         if (st.at(i).code == kFont)
-            return st.at(i).beg;
-    return {};
+            return &st.at(i).beg;
+    return nullptr;
 }
 
 QString FlushClosings()
 {
     State &s = S();
-    if (StackFontTag() != s.fontTag) {
+    const QString *stackFont = StackFontTag();
+    if (stackFont ? *stackFont != s.fontTag : !s.fontTag.isEmpty()) {
         MarkKill(kFont);
         if (!s.fontTag.isEmpty() && PendSetBeg(kFont, s.fontTag) == 0)
             Queue(kFont, s.fontTag);
@@ -667,133 +669,178 @@ void HandleControl(QStringView token)
         MarkKill({}, Status::G);
         PendDropBefore(kItem);
         ResetCharFormat();
-    } else if (token.startsWith(QLatin1String("\\'"))) {
+        return;
+    }
+    // Control words are told apart by their first character, then in turn.
+    const char16_t first = token.size() > 1 && token.at(0) == QLatin1Char('\\') ? token.at(1).unicode() : 0;
+    switch (first) {
+    case u'\'':
         PutBack(escapedByte(token.mid(2, 2)));
-    } else if (token == QLatin1String("\\\\") || token == QLatin1String("\\{") || token == QLatin1String("\\}")) {
-        PutBack(raw(QStringLiteral("&#%1;").arg(token.at(1).unicode())));
-    } else if (token == QLatin1String("\\~")) {
-        PutBack(raw(QStringLiteral("&nbsp;")));
-    } else if (token == QLatin1String("\\_")) {
-        PutBack(u"-");
-    } else if (token == QLatin1String("\\b")) {
-        toggleOn(QStringLiteral("</b>"), QStringLiteral("<b>"));
-    } else if (token == QLatin1String("\\bullet")) {
-        Queue(kItem, QStringLiteral("<li>"));
-    } else if (token == QLatin1String("\\b0")) {
-        toggleOff(QStringLiteral("</b>"));
-    } else if (token == QLatin1String("\\cf0")) {
-        s.colour.clear();
-        fontChanged();
-    } else if (numberAfter(token, QLatin1String("\\cf"), n)) {
-        if (n >= 1 && n < s.colours.size())
-            s.colour = QLatin1Char('#') + s.colours.at(n);
-        if (s.colour != QLatin1String("#")) {
+        break;
+    case u'\\':
+    case u'{':
+    case u'}':
+        if (token.size() == 2)
+            PutBack(raw(QStringLiteral("&#%1;").arg(token.at(1).unicode())));
+        break;
+    case u'~':
+        if (token.size() == 2)
+            PutBack(raw(QStringLiteral("&nbsp;")));
+        break;
+    case u'_':
+        if (token.size() == 2)
+            PutBack(u"-");
+        break;
+    case u'b':
+        if (token == QLatin1String("\\b"))
+            toggleOn(QStringLiteral("</b>"), QStringLiteral("<b>"));
+        else if (token == QLatin1String("\\bullet"))
+            Queue(kItem, QStringLiteral("<li>"));
+        else if (token == QLatin1String("\\b0"))
+            toggleOff(QStringLiteral("</b>"));
+        break;
+    case u'c':
+        if (token == QLatin1String("\\cf0")) {
+            s.colour.clear();
             fontChanged();
-            if (InPending(kFont)) {
-                PendSetBeg(kFont, s.fontTag);
-            } else if (InStack(kFont, false)) {
-                Queue(kFont, s.fontTag);
-                RependInner(kFont);
-                MarkKill(kFont);
-            } else if (!s.fontTag.isEmpty()) {
-                // An empty font tag would leave a closing tag without its opening.
-                Queue(kFont, s.fontTag);
+        } else if (numberAfter(token, QLatin1String("\\cf"), n)) {
+            if (n >= 1 && n < s.colours.size())
+                s.colour = QLatin1Char('#') + s.colours.at(n);
+            if (s.colour != QLatin1String("#")) {
+                fontChanged();
+                if (InPending(kFont)) {
+                    PendSetBeg(kFont, s.fontTag);
+                } else if (InStack(kFont, false)) {
+                    Queue(kFont, s.fontTag);
+                    RependInner(kFont);
+                    MarkKill(kFont);
+                } else if (!s.fontTag.isEmpty()) {
+                    // An empty font tag would leave a closing tag without its opening.
+                    Queue(kFont, s.fontTag);
+                }
             }
         }
-    } else if (numberAfter(token, QLatin1String("\\fs"), n)) {
-        s.sizeNumber = std::clamp(n / 7, 1, 8);
-        s.sizeText = QString::number(s.sizeNumber);
-        fontChanged();
-    } else if (numberAfter(token, QLatin1String("\\f"), n)) {
-        if (s.useFaces) {
-            s.face = s.faces.value(n);
+        break;
+    case u'f':
+        if (numberAfter(token, QLatin1String("\\fs"), n)) {
+            s.sizeNumber = std::clamp(n / 7, 1, 8);
+            s.sizeText = QString::number(s.sizeNumber);
             fontChanged();
-        }
-    } else if (token == QLatin1String("\\i")) {
-        toggleOn(QStringLiteral("</i>"), QStringLiteral("<i>"));
-    } else if (token == QLatin1String("\\i0")) {
-        toggleOff(QStringLiteral("</i>"));
-    } else if (token == QLatin1String("\\nosupersub")) {
-        for (const QString &tag : {QStringLiteral("</sub>"), QStringLiteral("</sup>")}) {
-            if (InStack(tag, true)) {
-                RependInner(tag);
-                MarkKill(tag);
+        } else if (numberAfter(token, QLatin1String("\\f"), n)) {
+            if (s.useFaces) {
+                s.face = s.faces.value(n);
+                fontChanged();
             }
-            if (InPending(tag))
-                PendRemove(tag);
         }
-    } else if (token == QLatin1String("\\par")) {
-        if (InStack(QStringLiteral("</ul>"), false) || InStack(kItem, false)) {
-            MarkKill(kItem);
-            PendRemove(kItem);
-        } else {
+        break;
+    case u'i':
+        if (token == QLatin1String("\\i"))
+            toggleOn(QStringLiteral("</i>"), QStringLiteral("<i>"));
+        else if (token == QLatin1String("\\i0"))
+            toggleOff(QStringLiteral("</i>"));
+        break;
+    case u'l':
+        if (token == QLatin1String("\\line")) {
             s.before += QLatin1String("<br>") + s.lineBreak;
+            s.atLineStart = true;
         }
-        s.atLineStart = true;
-        s.newParagraph = true;
-    } else if (token == QLatin1String("\\line")) {
-        s.before += QLatin1String("<br>") + s.lineBreak;
-        s.atLineStart = true;
-    } else if (token == QLatin1String("\\pard")) {
-        for (Entry &e : s.stack)
-            if (e.status == Status::G || e.status == Status::PG)
-                e.status = Status::K;
-        if (!s.hasListTable && InStack(kItem, false)) {
-            MarkKill(kItem);
-            PendRemove(kItem);
+        break;
+    case u'n':
+        if (token == QLatin1String("\\nosupersub")) {
+            for (const QString &tag : {QStringLiteral("</sub>"), QStringLiteral("</sup>")}) {
+                if (InStack(tag, true)) {
+                    RependInner(tag);
+                    MarkKill(tag);
+                }
+                if (InPending(tag))
+                    PendRemove(tag);
+            }
         }
-        s.newParagraph = true;
-    } else if (token == QLatin1String("\\plain")) {
-        MarkKill({}, Status::G);
-        ResetCharFormat();
-    } else if (token == QLatin1String("\\pnlvlblt")) {
-        if (!InPending(kItem))
-            Queue(kItem, QStringLiteral("<li>"));
-    } else if (token == QLatin1String("\\pntxta") || token == QLatin1String("\\pntxtb")) {
-        s.skipNext = 1;
-    } else if (token == QLatin1String("\\pntext")) {
-        if (!InPending(kItem)) {
-            Queue(kItem, QStringLiteral("<li>"));
-            RependInner(QStringLiteral("</table>"));
-            MarkKill({});
+        break;
+    case u'p':
+        if (token == QLatin1String("\\par")) {
+            if (InStack(QStringLiteral("</ul>"), false) || InStack(kItem, false)) {
+                MarkKill(kItem);
+                PendRemove(kItem);
+            } else {
+                s.before += QLatin1String("<br>") + s.lineBreak;
+            }
+            s.atLineStart = true;
+            s.newParagraph = true;
+        } else if (token == QLatin1String("\\pard")) {
+            for (Entry &e : s.stack)
+                if (e.status == Status::G || e.status == Status::PG)
+                    e.status = Status::K;
+            if (!s.hasListTable && InStack(kItem, false)) {
+                MarkKill(kItem);
+                PendRemove(kItem);
+            }
+            s.newParagraph = true;
+        } else if (token == QLatin1String("\\plain")) {
+            MarkKill({}, Status::G);
+            ResetCharFormat();
+        } else if (token == QLatin1String("\\pnlvlblt")) {
+            if (!InPending(kItem))
+                Queue(kItem, QStringLiteral("<li>"));
+        } else if (token == QLatin1String("\\pntxta") || token == QLatin1String("\\pntxtb")) {
+            s.skipNext = 1;
+        } else if (token == QLatin1String("\\pntext")) {
+            if (!InPending(kItem)) {
+                Queue(kItem, QStringLiteral("<li>"));
+                RependInner(QStringLiteral("</table>"));
+                MarkKill({});
+            }
         }
-    } else if (token == QLatin1String("\\qc") || token == QLatin1String("\\qr")) {
-        const QString word = token == QLatin1String("\\qc") ? QStringLiteral("center") : QStringLiteral("right");
-        if (!InPending(kTable))
-            s.alignTag = QStringLiteral("<table width=100%><tr><td align=\"%1\">").arg(word);
-        if (InPending(kTable)) {
-            PendSetBeg(kTable, s.alignTag);
-        } else if (InStack(kTable, false)) {
-            Queue(kTable, s.alignTag);
-            RependInner(kTable);
-        } else {
-            Queue(kTable, s.alignTag);
+        break;
+    case u'q':
+        if (token == QLatin1String("\\qc") || token == QLatin1String("\\qr")) {
+            const QString word = token == QLatin1String("\\qc") ? QStringLiteral("center") : QStringLiteral("right");
+            if (!InPending(kTable))
+                s.alignTag = QStringLiteral("<table width=100%><tr><td align=\"%1\">").arg(word);
+            if (InPending(kTable)) {
+                PendSetBeg(kTable, s.alignTag);
+            } else if (InStack(kTable, false)) {
+                Queue(kTable, s.alignTag);
+                RependInner(kTable);
+            } else {
+                Queue(kTable, s.alignTag);
+            }
         }
-    } else if (token == QLatin1String("\\strike")) {
-        queueUnlessOutermost(QStringLiteral("</s>"), QStringLiteral("<s>"));
-    } else if (token == QLatin1String("\\super")) {
-        queueUnlessOutermost(QStringLiteral("</sup>"), QStringLiteral("<sup>"));
-    } else if (token == QLatin1String("\\sub")) {
-        queueUnlessOutermost(QStringLiteral("</sub>"), QStringLiteral("<sub>"));
-    } else if (token == QLatin1String("\\strike0")) {
-        toggleOff(QStringLiteral("</s>"));
-    } else if (token == QLatin1String("\\tab")) {
-        PutBack(u"\t");
-    } else if (token == QLatin1String("\\ul")) {
-        toggleOn(QStringLiteral("</u>"), QStringLiteral("<u>"));
-    } else if (token == QLatin1String("\\ulnone")) {
-        toggleOff(QStringLiteral("</u>"));
-    } else if (numberAfter(token, QLatin1String("\\uc"), n)) {
-        s.unicodeSkip = std::max(0, n);
-    } else if (numberAfter(token, QLatin1String("\\u"), n)) {
-        skipUnicodeFallback(s.unicodeSkip);
-        const QChar c(char16_t(n < 0 ? n + 65536 : n));
-        // An escaped marker must not switch the escaping off, nor pose as a
-        // plan text marker: it goes out as a character reference.
-        if (c == kRawOpen || c == kRawClose || PlanTextMarkers::HasMarkers(QString(c)))
-            PutBack(raw(QStringLiteral("&#%1;").arg(c.unicode())));
-        else
-            PutBack(QStringView(&c, 1));
+        break;
+    case u's':
+        if (token == QLatin1String("\\strike"))
+            queueUnlessOutermost(QStringLiteral("</s>"), QStringLiteral("<s>"));
+        else if (token == QLatin1String("\\super"))
+            queueUnlessOutermost(QStringLiteral("</sup>"), QStringLiteral("<sup>"));
+        else if (token == QLatin1String("\\sub"))
+            queueUnlessOutermost(QStringLiteral("</sub>"), QStringLiteral("<sub>"));
+        else if (token == QLatin1String("\\strike0"))
+            toggleOff(QStringLiteral("</s>"));
+        break;
+    case u't':
+        if (token == QLatin1String("\\tab"))
+            PutBack(u"\t");
+        break;
+    case u'u':
+        if (token == QLatin1String("\\ul")) {
+            toggleOn(QStringLiteral("</u>"), QStringLiteral("<u>"));
+        } else if (token == QLatin1String("\\ulnone")) {
+            toggleOff(QStringLiteral("</u>"));
+        } else if (numberAfter(token, QLatin1String("\\uc"), n)) {
+            s.unicodeSkip = std::max(0, n);
+        } else if (numberAfter(token, QLatin1String("\\u"), n)) {
+            skipUnicodeFallback(s.unicodeSkip);
+            const QChar c(char16_t(n < 0 ? n + 65536 : n));
+            // An escaped marker must not switch the escaping off, nor pose as a
+            // plan text marker: it goes out as a character reference.
+            if (c == kRawOpen || c == kRawClose || PlanTextMarkers::HasMarkers(QString(c)))
+                PutBack(raw(QStringLiteral("&#%1;").arg(c.unicode())));
+            else
+                PutBack(QStringView(&c, 1));
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -876,7 +923,8 @@ QString ExtractGroup(QString &text, qsizetype keywordPos)
         return {};
     const QString group = text.mid(start, end - start + 1);
     text.remove(start, end - start + 1);
-    text = ReplaceEvery(text, QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+    if (text.contains(QLatin1Char('\r')))
+        text = ReplaceEvery(text, QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
     return group;
 }
 
@@ -925,7 +973,7 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     s.useFaces = !options.contains(QLatin1String("-FF"));
 
     QString text = TrimCrLf(rtfText);
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == kRawOpen || c == kRawClose; })) {
+    if (text.contains(kRawOpen) || text.contains(kRawClose)) {
         text.remove(kRawOpen);
         text.remove(kRawClose);
     }
@@ -962,9 +1010,8 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
             ++next;
         if (next >= all.size())
             break;
-        qsizetype end = next;
-        while (end < all.size() && !isLineEnd(all.at(end)))
-            ++end;
+        const qsizetype cr = all.indexOf(QLatin1Char('\r'), next), lf = all.indexOf(QLatin1Char('\n'), next);
+        const qsizetype end = cr < 0 ? (lf < 0 ? all.size() : lf) : (lf < 0 ? cr : std::min(cr, lf));
         qsizetype last = end;
         while (last > next && blank(all.at(last - 1)))
             --last;
@@ -995,7 +1042,7 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
 
     QString trailing = s.before;
     if (!trailing.isEmpty())
-        trailing.remove(QLatin1String("<br>")).remove(QLatin1String("\r\n"));
+        trailing.remove(QStringLiteral("<br>")).remove(QStringLiteral("\r\n"));
     QString result = s.output + s.closing + trailing + ClosingsAll();
     s.output.truncate(0);
     s.before.clear();
