@@ -388,16 +388,23 @@ QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pa
     const qint32 areaId = number(row, u"PR_STATION");
     QString fileName = pageFileName;
     if (option(QStringLiteral("RTFchk"))) {
-        QString rtf = text(row, wie ? QStringView(u"PLA_RTFWIE") : QStringView(u"PLA_RTFWARUM")).replace(QStringLiteral("~~~"), QStringLiteral("'"));
+        QString rtf = text(row, wie ? QStringView(u"PLA_RTFWIE") : QStringView(u"PLA_RTFWARUM"));
+        if (rtf.contains(QLatin1Char('~')))
+            rtf.replace(QStringLiteral("~~~"), QStringLiteral("'"));
         // The link pass marks every line end as a break; in rich-text source a
         // line end is none (breaks are "\par" and "\line"), so it goes back.
         QString expanded = Textmakerhtml(rtf, QStringLiteral("HTML"), planId, areaId, pageFileName)
-                               .replace(PlanTextMarkers::LineBreak, QStringLiteral("\r\n"))
-                               .replace(QLatin1Char('\''), QStringLiteral("~~~"));
+                               .replace(PlanTextMarkers::LineBreak, QStringLiteral("\r\n"));
         QString options;
         if (option(QStringLiteral("FontZoomHTML")) && m_dialog)
             options = QStringLiteral("+F=") + QString::number(m_dialog->fontZoomSize());
-        QString html = MeravoBAS::RTFToHTMLText(expanded, true, options).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        // Apostrophes go to the converter as "~~~", which it reads back: a
+        // round trip that changes a text only where the text holds a tilde.
+        QString html = expanded.contains(QLatin1Char('~'))
+                           ? MeravoBAS::RTFToHTMLText(expanded.replace(QLatin1Char('\''), QStringLiteral("~~~")), true, options)
+                           : RTF2HTML::RTFToHTML(expanded, options);
+        if (html.contains(QLatin1Char('\\')))
+            html.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         CorrectUNC(html);
         return MarkedTextToHtml(siteLinks(html), true);
     }
@@ -479,7 +486,7 @@ QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageTex
     } depth(m_depth);
 
     QString work = rtf;
-    if (!pageText.isEmpty())
+    if (!pageText.isEmpty() && work.contains(QLatin1Char('[')))
         work.replace(QStringLiteral("[LastPage]"), pageText);
     QString fileName = pageFileName;
     // Without a "[" (written plainly or as an escape) there is no reference:

@@ -51,9 +51,13 @@ QString CorrectUNC(QString &text)
 {
     // Every rewrite below starts from one of these pairs; most texts have none.
     bool pair = false;
+    const QChar *p = text.constData();
     for (qsizetype k = 1; k < text.size() && !pair; ++k) {
-        const char16_t a = text.at(k - 1).unicode(), b = text.at(k).unicode();
-        pair = (a == b && (a == u'/' || a == u'*' || a == u'$')) || (a == u':' && b == u'\\');
+        const char16_t b = p[k].unicode();
+        if (b != u'/' && b != u'*' && b != u'$' && b != u'\\')
+            continue;
+        const char16_t a = p[k - 1].unicode();
+        pair = (a == b && b != u'\\') || (a == u':' && b == u'\\');
     }
     if (!pair)
         return text;

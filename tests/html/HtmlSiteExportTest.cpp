@@ -455,6 +455,30 @@ TEST_F(SiteExport, RichTextsAreConvertedAndEscaped)
     EXPECT_FALSE(page.contains(QLatin1String("&amp;auml;")));
 }
 
+// Stored rich texts keep apostrophes as "~~~"; a tilde of the text itself
+// meets the apostrophes' round trip through that form.
+TEST_F(SiteExport, ApostrophesAndTildesOfRichTexts)
+{
+    const struct {
+        const char *stored;  // as a SQL literal
+        const char *shown;
+    } cases[] = {
+        {"{\\rtf1\\ansi it''s\\par }", "it's"},
+        {"{\\rtf1\\ansi a~~~b\\par }", "a'b"},
+        {"{\\rtf1\\ansi 5~ Minuten\\par }", "5~ Minuten"},
+        {"{\\rtf1\\ansi x~~''y\\par }", "x'~~y"},
+        {"{\\rtf1\\ansi p~''q\\par }", "p'~q"},
+    };
+    dialog.on.insert(QStringLiteral("RTFchk"), true);
+    for (const auto &c : cases) {
+        DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_PLANUNG SET PLA_RTFWIE = '%1' WHERE PLA_RECID = 1")
+                             .arg(QString::fromUtf8(c.stored)));
+        run();
+        const Page page = read(root() + QStringLiteral("hygieneplan/s0001.htm"));
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.shown))) << c.stored << "\n" << page.toStdString();
+    }
+}
+
 TEST(SiteText, MarkedTextBecomesSafeHtml)
 {
     using PlanTextMarkers::Link;
