@@ -75,7 +75,7 @@ struct State {
     QString facesFrom;  // the group `faces` were read from
     QString colour, face, sizeText, fontTag, alignTag;
     int sizeNumber = 0;
-    QString output, closing, opening, before;
+    QString output, before;
     QString line;
     qsizetype linePos = 0;  // the part of `line` before it is read
     bool atLineStart = true;
@@ -216,7 +216,8 @@ const QString *StackFontTag()
     return nullptr;
 }
 
-QString FlushClosings()
+// Appends the closing tags of the killed entries to `out`.
+void FlushClosings(QString &out)
 {
     State &s = S();
     const QString *stackFont = StackFontTag();
@@ -234,12 +235,11 @@ QString FlushClosings()
             break;
         }
     if (k < 0)
-        return {};
-    QString result;
+        return;
     for (qsizetype i = 0; i <= k; ++i) {
-        result += s.stack.at(i).code;
+        out += s.stack.at(i).code;
         if (s.stack.at(i).code == kItem)
-            result += s.lineBreak;
+            out += s.lineBreak;
     }
     for (qsizetype i = k; i >= 0; --i) {
         Entry &e = s.stack[i];
@@ -249,7 +249,6 @@ QString FlushClosings()
             e.status = Status::K;
         }
     }
-    return result;
 }
 
 void ActivatePending()
@@ -281,24 +280,20 @@ bool Open(Entry &e, QString &out)
     return true;
 }
 
-QString OpeningsAll()
+void OpeningsAll(QString &out)
 {
-    QString out;
     QList<Entry> &st = S().stack;
     for (qsizetype i = st.size() - 1; i >= 0; --i)
         Open(st[i], out);
-    return out;
 }
 
-QString OpeningsUpToTable(const QString &tag)
+void OpeningsUpToTable(const QString &tag, QString &out)
 {
-    QString out;
     for (Entry &e : S().stack) {
         if (e.code == tag)
             break;
         Open(e, out);
     }
-    return out;
 }
 
 void DropKilled()
@@ -640,22 +635,19 @@ void HandleText(QStringView token)
             s.output += QLatin1String("&nbsp;");
         return;
     }
-    s.closing += FlushClosings();
+    // Closings, the breaks before the text, openings, then the text itself.
+    FlushClosings(s.output);
+    s.output += s.before;
+    s.before.truncate(0);
     ActivatePending();
     if (s.newParagraph) {
-        s.opening = OpeningsAll();
+        OpeningsAll(s.output);
         s.newParagraph = false;
     } else {
-        s.opening = OpeningsUpToTable(kTable);
+        OpeningsUpToTable(kTable, s.output);
     }
     DropKilled();
-    s.output += s.closing;
-    s.output += s.before;
-    s.output += s.opening;
     appendEscaped(s.output, token);
-    s.closing.clear();
-    s.before.clear();
-    s.opening.clear();
     s.atLineStart = false;
 }
 
@@ -1043,11 +1035,9 @@ QString RTFToHTML(const QString &rtfText, const QString &options)
     QString trailing = s.before;
     if (!trailing.isEmpty())
         trailing.remove(QStringLiteral("<br>")).remove(QStringLiteral("\r\n"));
-    QString result = s.output + s.closing + trailing + ClosingsAll();
+    QString result = s.output + trailing + ClosingsAll();
     s.output.truncate(0);
     s.before.clear();
-    s.closing.clear();
-    s.opening.clear();
     ResetCharFormat();
     return PrefixForProduct(result);
 }
