@@ -455,19 +455,35 @@ public:
 protected:
     Fetch fetchRow(vb::Variant *row, qint64 *key) override
     {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) {
+        const Fetch f = stepRow(key);
+        if (f == Fetch::Row) {
             const int n = int(m_kinds.size());
-            if (!m_typesSeen)
-                takeTypesOfValues();
             for (int i = 0; i < n; ++i)
                 convertColumn(m_stmt, i + m_firstField, m_kinds[size_t(i)], row[i]);
+        }
+        return f;
+    }
+
+    // A streamed row is converted value by value as it is read.
+    bool readsByField() const override { return true; }
+
+    Fetch stepRow(qint64 *key) override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            if (!m_typesSeen)
+                takeTypesOfValues();
             *key = m_keyColumn >= 0 ? sqlite3_column_int64(m_stmt, m_keyColumn) : 0;
             return Fetch::Row;
         }
         if (rc != SQLITE_DONE)
             m_conn->fail(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
+    }
+
+    void readField(int index, vb::Variant &out) override
+    {
+        convertColumn(m_stmt, index + m_firstField, m_kinds[size_t(index)], out);
     }
 
     Fetch skipRow() override
