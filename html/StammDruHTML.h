@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "framework/HtmlExport.h"
 #include "html/HtmlLayoutTemplate.h"
@@ -150,6 +151,18 @@ private:
         QString area, group, linkBase;
         int groupCount = 0;
     };
+    // A recordset of the plan-rows statement with the places of the fields
+    // a page reads, found once instead of by name on every row.
+    struct PlanRow {
+        explicit PlanRow(db::Recordset &rows);
+        QString text(int field) const;
+        qint32 number(int field) const;
+        db::Recordset &rs;
+        int station, lineType, areaName, groupName, areaId, groupId, symbol, link, objectName, objects, planId,
+            frequency, lineStaff, areaStaff, areaStaff2, disinfection, why, how, rtfWhy, rtfHow;
+        int handDes[3];
+        int areaFrequencies[4];
+    };
 
     bool option(const QString &name) const;
     void setOption(const QString &name, bool on);
@@ -166,9 +179,9 @@ private:
     // The plan rows of the areas and groups in page order; `areaRuns` keeps
     // each area's rows together where designations repeat.
     QString planRowsStatement(SQLDefinition &q, const QString &areas, const QString &groups, bool areaRuns) const;
-    QString cellText(const HtmlCellLayout &cell, db::Recordset &row, const QString &symbolPrefix,
+    QString cellText(const HtmlCellLayout &cell, const PlanRow &row, const QString &symbolPrefix,
                      const QString &pageFileName);
-    QString objectText(db::Recordset &row, const QString &symbolPart);
+    QString objectText(const PlanRow &row, const QString &symbolPart);
     // Links of the site are written relative to a page of a kind folder;
     // these make them relative to the page being written.
     QString toRoot() const;
@@ -176,7 +189,7 @@ private:
     QString siteLinks(const QString &marked) const;
     // The page that holds the leaflet page `name` of the leaflet folder.
     QString leafletPage(const QString &name) const;
-    QString planText(db::Recordset &row, bool wie, const QString &pageFileName);
+    QString planText(const PlanRow &row, bool wie, const QString &pageFileName);
     QString cellStyleOpen(const HtmlCellLayout &cell) const;
     QString cellStyleClose(const HtmlCellLayout &cell) const;
     QString fontTag(const HtmlCellLayout &cell) const;
@@ -193,6 +206,7 @@ private:
     bool m_tableOpen = false;
     // The rows of all areas of a page-per-area run, read once (forward).
     std::unique_ptr<db::Recordset> m_areaRows;
+    std::optional<PlanRow> m_areaRow;
     // What every page of the kind being written shares, made on its first
     // page: the head table, the start of the rows' table, the tags around
     // each cell of a line type, and the print date of the footer.

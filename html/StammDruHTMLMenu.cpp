@@ -150,11 +150,18 @@ QString HtmlSiteExport::JedeStationneueHTMLDatei(const QString &areas, const QSt
     // One query for the rows of every area instead of one per page.
     struct Rows {
         std::unique_ptr<db::Recordset> &rows;
-        ~Rows() { rows.reset(); }
-    } rows{m_areaRows};
+        std::optional<PlanRow> &row;
+        ~Rows()
+        {
+            row.reset();
+            rows.reset();
+        }
+    } rows{m_areaRows, m_areaRow};
     SQLDefinition q;
-    if (!DBTOOLS::OpenRS(m_areaRows, planRowsStatement(q, areas, groups, true), db::dbOpenForwardOnly,
-                         q.SQLRecordMode(), true))
+    if (DBTOOLS::OpenRS(m_areaRows, planRowsStatement(q, areas, groups, true), db::dbOpenForwardOnly,
+                        q.SQLRecordMode(), true))
+        m_areaRow.emplace(*m_areaRows);
+    else
         m_areaRows.reset();
     for (const QString &token : areas.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         if (m_pageFailed)

@@ -88,6 +88,33 @@ QString findFile(const QString &folder, const QString &name)
 
 }  // namespace
 
+HtmlSiteExport::PlanRow::PlanRow(db::Recordset &rows)
+    : rs(rows), station(rows.fieldIndex(u"PR_STATION")), lineType(rows.fieldIndex(u"PLA_Zeilentyp")),
+      areaName(rows.fieldIndex(u"BA_Bezeich")), groupName(rows.fieldIndex(u"GRP_Bezeich")),
+      areaId(rows.fieldIndex(u"BA_Recid")), groupId(rows.fieldIndex(u"GRP_RECID")),
+      symbol(rows.fieldIndex(u"CHE_SYMBOL")), link(rows.fieldIndex(u"CHE_LINK")),
+      objectName(rows.fieldIndex(u"CHE_BEZEICH")), objects(rows.fieldIndex(u"PLA_OBJEKTEXT")),
+      planId(rows.fieldIndex(u"PLA_RECID")), frequency(rows.fieldIndex(u"PLA_HAEUFIGKEIT")),
+      lineStaff(rows.fieldIndex(u"PLA_PERSONAL")), areaStaff(rows.fieldIndex(u"BA_PERSONAL")),
+      areaStaff2(rows.fieldIndex(u"BA_PERSONAL2")), disinfection(rows.fieldIndex(u"PLA_DESINFEKTION")),
+      why(rows.fieldIndex(u"PLA_WARUM")), how(rows.fieldIndex(u"PLA_WIE")), rtfWhy(rows.fieldIndex(u"PLA_RTFWARUM")),
+      rtfHow(rows.fieldIndex(u"PLA_RTFWIE")),
+      handDes{rows.fieldIndex(u"PLA_HANDDES0"), rows.fieldIndex(u"PLA_HANDDES1"), rows.fieldIndex(u"PLA_HANDDES2")},
+      areaFrequencies{rows.fieldIndex(u"BA_HAEUFIGKEIT0"), rows.fieldIndex(u"BA_HAEUFIGKEIT1"),
+                      rows.fieldIndex(u"BA_HAEUFIGKEIT2"), rows.fieldIndex(u"BA_HAEUFIGKEIT3")}
+{
+}
+
+QString HtmlSiteExport::PlanRow::text(int field) const
+{
+    return rs.value(field).toString();
+}
+
+qint32 HtmlSiteExport::PlanRow::number(int field) const
+{
+    return rs.value(field).toLong();
+}
+
 void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QString &groups,
                                   const QString &pictureFolder, const QString &pageBase, PageFile *index,
                                   const QString &pageFileName)
@@ -96,14 +123,15 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
 
     DBTOOLS::RecordsetPtr own;
-    db::Recordset *rs = nullptr;
+    std::optional<PlanRow> ownRow;
+    const PlanRow *row = nullptr;
     qint32 onlyArea = 0;
     // A page of one area reads its rows from the kind's one query while the
     // areas come in that query's order; otherwise from a query of its own.
     const QStringList tokens = areas.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     if (m_areaRows && !m_areaRows->eof() && tokens.size() == 1 &&
-        number(*m_areaRows, u"PR_STATION") == tokens.first().trimmed().toInt()) {
-        rs = m_areaRows.get();
+        m_areaRow->number(m_areaRow->station) == tokens.first().trimmed().toInt()) {
+        row = &*m_areaRow;
         onlyArea = tokens.first().trimmed().toInt();
     } else {
         SQLDefinition q;
@@ -111,22 +139,23 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                              true) ||
             own->eof())
             return;
-        rs = own.get();
+        row = &ownRow.emplace(*own);
     }
-    const auto inScope = [&] { return !rs->eof() && (onlyArea == 0 || number(*rs, u"PR_STATION") == onlyArea); };
+    db::Recordset *const rs = &row->rs;
+    const auto inScope = [&] { return !rs->eof() && (onlyArea == 0 || row->number(row->station) == onlyArea); };
 
     m_rowsWritten = true;
     const bool station = option(QStringLiteral("StationSW"));
     const bool group = option(QStringLiteral("GruppenSW"));
-    QString areaName = printer.ElimZZ(text(*rs, u"BA_Bezeich"));
-    QString groupName = text(*rs, u"GRP_Bezeich");
-    auto heading = [&](db::Recordset &row) {
-        SetNewStationGruppe(file, areaName, groupName, number(row, u"BA_Recid"), number(row, u"GRP_RECID"));
-        SetHTMLFrequencies(file, {text(row, u"BA_HAEUFIGKEIT0"), text(row, u"BA_HAEUFIGKEIT1"),
-                                  text(row, u"BA_HAEUFIGKEIT2"), text(row, u"BA_HAEUFIGKEIT3")});
+    QString areaName = printer.ElimZZ(row->text(row->areaName));
+    QString groupName = row->text(row->groupName);
+    auto heading = [&] {
+        SetNewStationGruppe(file, areaName, groupName, row->number(row->areaId), row->number(row->groupId));
+        SetHTMLFrequencies(file, {row->text(row->areaFrequencies[0]), row->text(row->areaFrequencies[1]),
+                                  row->text(row->areaFrequencies[2]), row->text(row->areaFrequencies[3])});
     };
     if (station || group) {
-        heading(*rs);
+        heading();
     } else {
         file.writeLine(QStringLiteral("<BR><BR>"));
         SetHTMLBody2(file);
@@ -148,24 +177,24 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                               (group && !option(QStringLiteral("GruppeNewDatei")));
     const bool breakAtGroups = group && !option(QStringLiteral("GruppeNewDatei"));
     QHash<int, QStringList> &cellFrames = m_pageParts.cellFrames;
-    QString row;  // one buffer for the rows of the page
+    QString line;  // one buffer for the rows of the page
     for (; inScope(); rs->moveNext()) {
-        const int lineType = fixedLineType ? fixedLineType : printer.getnummer(number(*rs, u"PLA_Zeilentyp"));
+        const int lineType = fixedLineType ? fixedLineType : printer.getnummer(row->number(row->lineType));
         // Line types without cells, and any above 11, are not published.
         if (!m_layout.hasCells(lineType))
             continue;
         bool due = false;
-        const QString rowArea = printer.ElimZZ(text(*rs, u"BA_Bezeich"));
+        const QString rowArea = printer.ElimZZ(row->text(row->areaName));
         if (rowArea != areaName) {
             areaName = rowArea;
             due = breakAtAreas;
         }
-        if (text(*rs, u"GRP_Bezeich") != groupName) {
-            groupName = text(*rs, u"GRP_Bezeich");
+        if (QString rowGroup = row->text(row->groupName); rowGroup != groupName) {
+            groupName = std::move(rowGroup);
             due = due || breakAtGroups;
         }
         if (due)
-            heading(*rs);
+            heading();
         updateStationindex(areaName, groupName, pageBase, index);
         if (!ExportProgress::instance().step(++m_rowCounter)) {
             m_goOn = false;
@@ -184,16 +213,16 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
                              fontTag(cell)
                       << QStringLiteral("</FONT>") + cellStyleClose(cell) + QStringLiteral("</TD>");
         }
-        row.clear();
-        row += QLatin1String("<TR>");
+        line.clear();
+        line += QLatin1String("<TR>");
         for (qsizetype c = 0; c < cells.size(); ++c) {
-            const QString content = cellText(cells[c], *rs, symbolPrefix, pageFileName);
-            row += frame[2 * c];
-            row += content.isEmpty() ? QStringLiteral("<BR>") : content;
-            row += frame[2 * c + 1];
+            const QString content = cellText(cells[c], *row, symbolPrefix, pageFileName);
+            line += frame[2 * c];
+            line += content.isEmpty() ? QStringLiteral("<BR>") : content;
+            line += frame[2 * c + 1];
         }
-        row += QLatin1String("</TR>");
-        file.writeLine(row);
+        line += QLatin1String("</TR>");
+        file.writeLine(line);
     }
     closeTable(file);
 }
@@ -225,14 +254,14 @@ QString HtmlSiteExport::planRowsStatement(SQLDefinition &q, const QString &areas
     return q.SQL();
 }
 
-QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row, const QString &symbolPrefix,
+QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, const PlanRow &row, const QString &symbolPrefix,
                                  const QString &pageFileName)
 {
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
     const int kind = cell.columnKind;
     QString symbolPart;
     if (kind == 0 || kind == 10 || kind == 6 || kind == 12) {
-        const qint32 symbol = number(row, u"CHE_SYMBOL");
+        const qint32 symbol = row.number(row.symbol);
         if (symbol != 0) {
             const QString name = MeravoBAS::GetSymbolName(
                 DBTOOLS::GetCode(SymbolTable, symbol, vb::Variant(QString()), true).toString());
@@ -255,10 +284,10 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
         return symbolPart;
     case 1:
         return PageText(tildeLines(printer, printer.GetMultiListWannText(
-                                                FrequencyTable, text(row, u"PLA_HAEUFIGKEIT"), QStringLiteral("BEZEICH"))));
+                                                FrequencyTable, row.text(row.frequency), QStringLiteral("BEZEICH"))));
     case 4: {
-        QString staff1 = text(row, u"BA_PERSONAL"), staff2 = text(row, u"BA_PERSONAL2");
-        return PageText(tildeLines(printer, printer.GetMultiPersonalListText(text(row, u"PLA_PERSONAL"), staff1, staff2, 0)));
+        QString staff1 = row.text(row.areaStaff), staff2 = row.text(row.areaStaff2);
+        return PageText(tildeLines(printer, printer.GetMultiPersonalListText(row.text(row.lineStaff), staff1, staff2, 0)));
     }
     case 3:
     case 16:
@@ -267,12 +296,9 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
     case 13:
     case 14:
     case 15: {
-        const QStringView field = kind == 13   ? QStringView(u"PLA_HANDDES0")
-                                  : kind == 14 ? QStringView(u"PLA_HANDDES1")
-                                  : kind == 15 ? QStringView(u"PLA_HANDDES2")
-                                               : QStringView(u"PLA_DESINFEKTION");
+        const int field = kind >= 13 && kind <= 15 ? row.handDes[kind - 13] : row.disinfection;
         const int form = kind == 8 ? 1 : kind == 9 ? 2 : 3;
-        const QString list = printer.GetMultiDESListText(m_dialog, text(row, field), form, true);
+        const QString list = printer.GetMultiDESListText(m_dialog, row.text(field), form, true);
         return makeHTMLText(MarkedTextToHtml(siteLinks(QString(list).replace(QLatin1Char('~'), QLatin1Char('\r'))), false));
     }
     case 2:
@@ -286,11 +312,11 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, db::Recordset &row,
     }
 }
 
-QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart)
+QString HtmlSiteExport::objectText(const PlanRow &row, const QString &symbolPart)
 {
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
     QString linkOpen, linkClose;
-    const QString link = text(row, u"CHE_LINK").trimmed();
+    const QString link = row.text(row.link).trimmed();
     if (option(QStringLiteral("LinkChk")) && !link.isEmpty() && !option(QStringLiteral("NoSW"))) {
         linkClose = QStringLiteral("</A>");
         if (!link.startsWith(QLatin1String("ABLAU"), Qt::CaseInsensitive)) {
@@ -320,11 +346,11 @@ QString HtmlSiteExport::objectText(db::Recordset &row, const QString &symbolPart
     }
     const QString anchorName =
         VBTools::GetGlobalValue(VBTools::GVSetHTMLAnkermarke).toLong() != 0
-            ? GetHTMLAnkername(VBTools::EscapeHtml(text(row, u"CHE_BEZEICH")))
-            : HtmlPlanSite::LineAnchor(number(row, u"PLA_RECID"));
-    QString head = VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString() + text(row, u"CHE_BEZEICH");
+            ? GetHTMLAnkername(VBTools::EscapeHtml(row.text(row.objectName)))
+            : HtmlPlanSite::LineAnchor(row.number(row.planId));
+    QString head = VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString() + row.text(row.objectName);
     head = printer.ElimDelim(head).replace(QLatin1Char('~'), QLatin1Char('\r'));
-    const QString objects = printer.GetMultiListOBJText(ObjectTable, text(row, u"PLA_OBJEKTEXT"), QStringLiteral("BEZEICH"));
+    const QString objects = printer.GetMultiListOBJText(ObjectTable, row.text(row.objects), QStringLiteral("BEZEICH"));
     return QStringLiteral("<A NAME=\"") + anchorName + QStringLiteral("\"></A>") + symbolPart + linkOpen +
            PageText(head) + linkClose + PageText(QStringLiteral("\r") + QString(objects).replace(QLatin1Char('~'), QLatin1Char('\r')));
 }
@@ -381,14 +407,14 @@ QString HtmlSiteExport::siteLinks(const QString &marked) const
     return out + marked.mid(from);
 }
 
-QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pageFileName)
+QString HtmlSiteExport::planText(const PlanRow &row, bool wie, const QString &pageFileName)
 {
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
-    const qint32 planId = number(row, u"PLA_RECID");
-    const qint32 areaId = number(row, u"PR_STATION");
+    const qint32 planId = row.number(row.planId);
+    const qint32 areaId = row.number(row.station);
     QString fileName = pageFileName;
     if (option(QStringLiteral("RTFchk"))) {
-        QString rtf = text(row, wie ? QStringView(u"PLA_RTFWIE") : QStringView(u"PLA_RTFWARUM"));
+        QString rtf = row.text(wie ? row.rtfHow : row.rtfWhy);
         if (rtf.contains(QLatin1Char('~')))
             rtf.replace(QStringLiteral("~~~"), QStringLiteral("'"));
         // The link pass marks every line end as a break; in rich-text source a
@@ -408,7 +434,7 @@ QString HtmlSiteExport::planText(db::Recordset &row, bool wie, const QString &pa
         CorrectUNC(html);
         return MarkedTextToHtml(siteLinks(html), true);
     }
-    QString plain = text(row, wie ? QStringView(u"PLA_WIE") : QStringView(u"PLA_WARUM"));
+    QString plain = row.text(wie ? row.how : row.why);
     QString marked = printer.Textmaker(*m_dialog, plain, QStringLiteral("HTML"), planId, areaId, fileName, false);
     CorrectUNC(marked);
     return makeHTMLText(MarkedTextToHtml(siteLinks(marked), false));

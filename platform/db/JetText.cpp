@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -193,6 +194,23 @@ int compareNoCase(std::string_view a, std::string_view b)
     // Sorting meets the same text again and again.
     if (a == b)
         return 0;
+    // Texts mostly start with plain ASCII (often alike): those characters
+    // are folded here, and the readers take over at the first other one.
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < common; ++i) {
+        const unsigned char x = uchar(a[i]), y = uchar(b[i]);
+        if ((x | y) >= 0x80)
+            break;
+        if (x == y)
+            continue;
+        const unsigned char fx = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        const unsigned char fy = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    a.remove_prefix(i);
+    b.remove_prefix(i);
     SortKeyReader ra(a);
     SortKeyReader rb(b);
     int accentOrder = 0;

@@ -62,6 +62,7 @@ void RowRecordset::close()
 {
     if (!m_open)
         return;
+    readUnread();
     endSource();
     m_open = false;
     m_editMode = dbEditNone;
@@ -87,6 +88,27 @@ RowRecordset::Fetch RowRecordset::skipRow()
     return fetchRow(scratch.data(), &key);
 }
 
+RowRecordset::Fetch RowRecordset::stepRow(qint64 *key)
+{
+    return fetchRow(m_current.data(), key);
+}
+
+void RowRecordset::readField(int, vb::Variant &) {}
+
+void RowRecordset::readUnread() const
+{
+    if (m_unreadCount == 0)
+        return;
+    m_unreadCount = 0;
+    auto *self = const_cast<RowRecordset *>(this);
+    for (size_t i = 0; i < m_unread.size(); ++i) {
+        if (m_unread[i]) {
+            m_unread[i] = false;
+            self->readField(int(i), m_current[i]);
+        }
+    }
+}
+
 bool RowRecordset::restartSource()
 {
     failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
@@ -100,14 +122,31 @@ qint64 RowRecordset::knownRows() const
 
 // Reads the source's next row: into the kept rows while they have room,
 // else into the current row (`convert`) or past it.
-bool RowRecordset::advance(bool convert)
+bool RowRecordset::advance(bool convert, bool byField)
 {
     if (m_sourceDone)
         return false;
     const qint64 row = m_cursor;
     qint64 key = 0;
     Fetch f;
-    if (row < m_kept) {  // read again after a restart: held already
+    byField = byField && convert && !keeping() && readsByField();
+    // Only a step that replaces the current row may leave its values
+    // unread: the source keeps them only while it stays on their row.
+    if (!byField)
+        readUnread();
+    if (byField) {
+        f = stepRow(&key);
+        if (f == Fetch::Row) {
+            m_currentRow = row;
+            m_currentKey = key;
+            m_unread.assign(size_t(width()), true);
+            m_unreadCount = width();
+        } else if (m_unreadCount > 0) {
+            // The source has left the row whose values were not all read.
+            m_unreadCount = 0;
+            m_currentRow = -1;
+        }
+    } else if (row < m_kept) {  // read again after a restart: held already
         f = skipRow();
     } else if (row == m_kept && row < m_limit) {
         const size_t w = size_t(width());
@@ -143,6 +182,7 @@ bool RowRecordset::advance(bool convert)
 
 bool RowRecordset::restart()
 {
+    readUnread();
     if (!keeping()) {
         failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
         return false;
@@ -168,7 +208,7 @@ bool RowRecordset::load(qint64 row)
     if (row < m_cursor && !restart())
         return false;
     while (m_cursor <= row) {
-        if (!advance(m_cursor == row))
+        if (!advance(m_cursor == row, true))
             return false;
     }
     return row < m_kept || row == m_currentRow;
@@ -434,6 +474,7 @@ bool RowRecordset::setBookmark(Bookmark mark)
 
 bool RowRecordset::readKeptRows()
 {
+    readUnread();
     while (keeping() && !m_sourceDone && m_cursor < m_limit) {
         if (!advance(false))
             break;
@@ -501,11 +542,17 @@ const vb::Variant &RowRecordset::value(int index) const
     }
     if (m_editMode != dbEditNone)
         return m_edit[size_t(index)];
-    if (!current() || isDeleted(m_pos)) {
+    const vb::Variant *data = m_pos >= 0 && m_pos < knownRows() ? rowData(m_pos) : nullptr;
+    if (!data || isDeleted(m_pos)) {
         checkCurrent();
         return emptyValue();
     }
-    return rowData(m_pos)[index];
+    if (m_unreadCount > 0 && data == m_current.data() && m_unread[size_t(index)]) {
+        m_unread[size_t(index)] = false;
+        --m_unreadCount;
+        const_cast<RowRecordset *>(this)->readField(index, m_current[size_t(index)]);
+    }
+    return data[index];
 }
 
 bool RowRecordset::setValue(int index, const vb::Variant &v)

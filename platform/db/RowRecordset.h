@@ -62,7 +62,7 @@ public:
     // Reads the rest of the source while the rows still fit the kept rows,
     // so that the source is released and the rows stay as they are. Returns
     // true when the source is done; a longer recordset stays open on its
-    // source. The current row is kept either way.
+    // source. The current row is kept either way (its values read whole).
     bool readKeptRows();
     bool sourceDone() const { return m_sourceDone; }
     qint64 keptRowLimit() const { return m_limit; }
@@ -82,6 +82,13 @@ protected:
     virtual Fetch fetchRow(vb::Variant *row, qint64 *key) = 0;
     // Passes over the next row without converting it.
     virtual Fetch skipRow();
+    // A source whose row can be read value by value lets a streaming
+    // recordset convert only the values that are read: stepRow() moves to
+    // the next row like fetchRow() but converts nothing, and readField()
+    // converts one value of the row the source is on.
+    virtual bool readsByField() const { return false; }
+    virtual Fetch stepRow(qint64 *key);
+    virtual void readField(int index, vb::Variant &out);
     // Starts the source again from its first row; false (with an error) when
     // it cannot.
     virtual bool restartSource();
@@ -110,7 +117,11 @@ private:
     // Rows known so far (source rows read or counted, plus added rows).
     qint64 knownRows() const;
     bool endKnown() const { return m_total >= 0; }
-    bool advance(bool convert);
+    // `byField`: a streamed row may leave its values to be read as needed.
+    bool advance(bool convert, bool byField = false);
+    // Converts the values of the current streamed row not read yet, while
+    // the source is still on that row.
+    void readUnread() const;
     bool restart();
     bool load(qint64 row);
     bool isDeleted(qint64 row) const { return row < qint64(m_deleted.size()) && m_deleted[size_t(row)]; }
@@ -144,8 +155,11 @@ private:
     std::vector<vb::Variant> m_cells;
     std::vector<qint64> m_keys;
     qint64 m_kept = 0;
-    // The row at m_currentRow when it is not kept.
-    std::vector<vb::Variant> m_current;
+    // The row at m_currentRow when it is not kept; of a row read by field,
+    // the values not converted yet are marked in m_unread.
+    mutable std::vector<vb::Variant> m_current;
+    mutable std::vector<bool> m_unread;
+    mutable qsizetype m_unreadCount = 0;
     qint64 m_currentKey = 0;
     qint64 m_currentRow = -1;
     // Rows added by this recordset, after every row of the source.

@@ -102,26 +102,29 @@ vb::Variant dateFromText(const QString &s)
 
 void convertColumn(sqlite3_stmt *stmt, int col, int kind, vb::Variant &out)
 {
-    const int storage = sqlite3_column_type(stmt, col);
+    // One look-up of the column; the value calls that follow are cheap
+    // (each column call would find the column again).
+    sqlite3_value *const value = sqlite3_column_value(stmt, col);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) {
         out = vb::Variant::null();
         return;
     }
     auto text = [&]() {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        return QString::fromUtf8(p, sqlite3_column_bytes(stmt, col));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return QString::fromUtf8(p, sqlite3_value_bytes(value));
     };
     const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
     switch (kind) {
     case dbBoolean:
-        out = numeric ? vb::Variant(sqlite3_column_int64(stmt, col) != 0) : vb::Variant(text());
+        out = numeric ? vb::Variant(sqlite3_value_int64(value) != 0) : vb::Variant(text());
         return;
     case dbByte:
     case dbInteger:
     case dbLong:
     case dbCounter:
         if (storage == SQLITE_INTEGER) {
-            const sqlite3_int64 n = sqlite3_column_int64(stmt, col);
+            const sqlite3_int64 n = sqlite3_value_int64(value);
             if (kind == dbByte && n >= 0 && n <= 255)
                 out = vb::Variant::byte(quint8(n));
             else if (kind == dbInteger && n >= -32768 && n <= 32767)
@@ -133,7 +136,7 @@ void convertColumn(sqlite3_stmt *stmt, int col, int kind, vb::Variant &out)
         break;
     case dbCurrency:
         if (numeric) {
-            out = vb::Variant::currency(sqlite3_column_double(stmt, col));
+            out = vb::Variant::currency(sqlite3_value_double(value));
             return;
         }
         break;
@@ -141,13 +144,13 @@ void convertColumn(sqlite3_stmt *stmt, int col, int kind, vb::Variant &out)
     case dbDouble:
     case dbFloat:
         if (numeric) {
-            out = vb::Variant(sqlite3_column_double(stmt, col));
+            out = vb::Variant(sqlite3_value_double(value));
             return;
         }
         break;
     case dbDate:
     case dbTimeOfDay:
-        out = numeric ? vb::Variant::date(sqlite3_column_double(stmt, col)) : dateFromText(text());
+        out = numeric ? vb::Variant::date(sqlite3_value_double(value)) : dateFromText(text());
         return;
     case dbText:
     case dbMemo:
@@ -452,19 +455,35 @@ public:
 protected:
     Fetch fetchRow(vb::Variant *row, qint64 *key) override
     {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) {
+        const Fetch f = stepRow(key);
+        if (f == Fetch::Row) {
             const int n = int(m_kinds.size());
-            if (!m_typesSeen)
-                takeTypesOfValues();
             for (int i = 0; i < n; ++i)
                 convertColumn(m_stmt, i + m_firstField, m_kinds[size_t(i)], row[i]);
+        }
+        return f;
+    }
+
+    // A streamed row is converted value by value as it is read.
+    bool readsByField() const override { return true; }
+
+    Fetch stepRow(qint64 *key) override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            if (!m_typesSeen)
+                takeTypesOfValues();
             *key = m_keyColumn >= 0 ? sqlite3_column_int64(m_stmt, m_keyColumn) : 0;
             return Fetch::Row;
         }
         if (rc != SQLITE_DONE)
             m_conn->fail(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
+    }
+
+    void readField(int index, vb::Variant &out) override
+    {
+        convertColumn(m_stmt, index + m_firstField, m_kinds[size_t(index)], out);
     }
 
     Fetch skipRow() override

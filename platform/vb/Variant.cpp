@@ -20,6 +20,7 @@ Variant::Variant(qint64 i)
 }
 Variant::Variant(double d) : m_type(VarType::Double), m_num(d) {}
 Variant::Variant(const QString &s) : m_type(VarType::String), m_str(s) {}
+Variant::Variant(QString &&s) : m_type(VarType::String), m_str(std::move(s)) {}
 Variant::Variant(const char *s) : m_type(VarType::String), m_str(QString::fromUtf8(s)) {}
 Variant::Variant(const QChar &c) : m_type(VarType::String), m_str(c) {}
 

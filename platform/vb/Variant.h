@@ -31,6 +31,7 @@ public:
     Variant(qint64 i);     // Long when it fits, else Double
     Variant(double d);
     Variant(const QString &s);
+    Variant(QString &&s);
     Variant(const char *s);
     Variant(const QChar &c);
 

@@ -1,3 +1,4 @@
+#include "platform/db/JetText.h"
 #include "platform/vb/Dates.h"
 #include "tests/platform/db/DbTestSupport.h"
 
@@ -82,6 +83,31 @@ TEST_F(JetTest, TextColumnsCompareAndSortWithoutRegardToCase)
     // An expression sorts by the collation when asked to.
     EXPECT_EQ(column(QStringLiteral("SELECT 'b' AS X UNION SELECT 'A' ORDER BY X COLLATE JETNOCASE")),
               (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+}
+
+// Plain ASCII at the start of two texts is compared apart from what follows
+// it: the order must not change where the two meet.
+TEST(JetTextCompare, OrderHoldsWhereAsciiMeetsOtherCharacters)
+{
+    struct Case {
+        const char *a;
+        const char *b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"Station 0001", "station 0002", -1}, {"STATION", "station", 0},     {"abc", "ABCD", -1},
+        {"Abd", "abC", 1},                    {"a_", "A[", 1},               {"Bär", "baer", 1},
+        {"Bar", "Bär", -1},                   {"Bär", "Bas", -1},            {"Straße", "STRASSE", 1},
+        {"Strasse", "Straße", -1},            {"Straße", "Strasst", -1},     {"Ähre", "Apfel", -1},
+        {"zebra", "Äpfel", 1},                {"xÄ", "XÄ", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " : " + c.b);
+        const int forward = db::compareNoCase(c.a, c.b);
+        const int backward = db::compareNoCase(c.b, c.a);
+        EXPECT_EQ((forward > 0) - (forward < 0), c.sign);
+        EXPECT_EQ((backward > 0) - (backward < 0), -c.sign);
+    }
 }
 
 TEST_F(JetTest, EngineFunctionsFollowTheRuntimeRules)

@@ -127,6 +127,53 @@ TEST_F(RecordsetTest, ForwardOnlyStreamsAndIsReadOnly)
     }
 }
 
+// A streamed row converts a value when it is read; whenever that is, the
+// value is the row's own as the source gave it.
+TEST_F(RecordsetTest, StreamedRowsGiveEachValueAsReadFromTheirRow)
+{
+    const QString sql = QStringLiteral("SELECT * FROM ADR ORDER BY AD_CODE");
+    std::vector<std::vector<vb::Variant>> rows;
+    for (auto kept = open(sql, db::dbOpenSnapshot); kept && !kept->eof(); kept->moveNext()) {
+        rows.emplace_back();
+        for (int i = 0; i < kept->fieldCount(); ++i)
+            rows.back().push_back(kept->value(i));
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    auto rs = open(sql, db::dbOpenForwardOnly);
+    ASSERT_TRUE(rs);
+    const int n = rs->fieldCount();
+    for (size_t r = 0; r < rows.size(); ++r, rs->moveNext()) {
+        SCOPED_TRACE(r);
+        // Some rows are read backwards, some in part, some twice.
+        for (int k = 0; k < n; ++k) {
+            const int i = r % 2 ? n - 1 - k : k;
+            if (r == 2 && i % 2)
+                continue;
+            EXPECT_EQ(rs->value(i), rows[r][size_t(i)]) << i;
+            if (r == 3)
+                EXPECT_EQ(rs->value(i), rows[r][size_t(i)]) << i;
+        }
+        EXPECT_EQ(rs->field(rs->fieldIndex(u"AD_DATUM")).type, db::dbDate);
+    }
+    EXPECT_TRUE(rs->eof());
+
+    // A write on the same connection leaves the row as it was read.
+    auto written = open(sql, db::dbOpenForwardOnly);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(codeOf(*written), QStringLiteral("A"));
+    exec(*d, QStringLiteral("UPDATE ADR SET AD_NAME = 'Zorro', AD_WERT = 9.5 WHERE AD_CODE = 'A'"));
+    EXPECT_EQ(written->value(QStringLiteral("AD_NAME")), vb::Variant("Anton"));
+    EXPECT_EQ(written->value(QStringLiteral("AD_WERT")), vb::Variant(0.25));
+
+    // The last row, reached past rows that were never read.
+    auto last = open(sql, db::dbOpenForwardOnly);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(codeOf(*last), QStringLiteral("A"));
+    EXPECT_TRUE(last->moveLast());
+    EXPECT_EQ(last->value(QStringLiteral("AD_NAME")), vb::Variant("Emil"));
+    EXPECT_EQ(last->value(QStringLiteral("AD_ANZ")), vb::Variant(qint16(5)));
+}
+
 TEST_F(RecordsetTest, FieldsByNameAndPosition)
 {
     auto rs = open(QStringLiteral("SELECT ADR.AD_CODE, AD_NAME AS Name FROM ADR WHERE AD_CODE = 'C'"));
