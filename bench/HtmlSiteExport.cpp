@@ -167,13 +167,16 @@ struct Sandbox {
 };
 
 // The baseline: every area's rows read through raw sqlite3 and the pages'
-// bytes written by plain file writes.
-void baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByteArray>> &pages, const QString &out)
+// bytes written by plain file writes. The text columns are declared with our
+// collation, so the raw connection registers it; false when the rows could
+// not be read.
+bool baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByteArray>> &pages, const QString &out)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    db::registerJetExtensions(db);
     sqlite3_stmt *rows = nullptr;
-    sqlite3_prepare_v2(db,
+    const int prepared = sqlite3_prepare_v2(db,
                        "SELECT CHE_LINK, GRP_BEZEICH, GRP_RECID, PLA_RTFWARUM, PLA_RTFWIE, PR_GRUPPE, PLA_ZEILENTYP, "
                        "PR_STATION, PLA_RECID, PLA_WARUM, PLA_WIE, CHE_BEZEICH, CHE_SYMBOL, BA_BEZEICH, BA_PERSONAL "
                        "FROM MV_GRUPPEN, MV_PLANUNG, MV_PLANRELA, MV_CHECKPOINT, MV_BEREICH WHERE PR_STATION IN (?) AND "
@@ -181,23 +184,36 @@ void baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByte
                        "AND GRP_GRUPPE = 201 AND PR_STATION = BA_RECID AND PLA_HYGGUELTIGKEIT = 1 "
                        "ORDER BY BA_BEZEICH, GRP_POSITION, PR_POSITION",
                        -1, &rows, nullptr);
+    if (prepared != SQLITE_OK) {
+        fprintf(stderr, "baseline query: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return false;
+    }
     qint64 bytes = 0;
+    qint64 rowsRead = 0;
     for (int a = 1; a <= areas; ++a) {
         sqlite3_bind_int(rows, 1, a);
-        while (sqlite3_step(rows) == SQLITE_ROW)
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            ++rowsRead;
             for (int c = 0; c < 15; ++c)
                 bytes += sqlite3_column_bytes(rows, c) + (sqlite3_column_text(rows, c) ? 1 : 0);
+        }
         sqlite3_reset(rows);
     }
     sqlite3_finalize(rows);
     sqlite3_close(db);
     benchmark::DoNotOptimize(bytes);
+    if (rowsRead != qint64(areas) * LinesPerArea) {
+        fprintf(stderr, "baseline read %lld rows\n", static_cast<long long>(rowsRead));
+        return false;
+    }
     QDir().mkpath(out);
     for (const auto &[name, content] : pages) {
         FILE *f = fopen((out + QString::number(qHash(name)) + QStringLiteral(".htm")).toUtf8().constData(), "wb");
         fwrite(content.constData(), 1, size_t(content.size()), f);
         fclose(f);
     }
+    return true;
 }
 
 void Site500Pages(benchmark::State &state)
@@ -213,8 +229,14 @@ void Site500Pages(benchmark::State &state)
     }
     OursAgainstBaseline timing;
     const QString out = sandbox.dir.path() + QStringLiteral("/base/");
+    bool baselineRead = true;
     for (auto _ : state)
-        timing.run([&] { sandbox.publish(); }, [&] { baseline(sandbox.dbFile, 500, pages, out); });
+        timing.run([&] { sandbox.publish(); },
+                   [&] { baselineRead = baseline(sandbox.dbFile, 500, pages, out) && baselineRead; });
+    if (!baselineRead) {
+        state.SkipWithError("the baseline could not read the rows");
+        return;
+    }
     timing.report(state);
     state.counters["pages"] = double(pages.size());
 }
