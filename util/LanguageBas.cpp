@@ -2,6 +2,7 @@
 
 #include "platform/grid/SpreadGrid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
@@ -54,9 +55,12 @@ struct State {
     QString language = QStringLiteral("German");
     bool showConst = false;
     bool closeAfterUse = false;
-    // Entries 0 to count. Screen and print text are kept apart: joined by
-    // "||", a list text ending in "|" would lose the border between them.
-    QList<TextEntry> texts;
+    // The rows 0 to count that the table has, by record number. Screen and
+    // print text are kept apart: joined by "||", a list text ending in "|"
+    // would lose the border between them. Only the rows present are held:
+    // the numbers are sparse, and a slot for each would be built and freed
+    // at every start.
+    QList<TextRangeRow> texts;
     int lastSymbol = 0;
     bool flag = false;
     // The range reader keeps its rows between calls, as a recordset would.
@@ -197,16 +201,21 @@ QString columnText(sqlite3_stmt *statement, int column)
 // The screen and print texts below `count`, by record number. The start
 // reads thousands of rows: they go straight through the connection's
 // handle, past the per-value cost of the query classes.
-bool readTexts(QList<TextEntry> &texts, qint32 count, const QString &screen, const QString &print)
+bool readTexts(QList<TextRangeRow> &texts, qint32 count, const QString &screen, const QString &print)
 {
     const QString sql = QStringLiteral("SELECT RECID, %1, %2 FROM Language WHERE RECID < ? ORDER BY RECID ASC")
                             .arg(quoted(screen), quoted(print));
-    // Stores a row's texts; false ends the read (past `count`).
+    // Stores a row's texts; false ends the read (past `count`). A number read
+    // twice keeps its last row.
     auto keep = [&texts, count](qint64 recid, const auto &entry) {
         if (recid > count)
             return false;
-        if (recid >= 0)
-            texts[int(recid)] = entry();
+        if (recid < 0)
+            return true;
+        if (!texts.isEmpty() && texts.last().recid == int(recid))
+            texts.last().text = entry();
+        else
+            texts.append({int(recid), entry()});
         return true;
     };
     if (sqlite3 *handle = rawHandle()) {
@@ -315,7 +324,7 @@ void InitLanguage(qint16 count, const QString &, const QString &, const QString 
     }
 
     const auto [screen, print] = textColumns();
-    QList<TextEntry> texts(count + 1);
+    QList<TextRangeRow> texts;
     bool ok = screen && print;
     if (ok)
         ok = readTexts(texts, count, *screen, *print);
@@ -434,8 +443,10 @@ namespace {
 // The loaded entry n; an empty one outside the table.
 TextEntry entry(int n)
 {
-    const QList<TextEntry> &texts = state().texts;
-    return n >= 0 && n < texts.size() ? texts.at(n) : TextEntry{};
+    const QList<TextRangeRow> &texts = state().texts;
+    const auto it = std::lower_bound(texts.cbegin(), texts.cend(), n,
+                                     [](const TextRangeRow &row, int recid) { return row.recid < recid; });
+    return it != texts.cend() && it->recid == n ? it->text : TextEntry{};
 }
 }  // namespace
 
