@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPushButton>
 
 #include "framework/MainWindowService.h"
@@ -56,34 +55,6 @@ void fitToText(QLabel *l)
     l->ensurePolished();
     const QRect text = l->fontMetrics().boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, l->text());
     l->resize(text.size().expandedTo(l->minimumSize()));
-}
-
-// The window's background at one size, painted once and kept like the logo:
-// the splash screen shows at every start, and a copy of the finished picture
-// costs it less than the gradient.
-QPixmap background(const QSize &size, qreal ratio)
-{
-    const QString key =
-        QStringLiteral("meravo-login-background-%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    picture = QPixmap(size * ratio);
-    picture.setDevicePixelRatio(ratio);
-    QPainter painter(&picture);
-    // Top to bottom: each line is one colour, which the raster engine fills
-    // without working out every pixel.
-    QLinearGradient gradient(0, 0, 0, size.height());
-    gradient.setColorAt(0, QColor(0xe8, 0xf1, 0xf8));
-    gradient.setColorAt(1, QColor(0xb9, 0xd3, 0xe6));
-    // In bands: a fill of the whole window at once is split over the thread
-    // pool, whose start and wake-ups cost more than the fill.
-    constexpr int Band = 64;
-    for (int y = 0; y < size.height(); y += Band)
-        painter.fillRect(QRect(0, y, size.width(), qMin(Band, size.height() - y)), gradient);
-    painter.end();
-    QPixmapCache::insert(key, picture);
-    return picture;
 }
 
 }  // namespace
@@ -247,7 +218,16 @@ void Login::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background(size(), devicePixelRatioF()));
+    // Top to bottom: each line is one colour, which the raster engine fills
+    // without working out every pixel.
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0, QColor(0xe8, 0xf1, 0xf8));
+    background.setColorAt(1, QColor(0xb9, 0xd3, 0xe6));
+    // In bands: a fill of the whole window at once is split over the thread
+    // pool, whose start and wake-ups cost the splash screen more than the fill.
+    constexpr int Band = 64;
+    for (int y = 0; y < height(); y += Band)
+        painter.fillRect(QRect(0, y, width(), qMin(Band, height() - y)), background);
     if (QWidget *picture = findChild<QLabel *>(QStringLiteral("Produktbild")))
         painter.drawPixmap(picture->geometry(), shell::ProgramLogo(picture->width()));
 }
