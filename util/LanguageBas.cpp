@@ -98,10 +98,26 @@ QString readIniText(const QString &section, const QString &key, const QString &d
     return VBTools::ReadIni(section, key, vb::Variant(defaultValue)).toString();
 }
 
-// Column names of a table of the open database, as stored.
+sqlite3 *rawHandle();
+QString quoted(const QString &identifier);
+
+// Column names of a table of the open database, as stored. Straight from the
+// catalogue where the connection offers its handle: the record of the query
+// classes describes every column in full, and only the names are wanted.
 QStringList columnsOf(const QString &table)
 {
     QStringList names;
+    if (sqlite3 *handle = rawHandle()) {
+        const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quoted(table) + QLatin1Char(')')).toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)),
+                                           sqlite3_column_bytes(statement, 1));
+        }
+        sqlite3_finalize(statement);
+        return names;
+    }
     const QSqlRecord record = db().record(table);
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
