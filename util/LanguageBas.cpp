@@ -206,12 +206,14 @@ sqlite3 *rawHandle()
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// The text as the file stores it (UTF-8), decoded here: SQLite's own
+// conversion to UTF-16 costs more than the decoding.
 QString columnText(sqlite3_stmt *statement, int column)
 {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return QString();
-    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
-    return QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
 // The screen and print texts below `count`, by record number. The start
