@@ -4,7 +4,12 @@
 // raw sqlite3 doing the same opens, the integrity check and the reads: the
 // start database exclusively with its check, the clinic record, the standard
 // user and the project settings, the screen texts of the language database,
-// then the data database with its table list and clinic record.
+// then the data database with its table list and clinic record. The checks
+// that our side must make on every open are made here too, as raw
+// statements: the catalogue read that proves a file is a database, the
+// journal mode looked at before WAL is switched on, the exclusive lock taken
+// at once, and the language table's columns checked before they are named in
+// a statement.
 
 #include <benchmark/benchmark.h>
 
@@ -105,6 +110,8 @@ void rawStart(const Installation &inst)
     sqlite3_open_v2(inst.file("Meravo.mdb").constData(), &start, SQLITE_OPEN_READWRITE, nullptr);
     step(start, "PRAGMA locking_mode=EXCLUSIVE");
     step(start, "SELECT count(*) FROM sqlite_master");
+    sqlite3_exec(start, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+    step(start, "PRAGMA journal_mode");
     step(start, "PRAGMA quick_check(1)");
     step(start, "SELECT * FROM MV_KLINIKDATEN");
     step(start, "SELECT USR_RECID, USR_PASSWORD FROM MV_USER");
@@ -114,10 +121,14 @@ void rawStart(const Installation &inst)
     sqlite3 *language = nullptr;
     const QByteArray lang = (inst.program + QStringLiteral("language.mdb")).toUtf8();
     sqlite3_open_v2(lang.constData(), &language, SQLITE_OPEN_READONLY, nullptr);
+    step(language, "SELECT count(*) FROM sqlite_master");
+    step(language, "PRAGMA table_info(Language)");
     step(language, "SELECT RECID, GermanSCR, GermanPRN FROM Language WHERE RECID < 6000 ORDER BY RECID");
     sqlite3_close_v2(start);
     sqlite3 *data = nullptr;
     sqlite3_open_v2(inst.file("Meravo50.mdb").constData(), &data, SQLITE_OPEN_READWRITE, nullptr);
+    step(data, "SELECT count(*) FROM sqlite_master");
+    step(data, "PRAGMA journal_mode");
     step(data, "SELECT name FROM sqlite_master WHERE type = 'table'");
     step(data, "SELECT KL_CODE, KL_DBVERSION, KL_TYP FROM MV_KLINIKDATEN");
     sqlite3_close_v2(data);

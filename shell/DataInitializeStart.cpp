@@ -87,10 +87,14 @@ bool isSqliteFile(const QString &path)
 // would write back.
 bool opensUnchanged(const QString &path)
 {
-    if (!isSqliteFile(path) || QFile::exists(path + QStringLiteral("-wal")))
+    if (QFile::exists(path + QStringLiteral("-wal")))
         return false;
+    // Magic and mode from one unbuffered read of the header's start.
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.seek(18) && f.read(2) == QByteArray("\2\2", 2);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) && head.endsWith("\2\2");
 }
 
 // Copies a file under a temporary name beside the target and renames it.

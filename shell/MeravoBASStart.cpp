@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLockFile>
+#include <QThreadPool>
 #include <memory>
+#include <mutex>
 
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -113,6 +116,17 @@ void findHelpFile()
     }
 }
 
+// The system's font list takes milliseconds to read and the splash screen is
+// the first to need it: a worker reads it while the databases open.
+void readFontsAhead()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    });
+}
+
 void setProjectDefaultsFirst()
 {
     ProjektDefaultsCLS &d = GLOBAL::ProjektDefaults();
@@ -173,6 +187,7 @@ void ReleaseInstanceLock()
 
 bool Main(const QString &commandLine)
 {
+    readFontsAhead();
     static shell::StartupShellServices services;
     services.iniFile.clear();
     services.folders.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/grid/SpreadGrid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
@@ -54,9 +55,12 @@ struct State {
     QString language = QStringLiteral("German");
     bool showConst = false;
     bool closeAfterUse = false;
-    // Entries 0 to count. Screen and print text are kept apart: joined by
-    // "||", a list text ending in "|" would lose the border between them.
-    QList<TextEntry> texts;
+    // The rows 0 to count that the table has, by record number. Screen and
+    // print text are kept apart: joined by "||", a list text ending in "|"
+    // would lose the border between them. Only the rows present are held:
+    // the numbers are sparse, and a slot for each would be built and freed
+    // at every start.
+    QList<TextRangeRow> texts;
     int lastSymbol = 0;
     bool flag = false;
     // The range reader keeps its rows between calls, as a recordset would.
@@ -94,10 +98,26 @@ QString readIniText(const QString &section, const QString &key, const QString &d
     return VBTools::ReadIni(section, key, vb::Variant(defaultValue)).toString();
 }
 
-// Column names of a table of the open database, as stored.
+sqlite3 *rawHandle();
+QString quoted(const QString &identifier);
+
+// Column names of a table of the open database, as stored. Straight from the
+// catalogue where the connection offers its handle: the record of the query
+// classes describes every column in full, and only the names are wanted.
 QStringList columnsOf(const QString &table)
 {
     QStringList names;
+    if (sqlite3 *handle = rawHandle()) {
+        const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quoted(table) + QLatin1Char(')')).toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)),
+                                           sqlite3_column_bytes(statement, 1));
+        }
+        sqlite3_finalize(statement);
+        return names;
+    }
     const QSqlRecord record = db().record(table);
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
@@ -186,27 +206,34 @@ sqlite3 *rawHandle()
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+// The text as the file stores it (UTF-8), decoded here: SQLite's own
+// conversion to UTF-16 costs more than the decoding.
 QString columnText(sqlite3_stmt *statement, int column)
 {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return QString();
-    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
-    return QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
 // The screen and print texts below `count`, by record number. The start
 // reads thousands of rows: they go straight through the connection's
 // handle, past the per-value cost of the query classes.
-bool readTexts(QList<TextEntry> &texts, qint32 count, const QString &screen, const QString &print)
+bool readTexts(QList<TextRangeRow> &texts, qint32 count, const QString &screen, const QString &print)
 {
     const QString sql = QStringLiteral("SELECT RECID, %1, %2 FROM Language WHERE RECID < ? ORDER BY RECID ASC")
                             .arg(quoted(screen), quoted(print));
-    // Stores a row's texts; false ends the read (past `count`).
+    // Stores a row's texts; false ends the read (past `count`). A number read
+    // twice keeps its last row.
     auto keep = [&texts, count](qint64 recid, const auto &entry) {
         if (recid > count)
             return false;
-        if (recid >= 0)
-            texts[int(recid)] = entry();
+        if (recid < 0)
+            return true;
+        if (!texts.isEmpty() && texts.last().recid == int(recid))
+            texts.last().text = entry();
+        else
+            texts.append({int(recid), entry()});
         return true;
     };
     if (sqlite3 *handle = rawHandle()) {
@@ -315,7 +342,7 @@ void InitLanguage(qint16 count, const QString &, const QString &, const QString 
     }
 
     const auto [screen, print] = textColumns();
-    QList<TextEntry> texts(count + 1);
+    QList<TextRangeRow> texts;
     bool ok = screen && print;
     if (ok)
         ok = readTexts(texts, count, *screen, *print);
@@ -434,8 +461,10 @@ namespace {
 // The loaded entry n; an empty one outside the table.
 TextEntry entry(int n)
 {
-    const QList<TextEntry> &texts = state().texts;
-    return n >= 0 && n < texts.size() ? texts.at(n) : TextEntry{};
+    const QList<TextRangeRow> &texts = state().texts;
+    const auto it = std::lower_bound(texts.cbegin(), texts.cend(), n,
+                                     [](const TextRangeRow &row, int recid) { return row.recid < recid; });
+    return it != texts.cend() && it->recid == n ? it->text : TextEntry{};
 }
 }  // namespace
 

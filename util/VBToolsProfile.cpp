@@ -1,6 +1,9 @@
 #include "util/VBToolsProfile.h"
 
+#include <algorithm>
 #include <limits>
+
+#include <QHash>
 
 #include "platform/vb/Strings.h"
 #include "util/ProfileManager.h"
@@ -94,6 +97,50 @@ QString strip(const QString &text, QLatin1StringView front, QLatin1StringView ba
 bool hasLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// Position of the line break in front of each line that holds a "=", by the
+// line's key (the text before its first "=").
+using KeyLines = QHash<QString, QList<qsizetype>>;
+
+KeyLines keyLinesOf(const QString &upperText)
+{
+    KeyLines lines;
+    const qsizetype size = upperText.size();
+    for (qsizetype at = upperText.indexOf(CRLF); at >= 0; at = upperText.indexOf(CRLF, at + 1)) {
+        qsizetype end = at + CRLF.size();
+        while (end < size && upperText.at(end) != QLatin1Char('=') && upperText.at(end) != QLatin1Char('\r') &&
+               upperText.at(end) != QLatin1Char('\n'))
+            ++end;
+        if (end < size && upperText.at(end) == QLatin1Char('='))
+            lines[upperText.sliced(at + CRLF.size(), end - at - CRLF.size())].append(at);
+    }
+    return lines;
+}
+
+// As findKey. Callers read many keys of one profile in a row: the lines of
+// the text last searched are indexed once, so a key costs one look-up instead
+// of a search through the text. The kept copy holds that text's buffer, so
+// the same buffer means the same text.
+qsizetype findKeyIndexed(const QString &upperText, const SectionPlace &place, const QString &key)
+{
+    const QString upperKey = vb::UCase(key);
+    // A key with a "=" or a line break is not a line's key: searched as before.
+    if (upperKey.contains(QLatin1Char('=')) || hasLineBreak(upperKey))
+        return findKey(upperText, place, key);
+    thread_local QString lastUpper;
+    thread_local KeyLines lastLines;
+    if (upperText.constData() != lastUpper.constData() || upperText.size() != lastUpper.size()) {
+        lastLines = keyLinesOf(upperText);
+        lastUpper = upperText;
+    }
+    const auto it = lastLines.constFind(upperKey);
+    if (it == lastLines.cend())
+        return -1;
+    const auto first = std::lower_bound(it->cbegin(), it->cend(), place.headerEnd);
+    if (first == it->cend())
+        return -1;
+    return *first + CRLF.size() + upperKey.size() + 1 <= place.regionEnd ? *first : -1;
 }
 
 // A "[" with a "]" somewhere behind it: the reader would take it for a header.
@@ -213,7 +260,7 @@ QString GetProfileValue(const vb::Variant &profile, const QString &section, cons
     const SectionPlace place = sectionOf(upper, section);
     if (!place.found())
         return QString();
-    const qsizetype keyAt = findKey(upper, place, key);
+    const qsizetype keyAt = findKeyIndexed(upper, place, key);
     if (keyAt < 0)
         return QString();
     const qsizetype from = valueStart(keyAt, key);

@@ -173,6 +173,18 @@ QString findPathNoCase(const QString &path)
     if (native.isEmpty() || probePath(native) == PathState::Exists)
         return native;
 
+    // Mostly only the last part is missing: when the folder above exists as
+    // written, its listing alone decides, without a look at every level.
+    const qsizetype cut = native.lastIndexOf(QLatin1Char('/'));
+    if (cut > 0 && cut < native.size() - 1) {
+        const QString folder = native.left(cut);
+        const QString last = native.mid(cut + 1);
+        if (last != QLatin1String(".") && last != QLatin1String("..") && probePath(folder) == PathState::Exists) {
+            const QString match = entryNoCase(folder, last);
+            return match.isEmpty() ? native : folder + QLatin1Char('/') + match;
+        }
+    }
+
     // Resolve level by level; split() keeps the leading "" of an absolute path
     // and the trailing "" of a folder, so join() restores both.
     QStringList parts = native.split(QLatin1Char('/'));

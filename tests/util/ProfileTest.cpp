@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyProfile", "", "S", "K", ""},
         ReadCase{"NonLatinAndNul", QStringLiteral("[\u00c4RZTE]\r\n\u00df=\u65e5") + QChar(0), QStringLiteral("\u00e4rzte"),
                  QStringLiteral("\u00df"), QStringLiteral("\u65e5") + QChar(0)},
-        ReadCase{"UnclosedHeader", "[S\r\nK=1", "S", "K", ""}),
+        ReadCase{"UnclosedHeader", "[S\r\nK=1", "S", "K", ""},
+        ReadCase{"KeyOnlyInAnEarlierSection", "[A]\r\nK=1\r\n[B]\r\nX=2", "B", "K", ""},
+        ReadCase{"KeyAfterALineWithoutEquals", "[S]\r\nnote\r\nK=1", "S", "K", "1"},
+        ReadCase{"KeyHoldingEquals", "[S]\r\nA=B=1", "S", "A=B", "1"},
+        ReadCase{"LineFeedAloneStartsNoKey", "[S]\r\nX\nK=1", "S", "K", ""},
+        ReadCase{"KeyHoldingALineFeed", "[S]\r\nX\nK=1", "S", "X\nK", "1"}),
     CaseName());
 
 // Reads that switch between texts of the same length, and between sections,

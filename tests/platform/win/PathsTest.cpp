@@ -144,6 +144,10 @@ TEST_F(PathsTest, MissingNamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(win::findPathNoCase(base + "layouts\\plan\\"), base + "Layouts/Plan/");
     // Nothing matches: the native path comes back unchanged, never upper-cased.
     EXPECT_EQ(win::findPathNoCase(base + "layouts\\none.lst"), base + "layouts/none.lst");
+    // Only the last part differs, in a folder that exists as written.
+    EXPECT_EQ(win::findPathNoCase(base + "Layouts/Plan/bla-HYGIENE.lst"), file);
+    EXPECT_EQ(win::findPathNoCase(base + "Layouts/Plan/none.lst"), base + "Layouts/Plan/none.lst");
+    EXPECT_EQ(win::findPathNoCase(base + "Layouts/plan"), base + "Layouts/Plan");
     // Names that differ only in case: the first in name order, whatever order the folder keeps.
     for (const char *name : {"Twice/Datei.TXT", "Twice/DATEI.txt", "Twice/dATEI.txt"})
         touch(name);
