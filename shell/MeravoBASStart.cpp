@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLockFile>
-#include <QThreadPool>
+#include <QThread>
 #include <memory>
 #include <mutex>
 
@@ -117,15 +117,32 @@ void findHelpFile()
 }
 
 // The system's font list takes milliseconds to read and the splash screen is
-// the first to need it: a worker reads it while the databases open.
-void readFontsAhead()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-    });
-}
+// the first to need it: a worker reads it while the databases open. Start-up
+// waits for the worker before it returns, so that a start that gives up early
+// never lets the application end under a thread still reading fonts.
+class FontsReadAhead {
+public:
+    FontsReadAhead()
+    {
+        static std::once_flag once;
+        std::call_once(once, [this] {
+            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                m_reader.reset(QThread::create([] { QFontDatabase::families(); }));
+                m_reader->start();
+            }
+        });
+    }
+    ~FontsReadAhead()
+    {
+        if (m_reader)
+            m_reader->wait();
+    }
+    FontsReadAhead(const FontsReadAhead &) = delete;
+    FontsReadAhead &operator=(const FontsReadAhead &) = delete;
+
+private:
+    std::unique_ptr<QThread> m_reader;
+};
 
 void setProjectDefaultsFirst()
 {
@@ -187,7 +204,7 @@ void ReleaseInstanceLock()
 
 bool Main(const QString &commandLine)
 {
-    readFontsAhead();
+    const FontsReadAhead fonts;
     static shell::StartupShellServices services;
     services.iniFile.clear();
     services.folders.clear();
