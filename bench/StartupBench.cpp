@@ -24,6 +24,7 @@
 #include "framework/MainWindowService.h"
 #include "framework/PrintStartService.h"
 #include "platform/db/Engine.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
@@ -93,10 +94,18 @@ void resetProgram()
         VBTools::WaitCursorOff();
 }
 
+// Statements of the baseline that could not run; a baseline that skips
+// work would make the ratio meaningless.
+int rawFailures = 0;
+
 void step(sqlite3 *h, const char *sql)
 {
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
+    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(h));
+        ++rawFailures;
+        return;
+    }
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(s); ++c)
             benchmark::DoNotOptimize(sqlite3_column_text(s, c));
@@ -108,6 +117,9 @@ void rawStart(const Installation &inst)
 {
     sqlite3 *start = nullptr;
     sqlite3_open_v2(inst.file("Meravo.mdb").constData(), &start, SQLITE_OPEN_READWRITE, nullptr);
+    // The text columns use our collation: each connection of ours registers
+    // it with the functions, and so does the baseline.
+    db::registerJetExtensions(start);
     step(start, "PRAGMA locking_mode=EXCLUSIVE");
     step(start, "SELECT count(*) FROM sqlite_master");
     sqlite3_exec(start, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
@@ -127,6 +139,7 @@ void rawStart(const Installation &inst)
     sqlite3_close_v2(start);
     sqlite3 *data = nullptr;
     sqlite3_open_v2(inst.file("Meravo50.mdb").constData(), &data, SQLITE_OPEN_READWRITE, nullptr);
+    db::registerJetExtensions(data);
     step(data, "SELECT count(*) FROM sqlite_master");
     step(data, "PRAGMA journal_mode");
     step(data, "SELECT name FROM sqlite_master WHERE type = 'table'");
@@ -162,6 +175,8 @@ void BM_StartToDataDatabase(benchmark::State &state)
             [&] { rawStart(inst); });
     }
     timing.report(state);
+    if (rawFailures > 0)
+        state.SkipWithError("the baseline could not run all its statements");
     resetProgram();
     ui::MessageService::install(nullptr);
     ui::ExitService::install(nullptr);
