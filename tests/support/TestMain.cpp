@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -52,12 +53,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 
-    // Files the code writes into the current folder (the system protocol, for
-    // one) stay with this run: test programs running side by side must not
-    // share them, nor leave them in the source tree.
+    // Files the code writes into the current folder or the log folder (the
+    // system protocol, for one) stay with this run: test programs running side
+    // by side must not share them, nor leave them in the source tree or the
+    // user's own log.
     QTemporaryDir workFolder;
-    if (workFolder.isValid())
+    if (workFolder.isValid()) {
         QDir::setCurrent(workFolder.path());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(workFolder.path() + QStringLiteral("/state")));
+    }
 
     testsupport::messages().onUnscripted = [](const QString &text, int style) {
         ADD_FAILURE() << "message box with no scripted answer (style " << style << "): " << text.toStdString();
