@@ -10,6 +10,13 @@
 // journal mode looked at before WAL is switched on, the exclusive lock taken
 // at once, and the language table's columns checked before they are named in
 // a statement.
+//
+// The toolkit sets itself up once per process, at the first text measured
+// and the first window painted (font database, raster engine): 10 to 20 ms
+// that a run of starts would spread over its iterations, so that the ratio
+// would change with their count. One untimed start of each side takes it
+// before the timed ones; its time is reported on its own, as first_ours_ms
+// and first_baseline_ms.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "bench/BenchTiming.h"
@@ -164,8 +172,20 @@ void BM_StartToDataDatabase(benchmark::State &state)
     ui::ExitService::install(&exits);
     ui::MessageService::install(&messages);
     const QString commandLine = QStringLiteral(".INI=") + inst.folder + QStringLiteral("/Meravo.INI");
+    QElapsedTimer first;
+    resetProgram();
+    first.start();
+    const bool started = MeravoBAS::Main(commandLine);
+    const double firstOursMs = double(first.nsecsElapsed()) / 1e6;
+    first.start();
+    rawStart(inst);
+    const double firstBaselineMs = double(first.nsecsElapsed()) / 1e6;
     OursAgainstBaseline timing;
     for (auto _ : state) {
+        if (!started) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
         resetProgram();
         timing.run(
             [&] {
@@ -175,6 +195,8 @@ void BM_StartToDataDatabase(benchmark::State &state)
             [&] { rawStart(inst); });
     }
     timing.report(state);
+    state.counters["first_ours_ms"] = benchmark::Counter(firstOursMs);
+    state.counters["first_baseline_ms"] = benchmark::Counter(firstBaselineMs);
     if (rawFailures > 0)
         state.SkipWithError("the baseline could not run all its statements");
     resetProgram();
