@@ -3,11 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLockFile>
-#include <QThread>
 #include <memory>
-#include <mutex>
 
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -116,34 +113,6 @@ void findHelpFile()
     }
 }
 
-// The system's font list takes milliseconds to read and the splash screen is
-// the first to need it: a worker reads it while the databases open. Start-up
-// waits for the worker before it returns, so that a start that gives up early
-// never lets the application end under a thread still reading fonts.
-class FontsReadAhead {
-public:
-    FontsReadAhead()
-    {
-        static std::once_flag once;
-        std::call_once(once, [this] {
-            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-                m_reader.reset(QThread::create([] { QFontDatabase::families(); }));
-                m_reader->start();
-            }
-        });
-    }
-    ~FontsReadAhead()
-    {
-        if (m_reader)
-            m_reader->wait();
-    }
-    FontsReadAhead(const FontsReadAhead &) = delete;
-    FontsReadAhead &operator=(const FontsReadAhead &) = delete;
-
-private:
-    std::unique_ptr<QThread> m_reader;
-};
-
 void setProjectDefaultsFirst()
 {
     ProjektDefaultsCLS &d = GLOBAL::ProjektDefaults();
@@ -204,7 +173,6 @@ void ReleaseInstanceLock()
 
 bool Main(const QString &commandLine)
 {
-    const FontsReadAhead fonts;
     static shell::StartupShellServices services;
     services.iniFile.clear();
     services.folders.clear();
