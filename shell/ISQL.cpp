@@ -64,6 +64,73 @@ bool asciiDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
+// Just past the block comment that opens at `at`; block comments nest.
+qsizetype pastBlockComment(const QString &text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    int depth = 1;
+    at += 2;
+    while (at < n && depth > 0) {
+        const QChar here = text.at(at);
+        const QChar after = at + 1 < n ? text.at(at + 1) : QChar();
+        if (here == u'/' && after == u'*') {
+            ++depth;
+            at += 2;
+        } else if (here == u'*' && after == u'/') {
+            --depth;
+            at += 2;
+        } else {
+            ++at;
+        }
+    }
+    return at;
+}
+
+// Where a quoted string that closed just before `at` goes on: the index of
+// the quote that continues it, or -1. PostgreSQL joins a string, blanks and
+// line comments that hold a line break, and a following '...' into one.
+qsizetype continuation(const QString &text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    bool lineBreak = false;
+    while (at < n) {
+        const QChar c = text.at(at);
+        if (c == u'\n' || c == u'\r') {
+            lineBreak = true;
+            ++at;
+        } else if (c == u' ' || c == u'\t' || c == u'\f') {
+            ++at;
+        } else if (c == u'-' && at + 1 < n && text.at(at + 1) == u'-') {
+            while (at < n && text.at(at) != u'\n' && text.at(at) != u'\r')
+                ++at;
+        } else {
+            break;
+        }
+    }
+    return lineBreak && at < n && text.at(at) == u'\'' ? at : -1;
+}
+
+// Past the blanks, ";" and comments at `at`; false when anything else follows.
+bool onlyCommentsFrom(const QString &text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    while (at < n) {
+        const QChar c = text.at(at);
+        const QChar next = at + 1 < n ? text.at(at + 1) : QChar();
+        if (c == u';' || c.isSpace()) {
+            ++at;
+        } else if (c == u'-' && next == u'-') {
+            while (at < n && text.at(at) != u'\n' && text.at(at) != u'\r')
+                ++at;
+        } else if (c == u'/' && next == u'*') {
+            at = pastBlockComment(text, at);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether a statement follows the first ";" that ends one, reading the text
 // as PostgreSQL's scanner does. A "$" inside a name belongs to the name, so
 // only a "$" that stands where a token begins opens a dollar quote; "$1" is a
@@ -72,15 +139,15 @@ bool secondStatement(const QString &text, bool plainEscapes)
 {
     const qsizetype n = text.size();
     // From the opening quote at `at` to just past its closing one; a doubled
-    // quote stays inside.
-    auto pastQuoted = [&](qsizetype at, bool escapes) {
+    // quote stays inside unless the kind of string ends at every quote.
+    auto pastQuoted = [&](qsizetype at, bool escapes, bool doubled = true) {
         const QChar quote = text.at(at);
         qsizetype j = at + 1;
         while (j < n) {
             if (escapes && text.at(j) == u'\\') {
                 j += 2;
             } else if (text.at(j) == quote) {
-                if (j + 1 < n && text.at(j + 1) == quote)
+                if (doubled && j + 1 < n && text.at(j + 1) == quote)
                     j += 2;
                 else
                     return j + 1;
@@ -90,15 +157,35 @@ bool secondStatement(const QString &text, bool plainEscapes)
         }
         return n;
     };
+    // A '...' string with its continuations, which are read as the string
+    // they continue.
+    auto pastString = [&](qsizetype at, bool escapes, bool doubled) {
+        for (;;) {
+            const qsizetype end = pastQuoted(at, escapes, doubled);
+            at = continuation(text, end);
+            if (at < 0)
+                return end;
+        }
+    };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
         if (nameStart(c)) {
-            // E'...' takes backslash escapes; any other letters are a name
-            // (U&, B, X and N before a quote lead plain quoted text).
-            if ((c == u'e' || c == u'E') && next == u'\'') {
-                i = pastQuoted(i + 1, true);
+            // Where a token begins, E'...' takes backslash escapes, U&'...'
+            // none, and B'...' and X'...' none and end at every quote; N'...'
+            // is a name and a plain string.
+            const char16_t lower = c.unicode() < 0x80 ? char16_t(c.unicode() | 0x20) : u'\0';
+            if (lower == u'e' && next == u'\'') {
+                i = pastString(i + 1, true, true);
+                continue;
+            }
+            if ((lower == u'b' || lower == u'x') && next == u'\'') {
+                i = pastString(i + 1, false, false);
+                continue;
+            }
+            if (lower == u'u' && next == u'&' && i + 2 < n && text.at(i + 2) == u'\'') {
+                i = pastString(i + 2, false, true);
                 continue;
             }
             for (++i; i < n && (nameStart(text.at(i)) || asciiDigit(text.at(i)) || text.at(i) == u'$');)
@@ -108,29 +195,14 @@ bool secondStatement(const QString &text, bool plainEscapes)
             while (i < n && asciiDigit(text.at(i)))
                 ++i;
         } else if (c == u'\'') {
-            i = pastQuoted(i, plainEscapes);
+            i = pastString(i, plainEscapes, true);
         } else if (c == u'"') {
             i = pastQuoted(i, false);
         } else if (c == u'-' && next == u'-') {
             while (i < n && text.at(i) != u'\n' && text.at(i) != u'\r')
                 ++i;
         } else if (c == u'/' && next == u'*') {
-            // Block comments nest.
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                const QChar here = text.at(i);
-                const QChar after = i + 1 < n ? text.at(i + 1) : QChar();
-                if (here == u'/' && after == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (here == u'*' && after == u'/') {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
+            i = pastBlockComment(text, i);
         } else if (c == u'$' && asciiDigit(next)) {
             for (++i; i < n && asciiDigit(text.at(i));)
                 ++i;
@@ -150,11 +222,8 @@ bool secondStatement(const QString &text, bool plainEscapes)
                 ++i;
             }
         } else if (c == u';') {
-            for (qsizetype j = i + 1; j < n; ++j) {
-                if (text.at(j) != u';' && !text.at(j).isSpace())
-                    return true;
-            }
-            return false;
+            // Comments may follow the last statement, as the server allows.
+            return !onlyCommentsFrom(text, i + 1);
         } else {
             ++i;
         }

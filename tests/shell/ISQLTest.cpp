@@ -100,7 +100,12 @@ TEST(ISQLStatementEnd, OnlyOneStatementIsRun)
         {"UPDATE T SET S = E'x\\';y'", false},
         {"UPDATE T SET S = E'x\\';y'; DROP TABLE T", true},
         {"SELECT * FROM T WHERE A = $1; SELECT 1", true},
-        {"UPDATE T SET A = 1; -- a comment", true},
+        // Comments may follow the last statement, as on the server.
+        {"UPDATE T SET A = 1; -- a comment", false},
+        {"SELECT * FROM MV_BEREICH;\n-- Ende", false},
+        {"UPDATE T SET A = 1; /* Ende */ ;", false},
+        {"UPDATE T SET A = 1; -- a comment\nDROP TABLE T", true},
+        {"UPDATE T SET A = 1; /* Ende */ DROP TABLE T", true},
         // A "$" inside a name belongs to the name and opens no dollar quote.
         {"SELECT 1 AS x$$; DROP TABLE MV_PLANUNG", true},
         {"SELECT a$b$ FROM T; DROP TABLE T; SELECT $b$", true},
@@ -125,6 +130,26 @@ TEST(ISQLStatementEnd, OnlyOneStatementIsRun)
         {"SELECT 'a\\' -- '; DROP TABLE T", true},
         {"SELECT 'a\\'; DROP TABLE T; --'", true},
         {"UPDATE T SET P = 'C:\\'", false},
+        // A string, blanks holding a line break and a following '...' are one
+        // string, read as the string they continue: E'...' with escapes.
+        {"UPDATE mv_x SET a = E'a'\n'\\'' WHERE a = '\\' ; DROP TABLE mv_planung ; --'", true},
+        {"UPDATE mv_x SET a = E'a'\r'\\'' WHERE a = '\\' ; DROP TABLE mv_planung ; --'", true},
+        {"UPDATE mv_x SET a = E'a' -- c\n  \n'\\'' WHERE a = '\\' ; DROP TABLE T ; --'", true},
+        {"SELECT E'x'\n'\\';y'", false},
+        {"SELECT E'x' \t-- c\n'\\';y'", false},
+        // A block comment or a line without a break continues nothing.
+        {"SELECT E'x' /* c */\n'\\';y'", true},
+        {"SELECT E'x' '\\';y'", true},
+        // B'...', X'...' and U&'...' and their continuations take no escapes;
+        // B'...' and X'...' end at every quote.
+        {"SELECT B'1'\n'\\'; DROP TABLE T; --'", true},
+        {"SELECT X'4'\n'\\'; DROP TABLE T; --'", true},
+        {"SELECT U&'\\0041'\n'\\'; DROP TABLE T; --'", true},
+        {"SELECT B'1''; x'", false},
+        {"SELECT X'1'''; DROP TABLE T", true},
+        {"SELECT U&'a''; x'", false},
+        // Plain strings and their continuations follow the server's setting.
+        {"SELECT 'a'\n'\\'; DROP TABLE T; --'", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ISQL::TextAfterFirstStatement(QString::fromUtf8(c.text)), c.more) << c.text;

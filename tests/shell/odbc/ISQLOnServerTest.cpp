@@ -22,7 +22,7 @@ TEST_F(ISQLOnServer, TextAfterTheFirstStatementIsRefusedBeforeAnythingRuns)
 {
     makeServerDatabase(QStringLiteral("Klinik am Server"));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("CREATE TABLE isql_t (n integer, s varchar(20))"), db::dbSQLPassThrough));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("CREATE TABLE isql_t (n integer, s varchar(60))"), db::dbSQLPassThrough));
     ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("INSERT INTO isql_t VALUES (1, 'x')"), db::dbSQLPassThrough));
     VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
     form = new ISQL;
@@ -42,6 +42,13 @@ TEST_F(ISQLOnServer, TextAfterTheFirstStatementIsRefusedBeforeAnythingRuns)
         {"SELECT n FROM isql_t; DELETE FROM isql_t", false, "5/c;d"},
         // The server reads "x$$" as a name: no dollar quote hides the DROP.
         {"SELECT 1 AS x$$; DROP TABLE MV_PLANUNG", false, "5/c;d"},
+        // The continued string keeps the escapes of E'...': the server reads
+        // the UPDATE and a DROP here.
+        {"UPDATE isql_t SET s = E'a'\n'\\'' WHERE s = '\\' ; DROP TABLE mv_planung ; --'", false, "5/c;d"},
+        // ... and one string here.
+        {"UPDATE isql_t SET s = E'e'\n'\\'; DROP TABLE mv_planung; --'", true, "5/e'; DROP TABLE mv_planung; --"},
+        // A comment may follow the last statement.
+        {"UPDATE isql_t SET n = 6;\n-- Ende", true, "6/e'; DROP TABLE mv_planung; --"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
