@@ -16,6 +16,7 @@
 #include "util/ShellServices.h"
 #include "util/VBToolsFiles.h"
 #include "util/VBToolsIni.h"
+#include "util/VBToolsProtocol.h"
 #include "util/VBToolsSystem.h"
 
 namespace DBTOOLS {
@@ -164,10 +165,19 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
         return false;
     }
     const QString description = detail::maskPasswords(errors.description());
+    // The driver's words tell a refused password from a server out of reach.
+    const QString driver = GetDriverMessage();
     ShowDBErrors(QString(), true);
-    ui::MessageService::instance().show(QStringLiteral(" Fehler beim Öffnen der Datenbank  ") + description +
-                                            QString::number(number),
-                                        detail::boxTitle(), ui::OkOnly);
+    QString text = QStringLiteral(" Fehler beim Öffnen der Datenbank  ") + description + QString::number(number);
+    if (!driver.isEmpty())
+        text += QLatin1Char('\n') + driver;
+    ui::MessageService::instance().show(text, detail::boxTitle(), ui::OkOnly);
+    QString entry = description + QStringLiteral(", ") + QString::number(number);
+    if (!driver.isEmpty())
+        entry += QStringLiteral(": ") + driver;
+    if (IsServer())
+        entry = GetConnectStringMasked() + QStringLiteral(": ") + entry;
+    VBTools::WriteSystemProtocol(QStringLiteral("Fehler beim Öffnen der Datenbank"), entry, false);
     return false;
 }
 

@@ -336,6 +336,15 @@ void ApplyDBErrorMode(qint16 &mode)
         mode = state().dbErrorMode;
 }
 
+QString GetDriverMessage()
+{
+    const QList<db::DbError> &errors = db::engine().errors().items();
+    QStringList words;
+    for (qsizetype i = 0; i + 1 < errors.size(); ++i)
+        words.append(errors.at(i).description.trimmed());
+    return detail::maskPasswords(words.join(QStringLiteral("; ")));
+}
+
 // ---- SQL Anywhere isolation level ----
 
 namespace {

@@ -77,6 +77,10 @@ void ShowDBErrorNr(qint32 number, qint16 mode);
 qint32 GetLastDBError();
 qint32 GetLastDBErrorNr();
 QString GetLastErrorText();
+// The driver's own words on the last failure: the entries of the engine's
+// error list before the one the call raised, joined by "; ", passwords
+// masked; "" when there are none.
+QString GetDriverMessage();
 double GetLastDauer();  // milliseconds
 qint32 GetRecordsAffected();
 // SQL Server: 1 when the last statement or snapshot ran on the direct connection.

@@ -47,6 +47,18 @@ protected:
         DBTOOLS::SetTabDefinition(390, seq);
     }
 
+    // Every system protocol page of the sandbox, its entities read back; ""
+    // when none was written.
+    QString protocolText() const
+    {
+        QString all;
+        for (const QFileInfo &file : QDir(path("state/meravo")).entryInfoList({QStringLiteral("*.HTML")}, QDir::Files))
+            all += QString::fromUtf8(readFile(QStringLiteral("state/meravo/") + file.fileName()));
+        for (const auto &[entity, letter] : {std::pair{"&Ouml;", "Ö"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+            all.replace(QString::fromUtf8(entity), QString::fromUtf8(letter));
+        return all;
+    }
+
     db::FakeEngine *fake = nullptr;
 };
 
@@ -261,18 +273,31 @@ TEST_F(ChannelRulesTest, ServerOpenFailures)
     struct Case {
         QList<DbError> errors;
         bool showErrors;
-        QString text;  // "" = no plain box
-        int message;   // numbered message instead, 0 = none
+        QString text;    // "" = no plain box
+        int message;     // numbered message instead, 0 = none
+        QString logged;  // the detail of the protocol entry; "" = none
     };
     const Case cases[] = {
         {{{3146, "Verbindung abgelehnt (PWD=geheim)", "ODBC"}}, true,
-         " Fehler beim Öffnen der Datenbank  Verbindung abgelehnt (PWD=*****3146", 0},
-        {{{3000, "reserviert", "DAO"}}, true, "", 2389},
-        {{{3146, "Verbindung abgelehnt", "ODBC"}}, false, "", 0},
+         " Fehler beim Öffnen der Datenbank  Verbindung abgelehnt (PWD=*****3146", 0,
+         "ODBC;DSN=KELVOR;Database=KELVOR;UID=SYSADM;PWD=*****: Verbindung abgelehnt (PWD=*****, 3146"},
+        // The driver's own records stand on a line of their own.
+        {{{101, "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001)", "ODBC"},
+          {102, "keine Antwort (SQLSTATE 08001)", "ODBC"},
+          {3146, "ODBC--connection to 'KELVOR' failed.", "ODBC"}},
+         true,
+         " Fehler beim Öffnen der Datenbank  ODBC--connection to 'KELVOR' failed.3146\n"
+         "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001); keine Antwort (SQLSTATE 08001)",
+         0,
+         "ODBC;DSN=KELVOR;Database=KELVOR;UID=SYSADM;PWD=*****: ODBC--connection to 'KELVOR' failed., 3146: "
+         "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001); keine Antwort (SQLSTATE 08001)"},
+        {{{3000, "reserviert", "DAO"}}, true, "", 2389, ""},
+        {{{3146, "Verbindung abgelehnt", "ODBC"}}, false, "", 0, ""},
     };
     for (const Case &c : cases) {
         fake = &useFakeEngine();
         testsupport::resetServices();
+        QDir(path("state/meravo")).removeRecursively();
         writeIni("[SQL Server]\nServertype=ORACLE\n");
         fake->failNext("openDatabase", c.errors);
         EXPECT_FALSE(DBTOOLS::OpenDB(QString(), QString(), 0, false, c.showErrors));
@@ -286,6 +311,14 @@ TEST_F(ChannelRulesTest, ServerOpenFailures)
             expectOneMessage(c.message, ui::Critical);
         } else {
             EXPECT_TRUE(boxes().isEmpty());
+        }
+        const QString protocol = protocolText();
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(protocol.isEmpty());
+        } else {
+            EXPECT_TRUE(protocol.contains(c.logged)) << protocol.toStdString();
+            EXPECT_TRUE(protocol.contains(QStringLiteral("Fehler beim Öffnen der Datenbank")));
+            EXPECT_FALSE(protocol.contains("geheim"));
         }
     }
 }

@@ -101,10 +101,26 @@ TEST_F(ServerRuntime, AWrongPasswordIsReportedWithoutIt)
     EXPECT_FALSE(openServer(true));
     EXPECT_FALSE(DBTOOLS::IsConnected());
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().text.endsWith(QString::number(db::err::OdbcCallFailed)));
+    // The open error as it always read, and the driver's own reason below it.
+    const QStringList lines = boxes().first().text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << boxes().first().text.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral(" Fehler beim Öffnen der Datenbank  ")));
+    EXPECT_TRUE(lines.first().endsWith(QString::number(db::err::OdbcCallFailed)));
+    const QString reason = QStringLiteral("password authentication failed for user \"%1\"")
+                               .arg(OdbcTestDatabase::item(QStringLiteral("UID")));
+    EXPECT_TRUE(lines.last().contains(reason)) << lines.last().toStdString();
     EXPECT_FALSE(boxes().first().text.contains(wrong));
     EXPECT_FALSE(DBTOOLS::GetLastErrorText().contains(wrong));
     EXPECT_TRUE(DBTOOLS::GetLastErrorText().contains(QStringLiteral("SQLSTATE 08001")));
+
+    // The system protocol keeps the reason, without the password.
+    QString protocol;
+    for (const QFileInfo &file : QDir(path("state/meravo")).entryInfoList({QStringLiteral("*.HTML")}, QDir::Files))
+        protocol += QString::fromUtf8(readFile(QStringLiteral("state/meravo/") + file.fileName()));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Fehler beim &Ouml;ffnen der Datenbank"))) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(reason)) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("ERROR")));
+    EXPECT_FALSE(protocol.contains(wrong));
 }
 
 TEST_F(ServerRuntime, TheDriversErrorRecordsFormTheErrorList)
