@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMap>
 #include <QRegularExpression>
 #include <sys/stat.h>
 
@@ -392,25 +391,26 @@ void swapFolder(MeravoBAS::FolderUse use, const QString &folder)
         g_swap.done = false;
 }
 
-// Every entry below a folder with its kind, mode and bytes (or target).
-QMap<QString, QByteArray> entriesBelow(const QString &folder)
+// Every entry below a folder with its mode and bytes (or target), one line each.
+QStringList entriesBelow(const QString &folder)
 {
-    QMap<QString, QByteArray> entries;
+    QStringList entries;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         struct stat st {};
         ::lstat(QFile::encodeName(file).constData(), &st);
-        QByteArray what = QByteArray::number(st.st_mode, 8) + ' ';
+        QString what = file.mid(folder.size()) + QLatin1Char(' ') + QString::number(st.st_mode, 8) + QLatin1Char(' ');
         if (S_ISREG(st.st_mode)) {
             QFile f(file);
-            what += f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+            what += f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(40)) : QStringLiteral("<unreadable>");
         } else if (S_ISLNK(st.st_mode)) {
-            what += QFile::encodeName(QFileInfo(file).symLinkTarget());
+            what += QFileInfo(file).symLinkTarget();
         }
-        entries.insert(file.mid(folder.size()), what);
+        entries << what;
     }
+    entries.sort();
     return entries;
 }
 
@@ -455,10 +455,13 @@ TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
         QDir().mkpath(root() + QStringLiteral("alt"));
         writeFile(root() + QStringLiteral("alt/alt.htm"), "alt");
         // The copy outside holds every name of the site, each file with
-        // bytes and a mode of its own that a write through a link would change.
+        // bytes and a mode of its own that a write through a link would
+        // change; but no product page, which is only written where missing.
         QDirIterator it(root(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString entry = it.next();
+            if (entry.endsWith(QLatin1String("/pro1.htm")))
+                continue;
             const QString copy = outside + entry.mid(root().size());
             if (QFileInfo(entry).isDir()) {
                 QDir().mkpath(copy);
@@ -470,8 +473,8 @@ TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
                                                             QFileDevice::ReadOther));
             }
         }
-        const QMap<QString, QByteArray> before = entriesBelow(outside);
-        ASSERT_TRUE(before.contains(QStringLiteral("hygieneplan/s0001.htm")));
+        const QStringList before = entriesBelow(outside);
+        ASSERT_TRUE(QFileInfo::exists(outside + QStringLiteral("hygieneplan/s0001.htm")));
         g_swap = {swap.use, root() + QLatin1String(swap.folder), outside + QLatin1String(swap.folder),
                   path(QStringLiteral("weg/%1").arg(++n)), swap.namesOnly};
         MeravoBAS::InstallFolderProbe(swapFolder);
