@@ -86,6 +86,9 @@ QString richText(int i)
 struct Sandbox {
     QTemporaryDir dir;
     win::FakeEnvironment env;
+    // A fixed clock: the pages carry the print date and time, and both
+    // sides' pages are compared with the first publish's.
+    win::FakeClock clock;
     util::ShellServices shell;
     BenchDialog dialog;
     NoProgress progress;
@@ -102,6 +105,7 @@ struct Sandbox {
         env.windowsDir = root + QStringLiteral("config/");
         env.programDir = root + QStringLiteral("prog/");
         win::Environment::install(&env);
+        win::Clock::install(&clock);
         util::ShellServices::install(&shell);
         shell.setFolder(9, root + QStringLiteral("sym/"));
         shell.setFolder(10, root + QStringLiteral("vorlagen/"));
@@ -168,6 +172,7 @@ struct Sandbox {
         StammDruHTML::ExportProgress::install(nullptr);
         DBTOOLS::CloseDB();
         util::ShellServices::install(nullptr);
+        win::Clock::install(nullptr);
         win::Environment::install(nullptr);
     }
 
