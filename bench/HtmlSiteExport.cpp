@@ -1,6 +1,8 @@
 // Publishing 500 plan pages (one per area, rich texts, no PDF copies) as a
 // site, against the same row queries read through raw sqlite3 plus the same
-// page bytes written by plain file writes: ratio = ours / baseline.
+// page bytes written into the same files the same way (in place, cut only
+// when shorter): ratio = ours / baseline. Both sides' 503 pages are compared
+// byte for byte with the first publish's after the timed runs.
 //
 // memory: the peak resident size of a process that publishes 500 pages
 // against one that publishes 50 (each in a process of its own);
@@ -14,7 +16,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
@@ -78,6 +86,9 @@ QString richText(int i)
 struct Sandbox {
     QTemporaryDir dir;
     win::FakeEnvironment env;
+    // A fixed clock: the pages carry the print date and time, and both
+    // sides' pages are compared with the first publish's.
+    win::FakeClock clock;
     util::ShellServices shell;
     BenchDialog dialog;
     NoProgress progress;
@@ -94,6 +105,7 @@ struct Sandbox {
         env.windowsDir = root + QStringLiteral("config/");
         env.programDir = root + QStringLiteral("prog/");
         win::Environment::install(&env);
+        win::Clock::install(&clock);
         util::ShellServices::install(&shell);
         shell.setFolder(9, root + QStringLiteral("sym/"));
         shell.setFolder(10, root + QStringLiteral("vorlagen/"));
@@ -160,6 +172,7 @@ struct Sandbox {
         StammDruHTML::ExportProgress::install(nullptr);
         DBTOOLS::CloseDB();
         util::ShellServices::install(nullptr);
+        win::Clock::install(nullptr);
         win::Environment::install(nullptr);
     }
 
@@ -207,35 +220,88 @@ bool baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByte
         fprintf(stderr, "baseline read %lld rows\n", static_cast<long long>(rowsRead));
         return false;
     }
-    QDir().mkpath(out);
+    // The same files as ours: the site's folders made, each page opened
+    // without following a link, overwritten in place and cut to length.
+    QString madeFolder;
     for (const auto &[name, content] : pages) {
-        FILE *f = fopen((out + QString::number(qHash(name)) + QStringLiteral(".htm")).toUtf8().constData(), "wb");
-        fwrite(content.constData(), 1, size_t(content.size()), f);
-        fclose(f);
+        const QString path = out + name;
+        const QString folder = path.section(QLatin1Char('/'), 0, -2);
+        if (folder != madeFolder && QDir().mkpath(folder))
+            madeFolder = folder;
+        const QByteArray file = QFile::encodeName(path);
+        int fd = ::open(file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && (errno == ENOENT || (errno == ELOOP && ::unlink(file.constData()) == 0)))
+            fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            fprintf(stderr, "baseline page %s: %s\n", file.constData(), strerror(errno));
+            return false;
+        }
+        struct stat old {};
+        const bool written = ::fstat(fd, &old) == 0 &&
+                             ::write(fd, content.constData(), size_t(content.size())) == content.size() &&
+                             (old.st_size <= content.size() || ::ftruncate(fd, content.size()) == 0);
+        if (::close(fd) != 0 || !written) {
+            fprintf(stderr, "baseline page %s not written\n", file.constData());
+            return false;
+        }
     }
     return true;
 }
 
-void Site500Pages(benchmark::State &state)
+// The pages below `folder` by their path relative to it.
+QList<QPair<QString, QByteArray>> sitePages(const QString &folder)
 {
-    Sandbox sandbox(500);
-    sandbox.publish();
     QList<QPair<QString, QByteArray>> pages;
-    QDirIterator it(sandbox.dialog.target, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
-        f.open(QIODevice::ReadOnly);
-        pages.append({f.fileName(), f.readAll()});
+        pages.append({QDir(folder).relativeFilePath(f.fileName()), f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                                                                : QByteArray()});
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// Why a side's pages differ from the reference; empty when they match.
+QString differingPages(const QList<QPair<QString, QByteArray>> &reference, const QString &folder)
+{
+    const QList<QPair<QString, QByteArray>> pages = sitePages(folder);
+    if (pages.size() != reference.size())
+        return QStringLiteral("%1 pages instead of %2").arg(pages.size()).arg(reference.size());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        if (pages.at(i) != reference.at(i))
+            return QStringLiteral("page %1 differs").arg(reference.at(i).first);
+    return QString();
+}
+
+void Site500Pages(benchmark::State &state)
+{
+    constexpr int Areas = 500;
+    // One page per area, the index, the menu and the start page.
+    constexpr qsizetype SitePages = Areas + 3;
+    Sandbox sandbox(Areas);
+    sandbox.publish();
+    const QList<QPair<QString, QByteArray>> pages = sitePages(sandbox.dialog.target);
+    if (pages.size() != SitePages) {
+        state.SkipWithError(QStringLiteral("our first publish wrote %1 pages").arg(pages.size()).toUtf8().constData());
+        return;
     }
     OursAgainstBaseline timing;
     const QString out = sandbox.dir.path() + QStringLiteral("/base/");
-    bool baselineRead = true;
+    bool baselineDone = true;
     for (auto _ : state)
         timing.run([&] { sandbox.publish(); },
-                   [&] { baselineRead = baseline(sandbox.dbFile, 500, pages, out) && baselineRead; });
-    if (!baselineRead) {
-        state.SkipWithError("the baseline could not read the rows");
+                   [&] { baselineDone = baseline(sandbox.dbFile, Areas, pages, out) && baselineDone; });
+    if (!baselineDone) {
+        state.SkipWithError("the baseline could not read the rows or write the pages");
         return;
+    }
+    for (const auto &[side, folder] : {std::pair{"ours", sandbox.dialog.target}, std::pair{"baseline", out}}) {
+        const QString differs = differingPages(pages, folder);
+        if (!differs.isEmpty()) {
+            state.SkipWithError((QLatin1String(side) + QStringLiteral(": ") + differs).toUtf8().constData());
+            return;
+        }
     }
     timing.report(state);
     state.counters["pages"] = double(pages.size());

@@ -86,6 +86,18 @@ bool PruefeFreienPlatz(qint32 bytesNeeded, const QString &path);
 // replacing a file of that name. False when the source or the folder is
 // missing or the copy fails.
 bool KopiereDatei(const QString &sourceFile, const QString &targetFolder);
+// The same into a folder held open as `folderFd`. The copy is written to a
+// temporary file there and renamed over the name, so a link at the name is
+// replaced, never written through.
+bool KopiereDatei(const QString &sourceFile, int folderFd);
+
+// A folder of the HTML site is opened once and reached through its
+// descriptor from then on. Tests install a probe that is called between the
+// opening and the use, at the moment a folder could be swapped for a link.
+enum class FolderUse { Made, Emptied, CopiedInto };
+using FolderProbe = void (*)(FolderUse use, const QString &folder);
+void InstallFolderProbe(FolderProbe probe);  // nullptr: none
+void ProbeFolder(FolderUse use, const QString &folder);
 
 // ---- Grids ----
 

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSet>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -250,36 +253,74 @@ bool PruefeFreienPlatz(qint32 bytesNeeded, const QString &path)
 
 bool KopiereDatei(const QString &sourceFile, const QString &targetFolder)
 {
-    const QString source = vb::Trim(sourceFile);
     const QString folder = vb::Trim(targetFolder);
-    if (!VBTools::FileExists(source) || !VBTools::IsFolder(folder))
+    if (!VBTools::IsFolder(folder))
+        return false;
+    // The folder as given, links followed; the copy's name inside it never is.
+    const QString path = win::findPathNoCase(folder);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ProbeFolder(FolderUse::CopiedInto, path);
+    const bool copied = KopiereDatei(sourceFile, fd);
+    ::close(fd);
+    return copied;
+}
+
+bool KopiereDatei(const QString &sourceFile, int folderFd)
+{
+    const QString source = vb::Trim(sourceFile);
+    if (folderFd < 0 || !VBTools::FileExists(source))
         return false;
     const QString from = win::findPathNoCase(source);
     // The name as the file system has it, lower-cased; written under that
     // exact name, since a differently cased file beside it is another file.
-    const QString name = vb::LCase(QFileInfo(from).fileName());
-    const QString to = win::joinPath(win::findPathNoCase(folder), name);
-
-    // The copy replaces a link at its name: QSaveFile would write to what
-    // the link points to.
-    if (QFileInfo(to).isSymLink() && QFileInfo(to).absoluteFilePath() != QFileInfo(from).absoluteFilePath())
-        QFile::remove(to);
+    const QByteArray name = QFile::encodeName(vb::LCase(QFileInfo(from).fileName()));
     QFile in(from);
-    QSaveFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
+    // A temporary name of our own beside it, never one that is there.
+    QByteArray temporary;
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 8; ++attempt) {
+        temporary = "." + name + "." + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        out = ::openat(folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
             return false;
+    }
+    if (out < 0)
+        return false;
+    bool ok = true;
+    QByteArray chunk;
+    while (ok && !(chunk = in.read(1 << 20)).isEmpty()) {
+        for (qint64 done = 0; ok && done < chunk.size();) {
+            const ssize_t n = ::write(out, chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += n;
         }
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    ok = ::close(out) == 0 && ok && in.error() == QFileDevice::NoError;
+    if (ok && ::renameat(folderFd, temporary.constData(), folderFd, name.constData()) == 0)
+        return true;
+    ::unlinkat(folderFd, temporary.constData(), 0);
+    return false;
+}
+
+namespace {
+FolderProbe g_folderProbe = nullptr;
+}
+
+void InstallFolderProbe(FolderProbe probe)
+{
+    g_folderProbe = probe;
+}
+
+void ProbeFolder(FolderUse use, const QString &folder)
+{
+    if (g_folderProbe)
+        g_folderProbe(use, folder);
 }
 
 // ---- Grids ----

@@ -36,6 +36,9 @@ public:
     ~PageFile();
     // Opens `path` for output; false when it cannot be written.
     bool open(const QString &path);
+    // Opens the page `name` of the folder held open as `folderFd` (shown as
+    // `path`); a link at the name is replaced, never followed.
+    bool open(int folderFd, const QString &name, const QString &path);
     // Why the last open or close failed.
     QString errorString() const { return m_error; }
     bool isOpen() const { return m_fd >= 0; }
@@ -49,7 +52,10 @@ public:
     QString path() const { return m_path; }
 
 private:
+    void release();
     int m_fd = -1;
+    int m_folder = -1;  // the page's folder, to remove the page by its name
+    QByteArray m_name;
     QByteArray m_buffer;
     QString m_path;
     QString m_error;
@@ -95,15 +101,22 @@ public:
     void LoadHTMLOptions();
     // Fills `statement` with the count query of the current kind; its text.
     QString SQLHTMLStatement(SQLDefinition &statement, const QString &areas, const QString &groups) const;
-    // Empties and removes path + name; symbolic links are removed, never followed.
-    bool DeleteDir(const QString &path, const QString &name);
+    // Empties and removes `name` of the folder held open as `folderFd` (at
+    // `path`); links are removed, never followed. A name that is no folder is
+    // removed as it is.
+    bool DeleteDir(int folderFd, const QString &path, const QString &name);
+    // Copies the files of the folder `source` into the site's folder
+    // `destination` (relative to the site root).
     void CopyDir(const QString &source, const QString &destination);
-    // Creates a folder of the site when missing; a link at its name is
-    // removed first, so nothing lands in the folder it points to.
-    static bool MakeSiteFolder(const QString &folder);
+    // The site's folder (relative to the site root; "" is the root), made
+    // when missing and held open for the run; a link at a name on the way is
+    // removed first, so nothing lands in the folder it points to. Every entry
+    // the export writes or removes is reached from these descriptors without
+    // following a link. -1 when it cannot be made.
+    int MakeSiteFolder(const QString &folder);
     // Empties the site root for a new run; the leaflet folder keeps every
     // file but its pages.
-    bool ClearSite(const QString &root);
+    bool ClearSite();
 
     // ---- Pages ----
     void LoadHTML(const QString &templateFile);
@@ -117,8 +130,9 @@ public:
     void closeTable(PageFile &file);
     QString InitHTMLVar(const QString &text) const;
     QList<QPair<QString, QString>> htmlVarValues() const;
-    // Open and close a page; a failure is reported once per run and ends it.
-    bool openPage(PageFile &page, const QString &path);
+    // Open and close a page (its path relative to the site root); a failure
+    // is reported once per run and ends it.
+    bool openPage(PageFile &page, const QString &sitePath);
     bool closePage(PageFile &page);
 
     // ---- Menu, index and page names ----
@@ -164,6 +178,14 @@ private:
         int areaFrequencies[4];
     };
 
+    // The target folder opened as given (it may be a link) and the site
+    // root in it, made when missing; false when either cannot be opened.
+    bool openSite(const QString &target);
+    void closeSite();
+    // Removes a page of the site (its path relative to the site root).
+    void removePage(const QString &sitePath);
+    // Copies a file into a folder of the site (relative to the site root).
+    bool copyIntoSite(const QString &source, const QString &folder);
     bool option(const QString &name) const;
     void setOption(const QString &name, bool on);
     QString folder(int n) const;
@@ -197,6 +219,10 @@ private:
     QString rowsTableHead();
 
     framework::PrintDialogChoices *m_dialog = nullptr;
+    // The target folder and the site's folders held open for a run.
+    int m_target = -1;
+    QHash<QString, int> m_folders;
+    QString m_rootPath;
     HtmlPageLayout m_layout;
     MenuState m_menu;
     bool m_failed = false;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include "data/DBTOOLS.h"
@@ -67,6 +68,23 @@ PageFile::~PageFile()
 
 bool PageFile::open(const QString &path)
 {
+    // The page's folder as given; the page's name in it is never followed.
+    const QFileInfo info(path);
+    const int folder = ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderError = errno;
+    if (folder < 0) {
+        discard();
+        m_path = path;
+        m_error = qt_error_string(folderError);
+        return false;
+    }
+    const bool opened = open(folder, info.fileName(), path);
+    ::close(folder);
+    return opened;
+}
+
+bool PageFile::open(int folderFd, const QString &name, const QString &path)
+{
     discard();
     m_path = path;
     m_buffer.clear();
@@ -74,15 +92,20 @@ bool PageFile::open(const QString &path)
     // Overwriting in place (rather than a new file renamed over it) keeps the
     // file system from creating, flushing and freeing a file per page.
     m_error.clear();
+    if (folderFd < 0) {
+        m_error = qt_error_string(ENOENT);
+        return false;
+    }
     // An existing page is opened as it is; only a missing one is created
     // (and removed again when it is not written). Anyone may put a link into a
     // shared site folder: a link at a page's name is never followed but
     // replaced by the page.
     m_created = false;
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && (errno == ENOENT || (errno == ELOOP && ::unlink(name.constData()) == 0))) {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_name = QFile::encodeName(name);
+    const char *file = m_name.constData();
+    int fd = ::openat(folderFd, file, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || (errno == ELOOP && ::unlinkat(folderFd, file, 0) == 0))) {
+        fd = ::openat(folderFd, file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         m_created = fd >= 0;
     }
     // A page that is there but can't be opened keeps that reason.
@@ -98,9 +121,10 @@ bool PageFile::open(const QString &path)
         m_error = qt_error_string(stated ? EINVAL : errno);
         ::close(fd);
         if (m_created)
-            ::unlink(name.constData());
+            ::unlinkat(folderFd, file, 0);
         return false;
     }
+    m_folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     m_oldSize = m_created ? 0 : qint64(st.st_size);
     m_fd = fd;
     return true;
@@ -139,12 +163,12 @@ bool PageFile::close()
     if (::close(m_fd) != 0 && !error && errno != EINTR)
         error = errno;
     m_fd = -1;
-    m_buffer.clear();
     // A page that could not be written whole is not left half written.
     if (error) {
         m_error = qt_error_string(error);
-        QFile::remove(m_path);
+        ::unlinkat(m_folder, m_name.constData(), 0);
     }
+    release();
     return !error;
 }
 
@@ -154,9 +178,17 @@ void PageFile::discard()
         return;
     ::close(m_fd);
     m_fd = -1;
-    m_buffer.clear();
     if (m_created)
-        QFile::remove(m_path);
+        ::unlinkat(m_folder, m_name.constData(), 0);
+    release();
+}
+
+void PageFile::release()
+{
+    m_buffer.clear();
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
 }
 
 // ---- Progress ----
@@ -190,7 +222,11 @@ void ExportProgress::install(ExportProgress *progress)
 // ---- The export ----
 
 HtmlSiteExport::HtmlSiteExport() = default;
-HtmlSiteExport::~HtmlSiteExport() = default;
+
+HtmlSiteExport::~HtmlSiteExport()
+{
+    closeSite();
+}
 
 bool HtmlSiteExport::option(const QString &name) const
 {
@@ -227,11 +263,13 @@ void HtmlSiteExport::reportPageFailure(const PageFile &page)
     m_goOn = false;
 }
 
-bool HtmlSiteExport::openPage(PageFile &page, const QString &path)
+bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
 {
     if (m_pageFailed)
         return false;
-    if (page.open(path))
+    const int slash = sitePath.lastIndexOf(QLatin1Char('/'));
+    const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
+    if (page.open(folder, sitePath.mid(slash + 1), m_rootPath + sitePath))
         return true;
     reportPageFailure(page);
     return false;
@@ -352,32 +390,87 @@ QString HtmlSiteExport::SQLHTMLStatement(SQLDefinition &statement, const QString
     return statement.SQL();
 }
 
-bool HtmlSiteExport::DeleteDir(const QString &path, const QString &name)
+namespace {
+
+// The names in the folder held open as `folderFd`; false when it cannot be read.
+bool entriesOf(int folderFd, QList<QByteArray> &names)
 {
-    const QString target = withSlash(path) + name;
-    const QFileInfo info(target);
+    // A description of its own, so the listing starts at the first entry.
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    names.clear();
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Opens the folder `name` of `parentFd` without following a link; a link or
+// anything else that is no folder at the name is removed first and the
+// folder made. -1 when it cannot be made.
+int makeFolderAt(int parentFd, const QByteArray &name)
+{
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parentFd, name.constData(), Flags);
+    if (fd >= 0 || (errno != ENOENT && errno != ELOOP && errno != ENOTDIR))
+        return fd;
+    struct stat st {};
+    if (errno != ENOENT && (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                            !S_ISLNK(st.st_mode) || ::unlinkat(parentFd, name.constData(), 0) != 0))
+        return -1;
+    if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST)
+        return -1;
+    return ::openat(parentFd, name.constData(), Flags);
+}
+
+bool isHtmPage(const QByteArray &name)
+{
+    return name.size() > 4 && name.right(4).compare(".htm", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool HtmlSiteExport::DeleteDir(int folderFd, const QString &path, const QString &name)
+{
+    const QByteArray entry = QFile::encodeName(name);
+    const QString folder = withSlash(path) + name;
     bool ok = true;
-    if (info.isSymLink()) {
-        // A link is removed as a link; what it points to stays.
-        ok = QFile::remove(target);
-    } else if (info.isDir()) {
-        QDir dir(target);
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isDir() && !entry.isSymLink()) {
-                if (!DeleteDir(target, entry.fileName()))
+    const int fd = ::openat(folderFd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // A link is removed as a link, what it points to stays; so is any
+        // other entry that is no folder.
+        ok = errno == ENOENT || ::unlinkat(folderFd, entry.constData(), 0) == 0 || errno == ENOENT;
+    } else {
+        MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Emptied, folder);
+        QList<QByteArray> names;
+        ok = entriesOf(fd, names);
+        for (const QByteArray &inner : names) {
+            if (!ok)
+                break;
+            // Files and links go as entries of their folder; a file's own
+            // mode does not keep it here, and a link's target is never touched.
+            if (::unlinkat(fd, inner.constData(), 0) == 0 || errno == ENOENT)
+                continue;
+            if (errno == EISDIR || errno == EPERM) {
+                if (!DeleteDir(fd, folder, QFile::decodeName(inner))) {
+                    ::close(fd);
                     return false;
+                }
                 continue;
             }
-            // Links and files go as entries of their folder; a file's own
-            // mode does not keep it here, and a link's target is never touched.
-            if (!QFile::remove(entry.absoluteFilePath())) {
-                ok = false;
-                break;
-            }
+            ok = false;
         }
-        ok = ok && QDir().rmdir(target);
+        ::close(fd);
+        // A folder swapped for a link meanwhile leaves the link, which goes as well.
+        ok = ok && (::unlinkat(folderFd, entry.constData(), AT_REMOVEDIR) == 0 ||
+                    (errno == ENOTDIR && ::unlinkat(folderFd, entry.constData(), 0) == 0));
     }
     if (!ok) {
         message(NotEmptied, ui::Information);
@@ -386,42 +479,113 @@ bool HtmlSiteExport::DeleteDir(const QString &path, const QString &name)
     return ok;
 }
 
-bool HtmlSiteExport::ClearSite(const QString &root)
+bool HtmlSiteExport::ClearSite()
 {
+    const int root = m_folders.value(QString(), -1);
     // The documents objects link to are put into the leaflet folder by hand;
     // only the pages the export writes there go.
-    const QString leaflets = HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name));
-    // A link is removed itself; what it points to stays as it is.
-    auto removeFile = [this](const QFileInfo &entry) {
-        if (QFile::remove(entry.filePath()))
-            return true;
+    const QByteArray leaflets = QFile::encodeName(HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name)));
+    auto failed = [this] {
         message(NotEmptied, ui::Information);
         m_failed = true;
         return false;
     };
-    const QFileInfoList entries =
-        QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName() == leaflets && entry.isDir() && !entry.isSymLink()) {
-            for (const QFileInfo &page : QDir(entry.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-                if (page.suffix().compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0 && !removeFile(page))
-                    return false;
-        } else if (entry.isFile() && !entry.isSymLink()) {
-            if (!removeFile(entry))
-                return false;
-        } else if (!DeleteDir(root, entry.fileName())) {
-            return false;
+    QList<QByteArray> names;
+    if (root < 0 || !entriesOf(root, names))
+        return failed();
+    MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Emptied, m_rootPath);
+    for (const QByteArray &name : names) {
+        if (name == leaflets) {
+            const int fd = ::openat(root, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Emptied, m_rootPath + QFile::decodeName(name));
+                QList<QByteArray> pages;
+                bool ok = entriesOf(fd, pages);
+                for (const QByteArray &page : pages) {
+                    // A folder named like a page stays, as the files beside it.
+                    struct stat st {};
+                    if (ok && isHtmPage(page) && ::fstatat(fd, page.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        !S_ISDIR(st.st_mode))
+                        ok = ::unlinkat(fd, page.constData(), 0) == 0 || errno == ENOENT;
+                }
+                ::close(fd);
+                if (!ok)
+                    return failed();
+                continue;
+            }
         }
+        if (!DeleteDir(root, m_rootPath, QFile::decodeName(name)))
+            return false;
     }
     return true;
 }
 
-bool HtmlSiteExport::MakeSiteFolder(const QString &folder)
+int HtmlSiteExport::MakeSiteFolder(const QString &folder)
 {
-    const QString name = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
-    if (QFileInfo(name).isSymLink())
-        QFile::remove(name);
-    return QDir().mkpath(name);
+    const QString wanted = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+    if (const auto it = m_folders.constFind(wanted); it != m_folders.constEnd())
+        return *it;
+    int parent = m_folders.value(QString(), -1);
+    QString reached;
+    for (const QString &part : wanted.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (parent < 0)
+            break;
+        reached = reached.isEmpty() ? part : reached + QLatin1Char('/') + part;
+        if (const auto it = m_folders.constFind(reached); it != m_folders.constEnd()) {
+            parent = *it;
+            continue;
+        }
+        parent = makeFolderAt(parent, QFile::encodeName(part));
+        if (parent >= 0) {
+            m_folders.insert(reached, parent);
+            MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Made, m_rootPath + reached);
+        }
+    }
+    return parent;
+}
+
+bool HtmlSiteExport::openSite(const QString &target)
+{
+    closeSite();
+    // The target folder as the user configured it: it, and the path to it,
+    // may rightly be a link. Below it, nothing is followed.
+    m_target = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_target < 0)
+        return false;
+    m_rootPath = withSlash(target) + HtmlPlanSite::Root + QLatin1Char('/');
+    const int root = makeFolderAt(m_target, QFile::encodeName(HtmlPlanSite::Root));
+    if (root < 0)
+        return false;
+    m_folders.insert(QString(), root);
+    MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Made, m_rootPath);
+    return true;
+}
+
+void HtmlSiteExport::closeSite()
+{
+    for (const int fd : std::as_const(m_folders))
+        ::close(fd);
+    m_folders.clear();
+    if (m_target >= 0)
+        ::close(m_target);
+    m_target = -1;
+}
+
+void HtmlSiteExport::removePage(const QString &sitePath)
+{
+    const int slash = sitePath.lastIndexOf(QLatin1Char('/'));
+    const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
+    if (folder >= 0)
+        ::unlinkat(folder, QFile::encodeName(sitePath.mid(slash + 1)).constData(), 0);
+}
+
+bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder)
+{
+    const int fd = MakeSiteFolder(folder);
+    if (fd < 0)
+        return false;
+    MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::CopiedInto, m_rootPath + folder);
+    return MeravoBAS::KopiereDatei(source, fd);
 }
 
 void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
@@ -432,10 +596,8 @@ void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
     for (const QFileInfo &file : files) {
         if (++copied > 201)
             break;
-        // Copies keep their names; a failed copy is skipped.
-        const QString to = withSlash(destination) + file.fileName().toLower();
-        QFile::remove(to);
-        QFile::copy(file.absoluteFilePath(), to);
+        // Copies keep their names (lower-cased); a failed copy is skipped.
+        copyIntoSite(file.absoluteFilePath(), destination);
     }
 }
 
@@ -458,64 +620,66 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_groupsRestricted = restricted(QStringLiteral("Gruplist"));
 
     const QString target = withSlash(dialog.targetFolder());
-    if (target.isEmpty() || !QFileInfo(target).isDir()) {
-        message(QStringLiteral("Der von Ihnen angegebene Zielpfad ist nicht vorhanden! Bitte setzen Sie den Pfad auf "
-                               "einen gültigen Wert"),
-                ui::Critical);
-        ExportProgress::instance().close(dialog.gaugeOwner());
-        VBTools::WaitCursorOff();
-        return;
-    }
-    const QString root = siteRoot();
-    const QString rootNoSlash = root.chopped(1);
     const QString makeFailed =
         QStringLiteral("Fehler beim Anlegen des Verzeichnis für den HTML-Plan.\r\nBitte stellen Sie sicher, dass der "
                        "zuvor erstellte HTML-Plan nicht mehr in Ihrem Browser sowie Windows-Explorer geöffnet ist.\r\n"
                        "Führen Sie die Erstellung des HTML-Plan anschließend bitte erneut aus.");
-    if (QFileInfo(rootNoSlash).isSymLink()) {
-        // The site root must be a folder of its own inside the target folder.
-        if (DeleteDir(target, HtmlPlanSite::Root) && !QDir().mkpath(rootNoSlash)) {
+    // Whether the site root is there as a folder of its own; a link at its
+    // name is replaced by a new folder, never followed.
+    const QFileInfo rootInfo(target + HtmlPlanSite::Root);
+    const bool rootExisted = rootInfo.isDir() && !rootInfo.isSymLink();
+    if (target.isEmpty() || !openSite(target)) {
+        if (m_target < 0) {
+            message(QStringLiteral("Der von Ihnen angegebene Zielpfad ist nicht vorhanden! Bitte setzen Sie den Pfad "
+                                   "auf einen gültigen Wert"),
+                    ui::Critical);
+            ExportProgress::instance().close(dialog.gaugeOwner());
+        } else {
             message(makeFailed, ui::Critical);
             m_failed = true;
         }
-    } else if (QFileInfo(rootNoSlash).isDir()) {
-        if (option(QStringLiteral("DELVChk")))
-            ClearSite(root);
-    } else if (!QDir().mkpath(rootNoSlash)) {
-        message(makeFailed, ui::Critical);
-        m_failed = true;
+        closeSite();
+        VBTools::WaitCursorOff();
+        return;
     }
+    if (rootExisted && option(QStringLiteral("DELVChk")))
+        ClearSite();
     if (!m_failed && !MeravoBAS::PruefeFreienPlatz(5242880, target))
         m_failed = true;
     if (m_failed) {
+        closeSite();
         VBTools::WaitCursorOff();
         return;
     }
 
     const QString templates = folder(10);
-    const QString images = root + HtmlPlanSite::ImageFolder + QLatin1Char('/');
+    const QString images = HtmlPlanSite::ImageFolder + QLatin1Char('/');
     MakeSiteFolder(images);
     for (const char *sub : {"menu/", "menu/mac/", "menu/os2/", "menu/win/"})
         CopyDir(templates + QLatin1String(sub), images + QLatin1String(sub));
     auto copyFixed = [&](const QString &bin, const QString &page) {
-        if (MeravoBAS::KopiereDatei(templates + bin, root) && !QFileInfo::exists(root + page))
-            VBTools::RenameFile(root + bin.toLower(), root + page);
-        QFile::remove(root + bin.toLower());
+        const int root = MakeSiteFolder(QString());
+        const QByteArray copy = QFile::encodeName(bin.toLower());
+        const QByteArray name = QFile::encodeName(page);
+        struct stat st {};
+        if (copyIntoSite(templates + bin, QString()) && ::fstatat(root, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            ::renameat(root, copy.constData(), root, name.constData());
+        ::unlinkat(root, copy.constData(), 0);
     };
     copyFixed(QStringLiteral("menu.bin"), HtmlPlanSite::MenuPage);
     const QString start = dialog.startPage();
     if (!start.isEmpty() && QFileInfo(start).isFile())
-        MeravoBAS::KopiereDatei(start, root);
+        copyIntoSite(start, QString());
     else
         copyFixed(QStringLiteral("home.bin"), HtmlPlanSite::HomePage);
 
     const bool onePageOnly = option(QStringLiteral("NoSW"));
     PageFile index;
-    openPage(index, root + HtmlPlanSite::IndexPage);
+    openPage(index, HtmlPlanSite::IndexPage);
     if (!onePageOnly)
         Setindexpagehead(index);
     if (option(QStringLiteral("PDFChk")))
-        MakeSiteFolder(root + HtmlPlanSite::PdfFolder);
+        MakeSiteFolder(HtmlPlanSite::PdfFolder);
 
     const bool wasGroup = option(QStringLiteral("GruppenSW"));
     const qint16 formModus = qint16(VBTools::GetGlobalValue(VBTools::GVFormModus).toLong());
@@ -540,7 +704,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
             if (n >= 3 || (n == 2 && option(QStringLiteral("GrpHygOnlyChk"))))
                 setOption(QStringLiteral("StationSW"), true);
         }
-        MakeSiteFolder(root + HtmlPlanSite::KindFolder(m_kindName));
+        MakeSiteFolder(HtmlPlanSite::KindFolder(m_kindName));
 
         // Each kind reads its own list, also when an earlier kind was not chosen.
         QString areas = dialog.selectedItems(QLatin1String(kind.areaList));
@@ -596,8 +760,9 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     }
 
     // A launcher that cannot start says so at once, one that fails says so when it ends.
+    closeSite();
     if (!m_pageFailed && option(QStringLiteral("PlanAnzeigecHK")))
-        ui::DocumentOpener::instance().open(root + HtmlPlanSite::IndexPage,
+        ui::DocumentOpener::instance().open(siteRoot() + HtmlPlanSite::IndexPage,
                                             [] { message(QStringLiteral("Fehler bei Anzeige"), ui::Information); });
 
     setOption(onePageOnly ? QStringLiteral("NoSW") : wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"),
@@ -624,7 +789,7 @@ void HtmlSiteExport::writeKindPages(int n, const QString &areas, const QString &
     } else {
         const QString base = kindFolder + QLatin1Char('/') + HtmlPlanSite::KindPage(n).chopped(4);
         PageFile page;
-        if (!openPage(page, siteRoot() + base + QStringLiteral(".htm")))
+        if (!openPage(page, base + QStringLiteral(".htm")))
             return;
         writeOnePage(page, areas, groups, base, index, base + QStringLiteral(".htm"));
         closePage(page);
@@ -683,7 +848,7 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
                           : HtmlPlanSite::AreaGroupPage(m_kindName, area, groupTyp);
             const QString base = kindFolder + QLatin1Char('/') + name.chopped(4);
             PageFile page;
-            if (!openPage(page, siteRoot() + base + QStringLiteral(".htm")))
+            if (!openPage(page, base + QStringLiteral(".htm")))
                 return;
             writeOnePage(page, QString::number(area) + QLatin1Char('|'), QString::number(group) + QLatin1Char('|'),
                          base, index, base + QStringLiteral(".htm"));
@@ -691,7 +856,7 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
                 closePage(page);
             } else {
                 page.discard();
-                QFile::remove(siteRoot() + base + QStringLiteral(".htm"));
+                removePage(base + QStringLiteral(".htm"));
             }
         }
     }

@@ -169,7 +169,7 @@ QString HtmlSiteExport::JedeStationneueHTMLDatei(const QString &areas, const QSt
         const qint32 area = token.trimmed().toInt();
         const QString base =
             kindFolder + QLatin1Char('/') + GetFilename(area, HtmlPlanSite::PagePrefix(m_kindName)).chopped(4);
-        const QString file = siteRoot() + base + QStringLiteral(".htm");
+        const QString file = base + QStringLiteral(".htm");
         PageFile page;
         if (!openPage(page, file))
             break;
@@ -189,7 +189,7 @@ QString HtmlSiteExport::JedeStationneueHTMLDatei(const QString &areas, const QSt
             closePage(page);
         } else {
             page.discard();
-            QFile::remove(file);
+            removePage(file);
         }
     }
     return last;

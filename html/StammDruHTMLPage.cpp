@@ -170,7 +170,7 @@ void HtmlSiteExport::copyPicture(const QString &picture)
         if (source.isEmpty())
             return;
     }
-    MeravoBAS::KopiereDatei(source, siteRoot() + HtmlPlanSite::ImageFolder + QLatin1Char('/'));
+    copyIntoSite(source, HtmlPlanSite::ImageFolder);
 }
 
 // The link to a copied picture from a page of a kind folder ("../images/")

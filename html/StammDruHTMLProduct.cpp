@@ -2,8 +2,9 @@
 
 #include "html/StammDruHTML.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "framework/HtmlPlanSite.h"
 #include "framework/MeravoBAS.h"
@@ -26,20 +27,19 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
     };
     const qint32 id = product.value(u"DES_RECID").toLong();
     const QString name = product.value(u"des_BEZEICH").toString();
-    const QString root = [&] {
-        QString t = dialog.targetFolder();
-        t.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!t.endsWith(QLatin1Char('/')))
-            t += QLatin1Char('/');
-        return t + HtmlPlanSite::Root + QLatin1Char('/');
-    }();
-    const QString folderPath = root + HtmlPlanSite::ProductFolder + QLatin1Char('/');
-    MakeSiteFolder(folderPath);
-    const QString page = folderPath + HtmlPlanSite::ProductPage(id);
-    if (!QFileInfo::exists(page)) {
+    // Written during a site export into its open folders; called on its own,
+    // the site is opened for this page.
+    const bool ownSite = !m_folders.contains(QString());
+    if (ownSite)
+        openSite(dialog.targetFolder());
+    const QString page = HtmlPlanSite::ProductFolder + QLatin1Char('/') + HtmlPlanSite::ProductPage(id);
+    const int products = MakeSiteFolder(HtmlPlanSite::ProductFolder);
+    struct stat st {};
+    if (products >= 0 &&
+        ::fstatat(products, QFile::encodeName(HtmlPlanSite::ProductPage(id)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         PageFile file;
         if (openPage(file, page)) {
-            MeravoBAS::KopiereDatei(folder(17) + QStringLiteral("logo.gif"), root + HtmlPlanSite::ImageFolder + QLatin1Char('/'));
+            copyIntoSite(folder(17) + QStringLiteral("logo.gif"), HtmlPlanSite::ImageFolder);
             for (const char *line : {"<HTML>", "   <HEAD>", "       <meta charset=\"utf-8\">",
                                      "       <TITLE> Meravo:  Desinfektionsmittel-Information</TITLE>", "   </HEAD>",
                                      "   <BODY BGCOLOR=#ffffff>", "<CENTER>"})
@@ -67,6 +67,8 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
             closePage(file);
         }
     }
+    if (ownSite)
+        closeSite();
     return PlanTextMarkers::Link(QStringLiteral("../") + HtmlPlanSite::ProductFolder + QLatin1Char('/') +
                                      HtmlPlanSite::ProductPage(id),
                                  name);

@@ -269,7 +269,7 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, const PlanRow &row,
             if (!source.isEmpty()) {
                 symbolPart = QStringLiteral("<IMG SRC=\"") +
                              VBTools::EscapeHtml(symbolPrefix + SiteLink(name.toLower())) + QStringLiteral("\"> <BR> ");
-                MeravoBAS::KopiereDatei(source, siteRoot() + HtmlPlanSite::ImageFolder + QLatin1Char('/'));
+                copyIntoSite(source, HtmlPlanSite::ImageFolder);
             }
         }
     }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 #include "tests/html/HtmlExportFixture.h"
+#include "framework/MeravoBAS.h"
 #include "tests/support/FileSizeLimit.h"
 #include "util/VBToolsIni.h"
 
@@ -355,6 +357,133 @@ TEST_F(SiteExport, LinksInTheSiteAreReplacedNeverFollowed)
         EXPECT_TRUE(QFileInfo(root() + QStringLiteral("produkte/pro1.htm")).isFile());
         EXPECT_FALSE(QFileInfo(root() + QStringLiteral("produkte")).isSymLink());
         EXPECT_TRUE(QDir(path("draussen/ordner")).isEmpty());
+    }
+}
+
+namespace {
+
+// A folder of the site swapped for a link at one moment of a run: the folder
+// is moved away and a link to the same folder of a copy of the site outside
+// it takes its place; or every name in it becomes a link into that copy.
+struct FolderSwap {
+    MeravoBAS::FolderUse use;
+    QString folder, outside, movedTo;
+    bool namesOnly = false;
+    bool done = false;
+};
+FolderSwap g_swap;
+
+void swapFolder(MeravoBAS::FolderUse use, const QString &folder)
+{
+    if (g_swap.done || use != g_swap.use || QDir::cleanPath(folder) != QDir::cleanPath(g_swap.folder))
+        return;
+    g_swap.done = true;
+    const QString name = QDir::cleanPath(g_swap.folder);
+    if (g_swap.namesOnly) {
+        for (const QString &file : QDir(g_swap.outside).entryList(QDir::Files)) {
+            QFile::remove(name + QLatin1Char('/') + file);
+            QFile::link(g_swap.outside + QLatin1Char('/') + file, name + QLatin1Char('/') + file);
+        }
+        return;
+    }
+    QDir().mkpath(QFileInfo(g_swap.movedTo).path());
+    if (!QDir().rename(name, g_swap.movedTo) || !QFile::link(g_swap.outside, name))
+        g_swap.done = false;
+}
+
+// Every entry below a folder with its mode and bytes (or target), one line each.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        struct stat st {};
+        ::lstat(QFile::encodeName(file).constData(), &st);
+        QString what = file.mid(folder.size()) + QLatin1Char(' ') + QString::number(st.st_mode, 8) + QLatin1Char(' ');
+        if (S_ISREG(st.st_mode)) {
+            QFile f(file);
+            what += f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(40)) : QStringLiteral("<unreadable>");
+        } else if (S_ISLNK(st.st_mode)) {
+            what += QFileInfo(file).symLinkTarget();
+        }
+        entries << what;
+    }
+    entries.sort();
+    return entries;
+}
+
+}  // namespace
+
+// Anyone may swap a folder of a shared site for a link while a publish runs:
+// after the folder is made, while it is emptied, or while a file is copied
+// into it. The publish goes on in the folders it opened, so nothing outside
+// the site changes.
+TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
+{
+    using Use = MeravoBAS::FolderUse;
+    const struct {
+        const char *name;
+        Use use;
+        const char *folder;
+        bool namesOnly;
+    } swaps[] = {
+        {"site root made", Use::Made, "", false},
+        {"kind folder made", Use::Made, "hygieneplan", false},
+        {"picture folder made", Use::Made, "images", false},
+        {"menu pictures' folder made", Use::Made, "images/menu", false},
+        {"product folder made", Use::Made, "produkte", false},
+        {"site root emptied", Use::Emptied, "", false},
+        {"old folder emptied", Use::Emptied, "alt", false},
+        {"leaflet folder emptied", Use::Emptied, "merkblaetter", false},
+        {"picture folder copied into", Use::CopiedInto, "images", false},
+        {"pictures made links while copied", Use::CopiedInto, "images", true},
+    };
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("DELVChk"), true);
+    const QString outside = path("draussen/");
+    int n = 0;
+    for (const auto &swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        MeravoBAS::InstallFolderProbe(nullptr);
+        QDir(outside).removeRecursively();
+        QFile::remove(root().chopped(1));
+        QDir(root()).removeRecursively();
+        linkEverywhere();
+        run();
+        QDir().mkpath(root() + QStringLiteral("alt"));
+        writeFile(root() + QStringLiteral("alt/alt.htm"), "alt");
+        // The copy outside holds every name of the site, each file with
+        // bytes and a mode of its own that a write through a link would
+        // change; but no product page, which is only written where missing.
+        QDirIterator it(root(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            if (entry.endsWith(QLatin1String("/pro1.htm")))
+                continue;
+            const QString copy = outside + entry.mid(root().size());
+            if (QFileInfo(entry).isDir()) {
+                QDir().mkpath(copy);
+            } else {
+                QDir().mkpath(QFileInfo(copy).path());
+                writeFile(copy, "fremd " + QFile::encodeName(entry.mid(root().size())));
+                ASSERT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                            QFileDevice::ReadOther));
+            }
+        }
+        const QStringList before = entriesBelow(outside);
+        ASSERT_TRUE(QFileInfo::exists(outside + QStringLiteral("hygieneplan/s0001.htm")));
+        g_swap = {swap.use, root() + QLatin1String(swap.folder), outside + QLatin1String(swap.folder),
+                  path(QStringLiteral("weg/%1").arg(++n)), swap.namesOnly};
+        MeravoBAS::InstallFolderProbe(swapFolder);
+        testsupport::messages().clear();
+        run();
+        MeravoBAS::InstallFolderProbe(nullptr);
+        EXPECT_TRUE(g_swap.done);
+        EXPECT_EQ(entriesBelow(outside), before);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
     }
 }
 
