@@ -228,45 +228,114 @@ bool fitsPage(const Layout &l)
 
 enum class MarginSide { Left, Top, Right, Bottom };
 
-// A margin as users of report designers expect it: what stood on or beyond
-// the old left or top margin moves with it, tables that reached the old right
-// margin end at the new one (their columns in proportion); the rest stays.
-// False when a table would have no width left.
-bool moveMargin(Layout &l, MarginSide side, qint32 value)
+// No table column is narrowed below this by a margin change.
+constexpr qint32 MinColumnWidth = 2000;
+
+// Millimetres in a message, without needless decimals.
+QString mmText(qint32 units)
+{
+    return QLocale().toString(units / 1000.0, 'f', QLocale::FloatingPointShortest);
+}
+
+qint32 rightOf(const LayoutObject &o)
+{
+    return o.rect.left() + o.rect.width();
+}
+
+// Tables, lines and rectangles stretch to a margin; texts, pictures and
+// upright lines keep their width and move.
+bool stretches(const LayoutObject &o)
+{
+    return (isTable(o) || same(o.kind, "Line") || same(o.kind, "Rectangle")) && o.rect.width() > 0;
+}
+
+// Lets a stretching object end at `right`, a table's columns in proportion.
+// False with the reason when it would have no width or a column would get
+// narrower than the least width.
+bool stretchTo(LayoutObject &o, qint32 right, QString *why)
+{
+    const qint32 width = right - o.rect.left();
+    if (width <= 0) {
+        *why = QStringLiteral("„%1“ hätte keine Breite mehr").arg(o.name);
+        return false;
+    }
+    if (isTable(o)) {
+        const double factor = double(width) / o.rect.width();
+        for (LayoutLine &line : o.lines)
+            for (LayoutColumn &c : line.columns) {
+                const qint32 narrowed = qMax<qint32>(1, qint32(qRound(c.width * factor)));
+                if (narrowed < MinColumnWidth && narrowed < c.width) {
+                    *why = QStringLiteral("die Spalten der Tabelle „%1“ würden schmaler als %2 mm").arg(o.name, mmText(MinColumnWidth));
+                    return false;
+                }
+                c.width = narrowed;
+            }
+    }
+    o.rect.setWidth(width);
+    return true;
+}
+
+// A margin as users of report designers expect it:
+// - left or top: what stood on or beyond the old margin moves with it;
+// - right: tables, lines and rectangles that reached the old right margin end
+//   at the new one, texts and pictures there move with it;
+// - what this change moves, and what ended on or inside the old right
+//   margin, stays inside the right margin: stretching objects are narrowed to
+//   end at it, others move back to end at it.
+// False with the reason when a moved text or picture is wider than the room
+// between the margins or a table's columns would get too narrow.
+// The rest stays where it is.
+bool moveMargin(Layout &l, MarginSide side, qint32 value, QString *why)
 {
     switch (side) {
-    case MarginSide::Left:
-    case MarginSide::Top: {
-        const bool left = side == MarginSide::Left;
-        qint32 &margin = left ? l.marginLeft : l.marginTop;
-        const qint32 shift = value - margin;
+    case MarginSide::Top:
         for (LayoutObject &o : l.objects)
-            if ((left ? o.rect.left() : o.rect.top()) >= margin)
-                o.rect.translate(left ? shift : 0, left ? 0 : shift);
-        margin = value;
+            if (o.rect.top() >= l.marginTop)
+                o.rect.translate(0, value - l.marginTop);
+        l.marginTop = value;
         return true;
-    }
-    case MarginSide::Right: {
-        const qint32 width = l.pageSize().width();
-        const qint32 oldEdge = width - l.marginRight, newEdge = width - value;
-        for (LayoutObject &o : l.objects) {
-            if (!isTable(o) || o.rect.left() + o.rect.width() < oldEdge)
-                continue;
-            const qint32 newWidth = newEdge - o.rect.left();
-            if (newWidth <= 0)
-                return false;
-            const double factor = o.rect.width() > 0 ? double(newWidth) / o.rect.width() : 1.0;
-            for (LayoutLine &line : o.lines)
-                for (LayoutColumn &c : line.columns)
-                    c.width = qMax<qint32>(1, qint32(qRound(c.width * factor)));
-            o.rect.setWidth(newWidth);
-        }
-        l.marginRight = value;
-        return true;
-    }
     case MarginSide::Bottom:
         l.marginBottom = value;
         return true;
+    case MarginSide::Left:
+    case MarginSide::Right:
+        break;
+    }
+    const bool left = side == MarginSide::Left;
+    const qint32 width = l.pageSize().width();
+    const qint32 oldLeft = l.marginLeft, oldEdge = width - l.marginRight;
+    (left ? l.marginLeft : l.marginRight) = value;
+    const qint32 edge = width - l.marginRight, room = edge - l.marginLeft;
+    for (LayoutObject &o : l.objects) {
+        const qint32 right = rightOf(o);
+        bool moved = false;
+        if (left && o.rect.left() >= oldLeft) {
+            o.rect.translate(value - oldLeft, 0);
+            moved = true;
+        } else if (!left && right >= oldEdge) {
+            if (stretches(o)) {
+                if (!stretchTo(o, edge, why))
+                    return false;
+            } else {
+                o.rect.translate(edge - oldEdge, 0);
+                moved = true;
+            }
+        }
+        // What follows the right margin keeps its place against it.
+        const bool followsRight = !left && right >= oldEdge;
+        if (!followsRight && (moved || right <= oldEdge) && rightOf(o) > edge) {
+            if (stretches(o)) {
+                if (!stretchTo(o, edge, why))
+                    return false;
+            } else {
+                o.rect.translate(edge - rightOf(o), 0);
+                moved = true;
+            }
+        }
+        if (moved && !stretches(o) && o.rect.width() > room) {
+            *why = QStringLiteral("„%1“ ist %2 mm breit, zwischen den Rändern bleiben %3 mm").arg(o.name, mmText(o.rect.width()), mmText(room));
+            return false;
+        }
     }
     return true;
 }
@@ -593,17 +662,26 @@ void Designer::connectEdits()
     connect(Beschreibung, &QLineEdit::textEdited, this,
             [onPage](const QString &t) { onPage("Beschreibung", [&](Layout &l) { l.description = t; }); });
     // Page settings that leave no room between the margins are refused and
-    // the control shows the old value again.
-    const auto onPageChecked = [this](const char *control, const QString &what, const std::function<bool(Layout &)> &edit) {
+    // the control shows the old value again. Steps of one control merged into
+    // one undo step (arrows, keys, wheel) all start from the layout before the
+    // first of them, so a value gives the same layout however it was entered.
+    const auto onPageChecked = [this](const char *control, const QString &what,
+                                      const std::function<bool(Layout &, QString *)> &edit) {
         if (m_loading)
             return;
-        Layout candidate = m_layout;
-        if (!edit(candidate) || !fitsPage(candidate)) {
+        const bool merged = !m_undo.isEmpty() && m_lastMergeKey == QLatin1String(control);
+        Layout candidate = merged ? m_undo.last() : m_layout;
+        QString why;
+        const bool done = edit(candidate, &why);
+        const bool fits = fitsPage(candidate);
+        if (!done || !fits) {
             const QSize page = m_layout.pageSize();
-            ui::MessageService::instance().show(
-                QStringLiteral("%1 passt nicht auf die Seite (%2 × %3 mm). Der bisherige Wert bleibt.")
-                    .arg(what, QLocale().toString(page.width() / 1000.0, 'f', 0), QLocale().toString(page.height() / 1000.0, 'f', 0)),
-                windowTitle(), ui::Exclamation);
+            const QString text = !fits || why.isEmpty()
+                                     ? QStringLiteral("%1 passt nicht auf die Seite (%2 × %3 mm). Der bisherige Wert bleibt.")
+                                           .arg(what, QLocale().toString(page.width() / 1000.0, 'f', 0),
+                                                QLocale().toString(page.height() / 1000.0, 'f', 0))
+                                     : QStringLiteral("%1 lässt zu wenig Platz: %2. Der bisherige Wert bleibt.").arg(what, why);
+            ui::MessageService::instance().show(text, windowTitle(), ui::Exclamation);
             showPageSettings();
             return;
         }
@@ -612,30 +690,30 @@ void Designer::connectEdits()
     connect(Papier, &QComboBox::currentIndexChanged, this, [onPageChecked](int index) {
         if (index < 0 || index >= int(std::size(papers)))
             return;
-        onPageChecked("Papier", QStringLiteral("Das Papier %1").arg(QLatin1String(papers[index].name)), [&](Layout &l) {
+        onPageChecked("Papier", QStringLiteral("Das Papier %1").arg(QLatin1String(papers[index].name)), [&](Layout &l, QString *) {
             l.xSize = papers[index].width;
             l.ySize = papers[index].height;
             return true;
         });
     });
     connect(Ausrichtung, &QComboBox::currentIndexChanged, this, [this, onPageChecked](int index) {
-        onPageChecked("Ausrichtung", QStringLiteral("Das %1").arg(Ausrichtung->itemText(index)), [&](Layout &l) {
+        onPageChecked("Ausrichtung", QStringLiteral("Das %1").arg(Ausrichtung->itemText(index)), [&](Layout &l, QString *) {
             l.orientation = index == 1 ? 2 : 1;
             return true;
         });
     });
-    const QList<std::tuple<QDoubleSpinBox *, const char *, std::function<bool(Layout &, qint32)>>> pageSpins = {
-        {SeitenBreite, "Die Breite", [](Layout &l, qint32 v) { return (l.xSize = v) > 0; }},
-        {SeitenHoehe, "Die Höhe", [](Layout &l, qint32 v) { return (l.ySize = v) > 0; }},
-        {RandLinks, "Der Rand links", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Left, v); }},
-        {RandOben, "Der Rand oben", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Top, v); }},
-        {RandRechts, "Der Rand rechts", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Right, v); }},
-        {RandUnten, "Der Rand unten", [](Layout &l, qint32 v) { return moveMargin(l, MarginSide::Bottom, v); }}};
+    const QList<std::tuple<QDoubleSpinBox *, const char *, std::function<bool(Layout &, qint32, QString *)>>> pageSpins = {
+        {SeitenBreite, "Die Breite", [](Layout &l, qint32 v, QString *) { return (l.xSize = v) > 0; }},
+        {SeitenHoehe, "Die Höhe", [](Layout &l, qint32 v, QString *) { return (l.ySize = v) > 0; }},
+        {RandLinks, "Der Rand links", [](Layout &l, qint32 v, QString *why) { return moveMargin(l, MarginSide::Left, v, why); }},
+        {RandOben, "Der Rand oben", [](Layout &l, qint32 v, QString *why) { return moveMargin(l, MarginSide::Top, v, why); }},
+        {RandRechts, "Der Rand rechts", [](Layout &l, qint32 v, QString *why) { return moveMargin(l, MarginSide::Right, v, why); }},
+        {RandUnten, "Der Rand unten", [](Layout &l, qint32 v, QString *why) { return moveMargin(l, MarginSide::Bottom, v, why); }}};
     for (const auto &[spin, what, edit] : pageSpins) {
         const QByteArray name = spin->objectName().toLatin1();
         connect(spin, &QDoubleSpinBox::valueChanged, this, [onPageChecked, name, what = what, edit = edit](double v) {
             const QString whatValue = QStringLiteral("%1 von %2 mm").arg(QString::fromUtf8(what), QLocale().toString(v, 'f', 2));
-            onPageChecked(name.constData(), whatValue, [&](Layout &l) { return edit(l, unitsOf(v)); });
+            onPageChecked(name.constData(), whatValue, [&](Layout &l, QString *why) { return edit(l, unitsOf(v), why); });
         });
     }
 

@@ -85,7 +85,8 @@ LOOK_PAGE("printing-Designer-tabellenspalte")
 }
 
 // After "Rand links" and "Rand rechts" went from 15 to 25 mm: the objects at
-// the left margin moved with it, the table ends at the new right margin.
+// the left margin moved with it, the table and the rule end at the new right
+// margin, and the texts there moved in with it.
 LOOK_PAGE("printing-Designer-raender-geaendert")
 {
     auto *d = designer(QStringLiteral("HYGP0000.lst"));

@@ -21,6 +21,9 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -116,6 +119,21 @@ protected:
     }
 
     static QPoint at(Designer &d, double x, double y) { return d.Seite->toPixels(QPointF(x, y)); }
+
+    // The shipped landscape hygiene plan layout with a note "Randnotiz" at
+    // `rect`, saved as HYGP0009.lst; empty when it can't be read or saved.
+    report::Layout withNote(const QRect &rect)
+    {
+        report::Layout layout;
+        if (!layout.load(path("layouts/HYGP0000.lst")))
+            return {};
+        report::LayoutObject note;
+        note.name = QStringLiteral("Notiz");
+        note.rect = rect;
+        note.text = QStringLiteral("\"Randnotiz\"");
+        layout.objects.append(note);
+        return layout.save(path("layouts/HYGP0009.lst")) ? layout : report::Layout();
+    }
 
     // Prints the layout once (one table line) to a PDF in the sandbox.
     QString printOnce(const QString &name, const QString &pdfName, const std::function<void()> &fields = {})
@@ -698,19 +716,14 @@ void typeInto(QDoubleSpinBox *spin, const QString &text)
 }
 
 // The left margin carries what stood on or beyond it, the right one narrows
-// the table that reached it (columns in proportion); each change is one
-// step, and the print shows it.
+// the table and the rule that reached it (columns in proportion) and carries
+// the texts there; each change is one step, and the print shows it.
 TEST_F(LayoutDesigner, MarginsCarryWhatStoodAtThemAsOneStepAndReachThePrint)
 {
-    report::Layout layout;
-    ASSERT_TRUE(layout.load(path("layouts/HYGP0000.lst")));
-    report::LayoutObject note;
-    note.name = QStringLiteral("Notiz");
-    note.rect = QRect(3000, 100000, 10000, 5000);
-    note.text = QStringLiteral("\"Randnotiz\"");
-    layout.objects.append(note);
     const QString name = QStringLiteral("HYGP0009.lst");
-    ASSERT_TRUE(layout.save(path("layouts/") + name));
+    const report::Layout layout = withNote(QRect(3000, 100000, 10000, 5000));
+    ASSERT_EQ(layout.objects.size(), 7);
+    const report::LayoutObject &note = layout.objects[6];
     const auto fields = [] {
         PRNTOOLS::DefineField(QStringLiteral("Was"), QStringLiteral("Hände"));
         PRNTOOLS::DefineField(QStringLiteral("Wann"), QStringLiteral("täglich"));
@@ -727,17 +740,23 @@ TEST_F(LayoutDesigner, MarginsCarryWhatStoodAtThemAsOneStepAndReachThePrint)
         const report::Layout &now = d->layout();
         EXPECT_EQ(now.marginLeft, 25000);
         EXPECT_EQ(now.marginRight, 25000);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(now.objects[i].rect, layout.objects[i].rect.translated(10000, 0)) << i;
+        // The title moved with the left margin; the texts at the right
+        // margin followed it in; the rule and the table end at it.
+        EXPECT_EQ(now.objects[0].rect, layout.objects[0].rect.translated(10000, 0));
+        for (int i : {1, 2, 4})
+            EXPECT_EQ(now.objects[i].rect, layout.objects[i].rect.translated(-10000, 0)) << i;
+        EXPECT_EQ(now.objects[3].rect, QRect(25000, 24000, narrowed, 0));
         EXPECT_EQ(now.objects[5].rect, QRect(25000, table.rect.top(), narrowed, table.rect.height()));
+        // Narrowed twice, once for each margin.
+        const double first = double(narrowed + 10000) / table.rect.width(), second = double(narrowed) / (narrowed + 10000);
         for (int l = 0; l < table.lines.size(); ++l)
             for (int c = 0; c < table.lines[l].columns.size(); ++c)
-                EXPECT_EQ(now.objects[5].lines[l].columns[c].width, qRound(table.lines[l].columns[c].width * factor));
+                EXPECT_EQ(now.objects[5].lines[l].columns[c].width, qRound(qRound(table.lines[l].columns[c].width * first) * second));
         EXPECT_EQ(now.objects[6].rect, note.rect) << "left of the margin: stays";
         // Each margin change is one step.
         d->Rueckgaengig->click();
         EXPECT_EQ(d->layout().marginRight, 15000);
-        EXPECT_EQ(d->layout().objects[5].rect, table.rect.translated(10000, 0));
+        EXPECT_EQ(d->layout().objects[5].rect, QRect(25000, table.rect.top(), narrowed + 10000, table.rect.height()));
         EXPECT_EQ(d->RandRechts->value(), 15.0);
         d->Rueckgaengig->click();
         EXPECT_EQ(d->layout().toText(), layout.toText());
@@ -757,6 +776,196 @@ TEST_F(LayoutDesigner, MarginsCarryWhatStoodAtThemAsOneStepAndReachThePrint)
     EXPECT_NEAR(wordLeft(after, QStringLiteral("Hygieneplan")) - wordLeft(before, QStringLiteral("Hygieneplan")), mm10, 0.5);
     EXPECT_NEAR(wordLeft(after, QStringLiteral("Randnotiz")), wordLeft(before, QStringLiteral("Randnotiz")), 0.1);
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+// How a user enters a page value: typed, or in steps of 1 mm with the
+// Up/Down keys, the spin box's arrows or the mouse wheel.
+enum class Entry { Keys, Arrows, Wheel };
+
+void step(QDoubleSpinBox *spin, Entry how, int steps)
+{
+    spin->setFocus();
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const bool up = steps > 0;
+        if (how == Entry::Keys) {
+            QTest::keyClick(spin, up ? Qt::Key_Up : Qt::Key_Down);
+        } else if (how == Entry::Arrows) {
+            QStyleOptionSpinBox option;
+            option.initFrom(spin);
+            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            option.buttonSymbols = spin->buttonSymbols();
+            option.frame = spin->hasFrame();
+            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+            const QRect arrow = spin->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                              up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, spin);
+            QTest::mouseClick(spin, Qt::LeftButton, {}, arrow.center());
+        } else {
+            const QPointF at = spin->rect().center();
+            QWheelEvent wheel(at, spin->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(spin, &wheel);
+        }
+    }
+}
+
+// Stepping to a margin gives the layout that typing the value gives: every
+// step starts from the layout before the first one. A note stands between
+// the old and the new left margin, which a step must not carry.
+TEST_F(LayoutDesigner, AMarginSteppedGivesTheLayoutOfTheValueTyped)
+{
+    const QString name = QStringLiteral("HYGP0009.lst");
+    const report::Layout layout = withNote(QRect(8000, 100000, 5000, 5000));
+    ASSERT_EQ(layout.orientation, 2);
+    ASSERT_EQ(layout.objects.size(), 7);
+    const struct {
+        const char *what;
+        QDoubleSpinBox *Designer::*field;
+        QList<int> steps;
+        const char *typed;
+    } cases[] = {
+        {"Rand rechts 15 -> 25", &Designer::RandRechts, {10}, "25"},
+        {"Rand rechts 15 -> 5", &Designer::RandRechts, {-10}, "5"},
+        {"Rand rechts 15 -> 25 -> 20", &Designer::RandRechts, {10, -5}, "20"},
+        {"Rand links 15 -> 25", &Designer::RandLinks, {10}, "25"},
+        {"Rand links 15 -> 5, past the note", &Designer::RandLinks, {-10}, "5"},
+        {"Rand links 15 -> 25 -> 20", &Designer::RandLinks, {10, -5}, "20"},
+    };
+    for (const auto &c : cases) {
+        QString typed;
+        {
+            auto d = open(name);
+            typeInto(d.get()->*c.field, QString::fromLatin1(c.typed));
+            typed = d->layout().toText();
+        }
+        for (const auto &[how, word] : {std::pair{Entry::Keys, "keys"}, std::pair{Entry::Arrows, "arrows"}, std::pair{Entry::Wheel, "wheel"}}) {
+            SCOPED_TRACE(std::string(c.what) + " by " + word);
+            auto d = open(name);
+            const QString opened = d->layout().toText();
+            for (int n : c.steps)
+                step(d.get()->*c.field, how, n);
+            EXPECT_EQ((d.get()->*c.field)->value(), QString::fromLatin1(c.typed).toDouble());
+            EXPECT_EQ(d->layout().toText(), typed);
+            // All steps are one undo step.
+            d->Rueckgaengig->click();
+            EXPECT_EQ(d->layout().toText(), opened);
+            EXPECT_FALSE(d->canUndo());
+        }
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// What a margin change moves, and what ended at the right margin, ends on or
+// inside the right margin: tables and the rule narrowed or widened to it
+// (columns in proportion), texts moved. A shipped landscape layout.
+TEST_F(LayoutDesigner, MarginChangesKeepTheContentInsideTheRightMargin)
+{
+    // HYGP0000.lst, 297 mm wide: 0 Titel, 1 Mandant, 2 Datum, 3 Linie, 4 Fuss,
+    // 5 Liste, all from 15 mm to the right margin at 282 mm (the title to 237).
+    report::Layout layout;
+    ASSERT_TRUE(layout.load(path("layouts/HYGP0000.lst")));
+    ASSERT_EQ(layout.pageSize().width(), 297000);
+    const QList<QRect> shipped = {QRect(15000, 12000, 222000, 10000), QRect(202000, 12000, 80000, 6000),
+                                  QRect(202000, 18000, 80000, 5000),  QRect(15000, 24000, 267000, 0),
+                                  QRect(237000, 198000, 45000, 5000), QRect(15000, 30000, 267000, 158000)};
+    for (int i = 0; i < shipped.size(); ++i)
+        ASSERT_EQ(layout.objects[i].rect, shipped[i]) << i;
+    const struct {
+        const char *what;
+        QDoubleSpinBox *Designer::*field;
+        const char *typed;
+        QList<QRect> rects;
+    } cases[] = {
+        {"Rand links 15 -> 25: the title moves, the right-hand texts stay, rule and table end at the margin",
+         &Designer::RandLinks,
+         "25",
+         {shipped[0].translated(10000, 0), shipped[1], shipped[2], QRect(25000, 24000, 257000, 0), shipped[4],
+          QRect(25000, 30000, 257000, 158000)}},
+        {"Rand links 15 -> 5: all moves with it",
+         &Designer::RandLinks,
+         "5",
+         {shipped[0].translated(-10000, 0), shipped[1].translated(-10000, 0), shipped[2].translated(-10000, 0),
+          shipped[3].translated(-10000, 0), shipped[4].translated(-10000, 0), shipped[5].translated(-10000, 0)}},
+        {"Rand rechts 15 -> 25: rule and table narrowed, texts at the margin moved",
+         &Designer::RandRechts,
+         "25",
+         {shipped[0], shipped[1].translated(-10000, 0), shipped[2].translated(-10000, 0), QRect(15000, 24000, 257000, 0),
+          shipped[4].translated(-10000, 0), QRect(15000, 30000, 257000, 158000)}},
+        {"Rand rechts 15 -> 5: rule and table widened, texts at the margin moved",
+         &Designer::RandRechts,
+         "5",
+         {shipped[0], shipped[1].translated(10000, 0), shipped[2].translated(10000, 0), QRect(15000, 24000, 277000, 0),
+          shipped[4].translated(10000, 0), QRect(15000, 30000, 277000, 158000)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = open(QStringLiteral("HYGP0000.lst"));
+        typeInto(d.get()->*c.field, QString::fromLatin1(c.typed));
+        const report::Layout &now = d->layout();
+        ASSERT_EQ(now.objects.size(), shipped.size());
+        const qint32 edge = 297000 - now.marginRight;
+        for (int i = 0; i < shipped.size(); ++i) {
+            EXPECT_EQ(now.objects[i].rect, c.rects[i]) << i;
+            EXPECT_LE(now.objects[i].rect.left() + now.objects[i].rect.width(), edge) << i;
+        }
+        const double factor = double(c.rects[5].width()) / shipped[5].width();
+        const report::LayoutObject &table = layout.objects[5];
+        for (int l = 0; l < table.lines.size(); ++l)
+            for (int col = 0; col < table.lines[l].columns.size(); ++col)
+                EXPECT_EQ(now.objects[5].lines[l].columns[col].width, qRound(table.lines[l].columns[col].width * factor));
+        d->Rueckgaengig->click();
+        EXPECT_EQ(d->layout().toText(), layout.toText());
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A margin that leaves a moved text no room, or a table's columns less than
+// 2 mm, is refused with a message; the field and the layout stay as they were.
+TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
+{
+    // A table alone, with a column of 2.5 mm.
+    report::Layout narrow;
+    ASSERT_TRUE(narrow.load(path("layouts/HYGP0000.lst")));
+    narrow.objects = {narrow.objects[5]};
+    for (report::LayoutLine &line : narrow.objects[0].lines)
+        if (line.columns.size() == 6)
+            line.columns[5].width = 2500;
+    ASSERT_TRUE(narrow.save(path("layouts/HYGP0008.lst")));
+    const struct {
+        const char *what;
+        const char *layout;
+        QDoubleSpinBox *Designer::*field;
+        const char *typed;
+        bool refused;
+        const char *named;
+    } cases[] = {
+        {"Rand links 255: the title moved is wider than the room", "HYGP0000.lst", &Designer::RandLinks, "255", true, "Titel"},
+        {"Rand links 60: the title still fits", "HYGP0000.lst", &Designer::RandLinks, "60", false, ""},
+        {"Rand rechts 62: the title, moved back to end at the margin, is wider than the room", "HYGP0000.lst",
+         &Designer::RandRechts, "62", true, "Titel"},
+        {"Rand rechts 60: the title still ends at the margin", "HYGP0000.lst", &Designer::RandRechts, "60", false, ""},
+        {"Rand rechts 70: a 2.5 mm column would get narrower than 2 mm", "HYGP0008.lst", &Designer::RandRechts, "70", true, "Liste"},
+        {"Rand rechts 60: it keeps 2 mm", "HYGP0008.lst", &Designer::RandRechts, "60", false, ""},
+        {"Rand links 80: narrowed by the left margin below 2 mm", "HYGP0008.lst", &Designer::RandLinks, "80", true, "Liste"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::messages().clear();
+        auto d = open(QString::fromLatin1(c.layout));
+        const QString text = d->layout().toText();
+        typeInto(d.get()->*c.field, QString::fromLatin1(c.typed));
+        if (!c.refused) {
+            EXPECT_TRUE(boxes().isEmpty());
+            EXPECT_EQ((d.get()->*c.field)->value(), QString::fromLatin1(c.typed).toDouble());
+            EXPECT_TRUE(d->canUndo());
+            continue;
+        }
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Exclamation);
+        EXPECT_TRUE(boxes().first().text.contains(QString::fromLatin1(c.named))) << boxes().first().text.toStdString();
+        EXPECT_EQ((d.get()->*c.field)->value(), 15.0);
+        EXPECT_EQ(d->layout().toText(), text);
+        EXPECT_FALSE(d->canUndo());
+    }
 }
 
 // Number fields take "," and "." as the decimal sign under any system
