@@ -133,6 +133,28 @@ TEST_F(StartupTest, WrongPasswordsCountAndTheThirdEndsTheProgram)
     EXPECT_EQ(window.shows, 0);
 }
 
+// The activity log's entries of a log-in, failed and successful, name the
+// program file that runs, not a file of the program folder.
+TEST_F(StartupTest, TheLoginLogNamesTheProgramFileThatRuns)
+{
+    install();
+    whenLoginDialog([](Login &login) {
+        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("falsch"));
+        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("QUORTA"));
+    });
+    ASSERT_TRUE(runMain());
+    const QString program = QCoreApplication::applicationFilePath();
+    ASSERT_TRUE(QFileInfo(program).isFile());
+    for (const int activity : {7, 1}) {
+        SCOPED_TRACE(activity);
+        const QString detail =
+            valueOn(startDb(), QStringLiteral("SELECT ULG_VAR2 FROM MV_USERLOG WHERE ULG_ACTIVITYKEY = %1").arg(activity))
+                .toString();
+        EXPECT_TRUE(detail.startsWith(QLatin1String("Version: "))) << detail.toStdString();
+        EXPECT_EQ(detail.section(QStringLiteral("|Pfad: "), 1), program);
+    }
+}
+
 TEST_F(StartupTest, CancelInTheLoginUnloadsTheMainWindowAndEnds)
 {
     install();
