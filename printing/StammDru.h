@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QDateTime;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -231,6 +232,7 @@ private:
     // The PDF file of a plan print: asked with the title as its name, in the
     // folder last used; "" when the choice was cancelled.
     QString pdfFileFor(const QString &title);
+    void rememberPdfFolder(const QString &pdf, const QDateTime &before);
 
     int m_textNesting = 0;
     QString m_reportedLinks;
