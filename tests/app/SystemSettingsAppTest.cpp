@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPointF>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "platform/db/Engine.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/win/PrivateProfile.h"
 #include "printing/StammDru.h"
 #include "shell/System.h"

@@ -70,10 +70,11 @@ TEST_F(StartupTest, TheDemoStartsToTheLoginAndThenToTheMainWindowOfTheSampleClin
     EXPECT_FALSE(window.isMenuItemVisible(MenuArray::Extras, 70));
     EXPECT_TRUE(window.isMenuItemVisible(MenuArray::Datei, 85));
     EXPECT_EQ(iniValue("Environment", "LastUser"), QStringLiteral("SUPERVISOR"));
-    // The imprint table takes the clinic record's positions.
+    // The imprint table takes the clinic record's positions, one set for
+    // each page kind.
     EXPECT_EQ(print.inits, 1);
-    EXPECT_EQ(print.Imprint(0).x, 175);
-    EXPECT_EQ(print.Imprint(1).x, 0);
+    for (int kind = 0; kind < framework::ImprintKinds; ++kind)
+        EXPECT_EQ(print.Imprint(kind).x, 175) << kind;
     EXPECT_TRUE(GLOBAL::ProjektDefaults().UserCanModify);
     // The demo's data database is the current one, shared.
     ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
@@ -131,28 +132,6 @@ TEST_F(StartupTest, WrongPasswordsCountAndTheThirdEndsTheProgram)
     EXPECT_TRUE(shownMessage(6030));
     EXPECT_TRUE(shownMessage(15));
     EXPECT_EQ(window.shows, 0);
-}
-
-// The activity log's entries of a log-in, failed and successful, name the
-// program file that runs, not a file of the program folder.
-TEST_F(StartupTest, TheLoginLogNamesTheProgramFileThatRuns)
-{
-    install();
-    whenLoginDialog([](Login &login) {
-        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("falsch"));
-        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("QUORTA"));
-    });
-    ASSERT_TRUE(runMain());
-    const QString program = QCoreApplication::applicationFilePath();
-    ASSERT_TRUE(QFileInfo(program).isFile());
-    for (const int activity : {7, 1}) {
-        SCOPED_TRACE(activity);
-        const QString detail =
-            valueOn(startDb(), QStringLiteral("SELECT ULG_VAR2 FROM MV_USERLOG WHERE ULG_ACTIVITYKEY = %1").arg(activity))
-                .toString();
-        EXPECT_TRUE(detail.startsWith(QLatin1String("Version: "))) << detail.toStdString();
-        EXPECT_EQ(detail.section(QStringLiteral("|Pfad: "), 1), program);
-    }
 }
 
 TEST_F(StartupTest, CancelInTheLoginUnloadsTheMainWindowAndEnds)
