@@ -183,6 +183,16 @@ StammDru::~StammDru()
     unload();
 }
 
+void StammDru::showEvent(QShowEvent *event)
+{
+    // The HTML export starts at its least height: its lists scroll, and its
+    // buttons stay on a screen of 768 lines.
+    if ((m_mode == 3 || m_mode == 5) && !m_shownOnce)
+        resize(width(), minimumSizeHint().height());
+    m_shownOnce = true;
+    QDialog::showEvent(event);
+}
+
 void StammDru::buildControls()
 {
     auto *main = new QGridLayout(this);

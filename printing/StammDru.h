@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QDateTime;
+class QShowEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -233,6 +234,8 @@ private:
     // folder last used; "" when the choice was cancelled.
     QString pdfFileFor(const QString &title);
     void rememberPdfFolder(const QString &pdf, const QDateTime &before);
+    void showEvent(QShowEvent *event) override;
+    bool m_shownOnce = false;
 
     int m_textNesting = 0;
     QString m_reportedLinks;
