@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -54,9 +53,7 @@ void FillFontBox(QComboBox *box)
         box->addItems(cache.mid(1).split(QLatin1Char('|')));
         return;
     }
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    families.removeDuplicates();
+    const QStringList families = ui::FontFamilies();
     box->addItems(families);
     cache.clear();
     for (const QString &family : families)

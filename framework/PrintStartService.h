@@ -19,6 +19,10 @@ namespace framework {
 // 2 DIN A4 landscape, 3 DIN A3 landscape.
 inline constexpr int ImprintKinds = 4;
 
+// The font of the notice imprint when a page kind names none: the font of
+// the imprint text itself, 8 point Arial.
+inline const QString DefaultLLFontString = QStringLiteral("{(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}");
+
 struct ImprintEntry {
     qint32 x = 0;
     qint32 y = 0;

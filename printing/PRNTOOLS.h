@@ -7,6 +7,7 @@
 // print start, loop and end, preview and storage files, the designer, layout
 // files, font strings and version information.
 
+#include "framework/PrintStartService.h"
 #include "platform/report/ReportTypes.h"
 #include "platform/vb/Variant.h"
 
@@ -211,7 +212,7 @@ void CreateLayoutSketch(const QString &fileName);
 QString GetLLFontString(QWidget *control);
 void ApplyLLFontString(QString &fontString, QWidget *control, bool setCaption);
 void AddVersionInfo(QLabel *description, QLabel *value);
-inline const QString DefaultLLFontString = QStringLiteral("{(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}");
+using framework::DefaultLLFontString;
 
 // ---- Partner-edition layout conversion ----
 bool ConvertLayoutNames(const QString &layoutName);

@@ -183,6 +183,16 @@ StammDru::~StammDru()
     unload();
 }
 
+void StammDru::showEvent(QShowEvent *event)
+{
+    // The HTML export starts at its least height: its lists scroll, and its
+    // buttons stay on a screen of 768 lines.
+    if ((m_mode == 3 || m_mode == 5) && !m_shownOnce)
+        resize(width(), minimumSizeHint().height());
+    m_shownOnce = true;
+    QDialog::showEvent(event);
+}
+
 void StammDru::buildControls()
 {
     auto *main = new QGridLayout(this);
@@ -252,7 +262,7 @@ void StammDru::buildControls()
     listWithCount(AufbereitungLab, "AufbereitungLab", QStringLiteral("Aufbereitung"), AufbereitungLst, "AufbereitungLst", AnzahlAufbereitung, "AnzahlAufbereitung");
     main->addLayout(middle, 0, 1);
 
-    // Right: range, sort, kinds, texts, page breaks, HTML options.
+    // Right: range, sort, kinds, texts, page breaks, HTML templates.
     auto *right = new QVBoxLayout;
     BereichFrame = named(this, "BereichFrame", new QGroupBox(LanguageBas::GetText(140), this));
     DruckbereichLab = label("DruckbereichLab", QStringLiteral("Druckbereich"));
@@ -370,6 +380,9 @@ void StammDru::buildControls()
         BMFormular.append(b);
     }
     right->addWidget(FormularFrm);
+    // The HTML options and folders stand in a column of their own: below
+    // the templates they would push the buttons off a screen of 768 lines.
+    auto *options = new QVBoxLayout;
     OptionFrame = named(this, "OptionFrame", new QGroupBox(QStringLiteral("Optionen"), this));
     auto *of = new QVBoxLayout(OptionFrame);
     LinkChk = check("LinkChk", QStringLiteral("HyperLinks einfügen"));
@@ -386,7 +399,7 @@ void StammDru::buildControls()
         c->setChecked(true);
     for (QWidget *w : std::initializer_list<QWidget *>{LinkChk, RTFchk, PDFChk, LongName, ClkNurText, AnwOnlyGenChk, DELVChk, PlanAnzeigecHK, FontZoomHTML, FontZoomSize})
         of->addWidget(w);
-    right->addWidget(OptionFrame);
+    options->addWidget(OptionFrame);
     auto *pathRow = new QGridLayout;
     StartseiteLab = label("StartseiteLab", QStringLiteral("HTML Startseite"));
     Startseite = named(this, "Startseite", new QLineEdit(this));
@@ -401,9 +414,11 @@ void StammDru::buildControls()
     pathRow->addWidget(verzLabel, 1, 0);
     pathRow->addWidget(VerzTXT, 1, 1);
     pathRow->addWidget(VerzCMD, 1, 2);
-    right->addLayout(pathRow);
+    options->addLayout(pathRow);
+    options->addStretch();
     right->addStretch();
     main->addLayout(right, 0, 2);
+    main->addLayout(options, 0, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -418,11 +433,11 @@ void StammDru::buildControls()
     BMEnd = named(this, "BMEnd", new QPushButton(this));
     connect(BMEnd, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(BMEnd);
-    main->addLayout(buttons, 1, 0, 1, 3);
+    main->addLayout(buttons, 1, 0, 1, 4);
     InhaltTab = named(this, "InhaltTab", new grid::SpreadGrid(this));
     InhaltTab->hide();
-    main->addWidget(InhaltTab, 0, 3);
-    main->setColumnStretch(3, 1);
+    main->addWidget(InhaltTab, 0, 4);
+    main->setColumnStretch(4, 1);
     textrtf = named(this, "textrtf", new richtext::RichTextBox(this));
     textrtf->hide();
 

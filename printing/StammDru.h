@@ -15,6 +15,8 @@
 #include <QPointer>
 
 class QCheckBox;
+class QDateTime;
+class QShowEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -231,6 +233,9 @@ private:
     // The PDF file of a plan print: asked with the title as its name, in the
     // folder last used; "" when the choice was cancelled.
     QString pdfFileFor(const QString &title);
+    void rememberPdfFolder(const QString &pdf, const QDateTime &before);
+    void showEvent(QShowEvent *event) override;
+    bool m_shownOnce = false;
 
     int m_textNesting = 0;
     QString m_reportedLinks;

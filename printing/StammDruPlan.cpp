@@ -20,11 +20,13 @@
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
+#include "util/VBToolsFiles.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
 #include "util/VBToolsIni.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -77,10 +79,18 @@ QString StammDru::pdfFileFor(const QString &title)
     const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
     if (!answer.accepted || answer.fileNames.isEmpty() || answer.fileNames.first().trimmed().isEmpty())
         return QString();
-    const QFileInfo file(answer.fileNames.first());
+    return QFileInfo(answer.fileNames.first()).absoluteFilePath();
+}
+
+// The folder of a PDF file becomes the next print's start folder once the
+// file has been written; a print that failed or was stopped keeps the old one.
+void StammDru::rememberPdfFolder(const QString &pdf, const QDateTime &before)
+{
+    const QFileInfo file(pdf);
+    if (!file.isFile() || (before.isValid() && file.lastModified() == before))
+        return;
     VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("ExportPrint"),
                       vb::Variant(win::withTrailingSeparator(file.absolutePath())));
-    return file.absoluteFilePath();
 }
 
 void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP, const QString &stationsliste,
@@ -204,15 +214,23 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
             return;
         }
     }
+    QString pdf;
+    QDateTime pdfBefore;
     if (!split && !counting && !ExportTarget().Active && GetPrintOptionString(QStringLiteral("2")).toUpper() == QLatin1String("PDF")) {
         // One PDF file for the whole plan; a cancelled choice ends the print
         // without output or message.
-        const QString pdf = pdfFileFor(title);
+        // A print of one area suggests a file named as a split export names
+        // that area's file.
+        QString suggested = title;
+        if (stationsliste.split(QLatin1Char('|'), Qt::SkipEmptyParts).size() == 1)
+            suggested += QLatin1Char('-') + VBTools::ReplaceInvalidFileChars(currentArea, QString()).trimmed();
+        pdf = pdfFileFor(suggested);
         if (pdf.isEmpty()) {
             PrintDiscard();
             VBTools::WaitCursorOff();
             return;
         }
+        pdfBefore = QFileInfo(pdf).lastModified();
         SetExportParameter(QStringLiteral("PDF"), QStringLiteral("Export.File"), pdf);
         SetExportParameter(QStringLiteral("PDF"), QStringLiteral("Export.Quiet"), QStringLiteral("1"));
     }
@@ -366,6 +384,8 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     }
     QString storage;
     PrintEnd(card, storage, false, false, false, counting);
+    if (!pdf.isEmpty() && !aborted)
+        rememberPdfFolder(pdf, pdfBefore);
     if (counting && !aborted) {
         RunForContentDir = false;
         ExportTyp = exportTypAtCall;

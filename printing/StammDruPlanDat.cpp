@@ -18,6 +18,7 @@
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
+#include "util/VBToolsIni.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,10 @@ void StammDru::PrintPlanDat()
     }
     const bool skin = m_mode == 6;
     qint32 page = 1, line = 1;
+    // The skin-protection data offer "formatierte Schrift (RTF) vergrössern":
+    // their rich texts grow as in the plan print.
+    const qint32 zoomWie = VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), 0).toLong();
+    const qint32 zoomWarum = VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"), 0).toLong();
     if (skin)
         HygienePrinting::DefineHautschutzFields(1);
     else
@@ -142,8 +147,8 @@ void StammDru::PrintPlanDat()
         QString wie = textOf(row, "PLA_WIE"), warum = textOf(row, "PLA_WARUM");
         const QString wieText = Textmaker(wie, pageText(page), planId, 0, none, false);
         const QString warumText = Textmaker(warum, pageText(page), planId, 0, none, false);
-        const QString wieRtf = PreparedRTF(textOf(row, "PLA_RTFWIE"), pageText(page), planId, 0, false, false);
-        const QString warumRtf = PreparedRTF(textOf(row, "PLA_RTFWARUM"), pageText(page), planId, 0, false, false);
+        const QString wieRtf = PreparedRTF(textOf(row, "PLA_RTFWIE"), pageText(page), planId, zoomWie, skin, false);
+        const QString warumRtf = PreparedRTF(textOf(row, "PLA_RTFWARUM"), pageText(page), planId, zoomWarum, skin, false);
         const QString products = textOf(row, "PLA_DESINFEKTION");
         DefineField(QStringLiteral("Zeilentyp"), numberOf(row, "PLA_ZEILENTYP"), PrintTypeNumber);
         DefineField(QStringLiteral("Nr."), QString::number(line));

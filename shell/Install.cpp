@@ -11,6 +11,7 @@
 #include "data/DataInitialize.h"
 #include "data/DataSchema.h"
 #include "data/SQLDefinition.h"
+#include "framework/PrintStartService.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
@@ -67,7 +68,7 @@ QString defaultSetting()
     const QString E = QStringLiteral("EINSTELLUNGEN");
     const std::pair<const char *, const char *> values[] = {
         {"Hygieneplan", "1"},       {"Desinfektionsplan", "1"}, {"Protokolliste", "0"}, {"AUSHANG", "0"},
-        {"CopyrightX", "175"},      {"CopyrightY", "175"},      {"CopyrightFont", ""},  {"LeerZeilenWeg", "1"},
+        {"LeerZeilenWeg", "1"},
         {"EDITFONT", "Arial"},      {"EDITFONTSIZE", "10"},     {"AlteVariablen", "0"}, {"Doppelt", "0"},
         {"SuchtabUnsichtbar", "0"}, {"BereichFilter", "0"},     {"Druckbest", "0"},     {"GefundenMelden", "1"},
         {"AutoCodeVerg", "1"},      {"NoLCase", "0"},           {"SetHTMLAnkermarke", "0"},
@@ -75,6 +76,15 @@ QString defaultSetting()
     };
     for (const auto &[key, value] : values)
         VBTools::SetProfileValue(s, E, QLatin1String(key), vb::Variant(QString::fromUtf8(value)));
+    // Every page kind gets its imprint set, each with the position and font
+    // the print uses for a kind without one: a later save of the settings
+    // form then moves no imprint.
+    for (int kind = 0; kind < framework::ImprintKinds; ++kind) {
+        const QString suffix = kind == 0 ? QString() : QString::number(kind);
+        VBTools::SetProfileValue(s, E, QStringLiteral("CopyrightX") + suffix, vb::Variant(QStringLiteral("175")));
+        VBTools::SetProfileValue(s, E, QStringLiteral("CopyrightY") + suffix, vb::Variant(QStringLiteral("175")));
+        VBTools::SetProfileValue(s, E, QStringLiteral("CopyrightFont") + suffix, vb::Variant(framework::DefaultLLFontString));
+    }
     VBTools::SetProfileValue(s, QStringLiteral("FUNCTION"), QStringLiteral("Multiclient"), vb::Variant(QString()));
     return s;
 }

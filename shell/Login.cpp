@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +14,6 @@
 #include "platform/ui/ExitService.h"
 #include "platform/vb/Strings.h"
 #include "platform/ui/HiddenControls.h"
-#include "platform/win/Environment.h"
 #include "shell/ArbeitsPlatzCls.h"
 #include "shell/Passwords.h"
 #include "shell/ProgramLogo.h"
@@ -256,12 +255,13 @@ void Login::switchToDialog()
 
 QString Login::detailText() const
 {
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QStringLiteral("Version: %1.%2.%3|Pfad: %4%5")
+    // The program file itself: the program folder holds the installed data,
+    // not the executable.
+    return QStringLiteral("Version: %1.%2.%3|Pfad: %4")
         .arg(shell::VersionMajor)
         .arg(shell::VersionMinor)
         .arg(shell::VersionRevision)
-        .arg(win::Environment::instance().programFolder(), program);
+        .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
 }
 
 void Login::okClicked()

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -251,10 +250,13 @@ void System::build()
     left->addWidget(editor);
     left->addWidget(zoom);
     left->addStretch(1);
+    // The imprint block stands in the right column, so that the form with
+    // its buttons fits a screen of 768 lines.
     auto *right = new QVBoxLayout;
     right->addWidget(seek);
     right->addWidget(DruckFrame);
     right->addWidget(watch);
+    right->addWidget(imprint);
     right->addStretch(1);
     auto *columns = new QHBoxLayout;
     columns->addLayout(left);
@@ -265,7 +267,6 @@ void System::build()
     buttons->addWidget(BMEnd);
     auto *all = new QVBoxLayout(this);
     all->addLayout(columns);
-    all->addWidget(imprint);
     all->addLayout(buttons);
 }
 
@@ -323,12 +324,20 @@ void System::FillControls()
     SetHTMLAnkermarkeCheck->setChecked(cellTrue(VBTools::GVSetHTMLAnkermarke));
     BereichFilterChk->setChecked(cellTrue(VBTools::GVBereichFilter));
 
-    if (fontcmb->count() == 0) {
-        QStringList families = QFontDatabase::families();
-        families.sort(Qt::CaseInsensitive);
-        fontcmb->addItems(families);
-    }
+    fontcmb->clear();
+    fontcmb->addItems(ui::FontFamilies());
     int font = fontcmb->findText(defaults.EditorDefaultFont, Qt::MatchFixedString);
+    if (font < 0 && !defaults.EditorDefaultFont.trimmed().isEmpty()) {
+        // A font not installed here stays the setting under its own name (the
+        // shipped data names fonts that many machines lack); the entry is
+        // drawn in the font that stands in for it.
+        font = 0;
+        while (font < fontcmb->count() &&
+               fontcmb->itemText(font).compare(defaults.EditorDefaultFont, Qt::CaseInsensitive) < 0)
+            ++font;
+        fontcmb->insertItem(font, defaults.EditorDefaultFont);
+        fontcmb->setItemData(font, QFont(defaults.EditorDefaultFont), Qt::FontRole);
+    }
     fontcmb->setCurrentIndex(font < 0 ? 0 : font);
     fontcmb->setProperty("Tag", fontcmb->currentText());
     const int size = SizeCMB->findText(QString::number(defaults.EditorDefaultFontSize));
@@ -465,12 +474,17 @@ bool System::store()
         MeravoBAS::ReopenCurrent();
         return false;
     }
-    // Only a stored setting reaches the INI file.
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), vb::Variant(DKDelimeter->text()));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), vb::Variant(DDDElimeter->text()));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), vb::Variant(OBJEKTText->text()));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Wann"), vb::Variant(HäufigText->text()));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Personal"), vb::Variant(PersonalText->text()));
+    // Only a stored setting reaches the INI file. A separator with blanks at
+    // an end is quoted: the INI reader trims what stands unquoted.
+    auto separator = [](const QLineEdit *box) {
+        const QString text = box->text();
+        return vb::Variant(text != text.trimmed() ? QLatin1Char('"') + text + QLatin1Char('"') : text);
+    };
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), separator(DKDelimeter));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), separator(DDDElimeter));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), separator(OBJEKTText));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Wann"), separator(HäufigText));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Personal"), separator(PersonalText));
     VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"),
                       vb::Variant(qint32(ZoomFaktorWarum->text().toInt())));
     VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"),

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -82,6 +83,22 @@ DialogAnswer DialogAnswer::chosenColor(const QColor &color)
     return a;
 }
 
+QString PlainFamily(const QString &family)
+{
+    const qsizetype foundry = family.indexOf(QLatin1String(" ["));
+    return foundry > 0 && family.endsWith(QLatin1Char(']')) ? family.left(foundry) : family;
+}
+
+QStringList FontFamilies()
+{
+    QStringList families;
+    for (const QString &family : QFontDatabase::families())
+        families << PlainFamily(family);
+    families.sort(Qt::CaseInsensitive);
+    families.removeDuplicates();
+    return families;
+}
+
 DialogAnswer DialogAnswer::chosenFont(const QFont &font)
 {
     DialogAnswer a = ok();
@@ -145,7 +162,9 @@ DialogAnswer QtDialogService::run(const DialogRequest &r)
         dlg.setWindowTitle(r.title);
         if (dlg.exec() != QDialog::Accepted)
             return DialogAnswer::cancel();
-        return DialogAnswer::chosenFont(dlg.selectedFont());
+        QFont font = dlg.selectedFont();
+        font.setFamily(PlainFamily(font.family()));
+        return DialogAnswer::chosenFont(font);
     }
     case DialogKind::Printer: {
         QPrinter printer;

@@ -66,6 +66,13 @@ public:
     static void install(DialogService *service);  // not owned; nullptr goes back to Qt
 };
 
+// A family name without the foundry that the toolkit appends when several
+// foundries give a family ("C059 [UKWN]" is "C059").
+QString PlainFamily(const QString &family);
+// The installed families by their plain names, sorted, each once: a stored
+// name then means the same on another machine.
+QStringList FontFamilies();
+
 // The real dialogs, on QFileDialog, QColorDialog, QFontDialog and QPrintDialog.
 class QtDialogService : public DialogService {
 public:

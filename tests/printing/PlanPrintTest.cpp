@@ -14,7 +14,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <iostream>
 
@@ -713,6 +716,51 @@ TEST_F(PlanPrint, PlanningDataRangeUnderCodeFiltersLineNumbers)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QLatin1String("Protokollobjekt"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Boden")));
+}
+
+// In the skin-protection planning data "formatierte Schrift (RTF) vergrössern"
+// enlarges the rich texts by the INI's zoom factors, as in the plan print.
+TEST_F(PlanPrint, SkinProtectionPlanningDataTakeTheRichTextZoom)
+{
+    QFile in(path("layouts/PLHA0000.lst"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString layout = QString::fromUtf8(in.readAll());
+    ASSERT_TRUE(layout.contains(QLatin1String("Text=Desinfektionsmittel")));
+    layout.replace(QLatin1String("Text=Desinfektionsmittel"), QLatin1String("Text=HinweisRTF"));
+    QFile out(path("layouts/PLHA0001.lst"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(layout.toUtf8());
+    out.close();
+    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), vb::Variant(8));
+
+    // The height of the rich text's word "cremen" on the page, in points.
+    auto printedHeight = [this](bool zoom, const QString &name) {
+        auto d = open(6);
+        d->show();
+        EXPECT_TRUE(d->Fontzoom->isVisible());
+        if (zoom)
+            QTest::mouseClick(d->Fontzoom, Qt::LeftButton, {}, QPoint(8, d->Fontzoom->height() / 2));
+        EXPECT_EQ(d->Fontzoom->isChecked(), zoom);
+        const QString pdf = answerPdf(name);
+        PRNTOOLS::DefineVariableStart();
+        HygienePrinting::DefineCommonValues(false, 0);
+        HygienePrinting::DefineCommonValues(true, 1);
+        PRNTOOLS::SetFormularName(QStringLiteral("PLHA0001.lst"));
+        d->PrintPlanDat();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">cremen<"))
+                .match(QString::fromUtf8(p.readAllStandardOutput()));
+        EXPECT_TRUE(m.hasMatch()) << pdfText(pdf).toStdString();
+        return m.hasMatch() ? m.captured(2).toDouble() - m.captured(1).toDouble() : 0.0;
+    };
+    const double plain = printedHeight(false, QStringLiteral("ohne-zoom.pdf"));
+    const double zoomed = printedHeight(true, QStringLiteral("mit-zoom.pdf"));
+    ASSERT_GT(plain, 0);
+    // 8 points more: well over one and a half times the size.
+    EXPECT_GT(zoomed, plain * 1.5);
 }
 
 TEST_F(PlanPrint, PlanningDataWithoutAKindSaysSo)

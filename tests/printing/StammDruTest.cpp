@@ -62,6 +62,21 @@ TEST_P(PrintDialogModes, ShowTheirControls)
     }
 }
 
+// Every mode fits a screen of 1366 x 768 with a task bar and a title bar,
+// its buttons within the window.
+TEST_P(PrintDialogModes, FitASmallScreen)
+{
+    auto d = open(GetParam().mode);
+    d->show();
+    QApplication::processEvents();
+    const QSize room(1366, 768 - 48 - 32);
+    EXPECT_LE(d->minimumSizeHint().height(), room.height());
+    EXPECT_LE(d->height(), room.height());
+    EXPECT_LE(d->width(), room.width());
+    for (QPushButton *b : {d->BMDrucken[0], d->BMEnd})
+        EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d.get(), QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, PrintDialogModes,
     ::testing::Values(ModeCase{0, "Pläne drucken ", "BEREICHDRUCK", {"StammList", "BereichList", "Gruplist", "SeiteFP", "ExportPDF", "TextFr"}, {"BereichFrame", "FormularFrm", "PLANFr", "InhaltTab"}},

@@ -4,6 +4,7 @@
 
 #include "platform/db/Engine.h"
 #include "shell/Passwords.h"
+#include "util/VBToolsProfile.h"
 
 namespace {
 
@@ -154,6 +155,29 @@ TEST_F(InstallTest, TheDemoDataHoldsEveryKindAndConsistentRelations)
     // The demo's own metafiles and product documents are copied.
     EXPECT_TRUE(QFileInfo::exists(path("inst/symbole/SYM6.wmf")));
     EXPECT_TRUE(QFileInfo::exists(path("inst/produkte/Lindocid-Sicherheitsdatenblatt.pdf")));
+}
+
+// Every page kind of the imprint gets its set, with the place and the font
+// the print used for a kind without one, in the start and the data database:
+// a later save of the settings form then moves no imprint.
+TEST_F(InstallTest, EveryImprintSetIsWrittenAsThePrintUsedIt)
+{
+    QString error;
+    ASSERT_EQ(shell::Install(options(true), &error), shell::InstallResult::Made) << error.toStdString();
+    for (const char *file : {"Meravo.mdb", "Meravo50.mdb"}) {
+        SCOPED_TRACE(file);
+        const QStringList clinic = rows(dbFolder() + QLatin1String(file), "SELECT KL_SETTING FROM MV_KLINIKDATEN");
+        ASSERT_EQ(clinic.size(), 1);
+        const vb::Variant setting(clinic.first());
+        for (const QString suffix : {QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+            SCOPED_TRACE(suffix.toStdString());
+            const QString E = QStringLiteral("EINSTELLUNGEN");
+            EXPECT_EQ(VBTools::GetProfileValue(setting, E, QStringLiteral("CopyrightX") + suffix), QStringLiteral("175"));
+            EXPECT_EQ(VBTools::GetProfileValue(setting, E, QStringLiteral("CopyrightY") + suffix), QStringLiteral("175"));
+            EXPECT_EQ(VBTools::GetProfileValue(setting, E, QStringLiteral("CopyrightFont") + suffix),
+                      QStringLiteral("{(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"));
+        }
+    }
 }
 
 }  // namespace

@@ -70,10 +70,11 @@ TEST_F(StartupTest, TheDemoStartsToTheLoginAndThenToTheMainWindowOfTheSampleClin
     EXPECT_FALSE(window.isMenuItemVisible(MenuArray::Extras, 70));
     EXPECT_TRUE(window.isMenuItemVisible(MenuArray::Datei, 85));
     EXPECT_EQ(iniValue("Environment", "LastUser"), QStringLiteral("SUPERVISOR"));
-    // The imprint table takes the clinic record's positions.
+    // The imprint table takes the clinic record's positions, one set for
+    // each page kind.
     EXPECT_EQ(print.inits, 1);
-    EXPECT_EQ(print.Imprint(0).x, 175);
-    EXPECT_EQ(print.Imprint(1).x, 0);
+    for (int kind = 0; kind < framework::ImprintKinds; ++kind)
+        EXPECT_EQ(print.Imprint(kind).x, 175) << kind;
     EXPECT_TRUE(GLOBAL::ProjektDefaults().UserCanModify);
     // The demo's data database is the current one, shared.
     ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);

@@ -1,8 +1,10 @@
 // The system settings form: loading, change tracking, the input check, the
 // clamps of the imprint positions and the stored profile text.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,12 +161,69 @@ TEST_F(SystemTest, SavingRebuildsTheProfileTextAndWritesTheIni)
     win::PrivateProfile::clearCache();
     EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), vb::Variant(QString()))
                   .toString(),
-              QStringLiteral("/"));
+              QStringLiteral(" / "));
     // In effect at once: the settings and the imprint table.
     EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVDesinfektionsplan).toLong(), 1);
     EXPECT_EQ(print.Imprint(0).x, 300);
     // The data database is open again.
     EXPECT_NE(DBTOOLS::CurrentDB(), nullptr);
+}
+
+// The editor's font list shows plain family names, each once; a font that
+// is not installed here stays the setting under its own name, and a family
+// the user picks is stored as picked.
+TEST_F(SystemTest, TheEditorFontStaysAsStoredOrAsPicked)
+{
+    const QString missing = QStringLiteral("Hausschrift Nord");
+    ASSERT_FALSE(QFontDatabase::families().contains(missing));
+    GLOBAL::ProjektDefaults().SetEditorDefaultFont(missing, 12);
+    const QString E = QStringLiteral("EINSTELLUNGEN");
+    {
+        SCOPED_TRACE("a font not installed here");
+        System form;
+        form.show();
+        QStringList entries;
+        for (int i = 0; i < form.fontcmb->count(); ++i)
+            entries << form.fontcmb->itemText(i);
+        EXPECT_EQ(entries.filter(QStringLiteral(" [")), QStringList()) << "a foundry in the list";
+        EXPECT_EQ(QStringList(entries).removeDuplicates(), 0);
+        EXPECT_EQ(form.fontcmb->currentText(), missing);
+        EXPECT_EQ(form.FormShowMode->Value(), 0);
+        form.Druckbest->setFocus();
+        QTest::keyClick(form.Druckbest, Qt::Key_Space);
+        ASSERT_EQ(form.FormShowMode->Value(), 1);
+        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("EditFont")), missing);
+        EXPECT_EQ(GLOBAL::ProjektDefaults().EditorDefaultFont, missing);
+    }
+    {
+        SCOPED_TRACE("a family picked with the keyboard");
+        System form;
+        form.show();
+        form.fontcmb->setFocus();
+        QTest::keyClick(form.fontcmb, Qt::Key_Down);
+        const QString picked = form.fontcmb->currentText();
+        ASSERT_NE(picked, missing);
+        ASSERT_EQ(form.FormShowMode->Value(), 1);
+        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("EditFont")), picked);
+        EXPECT_FALSE(picked.contains(QLatin1Char('[')));
+    }
+}
+
+// The form with its buttons fits a screen of 1366 x 768 with a task bar and
+// a title bar.
+TEST_F(SystemTest, TheFormFitsASmallScreen)
+{
+    System form;
+    form.show();
+    QApplication::processEvents();
+    const QSize room(1366, 768 - 48 - 32);
+    EXPECT_LE(form.minimumSizeHint().height(), room.height());
+    EXPECT_LE(form.height(), room.height());
+    EXPECT_LE(form.width(), room.width());
+    for (QPushButton *b : {form.BMAccept, form.BMEnd})
+        EXPECT_TRUE(form.rect().contains(QRect(b->mapTo(&form, QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
 }
 
 TEST_F(SystemTest, OnlyASupervisorSaves)

@@ -5,6 +5,9 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -218,4 +221,31 @@ TEST_F(QtDialogs, RejectedDialogsAreCancelled)
     whenShown<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
     r.kind = DialogKind::Save;
     EXPECT_FALSE(service.run(r).accepted);
+}
+
+// A family that several foundries give is named without its foundry, in the
+// font list and as the font dialog's answer, so that a stored name means the
+// same on another machine.
+TEST_F(QtDialogs, FontFamiliesComeWithoutTheirFoundry)
+{
+    EXPECT_EQ(PlainFamily(QStringLiteral("C059 [UKWN]")), QStringLiteral("C059"));
+    EXPECT_EQ(PlainFamily(QStringLiteral("Liberation Sans")), QStringLiteral("Liberation Sans"));
+    QStringList families = FontFamilies();
+    EXPECT_EQ(families.filter(QStringLiteral(" [")), QStringList());
+    EXPECT_EQ(families.removeDuplicates(), 0);
+
+    const QStringList withFoundry = QFontDatabase::families().filter(QRegularExpression(QStringLiteral(" \\[.+\\]$")));
+    if (withFoundry.isEmpty())
+        GTEST_SKIP() << "no family here comes from several foundries";
+    const QString family = withFoundry.first();
+    whenShown<QFontDialog>([family](QFontDialog *dlg) {
+        dlg->setCurrentFont(QFontDatabase::font(family, QString(), 10));
+        static_cast<QDialog *>(dlg)->accept();
+    });
+    DialogRequest r;
+    r.kind = DialogKind::Font;
+    const DialogAnswer a = service.run(r);
+    ASSERT_TRUE(a.accepted);
+    EXPECT_EQ(a.font.family(), PlainFamily(family));
+    EXPECT_TRUE(families.contains(a.font.family()));
 }
