@@ -32,6 +32,16 @@ constexpr int Areas = 300;
 constexpr int Objects = 500;
 constexpr int Groups = 12;
 
+// The relation rows of plan line `p` in `areas`.
+inline void insertRelationRows(const std::function<void(const QString &)> &exec, int p, const QList<qint32> &areas)
+{
+    for (qint32 a : areas)
+        exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (%1, %2, %3, 0)")
+                 .arg(p)
+                 .arg(a)
+                 .arg(p % 40));
+}
+
 // A generated plan: for each kind listed, Lines lines, each in three of the
 // areas, a third with further objects.
 struct Plan {
@@ -89,12 +99,7 @@ struct Plan {
                      .arg(((p * 13) % Objects) + 1)
                      .arg(further, IdListField::Join(areas))
                      .arg(kind));
-            for (qint32 a : areas)
-                exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
-                                    "(%1, %2, %3, 0)")
-                         .arg(p)
-                         .arg(a)
-                         .arg(p % 40));
+            insertRelationRows(exec, p, areas);
         }
         exec(QStringLiteral("COMMIT"));
         sqlite3_close(h);
@@ -107,6 +112,28 @@ struct Plan {
         DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
     }
 };
+
+// The plan lines of the bulk tools' plan with their relation rows, named by
+// column so that any plan table takes them: Lines lines over Areas areas,
+// each in three areas, every fourth also in area 1 (which so has 5,000
+// lines). `exec` runs each statement.
+inline void insertBulkPlanLines(const std::function<void(const QString &)> &exec)
+{
+    for (int p = 1; p <= Lines; ++p) {
+        QList<qint32> areas{(p % Areas) + 1, ((p + 100) % Areas) + 1, ((p + 200) % Areas) + 1};
+        if (p % 4 == 0 && !areas.contains(1))
+            areas << 1;
+        const QString products = p % 4 != 0 ? QStringLiteral("0004~0000\\0009~0002\\") : QStringLiteral("0009~0002\\");
+        exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_STATION, "
+                            "PLA_ALTERPLAN, PLA_HYGGUELTIGKEIT, PLA_ZEILENTYP, PLA_BEMERKUNG, PLA_PERSONAL, "
+                            "PLA_HAEUFIGKEIT, PLA_DESINFEKTION, PLA_RTFWARUM, PLA_RTFWIE) VALUES (%1, 0, %2, NULL, "
+                            "'%3', 0, 1, 1, 'Bemerkung', '0003\\', '0005\\', '%4', '{\\rtf1 Warum}', '{\\rtf1 Wie}')")
+                 .arg(p)
+                 .arg(((p * 13) % Objects) + 1)
+                 .arg(IdListField::Join(areas), products));
+        insertRelationRows(exec, p, areas);
+    }
+}
 
 // The joins of the trees, restricted to a kind and printed areas.
 inline QString From(int ablauf)

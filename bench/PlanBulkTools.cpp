@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "bench/BenchTiming.h"
+#include "bench/PlanBench.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
 #include "framework/PlanListFields.h"
@@ -86,23 +87,7 @@ struct Plan {
                      .arg(o % 50));
         for (int a = 1; a <= Areas; ++a)
             exec(QStringLiteral("INSERT INTO MV_BEREICH VALUES (%1, 'B%1', 'Station %1', 1, 0)").arg(a));
-        for (int p = 1; p <= Lines; ++p) {
-            QList<qint32> areas{(p % Areas) + 1, ((p + 100) % Areas) + 1, ((p + 200) % Areas) + 1};
-            if (p % 4 == 0 && !areas.contains(1))
-                areas << 1;
-            const QString products = p % 4 != 0 ? QStringLiteral("0004~0000\\0009~0002\\") : QStringLiteral("0009~0002\\");
-            exec(QStringLiteral("INSERT INTO MV_PLANUNG VALUES (%1, 0, %2, NULL, '%3', 0, 1, 1, 'Bemerkung', "
-                                "'0003\\', '0005\\', '%4', '{\\rtf1 Warum}', '{\\rtf1 Wie}')")
-                     .arg(p)
-                     .arg(((p * 13) % Objects) + 1)
-                     .arg(IdListField::Join(areas), products));
-            for (qint32 a : areas)
-                exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
-                                    "(%1, %2, %3, 0)")
-                         .arg(p)
-                         .arg(a)
-                         .arg(p % 40));
-        }
+        planbench::insertBulkPlanLines(exec);
         exec(QStringLiteral("COMMIT"));
         sqlite3_close(h);
 

@@ -17,7 +17,8 @@ namespace win {
 
 namespace {
 DiskSpace *g_space = nullptr;
-}
+QStringList g_runtimeBases;
+}  // namespace
 
 QString privateFolderIn(const QStringList &bases)
 {
@@ -42,8 +43,15 @@ QString runtimeFolder()
     const QString runtime = Environment::instance().variable(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
+    if (!g_runtimeBases.isEmpty())
+        return privateFolderIn(g_runtimeBases);
     // Shared memory keeps a lock's writes off the disk where it exists.
     return privateFolderIn({QStringLiteral("/dev/shm"), QDir::tempPath()});
+}
+
+void setRuntimeFolderBases(const QStringList &bases)
+{
+    g_runtimeBases = bases;
 }
 
 void provideRuntimeFolder()

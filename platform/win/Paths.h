@@ -23,6 +23,10 @@ QString logFolder();
 QString runtimeFolder();
 // The fallback search of runtimeFolder() over the given base folders.
 QString privateFolderIn(const QStringList &bases);
+// The base folders of runtimeFolder()'s fallback, for tests and benchmarks
+// that must not share the user's own: an empty list restores /dev/shm and the
+// temporary folder.
+void setRuntimeFolderBases(const QStringList &bases);
 // Sets $XDG_RUNTIME_DIR to runtimeFolder() when it is not set, so that the
 // toolkit takes the same private folder instead of warning about a default.
 // To be called before the application object is made.

@@ -102,7 +102,12 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
         const QString script = path(QStringLiteral("launcher%1").arg(exitCode));
         QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(handed).arg(exitCode).toUtf8());
+        // The file is made before the URL is written into it, a moment later,
+        // as a launcher under load may do.
+        file.write(QStringLiteral("#!/bin/sh\nexec > '%1'\nsleep 0.3\necho \"$1\"\nexit %2\n")
+                       .arg(handed)
+                       .arg(exitCode)
+                       .toUtf8());
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
         return script;
@@ -126,17 +131,16 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
         ui::DocumentOpener real(c.launcher);
         ui::DocumentOpener::install(&real);
         publish(form.get());
-        const bool started = QFileInfo(c.launcher).isExecutable();
-        if (started) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(handed); }, 10000));
+        // The launcher's end reaches the program through the event loop; what
+        // it was handed is complete only then.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return real.running() == 0; }, 30000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QFileInfo(c.launcher).isExecutable()) {
             QFile file(handed);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(),
                       QUrl::fromLocalFile(path("ziel/html-plan/index.htm")).toString());
         }
-        // The launcher's end reaches the program through the event loop.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return real.running() == 0; }, 10000));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!c.reported) {
             EXPECT_TRUE(boxes().isEmpty());
             continue;

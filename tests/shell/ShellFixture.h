@@ -25,6 +25,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
 #include "platform/win/Environment.h"
+#include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
 #include "shell/ArbeitsPlatzCls.h"
 #include "shell/DataInitializeStart.h"
@@ -58,7 +59,7 @@ protected:
         // the current folder: the sandbox's, so that no shared file grows.
         oldCurrent = QDir::currentPath();
         QDir::setCurrent(tmp.path());
-        for (const char *sub : {"config", "prog", "run", "home", "state"})
+        for (const char *sub : {"config", "prog", "run", "shm", "home", "state"})
             QDir(tmp.path()).mkpath(QLatin1String(sub));
         ASSERT_TRUE(QFile::copy(QStringLiteral(MERAVO_LANGUAGE_DB), path("prog/language.mdb")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(MERAVO_SCHEMA_FILE), path("prog/MeravoSchema.tsv")));
@@ -67,6 +68,9 @@ protected:
         env.variables.insert("HOME", path("home"));
         env.variables.insert("XDG_STATE_HOME", path("state"));
         env.variables.insert("XDG_RUNTIME_DIR", path("run"));
+        // A test without a runtime folder takes the fallback here, never the
+        // user's own, which a running program holds.
+        win::setRuntimeFolderBases({path("shm")});
         win::Environment::install(&env);
         util::ShellServices::install(&shell);
         framework::MainWindowService::install(&window);
@@ -86,6 +90,7 @@ protected:
         util::ShellServices::install(nullptr);
         framework::StartDatabase::install(nullptr);
         win::Environment::install(nullptr);
+        win::setRuntimeFolderBases({});
         win::PrivateProfile::clearCache();
         QDir::setCurrent(oldCurrent);
     }

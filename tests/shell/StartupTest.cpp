@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -483,17 +484,11 @@ TEST_F(StartupTest, WithoutARuntimeFolderEachUserHasALockOfItsOwnAndADeadHolderN
         close(ready[1]);
         return pid;
     };
-    const QString otherFolder = QStringLiteral("/dev/shm/meravo-%1").arg(other);
-    const bool otherFolderWasThere = QFileInfo::exists(otherFolder);
-    struct Cleanup {
-        QString folder;
-        bool keep;
-        ~Cleanup()
-        {
-            if (!keep)
-                QDir(folder).removeRecursively();
-        }
-    } cleanup{otherFolder, otherFolderWasThere};
+    // The fallback's base is shared by all users, as /dev/shm is: here the
+    // sandbox's own, which the other user may reach.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("shm")).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0711), 0);
+    EXPECT_EQ(win::runtimeFolder(), path(QStringLiteral("shm/meravo-%1").arg(geteuid())));
 
     // The other user runs the program: this user still starts; a second
     // start of that user is refused.
@@ -513,6 +508,8 @@ TEST_F(StartupTest, WithoutARuntimeFolderEachUserHasALockOfItsOwnAndADeadHolderN
     waitpid(thisRuns, nullptr, 0);
     EXPECT_TRUE(QFileInfo::exists(win::runtimeFolder() + QStringLiteral("/meravo.lock")));
     EXPECT_EQ(start(), 0);
+    // The other user's lock folder was made beside this user's.
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("shm/meravo-%1").arg(other))).isDir());
 }
 
 TEST_F(StartupTest, ClearPasswordsOfAnOlderDatabaseAreHashedAtStart)

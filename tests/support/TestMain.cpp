@@ -49,19 +49,22 @@ int main(int argc, char **argv)
     // Widgets never need a display in tests.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    win::provideRuntimeFolder();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-
-    // Files the code writes into the current folder or the log folder (the
-    // system protocol, for one) stay with this run: test programs running side
-    // by side must not share them, nor leave them in the source tree or the
-    // user's own log.
+    // Files the code writes into the current folder, the log folder (the
+    // system protocol, for one) or the runtime folder (the instance lock) stay
+    // with this run: test programs running side by side must not share them,
+    // nor leave them in the source tree, the user's own log or the lock folder
+    // of the user's running program.
     QTemporaryDir workFolder;
     if (workFolder.isValid()) {
         QDir::setCurrent(workFolder.path());
         qputenv("XDG_STATE_HOME", QFile::encodeName(workFolder.path() + QStringLiteral("/state")));
+        const QString runtime = workFolder.path() + QStringLiteral("/run");
+        if (QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
+    win::provideRuntimeFolder();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
 
     testsupport::messages().onUnscripted = [](const QString &text, int style) {
         ADD_FAILURE() << "message box with no scripted answer (style " << style << "): " << text.toStdString();

@@ -22,7 +22,11 @@ protected:
         env.variables.insert("XDG_STATE_HOME", tmp.path() + "/state");
         win::Environment::install(&env);
     }
-    void TearDown() override { win::Environment::install(nullptr); }
+    void TearDown() override
+    {
+        win::setRuntimeFolderBases({});
+        win::Environment::install(nullptr);
+    }
 
     QString touch(const QString &relative)
     {
@@ -95,6 +99,10 @@ TEST_F(PathsTest, ThePrivateRuntimeFolderIsOnlyEverAFolderOfTheUserWithMode0700)
     // A runtime folder of the session comes first.
     env.variables.insert("XDG_RUNTIME_DIR", tmp.path());
     EXPECT_EQ(win::runtimeFolder(), tmp.path());
+    // Without one, the fallback searches the base folders a run has set.
+    env.variables.remove("XDG_RUNTIME_DIR");
+    win::setRuntimeFolderBases({tmp.path() + "/no-such-base", tmp.path() + "/b0"});
+    EXPECT_EQ(win::runtimeFolder(), tmp.path() + "/b0/" + own);
 }
 
 TEST_F(PathsTest, NativePathMapsDriveLettersAndBackslashes)
