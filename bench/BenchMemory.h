@@ -24,6 +24,8 @@ inline qint64 PeakOfChildKb(const QString &argument)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {argument});
-    p.waitForFinished(600000);
+    // A child that failed reports nothing worth comparing.
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
 }

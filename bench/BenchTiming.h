@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QString>
 
 class OursAgainstBaseline {
 public:
@@ -42,3 +43,13 @@ private:
     qint64 m_baseNs = 0;
     bool m_oursFirst = true;
 };
+
+// Ends the run with `failure` as its error unless it is empty (a side that
+// failed or did nothing); true when it did.
+inline bool failsRun(benchmark::State &state, const QString &failure)
+{
+    if (failure.isEmpty())
+        return false;
+    state.SkipWithError(failure.toUtf8().constData());
+    return true;
+}

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -63,4 +65,4 @@ void freePictures(benchmark::State &state)
 
 BENCHMARK(freePictures)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

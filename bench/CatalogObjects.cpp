@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "catalogs/Checkpoints.h"
 #include "catalogs/Katalog.h"
@@ -501,9 +502,8 @@ int main(int argc, char **argv)
     if (argc == 5 && std::strcmp(argv[1], "--memory-side") == 0)
         return memorySide(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromUtf8(argv[4]));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::runAll(argc, argv);
     // The database closes before the engine's statics go.
     DBTOOLS::CloseDB();
-    return 0;
+    return status;
 }

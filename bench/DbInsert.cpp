@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <sqlite3.h>
 
 #include <QStringList>
@@ -129,4 +131,4 @@ void singleRowInserts(benchmark::State &state)
 
 BENCHMARK(singleRowInserts)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

@@ -8,8 +8,11 @@
 // connection, reads all rows forward-only and closes again, measured above
 // what was in use before (mallinfo2, sampled every 256 rows);
 // mem_ratio = ours / baseline.
+// Both sides must read every row and add up the same values.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchMain.h"
 
 #include <malloc.h>
 #include <sqlite3.h>
@@ -74,6 +77,7 @@ struct Sums {
     double numbers = 0;
     qint64 chars = 0;
     qint64 nulls = 0;
+    qint64 rows = 0;
     bool operator==(const Sums &) const = default;
 };
 
@@ -121,11 +125,22 @@ Sums readOurs(int type, Peak *peak = nullptr)
                 sums.numbers += v.number();
         }
         rs->moveNext();
+        ++sums.rows;
         if (peak && ++row % SampleEvery == 0)
             peak->sample();
     }
     rs->close();
     return sums;
+}
+
+// Empty when both sides read every row and agree.
+QString disagreement(const Sums &ours, const Sums &base)
+{
+    if (ours.rows != Rows || base.rows != Rows)
+        return QStringLiteral("rows read: ours %1, baseline %2").arg(ours.rows).arg(base.rows);
+    if (!(ours == base) || base.nulls != Rows / 10)
+        return QStringLiteral("the two readers disagree");
+    return QString();
 }
 
 // The baseline: a prepared statement stepped over the rows.
@@ -154,6 +169,7 @@ Sums readRaw(sqlite3 *h, Peak *peak = nullptr)
                 sums.chars += sqlite3_column_bytes(stmt, i);  // the texts are ASCII
             }
         }
+        ++sums.rows;
         if (peak && ++row % SampleEvery == 0)
             peak->sample();
     }
@@ -176,11 +192,9 @@ void readAgainstRaw(benchmark::State &state, int type)
     for (auto _ : state) {
         Sums ours, base;
         timing.run([&] { ours = readOurs(type); }, [&] { base = readRaw(h); });
-        benchmark::DoNotOptimize(ours);
-        if (!(ours == base) || base.nulls != Rows / 10) {
-            state.SkipWithError("the two readers disagree");
+        const QString failure = disagreement(ours, base);
+        if (failsRun(state, failure))
             break;
-        }
     }
     sqlite3_close(h);
     DBTOOLS::CloseDB();
@@ -206,15 +220,19 @@ void peakMemory(benchmark::State &state)
     for (auto _ : state) {
         Peak ours;
         openOurs();
-        readOurs(db::dbOpenForwardOnly, &ours);
+        const Sums oursRead = readOurs(db::dbOpenForwardOnly, &ours);
         ours.sample();
         DBTOOLS::CloseDB();
 
         Peak base;
         sqlite3 *h = openRaw();
-        readRaw(h, &base);
+        const Sums baseRead = readRaw(h, &base);
         base.sample();
         sqlite3_close(h);
+
+        const QString failure = disagreement(oursRead, baseRead);
+        if (failsRun(state, failure))
+            break;
 
         oursKb = std::max(oursKb, ours.kb());
         baseKb = std::max(baseKb, base.kb());
@@ -228,4 +246,4 @@ BENCHMARK(forwardOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(peakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

@@ -7,6 +7,7 @@
 // peakMemory: the heap that each side holds at the end of its fill, above
 // what was in use before (mallinfo2), with its grid still alive;
 // mem_ratio = ours / baseline.
+// Both grids must hold every row, with the same texts in the cells looked at.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchTiming.h"
 #include "framework/TabTools.h"
 #include "platform/grid/SpreadGrid.h"
 
@@ -90,6 +93,36 @@ std::unique_ptr<QTableWidget> fillBaseline(size_t *held = nullptr, size_t start 
     return table;
 }
 
+// Empty when a grid holds every row and the right texts in the cells
+// looked at; `text(col, row)` reads a cell (1-based), `rows` its rows.
+template <typename Text>
+QString wrongFill(const char *side, int rows, Text &&text)
+{
+    if (rows != Rows)
+        return QStringLiteral("%1 grid has %2 rows").arg(QLatin1String(side)).arg(rows);
+    for (int r : {0, Rows / 2, Rows - 1})
+        for (int c : {0, 1, Cols - 1})
+            if (text(c + 1, r + 1) != texts().at(r).at(c))
+                return QStringLiteral("%1 grid: the cell in row %2, column %3 is wrong")
+                    .arg(QLatin1String(side))
+                    .arg(r + 1)
+                    .arg(c + 1);
+    return QString();
+}
+
+QString wrongFill(const grid::SpreadGrid &grid)
+{
+    return wrongFill("our", grid.DataRowCnt(), [&](int c, int r) { return grid.cellText(c, r); });
+}
+
+QString wrongFill(const QTableWidget &table)
+{
+    return wrongFill("the baseline's", table.rowCount(), [&](int c, int r) {
+        const QTableWidgetItem *item = table.item(r - 1, c - 1);
+        return item ? item->text() : QString();
+    });
+}
+
 // Creates one widget of each kind, so that neither side pays for the
 // toolkit's first-time set-up (styles, fonts).
 void warmUp()
@@ -110,17 +143,17 @@ void fill(benchmark::State &state)
     QElapsedTimer timer;
     bool oursFirst = true;
     for (auto _ : state) {
+        std::unique_ptr<grid::SpreadGrid> grid;
+        std::unique_ptr<QTableWidget> table;
         auto ours = [&] {
             timer.start();
-            auto grid = fillOurs();
+            grid = fillOurs();
             oursNs += timer.nsecsElapsed();
-            benchmark::DoNotOptimize(grid->DataRowCnt());
         };
         auto baseline = [&] {
             timer.start();
-            auto table = fillBaseline();
+            table = fillBaseline();
             baseNs += timer.nsecsElapsed();
-            benchmark::DoNotOptimize(table->rowCount());
         };
         // Alternating which side goes first, so warm caches favour neither.
         if (oursFirst) {
@@ -131,6 +164,11 @@ void fill(benchmark::State &state)
             ours();
         }
         oursFirst = !oursFirst;
+        QString failure = wrongFill(*grid);
+        if (failure.isEmpty())
+            failure = wrongFill(*table);
+        if (failsRun(state, failure))
+            break;
     }
     state.counters["ours_ms"] = double(oursNs) / 1e6 / double(state.iterations());
     state.counters["baseline_ms"] = double(baseNs) / 1e6 / double(state.iterations());
@@ -143,14 +181,22 @@ void peakMemory(benchmark::State &state)
     double oursKb = 0, baseKb = 0;
     for (auto _ : state) {
         size_t ours = 0, base = 0;
+        QString failure;
         {
             malloc_trim(0);
             auto grid = fillOurs(&ours, heapInUse());
+            failure = wrongFill(*grid);
         }
         {
             malloc_trim(0);
             auto table = fillBaseline(&base, heapInUse());
+            if (failure.isEmpty())
+                failure = wrongFill(*table);
         }
+        if (failure.isEmpty() && (ours == 0 || base == 0))
+            failure = QStringLiteral("a side held no memory");
+        if (failsRun(state, failure))
+            break;
         oursKb = std::max(oursKb, double(ours) / 1024.0);
         baseKb = std::max(baseKb, double(base) / 1024.0);
     }
@@ -170,9 +216,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
@@ -315,9 +316,13 @@ void PeakMemory500Against50(benchmark::State &state)
         big = PeakOfChildKb(QStringLiteral("--site-pages=500"));
         small = PeakOfChildKb(QStringLiteral("--site-pages=50"));
     }
+    if (big <= 0 || small <= 0) {
+        state.SkipWithError("a publishing child failed or wrote no pages");
+        return;
+    }
     state.counters["peak500_kb"] = double(big);
     state.counters["peak50_kb"] = double(small);
-    state.counters["ratio"] = small > 0 ? double(big) / double(small) : 0.0;
+    state.counters["ratio"] = double(big) / double(small);
 }
 BENCHMARK(PeakMemory500Against50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -332,12 +337,12 @@ int main(int argc, char **argv)
         if (a.startsWith("--site-pages=")) {
             Sandbox sandbox(a.mid(13).toInt());
             sandbox.publish();
+            if (sitePages(sandbox.dialog.target).isEmpty())
+                return 1;
             printf("%lld\n", static_cast<long long>(PeakResidentKb()));
             return 0;
         }
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

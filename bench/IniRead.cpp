@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -128,4 +130,4 @@ void sharedObject(benchmark::State &state)
 BENCHMARK(perRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sharedObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

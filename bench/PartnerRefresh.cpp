@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -201,8 +202,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::runAll(argc, argv);
     DBTOOLS::CloseDB();
-    return 0;
+    return status;
 }

@@ -115,24 +115,37 @@ struct Plan {
 
 // The plan lines of the bulk tools' plan with their relation rows, named by
 // column so that any plan table takes them: Lines lines over Areas areas,
-// each in three areas, every fourth also in area 1 (which so has 5,000
-// lines). `exec` runs each statement.
+// each in three areas but every tenth in one only, every fourth also in area 1
+// (which so has 5,000 lines). A few lines are out of step (no relation row,
+// a previous version that is gone) and a few relation rows name no line, so
+// that the check has faults to find. `exec` runs each statement.
 inline void insertBulkPlanLines(const std::function<void(const QString &)> &exec)
 {
     for (int p = 1; p <= Lines; ++p) {
-        QList<qint32> areas{(p % Areas) + 1, ((p + 100) % Areas) + 1, ((p + 200) % Areas) + 1};
+        QList<qint32> areas{(p % Areas) + 1};
+        if (p % 10 != 5)
+            areas << ((p + 100) % Areas) + 1 << ((p + 200) % Areas) + 1;
         if (p % 4 == 0 && !areas.contains(1))
             areas << 1;
+        // Out of step, in areas no tool but the check reads.
+        const bool astray = p % 3000 == 264;
         const QString products = p % 4 != 0 ? QStringLiteral("0004~0000\\0009~0002\\") : QStringLiteral("0009~0002\\");
         exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_STATION, "
                             "PLA_ALTERPLAN, PLA_HYGGUELTIGKEIT, PLA_ZEILENTYP, PLA_BEMERKUNG, PLA_PERSONAL, "
                             "PLA_HAEUFIGKEIT, PLA_DESINFEKTION, PLA_RTFWARUM, PLA_RTFWIE) VALUES (%1, 0, %2, NULL, "
-                            "'%3', 0, 1, 1, 'Bemerkung', '0003\\', '0005\\', '%4', '{\\rtf1 Warum}', '{\\rtf1 Wie}')")
+                            "'%3', %5, 1, 1, 'Bemerkung', '0003\\', '0005\\', '%4', '{\\rtf1 Warum}', '{\\rtf1 Wie}')")
                  .arg(p)
                  .arg(((p * 13) % Objects) + 1)
-                 .arg(IdListField::Join(areas), products));
-        insertRelationRows(exec, p, areas);
+                 .arg(IdListField::Join(areas), products)
+                 .arg(astray ? 1000777 : 0));
+        insertRelationRows(exec, p, astray ? areas.mid(1) : areas);
     }
+    // Relation rows of lines that do not exist.
+    for (int k = 0; k < 5; ++k)
+        exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES "
+                            "(%1, %2, 0, 0)")
+                 .arg(1000000 + k)
+                 .arg(270 + k));
 }
 
 // The joins of the trees, restricted to a kind and printed areas.

@@ -1,7 +1,8 @@
 // The bulk tools on planning data on a generated plan of 20,000 lines over
-// 300 areas (every line in three areas; every fourth line also in area 1, so
-// that area has 5,000 lines), each against raw sqlite3 doing the same
-// statements with the same commits in the same run:
+// 300 areas (every tenth line in one area, the others in three; every fourth
+// line also in area 1, so that area has 5,000 lines; a few relation rows and
+// lines out of step for the check to find), each against raw sqlite3 in WAL
+// mode doing the same statements with the same commits in the same run:
 //   switch: 50 shared areas switched to leaflets, one transaction per area;
 //   delete: 50 areas deleted with their plans, one transaction per area (lines
 //     found by their area list, a deleted line's relation rows with it);
@@ -10,16 +11,24 @@
 //   takeover: the 5,000 lines of area 1 taken over for area 2;
 //   standard: the objects' order as the plan-line order of area 1.
 // Each reports ours_ms, baseline_ms, ratio = ours / baseline, and SQLite's
-// memory high-water mark of each side (sqlite_peak_ratio).
+// memory high-water mark of each side (sqlite_peak_ratio). After each run
+// both plans must hold the same areas, lines and relation rows (and the
+// check the same number of findings); a side that fails, shows a message or
+// changes nothing ends the run with an error. MERAVO_BENCH_BREAK=ours or
+// =baseline drops the relation table from that side's copy, to show that.
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlanBench.h"
 #include "data/DBTOOLS.h"
@@ -98,40 +107,66 @@ struct Plan {
         DBTOOLS::SetServerDefinition(ServerDefinition());
     }
 
-    // A fresh copy of the generated plan for one side of one run.
+    // A fresh copy of the generated plan for one side ("ours" or "baseline")
+    // of one run; empty when it cannot be made.
     QString copy(const char *name) const
     {
         const QString target = dir.path() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".db");
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(target + QLatin1String(suffix));
-        QFile::copy(file, target);
+        if (!QFile::copy(file, target))
+            return QString();
+        if (qEnvironmentVariable("MERAVO_BENCH_BREAK") == QLatin1String(name)) {
+            sqlite3 *h = nullptr;
+            sqlite3_open(target.toUtf8().constData(), &h);
+            sqlite3_exec(h, "DROP TABLE MV_PLANRELA", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        }
         return target;
     }
 };
 
-const Plan &plan()
+Plan &plan()
 {
-    static const Plan p;
+    static Plan p;
     return p;
 }
 
 // ---- Raw sqlite3 ----
 
+// In WAL mode as ours (unless only read); `ok` turns false at the first
+// statement that fails.
 struct Raw {
     sqlite3 *h = nullptr;
-    explicit Raw(const QString &file) { sqlite3_open(file.toUtf8().constData(), &h); }
+    bool ok = true;
+    explicit Raw(const QString &file, bool wal = true)
+    {
+        ok = sqlite3_open(file.toUtf8().constData(), &h) == SQLITE_OK;
+        if (!wal)
+            return;
+        const QList<QStringList> mode = rows(QStringLiteral("PRAGMA journal_mode=WAL"));
+        ok = ok && !mode.isEmpty() && mode[0][0] == QLatin1String("wal");
+    }
     ~Raw() { sqlite3_close(h); }
-    bool exec(const QString &sql) { return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const QString &sql)
+    {
+        const bool done = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok = ok && done;
+        return done;
+    }
     QString quote(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
     // Rows as lists of texts (NULL as an empty text).
     QList<QStringList> rows(const QString &sql)
     {
         QList<QStringList> out;
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
+            ok = false;
             return out;
+        }
         const int n = sqlite3_column_count(s);
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             QStringList row;
             for (int i = 0; i < n; ++i) {
                 const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
@@ -139,6 +174,7 @@ struct Raw {
             }
             out << row;
         }
+        ok = ok && rc == SQLITE_DONE;
         sqlite3_finalize(s);
         return out;
     }
@@ -228,15 +264,19 @@ void rawDeleteArea(Raw &raw, qint32 area)
     raw.exec(QStringLiteral("COMMIT"));
 }
 
-void rawCheck(Raw &raw, qint32 area, QFile &log)
+// The number of findings written.
+int rawCheck(Raw &raw, qint32 area, QFile &log)
 {
+    int findings = 0;
     QSet<qint32> related;
     for (const QStringList &r : raw.rows(QStringLiteral("SELECT PR_PLAN FROM MV_PLANRELA WHERE PR_STATION = %1").arg(area))) {
         related.insert(r[0].toInt());
         const QList<QStringList> line =
             raw.rows(QStringLiteral("SELECT PLA_ABLAUF, PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = ") + r[0]);
-        if (line.isEmpty() || !IdListField::Contains(line[0][1], area))
+        if (line.isEmpty() || !IdListField::Contains(line[0][1], area)) {
             log.write(QStringLiteral("%1:  finding %2\r\n").arg(area).arg(r[0]).toUtf8());
+            ++findings;
+        }
     }
     QSet<qint32> existing;
     QList<QStringList> listing;
@@ -246,8 +286,11 @@ void rawCheck(Raw &raw, qint32 area, QFile &log)
             listing << l;
     }
     for (const QStringList &l : listing)
-        if (!related.contains(l[0].toInt()) || (l[2].toInt() && !existing.contains(l[2].toInt())))
+        if (!related.contains(l[0].toInt()) || (l[2].toInt() && !existing.contains(l[2].toInt()))) {
             log.write(QStringLiteral("%1:  finding %2\r\n").arg(area).arg(l[0]).toUtf8());
+            ++findings;
+        }
+    return findings;
 }
 
 // ---- Running both sides ----
@@ -258,27 +301,81 @@ void useCopy(const QString &file)
     DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
 }
 
+// What a plan file holds: every area, line and relation row (without the
+// relation rows' own numbers, which follow the order of the inserts), as a
+// digest; empty when it cannot be read.
+QByteArray contents(const QString &file)
+{
+    Raw raw(file, false);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString &sql : {QStringLiteral("SELECT * FROM MV_BEREICH ORDER BY BA_RECID"),
+                               QStringLiteral("SELECT ") + QLatin1String(LineColumns) +
+                                   QStringLiteral(" FROM MV_PLANUNG ORDER BY PLA_RECID"),
+                               QStringLiteral("SELECT PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE FROM MV_PLANRELA "
+                                              "ORDER BY PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE")}) {
+        for (const QStringList &row : raw.rows(sql))
+            digest.addData(row.join(QChar(0x1f)).toUtf8().append('\x1e'));
+        digest.addData("\x1d");
+    }
+    return raw.ok ? digest.result() : QByteArray();
+}
+
+const QByteArray &generated()
+{
+    static const QByteArray digest = contents(plan().file);
+    return digest;
+}
+
+// Times ours() (true when it did its work) against baseline(raw), each on a
+// fresh copy of the plan, and fails the run unless both did the same work:
+// the same plan afterwards, changed unless `changes` is false, and whatever
+// `agree` (if given) says.
 template <typename Ours, typename Baseline>
-void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline)
+void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline, bool changes = true,
+             const std::function<QString()> &agree = {})
 {
     OursAgainstBaseline timing;
     qint64 oursPeak = 0, basePeak = 0;
     for (auto _ : state) {
-        useCopy(plan().copy("ours"));
-        const QString baseFile = plan().copy("base");
+        const QString oursFile = plan().copy("ours");
+        const QString baseFile = plan().copy("baseline");
+        useCopy(oursFile);
+        plan().messages.clear();
+        bool oursDone = false, baseDone = false;
         timing.run(
             [&] {
                 sqlite3_memory_highwater(1);
-                ours();
+                oursDone = ours();
                 oursPeak = std::max(oursPeak, sqlite3_memory_highwater(1));
             },
             [&] {
                 sqlite3_memory_highwater(1);
                 Raw raw(baseFile);
                 baseline(raw);
+                baseDone = raw.ok;
                 basePeak = std::max(basePeak, sqlite3_memory_highwater(1));
             });
         DBTOOLS::CloseDB();
+        QString failure;
+        if (oursFile.isEmpty() || baseFile.isEmpty())
+            failure = QStringLiteral("cannot copy the plan");
+        else if (!oursDone)
+            failure = QStringLiteral("our side failed");
+        else if (!plan().messages.shown().isEmpty())
+            failure = QStringLiteral("our side showed: ") + plan().messages.shown().first().text;
+        else if (!baseDone)
+            failure = QStringLiteral("a statement of the baseline failed");
+        else if (agree)
+            failure = agree();
+        if (failure.isEmpty()) {
+            const QByteArray after = contents(oursFile);
+            if (after.isEmpty() || after != contents(baseFile))
+                failure = QStringLiteral("the two sides left different plans");
+            else if (changes && after == generated())
+                failure = QStringLiteral("neither side changed the plan");
+        }
+        if (failsRun(state, failure))
+            break;
     }
     timing.report(state);
     state.counters["sqlite_peak_ratio"] = basePeak > 0 ? double(oursPeak) / double(basePeak) : 0.0;
@@ -298,10 +395,13 @@ void Switch(benchmark::State &state)
     compare(
         state,
         [] {
+            bool done = true;
             for (qint32 area : switchedAreas())
-                DBTOOLS::InTransaction([&] {
-                    return StatWechselRun::SetAreaType(area, 0) && StatWechselRun::MoveLines(area, 1).isEmpty();
-                });
+                done = DBTOOLS::InTransaction([&] {
+                           return StatWechselRun::SetAreaType(area, 0) && StatWechselRun::MoveLines(area, 1).isEmpty();
+                       }) &&
+                       done;
+            return done;
         },
         [](Raw &raw) {
             for (qint32 area : switchedAreas())
@@ -314,8 +414,10 @@ void Delete(benchmark::State &state)
     compare(
         state,
         [] {
+            bool done = true;
             for (qint32 area : switchedAreas())
-                Loeschen::DeleteEntry(15, area);
+                done = Loeschen::DeleteEntry(15, area) && done;
+            return done;
         },
         [](Raw &raw) {
             for (qint32 area : switchedAreas())
@@ -323,21 +425,42 @@ void Delete(benchmark::State &state)
         });
 }
 
+// The lines of a text file (0 when there is none).
+qsizetype linesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+}
+
 void Check(benchmark::State &state)
 {
+    qsizetype oursFindings = 0, baseFindings = 0;
     compare(
         state,
-        [] {
+        [&] {
+            const qsizetype before = linesOf(StatWechsel::ErrorLogFile());
             for (int a = 1; a <= Areas; ++a)
                 StatWechsel::TestAendernPlan(a, -1);
+            oursFindings = linesOf(StatWechsel::ErrorLogFile()) - before;
+            return true;
         },
-        [](Raw &raw) {
+        [&](Raw &raw) {
+            baseFindings = 0;
             QFile log(plan().dir.path() + QStringLiteral("/raw.log"));
             for (int a = 1; a <= Areas; ++a) {
-                log.open(QIODevice::WriteOnly | QIODevice::Append);
-                rawCheck(raw, a, log);
+                if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                    raw.ok = false;
+                    return;
+                }
+                baseFindings += rawCheck(raw, a, log);
                 log.close();
             }
+        },
+        false,
+        [&] {
+            if (oursFindings != baseFindings)
+                return QStringLiteral("the checks found %1 and %2 faults").arg(oursFindings).arg(baseFindings);
+            return oursFindings > 0 ? QString() : QStringLiteral("neither check found the faults of the plan");
         });
 }
 
@@ -356,7 +479,7 @@ void Replace(benchmark::State &state)
     c.des2[0] = 6;
     c.konz2[0] = 1;
     compare(
-        state, [&] { SuchErsetz::Run(c, halfOfTheAreas(), {}, {}); },
+        state, [&] { return SuchErsetz::Run(c, halfOfTheAreas(), {}, {}).outcome == SuchErsetz::Outcome::Done; },
         [](Raw &raw) {
             const QList<qint32> chosen = halfOfTheAreas();
             const QList<QStringList> lines =
@@ -399,7 +522,7 @@ void Replace(benchmark::State &state)
 void TakeOver(benchmark::State &state)
 {
     compare(
-        state, [] { PlanungsUebernahme::TakeOver(1, 2); },
+        state, [] { return PlanungsUebernahme::TakeOver(1, 2).ok; },
         [](Raw &raw) {
             const QString t = IdListField::Item(2);
             raw.exec(QStringLiteral("BEGIN"));
@@ -432,8 +555,9 @@ void Standard(benchmark::State &state)
             select.SQLWhere(QStringLiteral("PLA_STATION LIKE ") +
                             DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(1) + QStringLiteral("*")));
             QList<PlanBulk::Row> rows;
-            PlanBulk::read(select, 203, rows);
-            DBTOOLS::InTransaction([&] {
+            if (!PlanBulk::read(select, 203, rows) || rows.isEmpty())
+                return false;
+            return DBTOOLS::InTransaction([&] {
                 for (const PlanBulk::Row &row : rows) {
                     if (!IdListField::Contains(row.text(QStringLiteral("PLA_STATION")), 1))
                         continue;
@@ -475,7 +599,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     plan();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

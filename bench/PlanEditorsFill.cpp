@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlanBench.h"
 #include "planning/PLANHand.h"
@@ -104,10 +105,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::runAll(argc, argv);
     // The generated plan's connection would be closed by the engine after
     // the backend's own statics are gone; nothing is left to write.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
 }

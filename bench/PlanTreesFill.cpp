@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlanBench.h"
 #include "planning/PlanTrees.h"
@@ -43,7 +44,5 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QStringList>
 #include <cstdio>
 
@@ -155,4 +157,4 @@ BENCHMARK(rewriteAgainstExecution)->Iterations(2)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

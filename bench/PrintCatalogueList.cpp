@@ -1,7 +1,8 @@
 // The objects catalogue of 10,000 rows printed to PDF through the print
 // dialog's dispatcher (StammDru::Printstamm, with its statement, field
 // look-ups and the shipped layout), against the engine printing the same rows
-// read by one raw sqlite3 query. ratio = ours / baseline.
+// read by one raw sqlite3 query. ratio = ours / baseline. Both PDFs must
+// have the same number of pages, the baseline all rows.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchPdf.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -105,7 +108,8 @@ void ours(const Catalogue &c)
     dialog.Printstamm(201);
 }
 
-void baseline(const Catalogue &c)
+// The rows printed; -1 when a step failed.
+int baseline(const Catalogue &c)
 {
     c.toPdf(QStringLiteral("base.pdf"));
     PRNTOOLS::SetFormularName(QStringLiteral("OBJE0000.lst"));
@@ -113,16 +117,20 @@ void baseline(const Catalogue &c)
     bool box = true, quiet = true;
     qint16 config = 0;
     if (!PRNTOOLS::PrintStart(nullptr, box, true, quiet, config))
-        return;
+        return -1;
     PRNTOOLS::Print();
     sqlite3 *h = nullptr;
     sqlite3_open(c.file.toUtf8().constData(), &h);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT CHE_CODE, CHE_BEZEICH, GRP_BEZEICH, GRP_CODE FROM MV_CHECKPOINT LEFT JOIN MV_GRUPPEN "
-                       "ON GRP_RECID = CHE_GRUPPE ORDER BY CHE_BEZEICH",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rows = sqlite3_prepare_v2(h,
+                                  "SELECT CHE_CODE, CHE_BEZEICH, GRP_BEZEICH, GRP_CODE FROM MV_CHECKPOINT LEFT JOIN "
+                                  "MV_GRUPPEN ON GRP_RECID = CHE_GRUPPE ORDER BY CHE_BEZEICH",
+                                  -1, &st, nullptr) == SQLITE_OK
+                   ? 0
+                   : -1;
+    int rc = SQLITE_DONE;
+    while (rows >= 0 && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
         auto text = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
         PRNTOOLS::DefineField(QStringLiteral("Code"), text(0));
         PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), text(1));
@@ -131,20 +139,38 @@ void baseline(const Catalogue &c)
         while (PRNTOOLS::PrintFields() == PRNTOOLS::PrintResultPageFull)
             PRNTOOLS::Print();
     }
+    if (rc != SQLITE_DONE)
+        rows = -1;
     sqlite3_finalize(st);
     sqlite3_close(h);
     PRNTOOLS::PrintEnd(nullptr);
+    return rows;
 }
 
 void CatalogueList10000Objects(benchmark::State &state)
 {
     static Catalogue catalogue;
     OursAgainstBaseline timing;
-    for (auto _ : state)
-        timing.run([&] { ours(catalogue); }, [&] { baseline(catalogue); });
+    const QString oursPdf = catalogue.dir.path() + QStringLiteral("/ours.pdf");
+    const QString basePdf = catalogue.dir.path() + QStringLiteral("/base.pdf");
+    for (auto _ : state) {
+        QFile::remove(oursPdf);
+        QFile::remove(basePdf);
+        catalogue.messages.clear();
+        int rows = 0;
+        timing.run([&] { ours(catalogue); }, [&] { rows = baseline(catalogue); });
+        const int oursPages = pdfPages(oursPdf), basePages = pdfPages(basePdf);
+        QString failure;
+        if (!catalogue.messages.shown().isEmpty())
+            failure = QStringLiteral("a box: ") + catalogue.messages.shown().first().text.left(200);
+        else if (rows != Objects)
+            failure = QStringLiteral("the baseline printed %1 rows").arg(rows);
+        else if (oursPages == 0 || oursPages != basePages)
+            failure = QStringLiteral("pages: ours %1, baseline %2").arg(oursPages).arg(basePages);
+        if (failsRun(state, failure))
+            break;
+    }
     timing.report(state);
-    for (const auto &m : catalogue.messages.shown())
-        fprintf(stderr, "box: %s\n", qPrintable(m.text.left(200)));
 }
 BENCHMARK(CatalogueList10000Objects)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -155,7 +181,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

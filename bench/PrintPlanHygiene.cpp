@@ -3,6 +3,8 @@
 // rich texts, the shipped layout), against a baseline that reads the same
 // rows and list look-ups through raw sqlite3 and lays out the same plain and
 // rich texts with QTextDocument on a plain QPdfWriter. ratio = ours / baseline.
+// Our PDF must have pages and no box shown, the baseline every line on its
+// 200 pages with every statement run.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchPdf.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -156,23 +160,30 @@ void ours(const PlanData &p)
                      false, false, false, exportPath, exportKind, false, forced, counting, contents);
 }
 
-// The list texts as raw look-ups: one statement per list, like ours.
-QString lookUp(sqlite3 *h, const char *sql, const QString &ids)
+// The list texts as raw look-ups: one statement per list, like ours; `ok`
+// turns false when one fails.
+QString lookUp(sqlite3 *h, const char *sql, const QString &ids, bool &ok)
 {
     QStringList parts;
     for (const QString &id : ids.split(QLatin1Char('\\'), Qt::SkipEmptyParts))
         parts << QString::number(id.section(QLatin1Char('~'), 0, 0).toInt());
     sqlite3_stmt *st = nullptr;
     const QByteArray text = QString::fromLatin1(sql).arg(parts.join(QLatin1Char(','))).toUtf8();
-    sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr);
+    if (sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ok = false;
+        return QString();
+    }
     QStringList out;
-    while (sqlite3_step(st) == SQLITE_ROW)
+    int rc = SQLITE_DONE;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    ok = ok && rc == SQLITE_DONE;
     sqlite3_finalize(st);
     return out.join(QLatin1Char('\n'));
 }
 
-void baseline(const PlanData &p)
+// The lines printed; -1 when a statement failed.
+int baseline(const PlanData &p)
 {
     QPdfWriter writer(p.dir.path() + QStringLiteral("/base.pdf"));
     writer.setResolution(1200);
@@ -184,16 +195,17 @@ void baseline(const PlanData &p)
     sqlite3 *h = nullptr;
     sqlite3_open(p.file.toUtf8().constData(), &h);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
+    bool ok = sqlite3_prepare_v2(h,
                        "SELECT CHE_BEZEICH, PLA_OBJEKTEXT, PLA_HAEUFIGKEIT, PLA_PERSONAL, PLA_DESINFEKTION, PLA_WIE, "
                        "PLA_RTFWIE, STD_TEXT FROM MV_GRUPPEN, MV_PLANUNG, MV_PLANRELA, MV_CHECKPOINT, MV_BEREICH, MV_STDTEXT2 "
                        "WHERE PR_STATION = 1 AND PLA_RECID = PR_PLAN AND PLA_OBJEKT = CHE_RECID AND PR_GRUPPE = GRP_RECID "
                        "AND PR_STATION = BA_RECID AND STD_CODE = 'STD1' ORDER BY BA_BEZEICH, GRP_POSITION, PR_POSITION",
-                       -1, &st, nullptr);
+                       -1, &st, nullptr) == SQLITE_OK;
     int line = 0;
     double y = 1200;
     auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (line % LinesPerPage == 0) {
             if (line > 0)
                 writer.newPage();
@@ -202,11 +214,11 @@ void baseline(const PlanData &p)
             y = 1200;
         }
         const QString cells[4] = {
-            text(0) + QLatin1Char('\n') + lookUp(h, "SELECT CHE_BEZEICH FROM MV_CHECKPOINT WHERE CHE_RECID IN (%1)", text(1)),
-            lookUp(h, "SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_RECID IN (%1)", text(2)),
-            lookUp(h, "SELECT PE_BEZEICH FROM MV_PERSONAL WHERE PE_RECID IN (%1)", text(3)),
-            lookUp(h, "SELECT DES_BEZEICH FROM MV_DESINFEKT WHERE DES_RECID IN (%1)", text(4)) + QLatin1Char('\n') +
-                lookUp(h, "SELECT KO_BEZEICH FROM MV_KONZENTRATIONEN WHERE KO_RECID IN (%1)", text(4))};
+            text(0) + QLatin1Char('\n') + lookUp(h, "SELECT CHE_BEZEICH FROM MV_CHECKPOINT WHERE CHE_RECID IN (%1)", text(1), ok),
+            lookUp(h, "SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_RECID IN (%1)", text(2), ok),
+            lookUp(h, "SELECT PE_BEZEICH FROM MV_PERSONAL WHERE PE_RECID IN (%1)", text(3), ok),
+            lookUp(h, "SELECT DES_BEZEICH FROM MV_DESINFEKT WHERE DES_RECID IN (%1)", text(4), ok) + QLatin1Char('\n') +
+                lookUp(h, "SELECT KO_BEZEICH FROM MV_KONZENTRATIONEN WHERE KO_RECID IN (%1)", text(4), ok)};
         double height = 0;
         painter.save();
         painter.translate(600, y);
@@ -230,17 +242,33 @@ void baseline(const PlanData &p)
     }
     sqlite3_finalize(st);
     sqlite3_close(h);
+    return ok && rc == SQLITE_DONE ? line : -1;
 }
 
 void HygienePlan200Pages(benchmark::State &state)
 {
     static PlanData data;
     OursAgainstBaseline timing;
-    for (auto _ : state)
-        timing.run([&] { ours(data); }, [&] { baseline(data); });
+    const QString oursPdf = data.dir.path() + QStringLiteral("/ours.pdf");
+    const QString basePdf = data.dir.path() + QStringLiteral("/base.pdf");
+    for (auto _ : state) {
+        QFile::remove(oursPdf);
+        QFile::remove(basePdf);
+        data.messages.clear();
+        int lines = 0;
+        timing.run([&] { ours(data); }, [&] { lines = baseline(data); });
+        const int oursPages = pdfPages(oursPdf), basePages = pdfPages(basePdf);
+        QString failure;
+        if (!data.messages.shown().isEmpty())
+            failure = QStringLiteral("a box: ") + data.messages.shown().first().text.left(200);
+        else if (oursPages < Lines / LinesPerPage / 2)
+            failure = QStringLiteral("our plan has %1 pages").arg(oursPages);
+        else if (lines != Lines || basePages != Lines / LinesPerPage)
+            failure = QStringLiteral("the baseline printed %1 lines on %2 pages").arg(lines).arg(basePages);
+        if (failsRun(state, failure))
+            break;
+    }
     timing.report(state);
-    for (const auto &m : data.messages.shown())
-        fprintf(stderr, "box: %s\n", qPrintable(m.text.left(200)));
 }
 BENCHMARK(HygienePlan200Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -251,7 +279,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

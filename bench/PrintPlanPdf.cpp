@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchPdf.h"
 #include "bench/BenchTiming.h"
 #include "printing/PRNTOOLS.h"
 #include "util/Global.h"
@@ -66,7 +68,8 @@ struct Sandbox {
     }
 };
 
-void printOurs(const QString &pdf, int pages)
+// False when the print could not start.
+bool printOurs(const QString &pdf, int pages)
 {
     QString format = QStringLiteral("PDF");
     PRNTOOLS::SetExportTarget(pdf, QString(), true, true, format);
@@ -81,7 +84,7 @@ void printOurs(const QString &pdf, int pages)
     bool box = false, quiet = true;
     qint16 config = 0;
     if (!PRNTOOLS::PrintStart(nullptr, box, true, quiet, config))
-        return;
+        return false;
     PRNTOOLS::Print();
     int page = 1;
     for (int i = 0; page <= pages; ++i) {
@@ -96,6 +99,7 @@ void printOurs(const QString &pdf, int pages)
         }
     }
     PRNTOOLS::PrintEnd(nullptr);
+    return true;
 }
 
 void printBaseline(const QString &pdf, int pages)
@@ -140,8 +144,22 @@ void PlanReport200Pages(benchmark::State &state)
     OursAgainstBaseline timing;
     const QString ours = sandbox.dir.path() + QStringLiteral("/ours.pdf");
     const QString base = sandbox.dir.path() + QStringLiteral("/base.pdf");
-    for (auto _ : state)
-        timing.run([&] { printOurs(ours, 200); }, [&] { printBaseline(base, 200); });
+    for (auto _ : state) {
+        QFile::remove(ours);
+        QFile::remove(base);
+        bool started = false;
+        timing.run([&] { started = printOurs(ours, 200); }, [&] { printBaseline(base, 200); });
+        const int oursPages = pdfPages(ours), basePages = pdfPages(base);
+        if (!started || oursPages != 200 || basePages != 200) {
+            state.SkipWithError(QStringLiteral("pages printed: ours %1 (%2), baseline %3")
+                                    .arg(oursPages)
+                                    .arg(started ? "started" : "no start")
+                                    .arg(basePages)
+                                    .toUtf8()
+                                    .constData());
+            break;
+        }
+    }
     timing.report(state);
 }
 BENCHMARK(PlanReport200Pages)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -150,7 +168,8 @@ qint64 peakOfChild(int pages)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-pages=%1").arg(pages)});
-    p.waitForFinished(600000);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return 0;
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
 }
 
@@ -160,6 +179,10 @@ void PeakMemory200Against20(benchmark::State &state)
     for (auto _ : state) {
         big = peakOfChild(200);
         small = peakOfChild(20);
+        if (big <= 0 || small <= 0) {
+            state.SkipWithError("a printing process failed");
+            break;
+        }
     }
     state.counters["peak200_kb"] = double(big);
     state.counters["peak20_kb"] = double(small);
@@ -187,13 +210,14 @@ int main(int argc, char **argv)
         const QByteArray a(argv[i]);
         if (a.startsWith("--print-pages=")) {
             Sandbox sandbox;
-            printOurs(sandbox.dir.path() + QStringLiteral("/child.pdf"), a.mid(14).toInt());
+            const int pages = a.mid(14).toInt();
+            const QString pdf = sandbox.dir.path() + QStringLiteral("/child.pdf");
+            if (!printOurs(pdf, pages) || pdfPages(pdf) != pages)
+                return 1;
             printf("%lld\n", static_cast<long long>(peakKb()));
             return 0;
         }
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,4 +65,4 @@ void readAgainstSplit(benchmark::State &state)
 
 BENCHMARK(readAgainstSplit)->Arg(40)->Arg(10)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "platform/richtext/RtfFormat.h"
 #include "platform/richtext/RtfReader.h"
@@ -90,13 +91,18 @@ const Content &content()
     return c;
 }
 
-// Runs both sides, alternating which goes first, so warm caches favour neither.
-template <typename Ours, typename Baseline>
-void compare(benchmark::State &state, Ours ours, Baseline baseline)
+// Runs both sides, alternating which goes first, so warm caches favour
+// neither; after each run `check` tells what went wrong (empty: nothing).
+template <typename Ours, typename Baseline, typename Check>
+void compare(benchmark::State &state, Ours ours, Baseline baseline, Check check)
 {
     OursAgainstBaseline timing;
-    for (auto _ : state)
+    for (auto _ : state) {
         timing.run(ours, baseline);
+        const QString failure = check();
+        if (failsRun(state, failure))
+            break;
+    }
     timing.report(state);
     state.counters["rtf_kb"] = double(content().rtf.size()) / 1024.0;
 }
@@ -115,27 +121,38 @@ void read(benchmark::State &state)
             return;
         }
     }
+    QString oursText, baseText;
     compare(
         state,
         [&] {
             QTextDocument doc;
             richtext::RtfReader::read(c.rtf, &doc);
-            benchmark::DoNotOptimize(doc.characterCount());
+            oursText = doc.toPlainText();
         },
         [&] {
             QTextDocument doc;
             doc.setHtml(c.html);
-            benchmark::DoNotOptimize(doc.characterCount());
-        });
+            baseText = doc.toPlainText();
+        },
+        [&] { return oursText == c.text && baseText == c.text ? QString() : QStringLiteral("a reader lost text"); });
 }
 
 void write(benchmark::State &state)
 {
     QTextDocument doc;
     richtext::RtfReader::read(content().rtf, &doc);
+    QString rtf, html;
     compare(
-        state, [&] { benchmark::DoNotOptimize(richtext::RtfWriter::write(&doc).size()); },
-        [&] { benchmark::DoNotOptimize(doc.toHtml().size()); });
+        state, [&] { rtf = richtext::RtfWriter::write(&doc); }, [&] { html = doc.toHtml(); },
+        [&] {
+            // What each side wrote reads back as the text written.
+            QTextDocument fromRtf, fromHtml;
+            richtext::RtfReader::read(rtf, &fromRtf);
+            fromHtml.setHtml(html);
+            return fromRtf.toPlainText() == content().text && fromHtml.toPlainText() == content().text
+                       ? QString()
+                       : QStringLiteral("a writer lost text");
+        });
 }
 
 BENCHMARK(read)->Unit(benchmark::kMillisecond);
@@ -148,7 +165,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

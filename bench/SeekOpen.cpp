@@ -6,7 +6,8 @@
 // Every designation begins with the searched text, so both sides read the
 // list's limit of rows and find that more are left.
 //
-// open: time of each side, ratio = ours / baseline.
+// open: time of each side, ratio = ours / baseline. Ours must show the
+// limit's rows, the baseline read them and one more.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -86,13 +88,14 @@ const Catalog &catalog()
 const char *const RawQuery =
     "SELECT BA_RECID, BA_CODE, BA_BEZEICH FROM MV_BEREICH WHERE BA_BEZEICH LIKE 'Bereich%' ORDER BY BA_BEZEICH";
 
-// The baseline: the first page and the test for one row more.
-qint64 readRaw(sqlite3 *h)
+// The baseline: the first page and the test for one row more; the rows
+// read, -1 when the statement fails.
+int readRaw(sqlite3 *h)
 {
     qint64 chars = 0;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(h, RawQuery, -1, &stmt, nullptr) != SQLITE_OK)
-        return chars;
+        return -1;
     int rows = 0;
     while (rows <= Shown && sqlite3_step(stmt) == SQLITE_ROW) {
         chars += sqlite3_column_int(stmt, 0);
@@ -101,7 +104,8 @@ qint64 readRaw(sqlite3 *h)
         ++rows;
     }
     sqlite3_finalize(stmt);
-    return chars;
+    benchmark::DoNotOptimize(chars);
+    return rows;
 }
 
 void BM_SeekOpen(benchmark::State &state)
@@ -119,6 +123,7 @@ void BM_SeekOpen(benchmark::State &state)
 
     OursAgainstBaseline timing;
     int shownRows = 0;
+    int rawRows = 0;
     for (auto _ : state) {
         std::unique_ptr<SeekCls> seek;
         timing.run(
@@ -134,11 +139,16 @@ void BM_SeekOpen(benchmark::State &state)
                 if (SeekTab *window = seek->window())
                     window->Table->repaint();
             },
-            [&] { benchmark::DoNotOptimize(readRaw(h)); });
+            [&] { rawRows = readRaw(h); });
         shownRows = seek->window() ? seek->window()->Table->DataRowCnt() : 0;
         seek->SeekUnload(false);
         seek.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (shownRows != Shown || rawRows != Shown + 1) {
+            state.SkipWithError(
+                QStringLiteral("rows: ours shows %1, the baseline read %2").arg(shownRows).arg(rawRows).toUtf8().constData());
+            break;
+        }
     }
     timing.report(state);
     state.counters["rows_shown"] = shownRows;
@@ -154,7 +164,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::runAll(argc, argv);
 }

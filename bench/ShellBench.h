@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
 #include "data/DataSchema.h"
@@ -103,7 +104,5 @@ inline qint64 rawCount(sqlite3 *h, const char *sql)
         qputenv("QT_QPA_PLATFORM", "offscreen");                           \
         QApplication app(argc, argv);                                      \
         ::benchmark::Initialize(&argc, argv);                              \
-        ::benchmark::RunSpecifiedBenchmarks();                             \
-        ::benchmark::Shutdown();                                           \
-        return 0;                                                          \
+        return ::benchmain::runAll(argc, argv);                            \
     }

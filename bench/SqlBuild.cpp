@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -105,4 +107,4 @@ void buildAgainstConcatenation(benchmark::State &state)
 
 BENCHMARK(buildAgainstConcatenation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-BENCHMARK_MAIN();
+MERAVO_BENCHMARK_MAIN()

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <list>
 
+#include "bench/BenchMain.h"
 #include "bench/PlanBench.h"
 #include "data/DBTOOLS.h"
 #include "framework/MainWindowService.h"
@@ -525,7 +526,6 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    const int status = benchmain::runAll(argc, argv);
+    return g_failed ? 1 : status;
 }
