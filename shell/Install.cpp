@@ -29,6 +29,7 @@ namespace {
 
 const qint16 ClinicTable = 1;
 const qint16 StdTextTable = 19;
+const qint16 UserTable = 54;
 const qint16 ObjectTable = 201;
 const qint16 PlanTable = 203;
 const qint16 RelationTable = 210;
@@ -507,10 +508,11 @@ void copyDemoFolders(const QString &folder, const QString &demoFolder)
 }
 
 // A line of the INI file takes no line break, and the reader would cut a
-// value at a ";" or trim its blanks.
+// value at a ";" or trim its blanks; a name starting with "{" would reach the
+// driver braced, and psqlODBC keeps braces as part of a name.
 bool plainIniValue(const QString &value)
 {
-    if (value.isEmpty() || value != value.trimmed())
+    if (value.isEmpty() || value != value.trimmed() || value.startsWith(QLatin1Char('{')))
         return false;
     for (const QChar c : value)
         if (c.category() == QChar::Other_Control || c == QLatin1Char(';'))
@@ -559,16 +561,155 @@ public:
             reasons.append(e.description.trimmed());
         const QString why = reasons.join(QStringLiteral("; "));
         DBTOOLS::CloseDB();
-        if (why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive))
+        m_passwordRefused = why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive);
+        if (m_passwordRefused)
             return fail(error, QStringLiteral("the server refused the password of the role %1: %2").arg(o.user, why));
         return fail(error, QStringLiteral("the database %1 cannot be reached through the data source %2: %3")
                                .arg(o.database, o.dataSource, why));
     }
 
+    // The last open failed on the role's password.
+    bool passwordRefused() const { return m_passwordRefused; }
+
 private:
     util::ShellServices m_services;
     util::ShellServices *m_previous;
+    bool m_passwordRefused = false;
 };
+
+// The server profile that the installation's INI file names.
+ServerInstallOptions serverProfileOf(const QString &ini)
+{
+    const QString section = QStringLiteral("SQL Server");
+    ServerInstallOptions o;
+    o.dataSource = win::PrivateProfile::readString(ini, section, QStringLiteral("DSNName"), QString());
+    o.user = win::PrivateProfile::readString(ini, section, QStringLiteral("UID"), QString());
+    o.database = win::PrivateProfile::readString(ini, section, QStringLiteral("DataBaseName"), QString());
+    return o;
+}
+
+// Opens the server database of the installation `ini` with `password` in
+// place of the stored one and runs `work` on it. The password is tried on a
+// copy of the INI file, so the file itself stays as it is. False with the
+// reason in `error`; `refused` tells whether the server refused the password.
+bool onServerWith(const QString &ini, const ServerInstallOptions &o, const QString &password,
+                  const std::function<bool()> &work, QString *error, bool *refused = nullptr)
+{
+    QTemporaryFile trial(ini + QStringLiteral(".XXXXXX"));
+    QFile original(ini);
+    if (!trial.open() || !original.open(QIODevice::ReadOnly) || trial.write(original.readAll()) < 0 ||
+        !trial.flush())
+        return fail(error, QStringLiteral("%1 cannot be copied for the check").arg(ini));
+    trial.close();
+    if (!win::PrivateProfile::writeString(trial.fileName(), QStringLiteral("SQL Server"),
+                                          QStringLiteral("ServerPassword"), DBTOOLS::EncodeText(password)))
+        return fail(error, QStringLiteral("%1 cannot be written").arg(trial.fileName()));
+    registerTables();
+    ServerSession session(trial.fileName());
+    const bool opened = session.open(o, error);
+    if (refused)
+        *refused = session.passwordRefused();
+    return opened && (!work || work());
+}
+
+// The names of `tables` that `present` lacks, by the registry's names.
+QStringList lackedTables(const QStringList &present, std::initializer_list<qint16> tables)
+{
+    QStringList lacked;
+    for (const qint16 t : tables)
+        if (!present.contains(DBTOOLS::GetTabName(t), Qt::CaseInsensitive))
+            lacked.append(DBTOOLS::GetTabName(t));
+    return lacked;
+}
+
+// What a database file of an existing installation lacks: the file, its
+// opening or the tables; empty when it has them.
+QString databaseFileLacks(const QString &file, std::initializer_list<qint16> tables)
+{
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("the database %1").arg(file);
+    std::unique_ptr<db::Database> d = db::engine().openDatabase(file, 0, true);
+    if (!d)
+        return QStringLiteral("a database %1 that opens").arg(file);
+    const QStringList lacked = lackedTables(d->tableNames(), tables);
+    d->close();
+    return lacked.isEmpty() ? QString()
+                            : QStringLiteral("the tables %1 in the database %2").arg(lacked.join(QStringLiteral(", ")), file);
+}
+
+// An installation found in the folder is kept only when it is whole: its INI
+// file, a start database that opens and holds the clinic and user tables,
+// and the data database that the INI file names. An older schema counts as
+// whole (the program's upgrade adds what is missing). A server installation
+// is checked on its server with `password` (the stored one when empty).
+InstallResult existingInstallation(const Prepared &p, const QString &password,
+                                   const std::function<void(const QString &)> &notice, QString *error)
+{
+    const QString &ini = p.iniFile;
+    registerTables();
+    win::PrivateProfile::clearCache();
+    const QString type = vb::UCase(
+        win::PrivateProfile::readString(ini, QStringLiteral("SQL Server"), QStringLiteral("Servertype"), QString())
+            .trimmed());
+    QStringList lacks;
+    if (!type.isEmpty() && type != QLatin1String("0") && type != QLatin1String("MSACCESS")) {
+        const ServerInstallOptions o = serverProfileOf(ini);
+        const QString stored =
+            DBTOOLS::DecodeText(win::PrivateProfile::readString(ini, QStringLiteral("SQL Server"),
+                                                                QStringLiteral("ServerPassword"), QString()));
+        const QString tried = password.isEmpty() ? stored : password;
+        QStringList lacked;
+        bool refused = false;
+        QString why;
+        const bool opened = onServerWith(
+            ini, o, tried,
+            [&] {
+                lacked = lackedTables(DBTOOLS::CurrentDB()->tableNames(), {ClinicTable, UserTable});
+                return true;
+            },
+            &why, &refused);
+        if (!opened) {
+            if (refused)
+                why += QStringLiteral("; the installation in %1 is left as it is: a changed password of the role is "
+                                      "given to it with meravo-install %1 --update-server-password")
+                           .arg(p.folder);
+            fail(error, why);
+            return InstallResult::Failed;
+        }
+        if (!lacked.isEmpty())
+            lacks.append(QStringLiteral("the tables %1 in the server database %2")
+                             .arg(lacked.join(QStringLiteral(", ")), o.database));
+        else if (tried != stored && notice)
+            notice(QStringLiteral("the installation in %1 keeps its stored password of the role %2, which differs "
+                                  "from the one given; to store the one given: meravo-install %1 "
+                                  "--update-server-password")
+                       .arg(p.folder, o.user));
+    } else {
+        const QString dbFolder =
+            win::PrivateProfile::readString(ini, QStringLiteral("Directory"), QStringLiteral("Database"), QString())
+                .trimmed();
+        if (dbFolder.isEmpty()) {
+            lacks.append(QStringLiteral("the database folder (key Database of the section Directory in %1)").arg(ini));
+        } else {
+            const QString start = win::findPathNoCase(slash(dbFolder) + QStringLiteral("Meravo.mdb"));
+            const QString current = win::findPathNoCase(
+                slash(dbFolder) + win::PrivateProfile::readString(ini, QStringLiteral("Datenbank"),
+                                                                  QStringLiteral("Aktuelle"), QStringLiteral("Meravo50.mdb"))
+                                      .trimmed());
+            for (const QString &lacked :
+                 {databaseFileLacks(start, {ClinicTable, UserTable}),
+                  current == start ? QString() : databaseFileLacks(current, {ClinicTable})})
+                if (!lacked.isEmpty())
+                    lacks.append(lacked);
+        }
+    }
+    if (lacks.isEmpty())
+        return InstallResult::Kept;
+    fail(error, QStringLiteral("%1 holds an installation that is not whole: it lacks %2; remove the folder and install "
+                               "again, or choose another folder")
+                    .arg(p.folder, lacks.join(QStringLiteral("; "))));
+    return InstallResult::Failed;
+}
 
 // The first value of a query on the open server database; Null on failure.
 vb::Variant firstValue(const QString &sql)
@@ -690,7 +831,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
     Prepared p;
     InstallResult result;
     if (!prepare(options, p, result, error))
-        return result;
+        return result == InstallResult::Kept ? existingInstallation(p, QString(), {}, error) : result;
     if (options.supervisorPassword.trimmed().isEmpty()) {
         fail(error, QStringLiteral("SUPERVISOR needs a first password"));
         return InstallResult::Failed;
@@ -744,11 +885,13 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
     Prepared p;
     InstallResult result;
     if (!prepare(o.base, p, result, error))
-        return result;
+        return result == InstallResult::Kept ? existingInstallation(p, o.serverPassword, o.notice, error) : result;
     for (const auto &[value, what] : {std::pair(o.dataSource, "data source"), std::pair(o.database, "database"),
                                       std::pair(o.user, "role")}) {
         if (!plainIniValue(value)) {
-            fail(error, QStringLiteral("the %1 name \"%2\" is empty or not a plain name").arg(QLatin1String(what), value));
+            fail(error, QStringLiteral("the %1 name \"%2\" cannot be used: a name must not be empty, hold a \";\" or a "
+                                       "control character, start with \"{\" or start or end with a blank")
+                            .arg(QLatin1String(what), value));
             return InstallResult::Failed;
         }
     }
@@ -767,6 +910,19 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
     copySiteFilesInto(undo, p.folder, p.program);
 
     registerTables();
+    if (o.base.demo) {
+        // The sample manufacturer's database is a database file. It is made
+        // before the server database is touched, so that nothing can fail
+        // after the server's commit.
+        DBTOOLS::SetServerType(ServerType::Jet);
+        const bool samples =
+            makeSamples(p.folder + QStringLiteral("beispiele/"), slash(o.base.demoFolder), p.description, undo, error);
+        DBTOOLS::CloseDB();
+        DBTOOLS::SetServerDefinition(ServerDefinition());
+        DBTOOLS::ResetServerDefinition();
+        if (!samples)
+            return InstallResult::Failed;
+    }
     bool created = false;
     {
         ServerSession session(p.iniFile);
@@ -803,20 +959,23 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
         if (o.base.demo)
             copyDemoFolders(p.folder, o.base.demoFolder);
     }
-    if (o.base.demo) {
-        // The sample manufacturer's database is a database file.
-        DBTOOLS::SetServerType(ServerType::Jet);
-        const bool samples =
-            makeSamples(p.folder + QStringLiteral("beispiele/"), slash(o.base.demoFolder), p.description, undo, error);
-        DBTOOLS::CloseDB();
-        DBTOOLS::SetServerDefinition(ServerDefinition());
-        DBTOOLS::ResetServerDefinition();
-        if (!samples)
-            return InstallResult::Failed;
-    }
     installDefaultTemplates(p.program);
     undo.keep();
     return created ? InstallResult::Made : InstallResult::Joined;
+}
+
+QString LinkUserIni(const QString &iniFile, const QString &windowsFolder)
+{
+    const QString target = QFileInfo(iniFile).absoluteFilePath();
+    const QString link = slash(windowsFolder) + QStringLiteral("Meravo.INI");
+    const QString found = win::findPathNoCase(link);
+    const QString start = QStringLiteral("meravo .INI=") + target;
+    if (QFileInfo(found).exists() || QFileInfo(found).isSymLink() || QFileInfo(link).isSymLink())
+        return QStringLiteral("%1 exists already and is left as it is; start this installation with: %2").arg(found, start);
+    if (!QDir().mkpath(windowsFolder) || !QFile::link(target, link))
+        return QStringLiteral("%1 could not be made; start this installation with: %2").arg(link, start);
+    return QStringLiteral("linked %1 to %2: the program started as plain \"meravo\" opens this installation")
+        .arg(link, target);
 }
 
 bool UpdateServerPassword(const QString &folder, const QString &password, QString *error)
@@ -826,34 +985,17 @@ bool UpdateServerPassword(const QString &folder, const QString &password, QStrin
     if (!QFileInfo::exists(ini))
         return fail(error, QStringLiteral("there is no installation in %1 (no Meravo.INI)").arg(dir));
     const QString section = QStringLiteral("SQL Server");
-    ServerInstallOptions o;
-    o.dataSource = win::PrivateProfile::readString(ini, section, QStringLiteral("DSNName"), QString());
-    o.user = win::PrivateProfile::readString(ini, section, QStringLiteral("UID"), QString());
-    o.database = win::PrivateProfile::readString(ini, section, QStringLiteral("DataBaseName"), QString());
+    const ServerInstallOptions o = serverProfileOf(ini);
     const QString stored = win::PrivateProfile::readString(ini, section, QStringLiteral("ServerPassword"), QString());
     if (o.dataSource.isEmpty() || stored.isEmpty())
         return fail(error, QStringLiteral("the installation in %1 is not one on a database server").arg(dir));
     if (password.isEmpty())
         return fail(error, QStringLiteral("the role %1 needs its password").arg(o.user));
 
-    // The new password is tried on a copy of the INI file first; the file
-    // itself changes only when the server took it.
-    const QString encoded = DBTOOLS::EncodeText(password);
-    QTemporaryFile trial(dir + QStringLiteral("Meravo.INI.XXXXXX"));
-    QFile original(ini);
-    if (!trial.open() || !original.open(QIODevice::ReadOnly) || trial.write(original.readAll()) < 0 ||
-        !trial.flush())
-        return fail(error, QStringLiteral("%1 cannot be copied for the check").arg(ini));
-    trial.close();
-    if (!win::PrivateProfile::writeString(trial.fileName(), section, QStringLiteral("ServerPassword"), encoded))
-        return fail(error, QStringLiteral("%1 cannot be written").arg(trial.fileName()));
-    registerTables();
-    {
-        ServerSession session(trial.fileName());
-        if (!session.open(o, error))
-            return false;
-    }
-    if (!win::PrivateProfile::writeString(ini, section, QStringLiteral("ServerPassword"), encoded))
+    // The file itself changes only when the server took the new password.
+    if (!onServerWith(ini, o, password, {}, error))
+        return false;
+    if (!win::PrivateProfile::writeString(ini, section, QStringLiteral("ServerPassword"), DBTOOLS::EncodeText(password)))
         return fail(error, QStringLiteral("%1 cannot be written").arg(ini));
     return true;
 }

@@ -69,6 +69,13 @@ InstallResult InstallServer(const ServerInstallOptions &options, QString *error 
 // server refuses changes nothing. False with the reason in `error`.
 bool UpdateServerPassword(const QString &folder, const QString &password, QString *error);
 
+// Where the user's Windows folder (`windowsFolder`) holds no "Meravo.INI"
+// yet, links one there to the installation's `iniFile`, so that the program
+// started without arguments opens that installation; an existing file or
+// link of that name, in any letter case, stays. Returns what was done, as a
+// line to tell the user.
+QString LinkUserIni(const QString &iniFile, const QString &windowsFolder);
+
 // Loads the demo data file into the current database in one transaction: the
 // rows of every table, the rich texts of standard texts and plan lines made
 // from their plain texts, and the area relations made from each plan line's

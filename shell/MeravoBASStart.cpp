@@ -68,6 +68,20 @@ bool end(int code = 1)
     return false;
 }
 
+// What the missing-INI message adds: where the search looked (when the name
+// was searched, not given) and how an installation is made.
+QString iniSearchHint(const QString &iniName)
+{
+    const win::Environment &env = win::Environment::instance();
+    QString hint;
+    if (!win::hasSeparator(iniName))
+        hint += QStringLiteral("\r\n\r\nGesucht wurden Meravo.INI und Meravo6.INI in:\r\n%1\r\n%2")
+                    .arg(env.windowsFolder(), env.programFolder());
+    return hint + QStringLiteral("\r\n\r\nEine Installation legt \"meravo-install <Ordner>\" an und verknüpft "
+                                 "sie als Meravo.INI im ersten dieser Ordner; eine andere startet "
+                                 "\"meravo .INI=<Ordner>/Meravo.INI\".");
+}
+
 int box(const QString &text, int style)
 {
     return ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
@@ -212,7 +226,7 @@ bool Main(const QString &commandLine)
     win::Environment::instance().windowsFolder();
     const QString iniName = DataInitialize::GetIniDatei();
     if (!VBTools::IniFileExists()) {
-        box(iniName + QStringLiteral(" nicht gefunden"), ui::Critical | ui::OkOnly);
+        box(iniName + QStringLiteral(" nicht gefunden") + iniSearchHint(iniName), ui::Critical | ui::OkOnly);
         return end();
     }
     if (!DataInitialize::ReadFolders() || !DataInitialize::EnsureStartDatabase())

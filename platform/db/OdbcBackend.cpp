@@ -1530,7 +1530,10 @@ QString connectSecret(const QString &value)
 
 QString connectValue(const QString &value)
 {
-    static const QRegularExpression special(QStringLiteral("[;={}]|^\\s|\\s$"));
+    // psqlODBC keeps braces around a name as part of it, so a name goes bare
+    // wherever it can; only one that would end its item or open a braced
+    // value is braced, which keeps it from adding an item.
+    static const QRegularExpression special(QStringLiteral("[;\\x00-\\x1f]|^\\{"));
     return value.contains(special) ? connectSecret(value) : value;
 }
 

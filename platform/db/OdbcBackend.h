@@ -35,10 +35,11 @@ bool makeTextCaseInsensitive(Database &database, const QStringList &tables);
 // The connect string with every password value replaced by "*****".
 QString maskConnectSecrets(const QString &text);
 
-// A value as it stands after "KEY=" in a connect string: in braces, with each
-// "}" inside doubled, when it holds ";", "=", a brace or blanks at its ends,
-// so no value can end its item or add another; a plain value stays bare,
-// since psqlODBC takes braces around a user or database name literally.
+// A name as it stands after "KEY=" in a connect string: bare, since psqlODBC
+// takes braces around a user or database name literally ("=", "}" and blanks
+// go bare too); only a name holding ";" or a control character, or starting
+// with "{", is put in braces with each "}" doubled, so that no value can end
+// its item or add another. The install step refuses such names.
 QString connectValue(const QString &value);
 
 // A password value: always in braces, since drivers decode "%xx" and "+" in a

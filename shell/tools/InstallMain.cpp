@@ -13,6 +13,11 @@
 // none. The role's password comes from MERAVO_SERVER_PASSWORD or standard
 // input. The maintenance secret comes from MERAVO_MAINTENANCE_SECRET (none
 // when unset).
+//
+// A new installation is linked as the user's "Meravo.INI" where the user has
+// none yet, so that plain `meravo` starts it. The step never opens a window:
+// every message goes to standard error, and every question gets its
+// cancelling answer.
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,9 +31,11 @@
 #include <iostream>
 #include <string>
 
+#include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "shell/Install.h"
+#include "util/LanguageBas.h"
 
 namespace {
 
@@ -95,6 +102,19 @@ QString dataSourceValue(const QString &dataSource, const char *key)
     return QString::fromUtf8(buffer).trimmed();
 }
 
+// Messages of the routines the install step runs (a protocol entry that
+// cannot be written, for one) on standard error; a question is declined.
+class StandardErrorMessages : public ui::MessageService {
+public:
+    int show(const QString &text, const QString &, int style) override
+    {
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QTextStream(stderr) << "meravo-install: " << line << "\n" << Qt::flush;
+        return ui::cancellingAnswer(style);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -103,6 +123,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     win::provideRuntimeFolder();
     QGuiApplication app(argc, argv);
+    StandardErrorMessages messages;
+    ui::MessageService::install(&messages);
+    // Numbered messages are read from the program folder's language
+    // database when one is said.
+    LanguageBas::InitLanguage(0, QString(), QString(), win::Environment::instance().programFolder(), true);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
     QString folder;
@@ -187,9 +212,15 @@ int main(int argc, char **argv)
             result = shell::InstallServer(s, &error);
         }
     }
+    const auto linkForUser = [&] {
+        QTextStream(stdout) << shell::LinkUserIni(QDir(folder).filePath(QStringLiteral("Meravo.INI")),
+                                                  env.windowsFolder())
+                            << "\n";
+    };
     switch (result) {
     case shell::InstallResult::Made:
         QTextStream(stdout) << "installed: " << folder << "/Meravo.INI\n";
+        linkForUser();
         return 0;
     case shell::InstallResult::Joined:
         QTextStream(stdout) << "joined the server database as a further workstation: " << folder << "/Meravo.INI\n";
@@ -198,9 +229,10 @@ int main(int argc, char **argv)
         if (!env.variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD")).isEmpty())
             QTextStream(stdout) << "the SUPERVISOR password given was not used: the server database has its users "
                                    "and their passwords already\n";
+        linkForUser();
         return 0;
     case shell::InstallResult::Kept:
-        QTextStream(stdout) << "kept: " << folder << "/Meravo.INI exists\n";
+        QTextStream(stdout) << "kept: " << folder << "/Meravo.INI is a whole installation; nothing was changed\n";
         return 0;
     case shell::InstallResult::Failed:
         break;

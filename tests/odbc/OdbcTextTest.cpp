@@ -27,7 +27,7 @@ TEST(OdbcText, PasswordsAreMasked)
         EXPECT_EQ(db::maskConnectSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
 }
 
-TEST(OdbcText, ValuesThatCouldEndTheirItemAreBraced)
+TEST(OdbcText, NamesGoBareUnlessTheyCouldEndTheirItemAndSecretsAreBraced)
 {
     struct Case {
         const char *value;
@@ -38,11 +38,13 @@ TEST(OdbcText, ValuesThatCouldEndTheirItemAreBraced)
         {"", "", "{}"},
         {"a;UID=x", "{a;UID=x}", "{a;UID=x}"},
         {"{lead", "{{lead}", "{{lead}"},
-        {"a}b", "{a}}b}", "{a}}b}"},
-        {"k=v", "{k=v}", "{k=v}"},
-        {" blank ", "{ blank }", "{ blank }"},
+        {"a}b", "a}b", "{a}}b}"},
+        {"k=v", "k=v", "{k=v}"},
+        {" blank ", " blank ", "{ blank }"},
         {"%41+b", "%41+b", "{%41+b}"},
         {"'\"ä", "'\"ä", "{'\"ä}"},
+        {"line\nbreak", "{line\nbreak}", "{line\nbreak}"},
+        {"a=b}c{", "a=b}c{", "{a=b}}c{}"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(db::connectValue(QString::fromUtf8(c.value)), QString::fromUtf8(c.asValue)) << c.value;

@@ -1,6 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QFileInfo>
+#include <functional>
 
 #include "platform/db/Engine.h"
 #include "shell/Passwords.h"
@@ -99,6 +100,79 @@ TEST_F(InstallTest, AnExistingInstallationIsKeptAndAFailedRunLeavesNothing)
     o.supervisorPassword = QStringLiteral("  ");
     EXPECT_EQ(shell::Install(o, &error), shell::InstallResult::Failed);
     EXPECT_FALSE(QFileInfo::exists(path("neu")));
+}
+
+TEST_F(InstallTest, AnExistingFolderIsKeptOnlyWholeAndOtherwiseRefusedSayingWhatItLacks)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        const char *lacks;  // "" = whole, kept
+    };
+    const auto sql = [this](const char *file, const char *statement) {
+        auto d = db::engine().workspace(0)->openDatabase(dbFolder() + QLatin1String(file));
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(d->execute(QLatin1String(statement)));
+        d->close();
+    };
+    const auto replace = [this](const char *file, const QByteArray &bytes) {
+        QFile f(dbFolder() + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const Case cases[] = {
+        {"whole", [] {}, ""},
+        {"an older schema", [&] { sql("Meravo.mdb", "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 40"); }, ""},
+        {"no start database", [this] { QFile::remove(dbFolder() + "Meravo.mdb"); }, "Meravo.mdb"},
+        {"a start database without users", [&] { sql("Meravo.mdb", "DROP TABLE MV_USER"); }, "MV_USER"},
+        {"a start database that is no database", [&] { replace("Meravo.mdb", "no database"); }, "Meravo.mdb"},
+        {"no data database", [this] { QFile::remove(dbFolder() + "Meravo50.mdb"); }, "Meravo50.mdb"},
+        {"no database folder", [this] { setIni("Directory", "Database", QString()); }, "Database"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(installation()).removeRecursively();
+        QString error;
+        ASSERT_EQ(shell::Install(options(true), &error), shell::InstallResult::Made) << error.toStdString();
+        c.damage();
+        DBTOOLS::CloseDB();
+        error.clear();
+        const shell::InstallResult result = shell::Install(options(true), &error);
+        if (QLatin1String(c.lacks).isEmpty()) {
+            EXPECT_EQ(result, shell::InstallResult::Kept) << error.toStdString();
+        } else {
+            EXPECT_EQ(result, shell::InstallResult::Failed);
+            EXPECT_TRUE(error.contains(QLatin1String("not whole")) && error.contains(QLatin1String(c.lacks)))
+                << error.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(iniFile())) << "the folder stays as it was";
+        }
+    }
+}
+
+TEST_F(InstallTest, ServerNamesTheDriverCannotTakeBareAreRefusedBeforeAnythingIsWritten)
+{
+    const QString names[] = {QString(), QStringLiteral("a;b"), QStringLiteral("{a"), QStringLiteral(" a"),
+                             QStringLiteral("a "), QStringLiteral("a\nb"), QStringLiteral("a\tb")};
+    for (const char *what : {"data source", "database", "role"}) {
+        for (const QString &name : names) {
+            SCOPED_TRACE(std::string(what) + " [" + name.toStdString() + "]");
+            shell::ServerInstallOptions o;
+            o.base = options(false);
+            o.dataSource = QStringLiteral("KELVOR");
+            o.database = QStringLiteral("meravo");
+            o.user = QStringLiteral("a=b}c");
+            o.serverPassword = QStringLiteral("Rolle-1");
+            (QLatin1String(what) == QLatin1String("data source") ? o.dataSource
+             : QLatin1String(what) == QLatin1String("database")  ? o.database
+                                                                  : o.user) = name;
+            QString error;
+            EXPECT_EQ(shell::InstallServer(o, &error), shell::InstallResult::Failed);
+            EXPECT_TRUE(error.contains(QStringLiteral("the %1 name").arg(QLatin1String(what))) &&
+                        error.contains(QLatin1String("cannot be used")))
+                << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(installation()));
+        }
+    }
 }
 
 TEST_F(InstallTest, TheDemoDataHoldsEveryKindAndConsistentRelations)

@@ -207,6 +207,32 @@ TEST_F(StartupTest, MenusFollowTheUsersRights)
     EXPECT_FALSE(VBTools::GetGlobalValue(VBTools::GVSupervisor).toBool());
 }
 
+TEST_F(StartupTest, ALoginThroughTheUsersLinkedIniKeepsTheLinkAndWritesTheInstallationsIni)
+{
+    install(true);
+    const QString link = path("config/Meravo.INI");
+    EXPECT_TRUE(shell::LinkUserIni(iniFile(), path("config")).startsWith(QLatin1String("linked"))) << "first link";
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
+    // Plain start: the search finds the link.
+    loginAsSupervisor();
+    ASSERT_TRUE(MeravoBAS::Main(QString())) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(DataInitialize::GetIniDatei(), QStringLiteral("Meravo.INI"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), iniFile());
+    EXPECT_EQ(iniValue("Environment", "LastUser"), QStringLiteral("SUPERVISOR"));
+
+    // A file or link of that name, in any letter case, stays as it is.
+    const QString other = path("other/Meravo.INI");
+    EXPECT_TRUE(shell::LinkUserIni(other, path("config")).contains(QLatin1String("left as it is")));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), iniFile());
+    QFile::remove(link);
+    QFile lower(path("config/meravo.ini"));
+    ASSERT_TRUE(lower.open(QIODevice::WriteOnly));
+    lower.close();
+    EXPECT_TRUE(shell::LinkUserIni(other, path("config")).contains(QLatin1String("left as it is")));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(StartupTest, TheIniFileSearch)
 {
     struct Case {
@@ -236,8 +262,14 @@ TEST_F(StartupTest, TheIniFileSearch)
         EXPECT_FALSE(started);
         const QString expected = c.expected.contains(QLatin1Char('/')) ? path(c.expected) : c.expected;
         EXPECT_EQ(DataInitialize::GetIniDatei(), expected);
-        if (!c.found)
-            EXPECT_EQ(shownTexts().value(0), QStringLiteral("Meravo6.INI nicht gefunden"));
+        if (!c.found) {
+            // The name, then the folders searched and how an installation
+            // is made.
+            const QString shown = shownTexts().value(0);
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Meravo6.INI nicht gefunden"))) << shown.toStdString();
+            for (const QString &named : {path("config/"), path("prog/"), QStringLiteral("meravo-install")})
+                EXPECT_TRUE(shown.contains(named)) << shown.toStdString();
+        }
         else  // found, but its folders are missing
             EXPECT_TRUE(shownTexts().value(0).contains(QStringLiteral("HTMLSYMBOLE=")));
         EXPECT_TRUE(testsupport::exitRequests().requested());

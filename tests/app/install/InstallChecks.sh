@@ -7,7 +7,8 @@
 #   ini_paths INI    the values of the INI file that are absolute paths,
 #                    after any that lies in FORBIDDEN has ended the test
 #   program_starts PREFIX INI [ENV ...]
-#                    starts PREFIX/bin/meravo on INI (under `env ENV ...`),
+#                    starts PREFIX/bin/meravo on INI (under `env ENV ...`;
+#                    with INI empty, plain `meravo`, which searches for it),
 #                    waits until it has its language texts open from
 #                    PREFIX/share/meravo and holds nothing of FORBIDDEN, and
 #                    ends it again; without a screen nobody logs in, so being
@@ -45,7 +46,9 @@ program_starts() {
   # Files the test itself holds open (ctest's log) are inherited, not opened.
   local inherited
   inherited="$(for file in /proc/$BASHPID/fd/*; do readlink "$file" 2>/dev/null; done)"
-  "$@" "$prefix/bin/meravo" ".INI=$ini" >"$log" 2>&1 &
+  local args=()
+  [ -z "$ini" ] || args=(".INI=$ini")
+  "$@" "$prefix/bin/meravo" "${args[@]}" >"$log" 2>&1 &
   pid=$!
   for attempt in $(seq 1 120); do
     if ! kill -0 "$pid" 2>/dev/null; then

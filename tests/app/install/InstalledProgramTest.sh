@@ -49,6 +49,22 @@ check_prefix() {
 
   (cd "$home" && program_starts "$prefix" "$ini" "${run[@]}") || fail "the program's start from $prefix"
   echo "ok: demo installation and start from $prefix"
+
+  # The user had no Meravo.INI: the installation is linked as theirs, and
+  # plain `meravo` (as the desktop entry starts it) opens it.
+  [ -L "$home/.config/Meravo.INI" ] && [ "$(readlink "$home/.config/Meravo.INI")" = "$ini" ] ||
+    { cat "$WORK/install.log" >&2; fail "the installation is not linked as $home/.config/Meravo.INI"; }
+  grep -qF "linked $home/.config/Meravo.INI" "$WORK/install.log" || fail "meravo-install does not say it linked the INI"
+  (cd "$home" && program_starts "$prefix" "" "${run[@]}") || fail "plain meravo from $prefix"
+  echo "ok: plain meravo starts the linked installation"
+
+  # The desktop entry starts `meravo`, with the program's logo as its icon.
+  local entry="$prefix/share/applications/meravo.desktop" icon="$prefix/share/icons/hicolor/256x256/apps/meravo.png"
+  [ -f "$entry" ] || fail "no desktop entry $entry"
+  grep -qxF "Name=Meravo Hygieneplanung" "$entry" && grep -qxF "Exec=meravo" "$entry" &&
+    grep -qxF "Icon=meravo" "$entry" || { cat "$entry" >&2; fail "the desktop entry does not start meravo with its icon"; }
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG icon $icon"
+  echo "ok: the desktop entry and its icon"
 }
 
 case "$MODE" in
@@ -73,7 +89,8 @@ case "$MODE" in
     [ -f "$DEB" ] || fail "no package $DEB (made: $(ls "$WORK/out"))"
     dpkg-deb -c "$DEB" | awk '{print $NF}' >"$WORK/contents"
     for f in usr/bin/meravo usr/bin/meravo-install usr/share/meravo/language.mdb usr/share/meravo/MeravoSchema.tsv \
-             usr/share/meravo/DesExport.ini usr/share/meravo/demo/Demo.tsv usr/share/meravo/html/MenuTop.bin; do
+             usr/share/meravo/DesExport.ini usr/share/meravo/demo/Demo.tsv usr/share/meravo/html/MenuTop.bin \
+             usr/share/applications/meravo.desktop usr/share/icons/hicolor/256x256/apps/meravo.png; do
       grep -qxF "./$f" "$WORK/contents" || fail "the package does not hold /$f"
     done
     for d in layouts vorlagen demo/symbole; do

@@ -14,7 +14,8 @@
 #
 # The server blocks switch to the postgres system user: without root they
 # are reported skipped, and so are the workstation blocks, which need the
-# server's role.
+# server's role. The build block is checked as text only: it would build the
+# tree that this test runs from.
 set -euo pipefail
 BUILD="$(cd "$1" && pwd -P)"
 SOURCE="$(cd "$2" && pwd -P)"
@@ -40,8 +41,23 @@ awk -v out="$BLOCKS" '
 blocks_of() {
   ls "$BLOCKS" | grep -E "^[0-9]+-$1\.sh$" | sed "s|^|$BLOCKS/|"
 }
-for kind in server-root workstation start demo-server-root demo-workstation; do
+for kind in build server-root workstation start demo-server-root demo-workstation password-change-root \
+            password-change; do
   [ -n "$(blocks_of "$kind")" ] || { echo "FAIL: the README has no block marked $kind" >&2; exit 1; }
+done
+
+# A fresh build machine gets the build's packages first.
+[ "$(grep -n -e '^sudo scripts/setup$' -e '^scripts/build$' $(blocks_of build) | cut -d: -f1 | tr '\n' ' ')" = "1 2 " ] ||
+  { cat $(blocks_of build) >&2; fail "the build block does not run scripts/setup as root before scripts/build"; }
+# Every password step is one line, so that a paste without bracketed paste
+# still exports what it reads.
+for file in $(grep -l "read -r MERAVO_SERVER_PASSWORD" "$BLOCKS"/*.sh); do
+  grep "read -r MERAVO_SERVER_PASSWORD" "$file" | grep -q "; export MERAVO_SERVER_PASSWORD$" ||
+    fail "$(basename "$file"): the password step is not one line"
+done
+# Every server block that runs as postgres starts where postgres may be.
+for file in $(grep -l "runuser -u postgres" "$BLOCKS"/*.sh); do
+  [ "$(head -n 1 "$file")" = "cd /" ] || fail "$(basename "$file") does not start with cd /"
 done
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -64,6 +80,8 @@ pg_cluster_start peer || fail "no throw-away cluster"
 printf "include_dir = 'conf.d'\n" >>"$PG_DATA/postgresql.conf"
 
 ROLE_PASSWORD="Rolle-$RANDOM-$RANDOM"
+OTHER_PASSWORD="Andere-$RANDOM-$RANDOM"
+NEW_PASSWORD="Neu-$RANDOM-$RANDOM"
 SUPERVISOR_PASSWORD="Hygiene-Start-$RANDOM"
 
 # One shell running the given blocks one after another, the site's values
@@ -86,7 +104,7 @@ run_script() {
   shift 2
   local status=0
   printf '%s' "$input" | "$@" bash -c "$script" >"$WORK/out" 2>&1 || status=$?
-  if grep -qF -e "$ROLE_PASSWORD" -e "$SUPERVISOR_PASSWORD" "$WORK/out"; then
+  if grep -qF -e "$ROLE_PASSWORD" -e "$OTHER_PASSWORD" -e "$NEW_PASSWORD" -e "$SUPERVISOR_PASSWORD" "$WORK/out"; then
     fail "a password was shown"
   fi
   return "$status"
@@ -98,15 +116,25 @@ as_postgres() {
 
 # ---- The server ----
 
-SERVER_SETTINGS="conf=$PG_DATA port=$PG_PORT
+# Root's shell stands in a folder that postgres may not enter.
+mkdir -m 700 "$WORK/root-only"
+SERVER_SETTINGS="cd '$WORK/root-only'
+conf=$PG_DATA port=$PG_PORT
 role=meravo database=meravo
 network=127.0.0.1/32
 export PGHOST=$PG_SOCKET"
-# Run twice: a second run changes nothing and stops at nothing.
-for round in 1 2; do
-  run_script "$(script_of "$SERVER_SETTINGS" $(blocks_of server-root))" "$ROLE_PASSWORD"$'\n' \
-    env -u PGUSER -u PGPASSWORD -u PGDATABASE || { cat "$WORK/out" >&2; fail "the server blocks, run $round"; }
+# Run twice: a second run changes nothing and stops at nothing; typed with
+# another password, it says the role's password was kept.
+for password in "$ROLE_PASSWORD" "$OTHER_PASSWORD"; do
+  run_script "$(script_of "$SERVER_SETTINGS" $(blocks_of server-root))" "$password"$'\n' \
+    env -u PGUSER -u PGPASSWORD -u PGDATABASE || { cat "$WORK/out" >&2; fail "the server blocks"; }
+  if grep -qi "could not change directory" "$WORK/out"; then
+    cat "$WORK/out" >&2
+    fail "a server block warns of the current folder"
+  fi
 done
+grep -qF "The role meravo exists already: its password was kept" "$WORK/out" ||
+  { cat "$WORK/out" >&2; fail "the second run does not say the role's password was kept"; }
 echo "ok: the server blocks ran twice"
 
 # A password step left out: the role step says so and makes nothing.
@@ -192,6 +220,12 @@ mkdir -p "$WORK/ws3"
 run_script "$(script_of "port=$PG_PORT role=meravo database=meravo" $(blocks_of workstation | sed -n 2p))" "" \
   workstation ws3 && fail "the data source step ran without a server"
 grep -qF "KELVOR" "$WORK/ws3/.odbc.ini" 2>/dev/null && fail "a data source without a server was written"
+[ ! -e "$WORK/ws3/.odbc.ini.new" ] || fail "the data source step left .odbc.ini.new"
+# The installations are the users' own INI files, by a link.
+for ws in ws1 ws2; do
+  [ "$(readlink "$WORK/$ws/.config/Meravo.INI")" = "$WORK/$ws/meravo/Meravo.INI" ] ||
+    fail "$ws: the installation is not linked as the user's Meravo.INI"
+done
 
 # The program's start, as the README writes it, on the second workstation.
 start="$(cat $(blocks_of start | head -n 1))"
@@ -214,3 +248,29 @@ done
      -c "SELECT count(*) > 0 FROM information_schema.tables WHERE table_schema = 'public'")" = t ] ||
   fail "the demo database holds no tables"
 echo "ok: the demo on the server, two workstations"
+
+# ---- A changed password ----
+
+run_script "$(script_of "$SERVER_SETTINGS" $(blocks_of server-root | head -n 1) $(blocks_of password-change-root))" \
+  "$NEW_PASSWORD"$'\n' env -u PGUSER -u PGPASSWORD -u PGDATABASE ||
+  { cat "$WORK/out" >&2; fail "the server's password change"; }
+grep -qi "could not change directory" "$WORK/out" && { cat "$WORK/out" >&2; fail "the password change warns of the folder"; }
+[ "$(PGPASSWORD="$NEW_PASSWORD" psql -X -At -h 127.0.0.1 -p "$PG_PORT" -U meravo -d meravo -c 'SELECT current_user')" = meravo ] ||
+  fail "the role does not log in with its new password"
+for ws in ws1 ws2; do
+  run_script "$(script_of "" $(blocks_of password-change))" "$NEW_PASSWORD"$'\n' workstation "$ws" ||
+    { cat "$WORK/out" >&2; fail "the password change on $ws"; }
+  [ "$(grep -c "updated the role's password" "$WORK/out")" = 2 ] ||
+    { cat "$WORK/out" >&2; fail "$ws: not both installations took the new password"; }
+  # A second install on the folder tries the password given: the new one
+  # is the installation's now, the old one is refused.
+  for folder in meravo meravo-demo; do
+    run_script "meravo-install ~/$folder --server KELVOR" "" workstation "$ws" env MERAVO_SERVER_PASSWORD="$NEW_PASSWORD" ||
+      { cat "$WORK/out" >&2; fail "$ws: $folder is not kept with the new password"; }
+    grep -q "^kept: " "$WORK/out" || { cat "$WORK/out" >&2; fail "$ws: $folder is not said to be kept"; }
+  done
+  run_script "meravo-install ~/meravo --server KELVOR" "" workstation "$ws" env MERAVO_SERVER_PASSWORD="$ROLE_PASSWORD" &&
+    fail "$ws: the old password was taken"
+  grep -qF -- "--update-server-password" "$WORK/out" || { cat "$WORK/out" >&2; fail "$ws: the refusal names no step"; }
+done
+echo "ok: a changed password, the server and every installation of both workstations"

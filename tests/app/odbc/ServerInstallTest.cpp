@@ -90,16 +90,25 @@ protected:
     static QString rolePassword() { return OdbcTestDatabase::item(QStringLiteral("PWD")); }
     static QString dataSource() { return OdbcTestDatabase::item(QStringLiteral("DSN")); }
 
+    // The environment of an install step: the sandbox's configuration
+    // folder, where it links its INI file.
+    QProcessEnvironment installEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
     // meravo-install with these arguments, no password in the environment
     // unless given, and `input` on its standard input.
-    static Outcome install(const QStringList &args, const QMap<QString, QString> &vars = {},
-                       const QByteArray &input = QByteArray())
+    Outcome install(const QStringList &args, const QMap<QString, QString> &vars = {},
+                    const QByteArray &input = QByteArray())
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = installEnvironment();
         env.remove(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
         env.remove(QStringLiteral("MERAVO_SERVER_PASSWORD"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (auto it = vars.begin(); it != vars.end(); ++it)
             env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
@@ -281,22 +290,30 @@ protected:
     // A login role of this test's own with that password, owning a database
     // of the same name (UTF-8, as the README makes it); both go at the end of
     // the test.
-    QString makeRole(const QString &password)
+    // `suffix` ends the name (quoted in SQL, so it may hold any character).
+    QString makeRole(const QString &password, const QString &suffix = QString())
     {
         const QString name = QStringLiteral("r%1_%2_%3")
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QRandomGenerator::global()->bounded(1000000))
-                                 .arg(madeRoles.size());
+                                 .arg(madeRoles.size()) +
+                             suffix;
         QString output;
-        EXPECT_TRUE(asOwner(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(name, sqlText(password)), &output))
+        EXPECT_TRUE(
+            asOwner(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(sqlName(name), sqlText(password)), &output))
             << output.toStdString();
         EXPECT_TRUE(asOwner(QStringLiteral("CREATE DATABASE %1 OWNER %1 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
                                            "LC_CTYPE 'C.UTF-8' TEMPLATE template0")
-                                .arg(name),
+                                .arg(sqlName(name)),
                             &output))
             << output.toStdString();
         madeRoles.append(name);
         return name;
+    }
+    // A quoted name of SQL.
+    static QString sqlName(QString name)
+    {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
     }
     // A text literal of SQL.
     static QString sqlText(QString text)
@@ -332,8 +349,8 @@ protected:
         ~DropRoles()
         {
             for (const QString &name : names) {
-                asOwner(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-                asOwner(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+                asOwner(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(sqlName(name)));
+                asOwner(QStringLiteral("DROP ROLE IF EXISTS %1").arg(sqlName(name)));
             }
         }
     };
@@ -441,6 +458,7 @@ TEST_F(ServerInstall, TheReadmeStepsGiveTwoWorkstationsAndTheProgramStartsOnThem
         QProcess sh;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.insert(QStringLiteral("PATH"), binaries + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const char *unset : {"ODBCINI", "MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD", "PGHOST",
@@ -653,6 +671,72 @@ TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
     EXPECT_TRUE(unnamed.err.contains(QLatin1String("--database"))) << unnamed.err.toStdString();
 }
 
+TEST_F(ServerInstall, ADemoWhoseSampleFilesFailLeavesNothingOnTheServer)
+{
+    // The demo's data without the manufacturer's sample database: the
+    // samples fail after the folder is made.
+    QDir().mkpath(path("baddemo"));
+    for (const char *name : {"Demo.tsv", "Desinfektionsmittel.txt"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MERAVO_DEMO_DIR "/") + QLatin1String(name),
+                                path("baddemo/") + QLatin1String(name)));
+    shell::ServerInstallOptions o;
+    o.base.folder = path("ws");
+    o.base.programFolder = path("prog");
+    o.base.demoFolder = path("baddemo");
+    o.base.demo = true;
+    o.dataSource = dataSource();
+    o.database = server.name();
+    o.user = role();
+    o.serverPassword = rolePassword();
+    o.supervisorPassword = [] { return QStringLiteral("Erster-Zugang-7"); };
+    QString error;
+    EXPECT_EQ(shell::InstallServer(o, &error), shell::InstallResult::Failed);
+    EXPECT_TRUE(error.contains(QLatin1String("Hersteller"))) << error.toStdString();
+    EXPECT_EQ(contents(server.name()), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(path("ws")));
+}
+
+TEST_F(ServerInstall, ASecondInstallOnAnExistingFolderTriesThePasswordAndKeepsOnlyAWholeInstallation)
+{
+    const QString ini = path("ws/Meravo.INI");
+    const Outcome made = installOnServer(path("ws"), passwords());
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const auto readIni = [&ini] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = readIni();
+
+    const Outcome kept = installOnServer(path("ws"), passwords());
+    EXPECT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_TRUE(kept.out.startsWith(QLatin1String("kept:"))) << kept.out.toStdString();
+
+    // A password the server refuses: said, with the step that takes a
+    // changed one, and nothing changes.
+    QMap<QString, QString> wrongPassword = passwords();
+    wrongPassword.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), QStringLiteral("falsch"));
+    const Outcome refused = installOnServer(path("ws"), wrongPassword);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("refused the password")) &&
+                refused.err.contains(QLatin1String("--update-server-password")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(refused.out.contains(QLatin1String("kept"))) << refused.out.toStdString();
+    EXPECT_EQ(readIni(), before);
+
+    // A server database that lost its users' table is no whole installation.
+    {
+        auto engine = db::createDefaultEngine();
+        auto d = connect(*engine, server.name());
+        ASSERT_TRUE(d && d->execute(QStringLiteral("DROP TABLE MV_USER")));
+        d->close();
+    }
+    const Outcome broken = installOnServer(path("ws"), passwords());
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.err.contains(QLatin1String("not whole")) && broken.err.contains(QLatin1String("MV_USER"), Qt::CaseInsensitive))
+        << broken.err.toStdString();
+    EXPECT_EQ(readIni(), before);
+}
+
 TEST_F(ServerInstall, ACreationThatFailsPartWayLeavesTheDatabaseEmpty)
 {
     // The program folder's description ends in a table whose name the
@@ -817,6 +901,51 @@ TEST(InstallProgram, SaysNothingOfAMissingRuntimeFolder)
     EXPECT_FALSE(err.contains(QLatin1String("XDG_RUNTIME_DIR"))) << err.toStdString();
 }
 
+// A system protocol that cannot be written (a full or read-only home, a
+// file left by a run as root) is said on standard error: the step opens no
+// window, ends whole, and a second run keeps only what is whole.
+TEST(InstallProgram, AProtocolThatCannotBeWrittenIsSaidOnStandardErrorAndOnlyAWholeInstallationIsKept)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString folder = tmp.filePath(QStringLiteral("neu"));
+    const auto run = [&] {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_STATE_HOME"), QStringLiteral("/proc/x"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), {folder, QStringLiteral("--demo")});
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(300000));
+        return Outcome{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                       QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const Outcome made = run();
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(QLatin1String("installed:"))) << made.out.toStdString();
+    EXPECT_TRUE(made.err.contains(QLatin1String("/proc/x"))) << made.err.toStdString();
+    EXPECT_FALSE(made.err.contains(QLatin1String("QWidget"))) << made.err.toStdString();
+    const Outcome again = run();
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.startsWith(QLatin1String("kept:"))) << again.out.toStdString();
+
+    // A start database without its users' table is no whole installation.
+    {
+        auto engine = db::createDefaultEngine();
+        auto d = engine->openDatabase(folder + QStringLiteral("/db/Meravo.mdb"));
+        ASSERT_TRUE(d && d->execute(QStringLiteral("DROP TABLE MV_USER")));
+        d->close();
+    }
+    const Outcome broken = run();
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.err.contains(QLatin1String("not whole")) && broken.err.contains(QLatin1String("MV_USER")))
+        << broken.err.toStdString();
+    EXPECT_FALSE(broken.out.contains(QLatin1String("kept"))) << broken.out.toStdString();
+}
+
 // ---- Role passwords of any characters ----
 
 TEST_F(ServerInstall, RolePasswordsOfAnyCharactersInstallJoinAndLogIn)
@@ -865,6 +994,24 @@ TEST_F(ServerInstall, RolePasswordsOfAnyCharactersInstallJoinAndLogIn)
     EXPECT_EQ(value(QStringLiteral("SELECT current_user")).toString(), madeRoles.last());
 }
 
+// ---- Names the driver takes ----
+
+TEST_F(ServerInstall, RoleAndDatabaseNamesWithEqualsAndBracesInstallAndLogIn)
+{
+    // psqlODBC takes a name bare; braces around it would become part of it.
+    const QString password = QStringLiteral("Namens-Zugang-5");
+    const QString name = makeRole(password, QStringLiteral("a=b}c"));
+    const Outcome made = installFor(path("named/ws1"), name, password, QStringLiteral("Erster-Zugang-7"));
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(loggedInAs(path("named/ws1/Meravo.INI")), name);
+    const Outcome joined = installFor(path("named/ws2"), name, password);
+    ASSERT_EQ(joined.exitCode, 0) << joined.err.toStdString();
+    startProgram(QStringLiteral("Erster-Zugang-7"), path("named/ws2/Meravo.INI"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(value(QStringLiteral("SELECT current_user")).toString(), name);
+    EXPECT_EQ(value(QStringLiteral("SELECT current_database()")).toString(), name);
+}
+
 TEST_F(ServerInstall, APasswordNamingAnotherRoleNeverConnectsAsThatRole)
 {
     const QString decoyPassword = QStringLiteral("Decoy-Zugang-9");
@@ -900,8 +1047,7 @@ TEST_F(ServerInstall, TwoInstallsStartedTogetherMakeOneDatabaseAndTheSecondJoins
 {
     QProcess runs[2];
     for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = installEnvironment();
         env.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), rolePassword());
         env.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), QStringLiteral("Erster-Zugang-7"));
         runs[i].setProcessEnvironment(env);
@@ -949,6 +1095,10 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     const Outcome made = installFor(home + QStringLiteral("/meravo"), name, old, QStringLiteral("Erster-Zugang-7"));
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     ASSERT_EQ(loggedInAs(ini), name);
+    // The README's step takes the demo's installation on the role along.
+    const QString demoIni = home + QStringLiteral("/meravo-demo/Meravo.INI");
+    const Outcome demo = installFor(home + QStringLiteral("/meravo-demo"), name, old);
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
     const auto readIni = [&ini] {
         QFile f(ini);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -972,6 +1122,7 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     QProcess sh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(MERAVO_INSTALL_PROGRAM)).absolutePath() +
                                            QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -984,7 +1135,9 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     const QString output = QString::fromUtf8(sh.readAllStandardOutput() + sh.readAllStandardError());
     ASSERT_EQ(sh.exitCode(), 0) << output.toStdString();
     EXPECT_FALSE(output.contains(changed));
+    EXPECT_EQ(output.count(QLatin1String("updated the role's password")), 2) << output.toStdString();
 
+    EXPECT_EQ(loggedInAs(demoIni), name);
     EXPECT_EQ(loggedInAs(ini), name);
     const QStringList after = readIni();
     ASSERT_EQ(after.size(), before.size());
