@@ -556,10 +556,9 @@ public:
             DBTOOLS::SetOneChannel(true);
             return true;
         }
-        QStringList reasons;
-        for (const db::DbError &e : db::engine().errors().items())
-            reasons.append(e.description.trimmed());
-        const QString why = reasons.join(QStringLiteral("; "));
+        QString why = DBTOOLS::GetDriverMessage();
+        if (why.isEmpty())
+            why = db::engine().errors().description().trimmed();
         DBTOOLS::CloseDB();
         m_passwordRefused = why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive);
         if (m_passwordRefused)
