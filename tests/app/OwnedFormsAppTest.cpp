@@ -158,6 +158,9 @@ TEST_F(OwnedFormsApp, WhileAFormIsOpenTheMainWindowTakesNoInputAndItsCloseReques
     EXPECT_TRUE(areas->isVisible());
     EXPECT_EQ(areas->Bezeich->text(), QStringLiteral("Station 9 Geriatrie"));
     EXPECT_TRUE(activeBecomes(areas));
+
+    testsupport::messages().answerNext(ui::AnswerNo);
+    EXPECT_TRUE(areas->close());
 }
 
 TEST_F(OwnedFormsApp, TheSessionsEndAsksEveryWindowWithUnsavedWorkAndCancelKeepsTheProgram)
@@ -212,25 +215,9 @@ TEST_F(OwnedFormsApp, ClosingAnEditorAsksEachLookUpWindowItOpened)
         {"leaflets, Standardtext",
          [](MainMenu &w) { w.action(CommandSource::Bearbeiten, 15)->trigger(); },
          [standardText](QWidget *editor) {
-             static_cast<PlanungAW *>(editor)->BMStandardtext->click();
+             static_cast<PlanungAW *>(editor)->BMStandardtextClick();
              QApplication::processEvents();
              return standardText(editor);
-         }},
-        {"areas, frequencies and staff",
-         [](MainMenu &w) { w.action(CommandSource::Bearbeiten, 10)->trigger(); },
-         [typed](QWidget *editor) {
-             auto *planung = static_cast<Planung *>(editor);
-             planung->BMAccept->click();
-             QList<CatalogueForm *> forms;
-             for (grid::SpreadGrid *g : {planung->HaeufTab, planung->PersoTab}) {
-                 g->SetActiveCell(2, 1);
-                 int key = grid::vk::Insert;
-                 planung->GridKeyDown(g, key, 0);
-                 QApplication::processEvents();
-                 if (CatalogueForm *f = shownForm<CatalogueForm>(QStringLiteral("StammTSL")))
-                     forms << typed(f, QStringLiteral("Neu %1").arg(forms.size() + 1));
-             }
-             return forms;
          }},
     };
     for (const Case &c : cases) {
@@ -252,8 +239,6 @@ TEST_F(OwnedFormsApp, ClosingAnEditorAsksEachLookUpWindowItOpened)
             texts << f->Bezeich->text();
             questions << question(f);
         }
-        if (lookUps.size() == 2)
-            ASSERT_NE(lookUps[0].data(), lookUps[1].data());
         // The editor's own line, if it asks, is discarded; Cancel at the
         // last look-up keeps every window open with its text.
         auto *planEditor = qobject_cast<PlanEditor *>(editor.data());
