@@ -6,6 +6,27 @@
 
 namespace framework {
 
+namespace {
+
+// A form with an owner is a window of the dialog type: only for those does
+// the X11 layer name the owner to the window manager (WM_TRANSIENT_FOR), which
+// then keeps the form above its owner. Its buttons stay as they were.
+void ownedWindow(QWidget *form, QWidget *owner)
+{
+    if (!owner)
+        return;
+    const Qt::WindowType type = form->windowType();
+    if (type != Qt::Widget && type != Qt::Window)
+        return;
+    Qt::WindowFlags hints = form->windowFlags() & ~Qt::WindowType_Mask;
+    if (type == Qt::Widget)
+        hints |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint;
+    form->setWindowFlags(hints | Qt::Dialog);
+}
+
+}  // namespace
+
 Targets &Targets::instance()
 {
     static Targets targets;
@@ -71,8 +92,7 @@ QWidget *Targets::open(const QString &name, QWidget *owner, ShowAs how)
             // or hidden.
             form->setAttribute(Qt::WA_DeleteOnClose, true);
             form->setWindowModality(Qt::ApplicationModal);
-            if (owner && !form->isWindow())
-                form->setWindowFlag(Qt::Window, true);
+            ownedWindow(form, owner);
             QEventLoop loop;
             QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
             form->show();
@@ -84,8 +104,7 @@ QWidget *Targets::open(const QString &name, QWidget *owner, ShowAs how)
         return nullptr;
     }
     form->setAttribute(Qt::WA_DeleteOnClose, true);
-    if (owner && !form->isWindow())
-        form->setWindowFlag(Qt::Window, true);
+    ownedWindow(form, owner);
     form->show();
     return form;
 }

@@ -39,4 +39,25 @@ bool ConfirmClose(const QList<QWidget *> &windows)
     return true;
 }
 
+QList<QWidget *> OwnedWindows(const QWidget *owner)
+{
+    QList<QWidget *> windows;
+    for (QWidget *w : owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible())
+            windows << w;
+    return windows;
+}
+
+QList<QWidget *> WindowsToConfirm(const QWidget *owner)
+{
+    QList<QWidget *> windows;
+    for (QWidget *w : OwnedWindows(owner)) {
+        windows << w;
+        auto *work = dynamic_cast<UnsavedWork *>(w);
+        if (!work || !work->ConfirmsOwnedWindows())
+            windows << WindowsToConfirm(w);
+    }
+    return windows;
+}
+
 }  // namespace framework

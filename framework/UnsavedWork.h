@@ -29,6 +29,9 @@ public:
     // the user discarded it. Asks as needed.
     virtual bool ConfirmClose() = 0;
 
+    // True when ConfirmClose asks about the windows this one owns as well.
+    virtual bool ConfirmsOwnedWindows() const { return false; }
+
     // The next close of the window goes without the question: it was asked
     // already for this close.
     void SkipNextQuestion() { m_skipQuestion = true; }
@@ -52,5 +55,13 @@ private:
 // first that stays open (all stay open then). When all may close, none of
 // them asks again when it is closed next.
 bool ConfirmClose(const QList<QWidget *> &windows);
+
+// The shown windows that `owner` owns (its Qt children that are windows), in
+// the order they were opened.
+QList<QWidget *> OwnedWindows(const QWidget *owner);
+
+// The shown windows below `owner` to ask before it ends: depth first, the
+// windows of a window that asks about its own windows left to it.
+QList<QWidget *> WindowsToConfirm(const QWidget *owner);
 
 }  // namespace framework

@@ -510,7 +510,7 @@ void PLANHand::showNewLine()
 QStringList PLANHand::formsToClose() const
 {
     return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("StammTSL"),
-            QStringLiteral("Desinfekt")};
+            QStringLiteral("Desinfekt"), QStringLiteral("STDText")};
 }
 
 // ---- Buttons ----

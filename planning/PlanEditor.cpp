@@ -284,10 +284,16 @@ void PlanEditor::BMEndClick()
 
 QList<QWidget *> PlanEditor::openFormsToClose() const
 {
+    // Every window of those names that the editor opened, not only the last
+    // one of each name, and every other one with work of its own.
+    const QStringList names = formsToClose();
     QList<QWidget *> forms;
+    for (QWidget *form : framework::OwnedWindows(this))
+        if (names.contains(form->objectName()) || dynamic_cast<framework::UnsavedWork *>(form))
+            forms << form;
     const framework::Targets &targets = framework::Targets::instance();
-    for (const QString &name : formsToClose())
-        if (QWidget *form = targets.find(name))
+    for (const QString &name : names)
+        if (QWidget *form = targets.find(name); form && !forms.contains(form))
             forms << form;
     return forms;
 }

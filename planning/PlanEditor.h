@@ -68,9 +68,10 @@ public:
     // Toolbar entry 1 prints, 3 publishes as HTML.
     virtual void ToolbarButtonClick(int index) = 0;
 
-    // A changed or new line asks save / discard / cancel, then the open
-    // catalogue forms of formsToClose() ask about their own work.
+    // A changed or new line asks save / discard / cancel, then each window
+    // the editor opened asks about its own work, one after the other.
     bool ConfirmClose() override;
+    bool ConfirmsOwnedWindows() const override { return true; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -499,7 +499,8 @@ void PlanungAW::showSavedLine()
 
 QStringList PlanungAW::formsToClose() const
 {
-    return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("EditRTF")};
+    return {QStringLiteral("Bereiche"), QStringLiteral("Checkpoints"), QStringLiteral("EditRTF"),
+            QStringLiteral("STDText")};
 }
 
 void PlanungAW::removeFromTrees(qint32 recid)

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QApplication>
 #include <QScreen>
+#include <QSessionManager>
+#include <QWindow>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -16,6 +19,7 @@
 #include "framework/HandOver.h"
 #include "framework/PrintStartService.h"
 #include "framework/Targets.h"
+#include "framework/UnsavedWork.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/ExitService.h"
 #include "shell/MainMenuDispatch.h"
@@ -102,6 +106,10 @@ MainMenu::MainMenu(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    // Input meant for this window while a form keeps it disabled, and the
+    // forms' activation and showing, pass through eventFilter.
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainMenu::commitData, Qt::DirectConnection);
 }
 
 MainMenu::~MainMenu()
@@ -288,6 +296,8 @@ void MainMenu::showWindow()
 void MainMenu::setWindowEnabled(bool enabled)
 {
     m_enabled = enabled;
+    if (!enabled)
+        m_endConfirmed = false;
     menuBar()->setEnabled(enabled);
     Toolbar1->setEnabled(enabled);
     StatusBar1->setEnabled(enabled);
@@ -356,8 +366,71 @@ void MainMenu::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
+bool MainMenu::ownsWindow(const QWidget *window) const
+{
+    const QWindow *own = windowHandle();
+    const QWindow *other = window->windowHandle();
+    return window != this && own && other && own->isAncestorOf(other, QWindow::IncludeTransients);
+}
+
+bool MainMenu::bringFormForward()
+{
+    QWidget *form = QApplication::activeModalWidget();
+    if (!form && m_lastForm && m_lastForm->isVisible() && ownsWindow(m_lastForm))
+        form = m_lastForm;
+    if (!form) {
+        for (QWidget *w : framework::OwnedWindows(this))
+            form = w;
+    }
+    if (!form)
+        return false;
+    form->raise();
+    form->activateWindow();
+    return true;
+}
+
 bool MainMenu::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        if (!m_enabled && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+            if (event->type() == QEvent::MouseButtonPress)
+                bringFormForward();
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::WindowActivate:
+        if (watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && ownsWindow(w))
+                m_lastForm = w;
+        }
+        break;
+    case QEvent::Show:
+        // A dialog without owner shown while a form keeps the window disabled
+        // (a chooser, a message) is owned by this window, so that the window
+        // manager keeps it above it. Sent before the window is mapped.
+        if (!m_enabled && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w != this && w->isWindow() && w->windowType() == Qt::Dialog && !w->parentWidget() &&
+                w->windowHandle() && !w->windowHandle()->transientParent() && windowHandle() && isVisible())
+                w->windowHandle()->setTransientParent(windowHandle());
+        }
+        break;
+    default:
+        break;
+    }
+    if (watched != m_background && watched != StatusBar1 && !qobject_cast<QLabel *>(watched))
+        return false;
+
     if (watched == m_background && event->type() == QEvent::MouseButtonDblClick) {
         VBTools::WaitCursorOff();
         return true;
@@ -374,8 +447,42 @@ bool MainMenu::eventFilter(QObject *watched, QEvent *event)
 
 void MainMenu::closeEvent(QCloseEvent *event)
 {
+    if (!m_endConfirmed && !m_unloading) {
+        // A form keeps the window disabled: the request ends nothing.
+        if (!m_enabled && bringFormForward()) {
+            event->ignore();
+            return;
+        }
+        if (!confirmProgramEnd()) {
+            event->ignore();
+            return;
+        }
+    }
     unload();
     event->accept();
+}
+
+bool MainMenu::confirmProgramEnd()
+{
+    QList<QWidget *> windows = framework::WindowsToConfirm(this);
+    // Windows shown without owner.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && !w->parentWidget() && w->isVisible() && !windows.contains(w))
+            windows << w << framework::WindowsToConfirm(w);
+    return framework::ConfirmClose(windows);
+}
+
+void MainMenu::commitData(QSessionManager &manager)
+{
+    // Without leave to ask, nothing can be asked.
+    if (!manager.allowsInteraction())
+        return;
+    const bool end = confirmProgramEnd();
+    manager.release();
+    if (end)
+        m_endConfirmed = true;
+    else
+        manager.cancel();
 }
 
 void MainMenu::showPlanungAWPlain()

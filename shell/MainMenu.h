@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include "framework/MainWindowService.h"
@@ -10,6 +11,7 @@
 #include "shell/MainMenuCommands.h"
 
 class QAction;
+class QSessionManager;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -25,8 +27,9 @@ class RichTextBox;
 // run the commands of the one command table (MainMenuCommands.h).
 //
 // "Disabled" while a command's form is open means its menus, toolbar, status
-// bar and background take no input; the window itself stays enabled, so the
-// forms it owns stay usable.
+// bar and background take no input, and no click, key or close request
+// reaches the window: a click or close brings the open form forward. The
+// window itself stays enabled, so the forms it owns stay usable.
 class MainMenu : public QMainWindow, public framework::MainWindowService {
     Q_OBJECT
     Q_PROPERTY(QString Info READ Info WRITE setInfo)
@@ -61,6 +64,13 @@ public:
     framework::WindowPlacement placement() const override;
     void maximizeIfMinimized() override;
 
+    // Before the program ends with windows open: each window with unsaved
+    // work asks in turn; false when one of them stays open.
+    bool confirmProgramEnd();
+    // The window system's session end: the same questions, and Cancel in
+    // any of them cancels the end.
+    void commitData(QSessionManager &manager);
+
     // Runs the command of a menu item, toolbar button or the status bar.
     bool runCommand(shell::CommandSource source, int index);
     // The action of a menu item or toolbar button; nullptr when there is none.
@@ -88,6 +98,10 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void showDeveloperItems();
+    // While the window is disabled: the form the user worked in last comes
+    // to the front; false when no form of the window is shown.
+    bool bringFormForward();
+    bool ownsWindow(const QWidget *window) const;
     // Nothing calls these two.
     void showPlanungAWPlain();
     void showISQL();
@@ -95,6 +109,9 @@ private:
     QString m_tag = QStringLiteral("Meravo");
     bool m_unloading = false;
     bool m_enabled = true;
+    // The session's end was confirmed: the close that follows goes through.
+    bool m_endConfirmed = false;
+    QPointer<QWidget> m_lastForm;
     QWidget *m_background = nullptr;
     QHash<QPair<int, int>, QAction *> m_actions;  // (source, index)
     QHash<int, QMenu *> m_topMenus;               // 100 ... 600

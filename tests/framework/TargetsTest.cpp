@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include "framework/HandOver.h"
 #include "framework/Targets.h"
@@ -42,6 +44,31 @@ TEST_F(TargetsTest, ModelessFormIsShownFoundAndForgottenWhenClosed)
     form->close();
     delete form;  // WA_DeleteOnClose would do this in the event loop
     EXPECT_EQ(targets.find(QStringLiteral("Planung")), nullptr);
+}
+
+// The window manager learns a form's owner only from a window of the dialog
+// type; a form made as a plain window would stack as an unrelated window.
+TEST_F(TargetsTest, AFormWithAnOwnerIsADialogWindowWhoseTransientParentIsTheOwner)
+{
+    struct Case {
+        const char *name;
+        Qt::WindowFlags flags;
+    };
+    const Case cases[] = {{"child widget", Qt::Widget}, {"plain window", Qt::Window}};
+    QWidget owner;
+    owner.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        targets.registerForm(QStringLiteral("Planung"), [&c](QWidget *o) { return new QWidget(o, c.flags); });
+        QPointer<QWidget> form = targets.open(QStringLiteral("Planung"), &owner);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowType(), Qt::Dialog);
+        EXPECT_TRUE(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
+        EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
+        ASSERT_NE(form->windowHandle(), nullptr);
+        EXPECT_EQ(form->windowHandle()->transientParent(), owner.windowHandle());
+        delete form.data();
+    }
 }
 
 TEST_F(TargetsTest, ModalDialogReturnsAfterItClosed)

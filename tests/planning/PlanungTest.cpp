@@ -822,6 +822,49 @@ TEST_F(PlanungForm, AHalfBuiltLineWhoseSaveIsRefusedKeepsTheEditorOpen)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANUNG")).toLong(), 1);
 }
 
+// The frequency and the staff grid each open a window of the same name: each
+// is asked in turn, and Cancel at the second keeps both and the editor.
+TEST_F(PlanungForm, EachLookUpWindowOfTheSameNameIsAskedBeforeTheEditorCloses)
+{
+    QList<QPointer<LookUpWithWork>> lookUps;
+    framework::Targets::instance().registerForm(QStringLiteral("StammTSL"), [&lookUps](QWidget *owner) {
+        auto *lookUp = new LookUpWithWork;
+        lookUp->setParent(owner, Qt::Window);
+        lookUp->setWindowTitle(QStringLiteral("Katalog %1").arg(lookUps.size() + 1));
+        lookUps << lookUp;
+        return lookUp;
+    });
+    open();
+    form->show();
+    form->BufToScr(5);
+    for (grid::SpreadGrid *g : {form->HaeufTab, form->PersoTab}) {
+        g->SetActiveCell(2, 1);
+        int key = grid::vk::Insert;
+        form->GridKeyDown(g, key, 0);
+    }
+    ASSERT_EQ(lookUps.size(), 2);
+    ASSERT_TRUE(lookUps[0] && lookUps[1]);
+
+    testsupport::messages().answerNext(ui::AnswerNo);
+    testsupport::messages().answerNext(ui::AnswerCancel);
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().at(0).text, QStringLiteral("MSG2595 [Katalog 1]"));
+    EXPECT_EQ(boxes().at(1).text, QStringLiteral("MSG2595 [Katalog 2]"));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(lookUps[0] && lookUps[1]);
+    EXPECT_TRUE(lookUps[0]->isVisible());
+    EXPECT_TRUE(lookUps[1]->isVisible());
+
+    // Both discarded: the editor closes, and both go with it unasked.
+    testsupport::messages().answerNext(ui::AnswerNo);
+    testsupport::messages().answerNext(ui::AnswerNo);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes().size(), 4);
+    for (const QPointer<LookUpWithWork> &lookUp : lookUps)
+        EXPECT_TRUE(lookUp.isNull() || !lookUp->isVisible());
+}
+
 TEST_F(PlanungForm, TheCatalogueFormsItOpenedAreAskedBeforeTheEditorCloses)
 {
     QPointer<LookUpWithWork> lookUp;

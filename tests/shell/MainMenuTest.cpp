@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
 
 #include "framework/MainWindowService.h"
 #include "framework/PrintStartService.h"
+#include "framework/UnsavedWork.h"
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
 #include "shell/MainMenu.h"
@@ -102,6 +105,56 @@ TEST_F(MainMenuTest, TurningTheMainWindowOffLeavesItsFormsUsable)
     EXPECT_TRUE(w.menuBar()->isEnabled());
     util::ShellServices::install(&shell);
     framework::MainWindowService::install(nullptr);
+}
+
+// A form with work of its own; it answers the close question as told.
+class WorkForm : public QWidget, public framework::UnsavedWork {
+public:
+    WorkForm(QWidget *owner, bool mayClose) : QWidget(owner, Qt::Dialog), m_mayClose(mayClose) {}
+    bool ConfirmClose() override
+    {
+        ++asked;
+        return m_mayClose;
+    }
+    int asked = 0;
+
+private:
+    bool m_mayClose;
+};
+
+// While a form keeps it disabled, a click on the main window brings the form
+// forward and its close request ends nothing; once no form holds it, ending
+// asks each window with unsaved work first.
+TEST_F(MainMenuTest, WhileAFormIsOpenTheMainWindowsClickAndCloseBringItForward)
+{
+    MainMenu w;
+    w.load();
+    w.show();
+    testsupport::exitRequests().reset();
+    WorkForm form(&w, false);
+    form.show();
+    w.setWindowEnabled(false);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 5000));
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 5000));
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+    EXPECT_EQ(form.asked, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+
+    // The program's end (the session's end, or a close once the window is
+    // enabled) asks the form; it stays open, and so does the program.
+    w.setWindowEnabled(true);
+    EXPECT_FALSE(w.confirmProgramEnd());
+    EXPECT_EQ(form.asked, 1);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(form.asked, 2);
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST(PrintStartStandIn, ReportsSuccessAndKeepsTheImprintValues)
