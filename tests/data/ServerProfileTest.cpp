@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "KeysInSQLStatistics=YES;PreventNotCapable=YES;"},
         ConnectCase{"AnywhereLinks", "Servertype=4\nServerName=eng\nConnectionName=ws\nDSNName=d\nUID=u\nDataBaseName=h\nLinks=tcpip{host=x}\n",
                     "ODBC;EngineName=eng;CON=ws;DSN=d;Databasename=h;UID=u;PWD={pw};Integrated=No;"
-                    "KeysInSQLStatistics=YES;PreventNotCapable=YES;CommLinks={tcpip{host=x}}}"},
+                    "KeysInSQLStatistics=YES;PreventNotCapable=YES;CommLinks=tcpip{host=x}"},
         ConnectCase{"Oracle", "Servertype=ORACLE\nDSNName=d\nUID=u\nDataBaseName=h\n",
                     "ODBC;DSN=d;DBQ=h;UID=u;PWD={pw};DBA=W;APA=T;FEN=T;FRC=10;FDL=10;LOB=T;RST=T;FRL=F;PFC=10;"
                     "TLO=0;MTS=T;FBS=128000"}),
