@@ -214,6 +214,9 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
             return;
         }
     }
+    // The first row's area: the one-area PDF is named after it.
+    currentArea = ElimZZ(textOf(*rs, "BA_BEZEICH"));
+    currentGroup = textOf(*rs, "GRP_BEZEICH");
     QString pdf;
     QDateTime pdfBefore;
     if (!split && !counting && !ExportTarget().Active && GetPrintOptionString(QStringLiteral("2")).toUpper() == QLatin1String("PDF")) {
@@ -235,8 +238,6 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         SetExportParameter(QStringLiteral("PDF"), QStringLiteral("Export.Quiet"), QStringLiteral("1"));
     }
     SetExportParameter(QStringLiteral("PDF"), QStringLiteral("PDF.Title"), title);
-    currentArea = ElimZZ(textOf(*rs, "BA_BEZEICH"));
-    currentGroup = textOf(*rs, "GRP_BEZEICH");
     CheckCopies();
     HygienePrinting::DefineCommonValues(true, count);
     HygienePrinting::DefineCommonValues(false, 0);
