@@ -178,6 +178,11 @@ void fill(benchmark::State &state)
 void peakMemory(benchmark::State &state)
 {
     warmUp();
+    // Under the address sanitizer the allocator keeps no statistics: the
+    // figures are then left out, and only the fills are checked.
+    const bool measurable = heapInUse() > 0;
+    if (!measurable)
+        state.SetLabel("no heap statistics");
     double oursKb = 0, baseKb = 0;
     for (auto _ : state) {
         size_t ours = 0, base = 0;
@@ -193,7 +198,7 @@ void peakMemory(benchmark::State &state)
             if (failure.isEmpty())
                 failure = wrongFill(*table);
         }
-        if (failure.isEmpty() && (ours == 0 || base == 0))
+        if (failure.isEmpty() && measurable && (ours == 0 || base == 0))
             failure = QStringLiteral("a side held no memory");
         if (failsRun(state, failure))
             break;
