@@ -809,14 +809,17 @@ TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
 
 namespace {
 
+bool writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
 {
     QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
     QDir(tmp.path()).mkpath(QStringLiteral("site"));
-    QFile doc(path("produkte/Blatt.pdf"));
-    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
-    doc.write("%PDF");
-    doc.close();
+    ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
     shell.setFolder(15, path("produkte/"));
     shell.setFolder(11, path("site/"));
     exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
@@ -838,10 +841,7 @@ TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
 
     // A backslash is a separator too: nothing from beside the product folder is copied.
     QDir(tmp.path()).mkpath(QStringLiteral("produkte/sub"));
-    QFile outside(path("outside.txt"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-    outside.write("x");
-    outside.close();
+    ASSERT_TRUE(writeBytes(path("outside.txt"), "x"));
     for (const char *link : {"sub\\..\\..\\outside.txt", "sub/../../outside.txt", "..\\outside.txt"}) {
         exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = '%1' WHERE DES_RECID = 2").arg(QLatin1String(link)));
         EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), QStringLiteral("0002~0000\\"), 1, true), QStringLiteral("Sterillium"))
@@ -864,10 +864,7 @@ TEST_F(PlanPrint, ProductDocumentsNeverGoThroughAFolderSwappedForALink)
         {"site root a link", "html-plan"},
     };
     QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
-    QFile doc(path("produkte/Blatt.pdf"));
-    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
-    doc.write("%PDF");
-    doc.close();
+    ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
     shell.setFolder(15, path("produkte/"));
     shell.setFolder(11, path("site/"));
     exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
@@ -880,10 +877,7 @@ TEST_F(PlanPrint, ProductDocumentsNeverGoThroughAFolderSwappedForALink)
         QDir(tmp.path()).mkpath(QStringLiteral("site/html-plan"));
         QDir(tmp.path()).mkpath(QStringLiteral("draussen/html-plan/produkte"));
         const QString foreign = path("draussen/html-plan/produkte/blatt.pdf");
-        QFile other(foreign);
-        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-        other.write("fremd");
-        other.close();
+        ASSERT_TRUE(writeBytes(foreign, "fremd"));
         const QString at = path("site/") + QLatin1String(c.link);
         QDir(at).removeRecursively();
         ASSERT_TRUE(QFile::link(path("draussen/") + QLatin1String(c.link), at));
