@@ -90,6 +90,10 @@ bool KopiereDatei(const QString &sourceFile, const QString &targetFolder);
 // temporary file there and renamed over the name, so a link at the name is
 // replaced, never written through.
 bool KopiereDatei(const QString &sourceFile, int folderFd);
+// Opens the folder `name` of the folder held open as `parentFd` without
+// following a link; a link or anything else that is no folder at the name is
+// removed first and the folder made. -1 when it cannot be made.
+int MakeFolderAt(int parentFd, const QByteArray &name);
 
 // A folder of the HTML site is opened once and reached through its
 // descriptor from then on. Tests install a probe that is called between the

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/DBTOOLS.h"
@@ -306,6 +307,21 @@ bool KopiereDatei(const QString &sourceFile, int folderFd)
         return true;
     ::unlinkat(folderFd, temporary.constData(), 0);
     return false;
+}
+
+int MakeFolderAt(int parentFd, const QByteArray &name)
+{
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parentFd, name.constData(), Flags);
+    if (fd >= 0 || (errno != ENOENT && errno != ELOOP && errno != ENOTDIR))
+        return fd;
+    struct stat st {};
+    if (errno != ENOENT && (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                            !S_ISLNK(st.st_mode) || ::unlinkat(parentFd, name.constData(), 0) != 0))
+        return -1;
+    if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST)
+        return -1;
+    return ::openat(parentFd, name.constData(), Flags);
 }
 
 namespace {

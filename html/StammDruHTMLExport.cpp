@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -412,24 +413,6 @@ bool entriesOf(int folderFd, QList<QByteArray> &names)
     return true;
 }
 
-// Opens the folder `name` of `parentFd` without following a link; a link or
-// anything else that is no folder at the name is removed first and the
-// folder made. -1 when it cannot be made.
-int makeFolderAt(int parentFd, const QByteArray &name)
-{
-    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(parentFd, name.constData(), Flags);
-    if (fd >= 0 || (errno != ENOENT && errno != ELOOP && errno != ENOTDIR))
-        return fd;
-    struct stat st {};
-    if (errno != ENOENT && (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                            !S_ISLNK(st.st_mode) || ::unlinkat(parentFd, name.constData(), 0) != 0))
-        return -1;
-    if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST)
-        return -1;
-    return ::openat(parentFd, name.constData(), Flags);
-}
-
 bool isHtmPage(const QByteArray &name)
 {
     return name.size() > 4 && name.right(4).compare(".htm", Qt::CaseInsensitive) == 0;
@@ -535,7 +518,7 @@ int HtmlSiteExport::MakeSiteFolder(const QString &folder)
             parent = *it;
             continue;
         }
-        parent = makeFolderAt(parent, QFile::encodeName(part));
+        parent = MeravoBAS::MakeFolderAt(parent, QFile::encodeName(part));
         if (parent >= 0) {
             m_folders.insert(reached, parent);
             MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Made, m_rootPath + reached);
@@ -553,7 +536,7 @@ bool HtmlSiteExport::openSite(const QString &target)
     if (m_target < 0)
         return false;
     m_rootPath = withSlash(target) + HtmlPlanSite::Root + QLatin1Char('/');
-    const int root = makeFolderAt(m_target, QFile::encodeName(HtmlPlanSite::Root));
+    const int root = MeravoBAS::MakeFolderAt(m_target, QFile::encodeName(HtmlPlanSite::Root));
     if (root < 0)
         return false;
     m_folders.insert(QString(), root);
@@ -864,6 +847,11 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
 
 void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &groups)
 {
+    // The printer writes by path: into a folder of this run only, from which
+    // the copies go into the site's held folder.
+    QTemporaryDir spool;
+    if (!spool.isValid())
+        return;
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
     const vb::Variant mode = VBTools::GetGlobalValue(VBTools::GVFormModus);
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(0));
@@ -871,7 +859,7 @@ void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &gr
     printer.DefineCommonVariables(false, 0);
     printer.DefineCommonVariables(true, 1);
     printer.SetFormularName(m_pdfLayout);
-    QString path = siteRoot() + HtmlPlanSite::PdfFolder;
+    QString path = spool.path();
     QString kind = QStringLiteral("PDF");
     QWidget *owner = m_dialog->gaugeOwner();
     if (n == 5) {
@@ -887,6 +875,8 @@ void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &gr
                           m_exportKind == 232, path, kind, m_exportKind == 224, forced, contentsPass, contents);
     }
     VBTools::SetGlobalValue(VBTools::GVFormModus, mode);
+    for (const QFileInfo &file : QDir(spool.path()).entryInfoList(QDir::Files, QDir::Name))
+        copyIntoSite(file.absoluteFilePath(), HtmlPlanSite::PdfFolder);
 }
 
 }  // namespace StammDruHTML

@@ -25,9 +25,12 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QListWidget>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,28 @@ QString composedList(qint16 table, const QString &list, const QString &feld, qin
         text += separator + it->toString().trimmed();
     }
     return text;
+}
+
+// Copies a product document into the site's product folder. The configured
+// folder may be a link; below it nothing is followed, so a folder of a shared
+// site swapped for a link never takes the copy elsewhere.
+bool copyIntoProductFolder(const QString &source)
+{
+    const QString site = util::ShellServices::instance().folder(11);
+    QDir().mkpath(site);
+    const int top = ::open(QFile::encodeName(site).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int root = top < 0 ? -1 : MeravoBAS::MakeFolderAt(top, QFile::encodeName(HtmlPlanSite::Root));
+    const int products = root < 0 ? -1 : MeravoBAS::MakeFolderAt(root, QFile::encodeName(HtmlPlanSite::ProductFolder));
+    bool copied = false;
+    if (products >= 0) {
+        MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::CopiedInto,
+                               win::joinPath(win::joinPath(site, HtmlPlanSite::Root), HtmlPlanSite::ProductFolder));
+        copied = MeravoBAS::KopiereDatei(source, products);
+    }
+    for (const int fd : {products, root, top})
+        if (fd >= 0)
+            ::close(fd);
+    return copied;
 }
 
 }  // namespace
@@ -227,11 +252,7 @@ std::array<QString, 4> StammDru::GetMultiDESListTexts(const framework::PrintDial
                                !p.link.startsWith(QLatin1Char('.'))) {
                         // A document of the product folder, by its plain name only.
                         const QString source = win::joinPath(util::ShellServices::instance().folder(15), p.link);
-                        const QString target = win::joinPath(
-                            win::joinPath(util::ShellServices::instance().folder(11), HtmlPlanSite::Root),
-                            HtmlPlanSite::ProductFolder);
-                        QDir().mkpath(target);
-                        if (MeravoBAS::KopiereDatei(source, target))
+                        if (copyIntoProductFolder(source))
                             p.name = PlanTextMarkers::Link(
                                 QStringLiteral("../") + HtmlPlanSite::ProductFolder + QLatin1Char('/') + p.link.toLower(),
                                 p.name);

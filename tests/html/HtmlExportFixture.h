@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 #include <vector>
@@ -82,12 +83,25 @@ public:
                    bool &) override
     {
         pdfCalls.append({layout, areas, exportPath, exportKind, false});
+        writePdfs(layout, areas, exportPath);
     }
     void PrintPlanDat(QWidget *, const QString &, qint32 &) override {}
     void PrintHautschutz(QWidget *, const QString &layout, qint32, const QString &areas, bool, QString &exportPath,
                          QString &exportKind) override
     {
         pdfCalls.append({layout, areas, exportPath, exportKind, true});
+        writePdfs(layout, areas, exportPath);
+    }
+    // One file per area into the export folder by path, as the printer
+    // writes its split copies.
+    static void writePdfs(const QString &layout, const QString &areas, const QString &folder)
+    {
+        for (const QString &area : areas.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            QSaveFile file(QDir(folder).filePath(
+                QStringLiteral("%1-s%2.pdf").arg(layout.left(3).toLower()).arg(area.toInt(), 4, 10, QLatin1Char('0'))));
+            if (file.open(QIODevice::WriteOnly) && file.write("%PDF-" + layout.toUtf8()) > 0)
+                file.commit();
+        }
     }
     QString GetMultiListOBJText(qint16, const QString &ids, const QString &) override { return objects.value(ids); }
     QString GetMultiListWannText(qint16, const QString &ids, const QString &) override

@@ -439,8 +439,12 @@ TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
         {"leaflet folder emptied", Use::Emptied, "merkblaetter", false},
         {"picture folder copied into", Use::CopiedInto, "images", false},
         {"pictures made links while copied", Use::CopiedInto, "images", true},
+        {"pdf folder made", Use::Made, "pdf", false},
+        {"pdf folder copied into", Use::CopiedInto, "pdf", false},
     };
     dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PDFChk"), true);
+    dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
     dialog.on.insert(QStringLiteral("DELVChk"), true);
     const QString outside = path("draussen/");
     int n = 0;
@@ -475,6 +479,7 @@ TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
         }
         const QStringList before = entriesBelow(outside);
         ASSERT_TRUE(QFileInfo::exists(outside + QStringLiteral("hygieneplan/s0001.htm")));
+        ASSERT_TRUE(QFileInfo::exists(outside + QStringLiteral("pdf/hyg-s0001.pdf")));
         g_swap = {swap.use, root() + QLatin1String(swap.folder), outside + QLatin1String(swap.folder),
                   path(QStringLiteral("weg/%1").arg(++n)), swap.namesOnly};
         MeravoBAS::InstallFolderProbe(swapFolder);
@@ -565,8 +570,15 @@ TEST_F(SiteExport, OptionsAreStoredAndPdfCopiesPrintedIntoTheSite)
               QStringLiteral("1|1|0|1|0|Falsch|Wahr|0|1|Falsch|0|1|0||1||0|0|1|0"));
     ASSERT_EQ(printer.pdfCalls.size(), 1);
     EXPECT_EQ(printer.pdfCalls.first().layout, QStringLiteral("HYGP0000.lst"));
-    EXPECT_EQ(printer.pdfCalls.first().path, root() + QStringLiteral("pdf"));
     EXPECT_EQ(printer.pdfCalls.first().kind, QStringLiteral("PDF"));
+    // The printer writes by path into a folder of the run, gone after it;
+    // the copies land in the site.
+    const QString spool = printer.pdfCalls.first().path;
+    EXPECT_FALSE(spool.startsWith(path("ziel")));
+    EXPECT_FALSE(QFileInfo::exists(spool));
+    EXPECT_EQ(read(root() + QStringLiteral("pdf/hyg-s0001.pdf")), QStringLiteral("%PDF-HYGP0000.lst"));
+    EXPECT_EQ(QDir(root() + QStringLiteral("pdf")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("hyg-s0001.pdf"), QStringLiteral("hyg-s0002.pdf")}));
     EXPECT_TRUE(read(root() + QStringLiteral("hygieneplan/s0001.htm"))
                     .contains(QLatin1String("<a href=\"../pdf/hyg-s0001.pdf\">Druckversion</a>")));
 }

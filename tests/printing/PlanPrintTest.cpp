@@ -809,14 +809,17 @@ TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
 
 namespace {
 
+bool writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
 {
     QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
     QDir(tmp.path()).mkpath(QStringLiteral("site"));
-    QFile doc(path("produkte/Blatt.pdf"));
-    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
-    doc.write("%PDF");
-    doc.close();
+    ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
     shell.setFolder(15, path("produkte/"));
     shell.setFolder(11, path("site/"));
     exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
@@ -838,10 +841,7 @@ TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
 
     // A backslash is a separator too: nothing from beside the product folder is copied.
     QDir(tmp.path()).mkpath(QStringLiteral("produkte/sub"));
-    QFile outside(path("outside.txt"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-    outside.write("x");
-    outside.close();
+    ASSERT_TRUE(writeBytes(path("outside.txt"), "x"));
     for (const char *link : {"sub\\..\\..\\outside.txt", "sub/../../outside.txt", "..\\outside.txt"}) {
         exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = '%1' WHERE DES_RECID = 2").arg(QLatin1String(link)));
         EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), QStringLiteral("0002~0000\\"), 1, true), QStringLiteral("Sterillium"))
@@ -849,6 +849,50 @@ TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
         EXPECT_FALSE(QFileInfo::exists(path("site/html-plan/outside.txt"))) << link;
         EXPECT_EQ(QDir(path("site/html-plan/produkte")).entryList(QDir::Files), QStringList{QStringLiteral("blatt.pdf")})
             << link;
+    }
+}
+
+// A folder of a shared site may be a link by the time a product document is
+// copied into it: the copy lands in the site, nothing outside it changes.
+TEST_F(PlanPrint, ProductDocumentsNeverGoThroughAFolderSwappedForALink)
+{
+    const struct {
+        const char *name;
+        const char *link;  // below the site's folder, to the same folder outside
+    } cases[] = {
+        {"product folder a link", "html-plan/produkte"},
+        {"site root a link", "html-plan"},
+    };
+    QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
+    ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
+    shell.setFolder(15, path("produkte/"));
+    shell.setFolder(11, path("site/"));
+    exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
+    auto d = open(3);
+    d->LinkChk->setChecked(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("site")).removeRecursively();
+        QDir(path("draussen")).removeRecursively();
+        QDir(tmp.path()).mkpath(QStringLiteral("site/html-plan"));
+        QDir(tmp.path()).mkpath(QStringLiteral("draussen/html-plan/produkte"));
+        const QString foreign = path("draussen/html-plan/produkte/blatt.pdf");
+        ASSERT_TRUE(writeBytes(foreign, "fremd"));
+        const QString at = path("site/") + QLatin1String(c.link);
+        QDir(at).removeRecursively();
+        ASSERT_TRUE(QFile::link(path("draussen/") + QLatin1String(c.link), at));
+
+        EXPECT_EQ(StammDru::GetMultiDESListText(d.get(), QStringLiteral("0001~0000\\"), 1, true),
+                  PlanTextMarkers::Link(QStringLiteral("../produkte/blatt.pdf"), QStringLiteral("Mittel; stark")));
+        QFile outside(foreign);
+        ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outside.readAll(), QByteArray("fremd"));
+        EXPECT_EQ(QDir(path("draussen/html-plan/produkte")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("blatt.pdf")});
+        const QFileInfo copy(path("site/html-plan/produkte/blatt.pdf"));
+        EXPECT_FALSE(QFileInfo(at).isSymLink());
+        EXPECT_TRUE(copy.isFile());
+        EXPECT_EQ(copy.size(), 4);
     }
 }
 
