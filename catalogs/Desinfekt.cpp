@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -118,7 +119,12 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     for (int p = 0; p < 4; ++p) {
         auto *page = new QWidget;
         pageLayouts[p] = new QGridLayout(page);
-        SSTab1->addTab(page, QLatin1String(pages[p]));
+        // A page of many texts scrolls, so the form fits a small screen.
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        SSTab1->addTab(scroll, QLatin1String(pages[p]));
     }
     for (int i = 0; i < TextCount; ++i) {
         QGridLayout *layout = pageLayouts[pageOf(i)];

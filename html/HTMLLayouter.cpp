@@ -345,7 +345,7 @@ void HTMLLayouter::InitForm()
             CHKSpalte[k]->setChecked(false);
     }
     setupGrids();
-    resize(1000, 760);
+    resize(1000, 680);  // fits a 1366 x 768 screen with task and title bar
     VBTools::RestoreFormPosition(this, true);
     loadDefault();
     m_dragging = false;

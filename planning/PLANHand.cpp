@@ -43,7 +43,8 @@ using namespace PlanForms;
 
 namespace {
 
-constexpr int MinWidth = 13995, MinHeight = 10410;
+// The least height leaves the controls a small margin and fits a 1366 x 768 screen.
+constexpr int MinWidth = 13995, MinHeight = 10200;
 
 }  // namespace
 

@@ -43,7 +43,8 @@ using namespace PlanForms;
 
 namespace {
 
-constexpr int MinWidth = 14025, MinHeight = 10600;
+// The least height leaves the controls a small margin and fits a 1366 x 768 screen.
+constexpr int MinWidth = 14025, MinHeight = 10200;
 constexpr qint32 White = 16777215, MarkColour = 15394814;
 
 

@@ -538,7 +538,8 @@ void StammDru::InitModus()
     setWindowTitle(QString::fromUtf8(spec.caption));
     setProperty("Tag", QString::fromLatin1(spec.tag));
     const bool developer = util::ShellServices::instance().developerMode();
-    const int width = spec.widthTwips ? spec.widthTwips : (developer ? 28155 : 14085);
+    // The developer's contents grid widens the window, no more than a 1366 wide screen holds.
+    const int width = spec.widthTwips ? spec.widthTwips : (developer ? 20400 : 14085);
     resize(twipsToPixels(width), twipsToPixels(spec.heightTwips));
     // Every mode starts from nothing shown but the buttons.
     showFor({StammListLab, StammList, FormularListLab, FormularList, VorschauLab, Figur1, FormularLab, BereicheLab,

@@ -416,7 +416,7 @@ ISQL::ISQL(QWidget *parent) : QWidget(parent, Qt::Window)
         if (QTreeWidgetItem *item = DBTree->itemAt(at))
             treeClicked(item, true);
     });
-    resize(1000, 700);
+    resize(1000, 680);  // fits a 1366 x 768 screen with task and title bar
     VBTools::CenterForm(this);
 }
 

@@ -74,7 +74,7 @@ MainMenu::MainMenu(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainMenu"));
     setProperty("Tag", m_tag);
     setWindowTitle(QStringLiteral("Meravo 32"));
-    resize(1024, 700);
+    resize(1024, 680);  // fits a 1366 x 768 screen with task and title bar
     // The smallest size, 7245 x 975 twips.
     setMinimumSize(483, 65);
 

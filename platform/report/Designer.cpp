@@ -483,7 +483,7 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
     connectEdits();
     showPageSettings();
     refresh();
-    resize(1440, 860);
+    resize(1360, 680);  // fits a 1366 x 768 screen with task and title bar
 }
 
 bool Designer::eventFilter(QObject *watched, QEvent *event)

@@ -40,6 +40,9 @@ bool addPage(const QString &name, Builder build);
 
 // Shows the widget and lets layouts, deferred sizes and timers settle.
 void show(QWidget *widget);
+// Resizes a form for its picture; the screen check keeps judging the size at
+// which the form opened (it is shown first if it is not yet).
+void resizeForPicture(QWidget *widget, int width, int height);
 // Lets pending events run for a moment.
 void settle(int milliseconds = 30);
 

@@ -33,6 +33,7 @@
 #include "platform/win/PrivateProfile.h"
 #include "framework/KatalogSeek.h"
 #include "tests/look/Look.h"
+#include "tests/support/ScreenRoom.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -59,6 +60,7 @@ struct Sandbox {
 };
 
 Sandbox *g_sandbox = nullptr;
+QMap<const QWidget *, QSize> g_openedAt;  // forms a page resized for its picture
 QStringList g_notes;  // boxes shown and failed statements, per page
 QString g_page;
 
@@ -216,6 +218,37 @@ void exec(const QStringList &statements)
     }
 }
 
+void resizeForPicture(QWidget *widget, int width, int height)
+{
+    show(widget);
+    g_openedAt.insert(widget, widget->size());
+    widget->resize(width, height);
+    settle();
+}
+
+// Whether the form, as the program opens it, and its smallest size fit a
+// small screen; the reason when not.
+QString screenFault(const QWidget *widget)
+{
+    const QSize room = testsupport::ScreenRoom;
+    const QSize opened = g_openedAt.value(widget, widget->size());
+    const auto fits = [&](const QSize &s) { return s.width() <= room.width() && s.height() <= room.height(); };
+    QStringList faults;
+    if (!fits(opened))
+        faults << QStringLiteral("opens at %1x%2").arg(opened.width()).arg(opened.height());
+    for (const QSize &least : {widget->minimumSizeHint(), widget->minimumSize()})
+        if (!fits(least)) {
+            faults << QStringLiteral("needs at least %1x%2").arg(least.width()).arg(least.height());
+            break;
+        }
+    if (faults.isEmpty())
+        return QString();
+    return QStringLiteral("%1 on a screen with room for %2x%3")
+        .arg(faults.join(QStringLiteral(", ")))
+        .arg(room.width())
+        .arg(room.height());
+}
+
 QString sandboxPath(const QString &relative)
 {
     return g_sandbox->tmp.path() + QLatin1Char('/') + relative;
@@ -268,6 +301,7 @@ int main(int argc, char **argv)
     look::makeSandbox();
 
     int written = 0, failed = 0;
+    QStringList tooLarge;
     for (auto it = look::pages().cbegin(); it != look::pages().cend(); ++it) {
         const QString &name = it.key();
         if (!filters.isEmpty()
@@ -281,6 +315,10 @@ int main(int argc, char **argv)
         }
         look::show(widget);
         const QString file = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+        const QString fault = look::screenFault(widget);
+        if (!fault.isEmpty())
+            tooLarge << QStringLiteral("%1: %2").arg(name, fault);
+        look::g_openedAt.remove(widget);
         if (look::picture(widget).save(file)) {
             ++written;
             std::printf("%s  %dx%d\n", qPrintable(file), widget->width(), widget->height());
@@ -296,8 +334,10 @@ int main(int argc, char **argv)
     }
     for (const QString &n : look::g_notes)
         std::printf("note: %s\n", qPrintable(n));
+    for (const QString &t : tooLarge)
+        std::printf("too large: %s\n", qPrintable(t));
     std::printf("look: %d pictures in %s\n", written, qPrintable(outDir));
     DBTOOLS::CloseDB();
     LanguageBas::CloseLanguageDB();
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && tooLarge.isEmpty() ? 0 : 1;
 }

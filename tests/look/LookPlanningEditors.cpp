@@ -99,7 +99,7 @@ LOOK_PAGE("planning-PlanungAW-Pflegestandard")
 LOOK_PAGE("planning-PlanungAW-Aufbereitung")
 {
     auto *form = static_cast<PlanungAW *>(leafletEditor(4, 43));
-    form->resize(form->width() + 200, form->height() + 150);
+    look::resizeForPicture(form, form->width() + 200, form->height() + 150);
     return form;
 }
 

@@ -57,7 +57,7 @@ LOOK_PAGE("shell-MainMenu")
     main->setCaption(QString(QChar(174)) + QStringLiteral("  Meravo  Hygieneplanung   ( Klinikum Beispielstadt )"));
     main->setStatusPanel(3, QStringLiteral("SUPERVISOR"));
     main->setStatusPanel(4, QStringLiteral("Meravo50.mdb"));
-    main->resize(900, 560);
+    look::resizeForPicture(main, 900, 560);
     return main;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
 #include "tests/planning/PlanningFixture.h"
+#include "tests/support/ScreenRoom.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
 
@@ -538,12 +539,18 @@ TEST_F(PlanungForm, AllAreasOfTheKindAndNone)
     EXPECT_EQ(form->Listtab->cellText(3, 1), QStringLiteral("Station A"));
 }
 
+// At its least size the form fits a small screen, its buttons within it.
 TEST_F(PlanungForm, NeverSmallerThanItsMinimum)
 {
     open();
     form->resize(200, 200);
     EXPECT_GE(form->width(), 14025 / 15);
-    EXPECT_GE(form->height(), 10600 / 15);
+    EXPECT_GE(form->height(), 10200 / 15);
+    const QSize room = testsupport::ScreenRoom;
+    EXPECT_LE(form->width(), room.width());
+    EXPECT_LE(form->height(), room.height());
+    for (QWidget *w : {static_cast<QWidget *>(form->BMEnd), static_cast<QWidget *>(form->SeekTab)})
+        EXPECT_TRUE(form->rect().contains(QRect(w->mapTo(form, QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // disinfectant export, on a database made from the schema description.
 
 #include "tests/printing/PrintDialogFixture.h"
+#include "tests/support/ScreenRoom.h"
 
 #include "data/DataSchema.h"
 #include "framework/HandOver.h"
@@ -69,7 +70,7 @@ TEST_P(PrintDialogModes, FitASmallScreen)
     auto d = open(GetParam().mode);
     d->show();
     QApplication::processEvents();
-    const QSize room(1366, 768 - 48 - 32);
+    const QSize room = testsupport::ScreenRoom;
     EXPECT_LE(d->minimumSizeHint().height(), room.height());
     EXPECT_LE(d->height(), room.height());
     EXPECT_LE(d->width(), room.width());

@@ -19,6 +19,7 @@
 #include "shell/ShellState.h"
 #include "shell/System.h"
 #include "tests/shell/MainShellFixture.h"
+#include "tests/support/ScreenRoom.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
 
@@ -218,7 +219,7 @@ TEST_F(SystemTest, TheFormFitsASmallScreen)
     System form;
     form.show();
     QApplication::processEvents();
-    const QSize room(1366, 768 - 48 - 32);
+    const QSize room = testsupport::ScreenRoom;
     EXPECT_LE(form.minimumSizeHint().height(), room.height());
     EXPECT_LE(form.height(), room.height());
     EXPECT_LE(form.width(), room.width());
