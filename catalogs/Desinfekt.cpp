@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogs/KatalogUse.h"
 #include "data/DBTOOLS.h"
@@ -74,6 +75,18 @@ grid::SpreadGrid *concentrationGrid(QWidget *parent)
     return g;
 }
 
+// A page of texts that asks for the height of two boxes and scrolls to the
+// others, so that the form fits a small screen.
+class TextPageScroll : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        const QSize full = QScrollArea::sizeHint();
+        return {full.width(), std::min(full.height(), 12 * fontMetrics().lineSpacing())};
+    }
+};
+
 }  // namespace
 
 Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectantSettings())
@@ -119,8 +132,7 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     for (int p = 0; p < 4; ++p) {
         auto *page = new QWidget;
         pageLayouts[p] = new QGridLayout(page);
-        // A page of many texts scrolls, so the form fits a small screen.
-        auto *scroll = new QScrollArea;
+        auto *scroll = new TextPageScroll;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(page);
