@@ -864,6 +864,7 @@ TEST_F(PlanPrint, ProductDocumentsNeverGoThroughAFolderSwappedForALink)
         {"site root a link", "html-plan"},
     };
     QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
+    QDir(tmp.path()).mkpath(QStringLiteral("site"));
     ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
     shell.setFolder(15, path("produkte/"));
     shell.setFolder(11, path("site/"));
