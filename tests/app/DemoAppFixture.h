@@ -8,6 +8,7 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QPointer>
 #include <QProcess>
@@ -101,6 +102,15 @@ protected:
 
     // The installation's folders as start-up read them from its INI file.
     QString layoutFolder() const { return util::ShellServices::instance().folder(13); }
+
+    // Runs a command the way its menu item or toolbar button does.
+    void trigger(shell::CommandSource source, int index)
+    {
+        QAction *a = mainWindow->action(source, index);
+        ASSERT_NE(a, nullptr) << index;
+        a->trigger();
+        QApplication::processEvents();
+    }
 
     // The shown form of type Form, if any (its newest instance).
     template <typename Form>

@@ -24,15 +24,6 @@ using shell::CommandSource;
 
 class DemoPrint : public DemoAppFixture {
 protected:
-    // Runs a command the way its menu item or toolbar button does.
-    void trigger(CommandSource source, int index)
-    {
-        QAction *a = mainWindow->action(source, index);
-        ASSERT_NE(a, nullptr) << index;
-        a->trigger();
-        QApplication::processEvents();
-    }
-
     // The print dialog the catalogue command opens.
     StammDru *openCatalogueDialog()
     {

@@ -16,10 +16,7 @@
 #include "catalogs/CatalogueForm.h"
 #include "planning/PLANHand.h"
 #include "planning/PlanEditor.h"
-#include "planning/Planung.h"
 #include "planning/PlanungAW.h"
-#include "platform/grid/KeyCodes.h"
-#include "platform/grid/SpreadGrid.h"
 #include "platform/ui/ExitService.h"
 
 namespace {

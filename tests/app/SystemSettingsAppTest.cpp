@@ -26,14 +26,6 @@ using shell::CommandSource;
 
 class SystemSettingsApp : public DemoAppFixture {
 protected:
-    void trigger(CommandSource source, int index)
-    {
-        QAction *a = mainWindow->action(source, index);
-        ASSERT_NE(a, nullptr) << index;
-        a->trigger();
-        QApplication::processEvents();
-    }
-
     // The clinic's settings text: "section/key" in lower case to its value.
     QMap<QString, QString> settings() const
     {
