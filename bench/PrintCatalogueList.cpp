@@ -15,6 +15,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPdf.h"
+#include "bench/BenchPrinting.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -73,20 +74,7 @@ struct Catalogue {
                      .arg(o % 20 + 1));
         exec(QStringLiteral("COMMIT"));
         sqlite3_close(h);
-        LanguageBas::InitLanguage(6000, QString(), QString(), QStringLiteral(MERAVO_LANGUAGE_FOLDER), true);
-        VBTools::InitGlobalValues(400);
-        DBTOOLS::InitTabRegistry(400);
-        DataInitialize::InitTabellen();
-        db::setStatementRewriter(db::rewriteJetStatement);
-        DBTOOLS::SetServerDefinition(ServerDefinition());
-        DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
-        GLOBAL::ProjektDefaults().ProgrammName = QStringLiteral("bench");
-        QString section;
-        PRNTOOLS::InitPrinting(section);
-        QDir(dir.path()).mkpath(QStringLiteral("layouts"));
-        PRNTOOLS::SetLayoutFolder(0, dir.path() + QStringLiteral("/layouts/"));
-        HygienePrinting::InstallDefaultLayouts(dir.path() + QStringLiteral("/layouts/"),
-                                               QStringLiteral(MERAVO_SOURCE_DIR "/resources/layouts/"));
+        openPrintingOn(file, dir.path());
     }
 
     void toPdf(const QString &name) const
