@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "bench/BenchDatabase.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -104,12 +105,7 @@ struct Plan {
         exec(QStringLiteral("COMMIT"));
         sqlite3_close(h);
 
-        VBTools::InitGlobalValues(400);
-        DBTOOLS::InitTabRegistry(400);
-        DataInitialize::InitTabellen();
-        db::setStatementRewriter(db::rewriteJetStatement);
-        DBTOOLS::SetServerDefinition(ServerDefinition());
-        DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
+        openBenchDatabase(file);
     }
 };
 
