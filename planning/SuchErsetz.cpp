@@ -173,32 +173,32 @@ void SuchErsetz::buildControls()
         return TabTools::IsCellLocked(g, 2, 1) ? otherwise : g;
     };
     QList<Edge> edges = {
-        {Per1Tab, [=] { return unlocked(Per2Tab, Obj1Tab); }, [this] { return BMEnd; }},
+        {Per1Tab, [=, this] { return unlocked(Per2Tab, Obj1Tab); }, [this] { return BMEnd; }},
         {Per2Tab, [this] { return Obj1Tab; }, [this] { return Per1Tab; }},
-        {Obj1Tab, [=] { return unlocked(Obj2Tab, Haeuf1Tab); }, [=] { return unlocked(Per2Tab, Per1Tab); }},
+        {Obj1Tab, [=, this] { return unlocked(Obj2Tab, Haeuf1Tab); }, [=, this] { return unlocked(Per2Tab, Per1Tab); }},
         {Obj2Tab, [this] { return Haeuf1Tab; }, [this] { return Obj1Tab; }},
-        {Haeuf1Tab, [=] { return unlocked(Haeuf2Tab, Des1Tab[0]); }, [=] { return unlocked(Obj2Tab, Obj1Tab); }},
+        {Haeuf1Tab, [=, this] { return unlocked(Haeuf2Tab, Des1Tab[0]); }, [=, this] { return unlocked(Obj2Tab, Obj1Tab); }},
         {Haeuf2Tab, [this] { return Des1Tab[0]; }, [this] { return Haeuf1Tab; }},
     };
     for (int i = 0; i < 3; ++i) {
-        edges << Edge{Des1Tab[i], [=] { return Konz1Tab[i]; },
-                      [=]() -> QWidget * { return i == 0 ? static_cast<QWidget *>(Obj1Tab) : Konz1Tab[i - 1]; }};
-        edges << Edge{des2tab[i], [=] { return Konz2Tab[i]; },
-                      [=]() -> QWidget * { return i == 0 ? static_cast<QWidget *>(Obj2Tab) : Konz2Tab[i - 1]; }};
+        edges << Edge{Des1Tab[i], [=, this] { return Konz1Tab[i]; },
+                      [=, this]() -> QWidget * { return i == 0 ? static_cast<QWidget *>(Obj1Tab) : Konz1Tab[i - 1]; }};
+        edges << Edge{des2tab[i], [=, this] { return Konz2Tab[i]; },
+                      [=, this]() -> QWidget * { return i == 0 ? static_cast<QWidget *>(Obj2Tab) : Konz2Tab[i - 1]; }};
         edges << Edge{Konz1Tab[i],
-                      [=]() -> QWidget * {
+                      [=, this]() -> QWidget * {
                           if (i < 2)
                               return Des1Tab[i + 1];
                           return BMAccept->isEnabled() ? Per2Tab : nullptr;
                       },
-                      [=] { return Des1Tab[i]; }};
+                      [=, this] { return Des1Tab[i]; }};
         edges << Edge{Konz2Tab[i],
-                      [=]() -> QWidget * {
+                      [=, this]() -> QWidget * {
                           if (i < 2)
                               return des2tab[i + 1];
                           return BMAccept->isEnabled() ? static_cast<QWidget *>(BMAccept) : BMEnd;
                       },
-                      [=] { return des2tab[i]; }};
+                      [=, this] { return des2tab[i]; }};
     }
     for (const Edge &e : edges)
         connect(e.grid, &grid::SpreadGrid::advance, this, [this, e](bool forward) {
