@@ -32,6 +32,13 @@ void freePictures(benchmark::State &state)
         if (i % 2 == 0)
             codes << name;
     }
+    // The first listing of a folder just filled reads it from the disk; a
+    // user's folder was filled long before. One untimed listing, so that
+    // neither side pays it.
+    if (QDir(dir.path()).entryList(QDir::Files, QDir::Unsorted).size() != 20000) {
+        state.SkipWithError("the pictures are not all listed");
+        return;
+    }
     OursAgainstBaseline timing;
     qsizetype ours = 0;
     qsizetype base = 0;
