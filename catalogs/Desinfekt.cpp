@@ -145,7 +145,7 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
         DesInfoLab[i]->setProperty("Index", i);
         DesinfText[i] = new QPlainTextEdit;
         DesinfText[i]->setObjectName(QStringLiteral("DesinfText"));
-        DesinfText[i]->setMaximumHeight(80);
+        DesinfText[i]->setFixedHeight(80);  // the page scrolls rather than squeeze a box
         DesinfText[i]->setProperty("Index", i);
         // Tab moves on; the last box of a page turns to the next (eventFilter).
         DesinfText[i]->setTabChangesFocus(true);
@@ -186,6 +186,14 @@ bool Desinfekt::eventFilter(QObject *watched, QEvent *event)
     if (i >= 0 && i < TextCount && DesinfText[i] == box) {
         if (event->type() == QEvent::FocusIn) {
             box->selectAll();
+            // The page scrolls the box with the cursor into view, whichever way it came.
+            for (QWidget *w = box->parentWidget(); w; w = w->parentWidget())
+                if (auto *page = qobject_cast<QScrollArea *>(w)) {
+                    // The whole box, not only its cursor line.
+                    const QPoint centre = box->mapTo(page->widget(), box->rect().center());
+                    page->ensureVisible(centre.x(), centre.y(), 0, box->height() / 2 + 1);
+                    break;
+                }
         } else if (event->type() == QEvent::FocusOut &&
                    static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason && i + 1 < TextCount &&
                    pageOf(i + 1) != pageOf(i) && SSTab1->currentIndex() == pageOf(i)) {

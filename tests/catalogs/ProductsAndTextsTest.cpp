@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -101,11 +102,17 @@ TEST_F(ProductsTest, TabWalksTheDisinfectantTextsAcrossThePages)
     for (const int from : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
         SCOPED_TRACE(from);
         form->DesinfText[from]->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();  // the page laid out, as between a user's keys
         QTest::keyClick(form->DesinfText[from], Qt::Key_Tab);
         EXPECT_FALSE(form->DesinfText[from]->toPlainText().contains(QLatin1Char('\t')));
         EXPECT_FALSE(form->DesinfText[from]->hasFocus());
         EXPECT_TRUE(form->DesinfText[from + 1]->hasFocus());
         EXPECT_EQ(form->SSTab1->currentIndex(), from + 1 <= 2 ? 0 : from + 1 <= 6 ? 1 : from + 1 <= 9 ? 2 : 3);
+        // A page scrolls: the box with the cursor is scrolled into view.
+        auto *page = qobject_cast<QScrollArea *>(form->SSTab1->currentWidget());
+        ASSERT_TRUE(page);
+        const QWidget *box = form->DesinfText[from + 1];
+        EXPECT_TRUE(page->viewport()->rect().contains(QRect(box->mapTo(page->viewport(), QPoint(0, 0)), box->size())));
     }
     EXPECT_EQ(form->DesinfText[2]->toPlainText(), "Dritter Text");
     delete form;
