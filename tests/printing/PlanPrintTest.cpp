@@ -25,6 +25,21 @@ namespace {
 
 class PlanPrint : public PrintDialog {
 protected:
+    // The layout `from` of the layout folder written as `to` with `what`
+    // replaced by `with`; false when `from` lacks `what` or cannot be copied.
+    bool deriveLayout(const QString &from, const QString &to, const QString &what, const QString &with)
+    {
+        QFile in(path("layouts/") + from);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QString layout = QString::fromUtf8(in.readAll());
+        if (!layout.contains(what))
+            return false;
+        layout.replace(what, with);
+        QFile out(path("layouts/") + to);
+        return out.open(QIODevice::WriteOnly) && out.write(layout.toUtf8()) > 0;
+    }
+
     void SetUp() override
     {
         PrintDialog::SetUp();
@@ -433,15 +448,8 @@ TEST_F(PlanPrint, ContentsComeFirstWithRomanPageNumbers)
 // the contents option.
 TEST_F(PlanPrint, ContentsWithALayoutThatCannotShowThemPrintThePlanOnceWithTheDialog)
 {
-    QFile in(path("layouts/HYGP0000.lst"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QString layout = QString::fromUtf8(in.readAll());
-    ASSERT_TRUE(layout.contains(QLatin1String("ContPrinting")));
-    layout.replace(QLatin1String("ContPrinting"), QLatin1String("0"));
-    QFile out(path("layouts/HYGP0001.lst"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(layout.toUtf8());
-    out.close();
+    ASSERT_TRUE(deriveLayout(QStringLiteral("HYGP0000.lst"), QStringLiteral("HYGP0001.lst"), QStringLiteral("ContPrinting"),
+                             QStringLiteral("0")));
 
     framework::HandOver().IstHygieneplan = true;
     auto d = open(0);
@@ -722,15 +730,8 @@ TEST_F(PlanPrint, PlanningDataRangeUnderCodeFiltersLineNumbers)
 // enlarges the rich texts by the INI's zoom factors, as in the plan print.
 TEST_F(PlanPrint, SkinProtectionPlanningDataTakeTheRichTextZoom)
 {
-    QFile in(path("layouts/PLHA0000.lst"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QString layout = QString::fromUtf8(in.readAll());
-    ASSERT_TRUE(layout.contains(QLatin1String("Text=Desinfektionsmittel")));
-    layout.replace(QLatin1String("Text=Desinfektionsmittel"), QLatin1String("Text=HinweisRTF"));
-    QFile out(path("layouts/PLHA0001.lst"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(layout.toUtf8());
-    out.close();
+    ASSERT_TRUE(deriveLayout(QStringLiteral("PLHA0000.lst"), QStringLiteral("PLHA0001.lst"),
+                             QStringLiteral("Text=Desinfektionsmittel"), QStringLiteral("Text=HinweisRTF")));
     VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), vb::Variant(8));
 
     // The height of the rich text's word "cremen" on the page, in points.
