@@ -91,8 +91,8 @@ bool KopiereDatei(const QString &sourceFile, const QString &targetFolder);
 // replaced, never written through.
 bool KopiereDatei(const QString &sourceFile, int folderFd);
 // Opens the folder `name` of the folder held open as `parentFd` without
-// following a link; a link or anything else that is no folder at the name is
-// removed first and the folder made. -1 when it cannot be made.
+// following a link; a link at the name is removed first and the folder made.
+// -1 when another file stands there or the folder cannot be made.
 int MakeFolderAt(int parentFd, const QByteArray &name);
 
 // A folder of the HTML site is opened once and reached through its

@@ -191,7 +191,8 @@ private:
     QString folder(int n) const;
     void copyPicture(const QString &picture);
     static void message(const QString &text, int style);
-    void reportPageFailure(const PageFile &page);
+    // A page or copy of the site that could not be written: said once, the run ends.
+    void reportWriteFailure(const QString &path, const QString &error);
     QString pageOf(const QString &pageBase) const;
     void writeKindPages(int n, const QString &areas, const QString &groups, PageFile *index, PageFile *onePage);
     void writeGroupPages(const QString &areas, const QString &groups, PageFile *index);

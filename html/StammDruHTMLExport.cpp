@@ -255,10 +255,10 @@ void HtmlSiteExport::message(const QString &text, int style)
     ui::MessageService::instance().show(text, LanguageBas::ProgramTitle(), style);
 }
 
-void HtmlSiteExport::reportPageFailure(const PageFile &page)
+void HtmlSiteExport::reportWriteFailure(const QString &path, const QString &error)
 {
     if (!m_pageFailed)
-        LanguageBas::ShowMsgVar(MsgPageNotWritten, QDir::toNativeSeparators(page.path()), page.errorString());
+        LanguageBas::ShowMsgVar(MsgPageNotWritten, QDir::toNativeSeparators(path), error);
     m_pageFailed = true;
     m_failed = true;
     m_goOn = false;
@@ -272,7 +272,7 @@ bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
     const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
     if (page.open(folder, sitePath.mid(slash + 1), m_rootPath + sitePath))
         return true;
-    reportPageFailure(page);
+    reportWriteFailure(page.path(), page.errorString());
     return false;
 }
 
@@ -280,7 +280,7 @@ bool HtmlSiteExport::closePage(PageFile &page)
 {
     if (page.close())
         return true;
-    reportPageFailure(page);
+    reportWriteFailure(page.path(), page.errorString());
     return false;
 }
 
@@ -850,8 +850,10 @@ void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &gr
     // The printer writes by path: into a folder of this run only, from which
     // the copies go into the site's held folder.
     QTemporaryDir spool;
-    if (!spool.isValid())
+    if (!spool.isValid()) {
+        reportWriteFailure(QDir::tempPath(), spool.errorString());
         return;
+    }
     framework::PlanPrinter &printer = framework::PlanPrinter::instance();
     const vb::Variant mode = VBTools::GetGlobalValue(VBTools::GVFormModus);
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(0));
@@ -876,7 +878,12 @@ void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &gr
     }
     VBTools::SetGlobalValue(VBTools::GVFormModus, mode);
     for (const QFileInfo &file : QDir(spool.path()).entryInfoList(QDir::Files, QDir::Name))
-        copyIntoSite(file.absoluteFilePath(), HtmlPlanSite::PdfFolder);
+        if (!copyIntoSite(file.absoluteFilePath(), HtmlPlanSite::PdfFolder)) {
+            const int error = errno;
+            reportWriteFailure(m_rootPath + HtmlPlanSite::PdfFolder + QLatin1Char('/') + file.fileName().toLower(),
+                               qt_error_string(error));
+            break;
+        }
 }
 
 }  // namespace StammDruHTML

@@ -583,6 +583,28 @@ TEST_F(SiteExport, OptionsAreStoredAndPdfCopiesPrintedIntoTheSite)
                     .contains(QLatin1String("<a href=\"../pdf/hyg-s0001.pdf\">Druckversion</a>")));
 }
 
+// A PDF copy that cannot be written into the site is said with its reason,
+// and the site is left unopened, as after a page that cannot be written.
+TEST_F(SiteExport, APdfCopyThatCannotBeWrittenIsReportedAndEndsTheRun)
+{
+    dialog.on.insert(QStringLiteral("PDFChk"), true);
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    // A folder at the copy's name: the copy can't take its place.
+    const QString failing = root() + QStringLiteral("pdf/hyg-s0001.pdf");
+    ASSERT_TRUE(QDir().mkpath(failing));
+    run();
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    ASSERT_EQ(boxes().size(), 1);
+    const QString box = boxes().first().text;
+    EXPECT_TRUE(box.startsWith(QStringLiteral("MSG27340 [%1|").arg(failing))) << box.toStdString();
+    EXPECT_GT(box.size(), QStringLiteral("MSG27340 [%1|]").arg(failing).size()) << "the system's reason is named";
+    EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
+}
+
 TEST_F(SiteExport, RichTextsAreConvertedAndEscaped)
 {
     QSqlQuery q(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
