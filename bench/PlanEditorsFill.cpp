@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,9 +27,12 @@ namespace {
 
 using namespace planbench;
 
+const Plan *g_plan = nullptr;
+
 const Plan &plan()
 {
     static const Plan p({2, 1, 3, 4});
+    g_plan = &p;
     return p;
 }
 
@@ -109,5 +113,8 @@ int main(int argc, char **argv)
     // The generated plan's connection would be closed by the engine after
     // the backend's own statics are gone; nothing is left to write.
     std::fflush(nullptr);
+    // Nor is its folder removed at an end without unwinding.
+    if (g_plan)
+        QDir(g_plan->dir.path()).removeRecursively();
     std::_Exit(status);
 }

@@ -339,5 +339,7 @@ int main(int argc, char **argv)
     std::printf("look: %d pictures in %s\n", written, qPrintable(outDir));
     DBTOOLS::CloseDB();
     LanguageBas::CloseLanguageDB();
+    // The sandbox's services stay installed to the end; only its folder goes.
+    look::g_sandbox->tmp.remove();
     return failed == 0 && tooLarge.isEmpty() ? 0 : 1;
 }

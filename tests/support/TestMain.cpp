@@ -2,7 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "platform/win/Paths.h"
@@ -54,13 +57,29 @@ int main(int argc, char **argv)
     // with this run: test programs running side by side must not share them,
     // nor leave them in the source tree, the user's own log or the lock folder
     // of the user's running program.
-    QTemporaryDir workFolder;
-    if (workFolder.isValid()) {
-        QDir::setCurrent(workFolder.path());
-        qputenv("XDG_STATE_HOME", QFile::encodeName(workFolder.path() + QStringLiteral("/state")));
-        const QString runtime = workFolder.path() + QStringLiteral("/run");
+    // Temporary folders go inside it too, so that what a test leaves, or a
+    // death test's child that ends without unwinding, goes with the run. Such
+    // a child inherits the folders of the run that started it and makes none.
+    const bool deathTestChild = std::any_of(argv + 1, argv + argc, [](const char *arg) {
+        return std::strncmp(arg, "--gtest_internal_run_death_test", 31) == 0;
+    });
+    std::optional<QTemporaryDir> workFolder;
+    if (!deathTestChild)
+        workFolder.emplace();
+    if (workFolder && workFolder->isValid()) {
+        const QString work = workFolder->path();
+        QDir::setCurrent(work);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(work + QStringLiteral("/state")));
+        const QString runtime = work + QStringLiteral("/run");
         if (QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        // Only passable for others: a test that gives up administrator rights
+        // must still reach the folder it opened to everyone.
+        const auto passable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        const QString temp = work + QStringLiteral("/tmp");
+        if (QFile::setPermissions(work, passable) && QDir().mkdir(temp, passable))
+            qputenv("TMPDIR", QFile::encodeName(temp));
     }
     win::provideRuntimeFolder();
     QApplication app(argc, argv);
