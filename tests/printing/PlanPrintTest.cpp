@@ -23,8 +23,26 @@
 
 namespace {
 
+bool writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 class PlanPrint : public PrintDialog {
 protected:
+    // A product folder holding "Blatt.pdf", the site's folder, and the first
+    // disinfectant linked to the document.
+    void linkProductDocument()
+    {
+        QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
+        QDir(tmp.path()).mkpath(QStringLiteral("site"));
+        ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
+        shell.setFolder(15, path("produkte/"));
+        shell.setFolder(11, path("site/"));
+        exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
+    }
+
     // The layout `from` of the layout folder written as `to` with `what`
     // replaced by `with`; false when `from` lacks `what` or cannot be copied.
     bool deriveLayout(const QString &from, const QString &to, const QString &what, const QString &with)
@@ -810,20 +828,9 @@ TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
 
 namespace {
 
-bool writeBytes(const QString &file, const QByteArray &bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
 {
-    QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
-    QDir(tmp.path()).mkpath(QStringLiteral("site"));
-    ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
-    shell.setFolder(15, path("produkte/"));
-    shell.setFolder(11, path("site/"));
-    exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
+    ASSERT_NO_FATAL_FAILURE(linkProductDocument());
     exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = '../Blatt.pdf' WHERE DES_RECID = 2"));
     auto d = open(3);
     d->LinkChk->setChecked(false);
@@ -864,12 +871,7 @@ TEST_F(PlanPrint, ProductDocumentsNeverGoThroughAFolderSwappedForALink)
         {"product folder a link", "html-plan/produkte"},
         {"site root a link", "html-plan"},
     };
-    QDir(tmp.path()).mkpath(QStringLiteral("produkte"));
-    QDir(tmp.path()).mkpath(QStringLiteral("site"));
-    ASSERT_TRUE(writeBytes(path("produkte/Blatt.pdf"), "%PDF"));
-    shell.setFolder(15, path("produkte/"));
-    shell.setFolder(11, path("site/"));
-    exec(QStringLiteral("UPDATE MV_DESINFEKT SET DES_LINK = 'Blatt.pdf' WHERE DES_RECID = 1"));
+    ASSERT_NO_FATAL_FAILURE(linkProductDocument());
     auto d = open(3);
     d->LinkChk->setChecked(true);
     for (const auto &c : cases) {

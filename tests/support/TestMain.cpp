@@ -1,10 +1,10 @@
 #include <QApplication>
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     // death test's child that ends without unwinding, goes with the run. Such
     // a child inherits the folders of the run that started it and makes none.
     const bool deathTestChild = std::any_of(argv + 1, argv + argc, [](const char *arg) {
-        return std::strncmp(arg, "--gtest_internal_run_death_test", 31) == 0;
+        return QByteArrayView(arg).startsWith("--gtest_internal_run_death_test");
     });
     std::optional<QTemporaryDir> workFolder;
     if (!deathTestChild)
