@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
-#include <memory>
 
 namespace ui {
 
@@ -14,6 +14,9 @@ QtMessageService &qtService()
     return s;
 }
 MessageService *g_service = nullptr;
+// The window the last box gave the keys back to: the window manager may not
+// have activated it yet when the next box comes.
+QPointer<QWidget> g_handedBack;
 }  // namespace
 
 MessageService &MessageService::instance()
@@ -89,10 +92,37 @@ QMessageBox *QtMessageService::makeBox(const QString &text, const QString &title
     return box;
 }
 
+QWidget *QtMessageService::askingWindow()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        window = QApplication::activeModalWidget();
+    if (!window && g_handedBack && g_handedBack->isVisible())
+        window = g_handedBack;
+    // An open list or tip closes when the box opens: its window asks.
+    while (window && (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip))
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
+
 int QtMessageService::show(const QString &text, const QString &title, int style)
 {
-    const std::unique_ptr<QMessageBox> box(makeBox(text, title, style));
+    // The box belongs to the window that asks, so that the window manager
+    // keeps it above that window and gives the keys back to it, not to
+    // whichever window it picks.
+    const QPointer<QWidget> owner = askingWindow();
+    const QPointer<QWidget> field = owner ? owner->focusWidget() : nullptr;
+    const QPointer<QMessageBox> box = makeBox(text, title, style, owner);
+    // The box goes with its owner if that closes meanwhile; exec() then
+    // returns a rejection.
     const int clicked = box->exec();
+    delete box.data();
+    g_handedBack = owner;
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+        if (field && field->window() == owner && field->isVisible() && field->isEnabled())
+            field->setFocus(Qt::ActiveWindowFocusReason);
+    }
     for (const Button &b : buttonsFor(style)) {
         if (b.button == clicked)
             return b.answer;

@@ -1,12 +1,15 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
+#include "tests/support/RealBoxes.h"
 #include "tests/support/TestSupport.h"
 
 using namespace ui;
@@ -92,6 +95,36 @@ TEST(QtMessageBoxes, TakeSymbolButtonsAndDefaultFromTheStyle)
         ASSERT_NE(box->defaultButton(), nullptr);
         EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
     }
+}
+
+// A box belongs to the window that was active when it came up; when it
+// closes, that window is active again and the keys go to its field.
+TEST(QtMessageBoxes, BelongToTheAskingWindowAndGiveTheKeysBackToItsField)
+{
+    QWidget other;
+    other.show();
+    QWidget form;
+    auto *first = new QLineEdit(&form);
+    auto *field = new QLineEdit(&form);
+    form.move(200, 200);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    field->setFocus();
+    {
+        testsupport::RealBoxes boxes;
+        EXPECT_EQ(MessageService::instance().show("Gespeichert", "Meravo", Information), AnswerOk);
+        boxes.answerNext(QMessageBox::No);
+        EXPECT_EQ(MessageService::instance().show("Speichern?", "Meravo", Question + YesNoCancel), AnswerNo);
+        ASSERT_EQ(boxes.seen().size(), 2);
+        for (const auto &seen : boxes.seen())
+            EXPECT_EQ(seen.owner, &form) << seen.text.toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("abc"));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(first->text().isEmpty());
 }
 
 TEST(ExitRequests, AreRecordedInsteadOfEndingTheRunner)
