@@ -86,10 +86,16 @@ bool PruefeFreienPlatz(qint32 bytesNeeded, const QString &path);
 // replacing a file of that name. False when the source or the folder is
 // missing or the copy fails.
 bool KopiereDatei(const QString &sourceFile, const QString &targetFolder);
+// Why a copy failed: the system's error number, and whether it failed at
+// the target (the folder, a write, the space, the rename) or at the source.
+struct CopyFailure {
+    int error = 0;
+    bool atTarget = false;
+};
 // The same into a folder held open as `folderFd`. The copy is written to a
 // temporary file there and renamed over the name, so a link at the name is
-// replaced, never written through.
-bool KopiereDatei(const QString &sourceFile, int folderFd);
+// replaced, never written through. `failure`, when given, says why it failed.
+bool KopiereDatei(const QString &sourceFile, int folderFd, CopyFailure *failure = nullptr);
 // Opens the folder `name` of the folder held open as `parentFd` without
 // following a link; a link at the name is removed first and the folder made.
 // -1 when another file stands there or the folder cannot be made.

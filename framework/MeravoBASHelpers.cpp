@@ -268,18 +268,27 @@ bool KopiereDatei(const QString &sourceFile, const QString &targetFolder)
     return copied;
 }
 
-bool KopiereDatei(const QString &sourceFile, int folderFd)
+bool KopiereDatei(const QString &sourceFile, int folderFd, CopyFailure *failure)
 {
-    const QString source = vb::Trim(sourceFile);
-    if (folderFd < 0 || !VBTools::FileExists(source))
+    CopyFailure why;
+    auto failed = [&](int error, bool atTarget) {
+        why = {error, atTarget};
+        if (failure)
+            *failure = why;
         return false;
+    };
+    const QString source = vb::Trim(sourceFile);
+    if (!VBTools::FileExists(source))
+        return failed(ENOENT, false);
+    if (folderFd < 0)
+        return failed(EBADF, true);
     const QString from = win::findPathNoCase(source);
     // The name as the file system has it, lower-cased; written under that
     // exact name, since a differently cased file beside it is another file.
     const QByteArray name = QFile::encodeName(vb::LCase(QFileInfo(from).fileName()));
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failed(errno, false);
     // A temporary name of our own beside it, never one that is there.
     QByteArray temporary;
     int out = -1;
@@ -287,26 +296,43 @@ bool KopiereDatei(const QString &sourceFile, int folderFd)
         temporary = "." + name + "." + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
         out = ::openat(folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (out < 0 && errno != EEXIST)
-            return false;
+            break;
     }
-    if (out < 0)
-        return false;
-    bool ok = true;
-    QByteArray chunk;
-    while (ok && !(chunk = in.read(1 << 20)).isEmpty()) {
-        for (qint64 done = 0; ok && done < chunk.size();) {
-            const ssize_t n = ::write(out, chunk.constData() + done, size_t(chunk.size() - done));
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return failed(error, true);
+    }
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, chunk.data(), size_t(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            why = {errno, false};
+        if (got <= 0)
+            break;
+        for (ssize_t done = 0; !why.error && done < got;) {
+            const ssize_t n = ::write(out, chunk.constData() + done, size_t(got - done));
             if (n < 0 && errno == EINTR)
                 continue;
-            ok = n > 0;
-            done += n;
+            if (n <= 0)
+                why = {n < 0 ? errno : ENOSPC, true};
+            else
+                done += n;
         }
+        if (why.error)
+            break;
     }
-    ok = ::close(out) == 0 && ok && in.error() == QFileDevice::NoError;
-    if (ok && ::renameat(folderFd, temporary.constData(), folderFd, name.constData()) == 0)
+    ::close(in);
+    if (::close(out) != 0 && !why.error && errno != EINTR)
+        why = {errno, true};
+    if (!why.error && ::renameat(folderFd, temporary.constData(), folderFd, name.constData()) == 0)
         return true;
+    if (!why.error)
+        why = {errno, true};
     ::unlinkat(folderFd, temporary.constData(), 0);
-    return false;
+    return failed(why.error, why.atTarget);
 }
 
 int MakeFolderAt(int parentFd, const QByteArray &name)

@@ -21,6 +21,9 @@
 #include "html/HtmlLayoutTemplate.h"
 
 class SQLDefinition;
+namespace MeravoBAS {
+struct CopyFailure;
+}
 namespace richtext {
 class RichTextBox;
 }
@@ -185,7 +188,9 @@ private:
     // Removes a page of the site (its path relative to the site root).
     void removePage(const QString &sitePath);
     // Copies a file into a folder of the site (relative to the site root).
-    bool copyIntoSite(const QString &source, const QString &folder);
+    // A copy that fails at the target is reported and ends the run; one whose
+    // source is missing is skipped. `failure`, when given, says why it failed.
+    bool copyIntoSite(const QString &source, const QString &folder, MeravoBAS::CopyFailure *failure = nullptr);
     bool option(const QString &name) const;
     void setOption(const QString &name, bool on);
     QString folder(int n) const;
@@ -223,6 +228,7 @@ private:
     // The target folder and the site's folders held open for a run.
     int m_target = -1;
     QHash<QString, int> m_folders;
+    int m_folderError = 0;  // why the last folder could not be made
     QString m_rootPath;
     HtmlPageLayout m_layout;
     MenuState m_menu;

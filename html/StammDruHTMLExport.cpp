@@ -43,7 +43,7 @@ const PlanKind PlanKinds[7] = {
 namespace {
 
 // Tables of the queries.
-constexpr int MsgPageNotWritten = 27340;
+constexpr int MsgFileNotWritten = 27340;
 const QString NotEmptied = QStringLiteral("Das Verzeichnis konnte nicht geleert werden. Bitte entfernen Sie den "
                                           "Schreibschutz von allen Dateien.");
 
@@ -258,7 +258,7 @@ void HtmlSiteExport::message(const QString &text, int style)
 void HtmlSiteExport::reportWriteFailure(const QString &path, const QString &error)
 {
     if (!m_pageFailed)
-        LanguageBas::ShowMsgVar(MsgPageNotWritten, QDir::toNativeSeparators(path), error);
+        LanguageBas::ShowMsgVar(MsgFileNotWritten, QDir::toNativeSeparators(path), error);
     m_pageFailed = true;
     m_failed = true;
     m_goOn = false;
@@ -270,6 +270,10 @@ bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
         return false;
     const int slash = sitePath.lastIndexOf(QLatin1Char('/'));
     const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
+    if (folder < 0) {
+        reportWriteFailure(m_rootPath + sitePath, qt_error_string(m_folderError));
+        return false;
+    }
     if (page.open(folder, sitePath.mid(slash + 1), m_rootPath + sitePath))
         return true;
     reportWriteFailure(page.path(), page.errorString());
@@ -278,6 +282,11 @@ bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
 
 bool HtmlSiteExport::closePage(PageFile &page)
 {
+    // A page written while a copy it shows failed is not written.
+    if (m_pageFailed) {
+        page.discard();
+        return false;
+    }
     if (page.close())
         return true;
     reportWriteFailure(page.path(), page.errorString());
@@ -509,6 +518,7 @@ int HtmlSiteExport::MakeSiteFolder(const QString &folder)
     if (const auto it = m_folders.constFind(wanted); it != m_folders.constEnd())
         return *it;
     int parent = m_folders.value(QString(), -1);
+    m_folderError = parent < 0 ? ENOENT : 0;
     QString reached;
     for (const QString &part : wanted.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (parent < 0)
@@ -519,7 +529,9 @@ int HtmlSiteExport::MakeSiteFolder(const QString &folder)
             continue;
         }
         parent = MeravoBAS::MakeFolderAt(parent, QFile::encodeName(part));
-        if (parent >= 0) {
+        if (parent < 0) {
+            m_folderError = errno;
+        } else {
             m_folders.insert(reached, parent);
             MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Made, m_rootPath + reached);
         }
@@ -562,13 +574,24 @@ void HtmlSiteExport::removePage(const QString &sitePath)
         ::unlinkat(folder, QFile::encodeName(sitePath.mid(slash + 1)).constData(), 0);
 }
 
-bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder)
+bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder, MeravoBAS::CopyFailure *failure)
 {
-    const int fd = MakeSiteFolder(folder);
-    if (fd < 0)
+    if (m_pageFailed)
         return false;
-    MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::CopiedInto, m_rootPath + folder);
-    return MeravoBAS::KopiereDatei(source, fd);
+    const int fd = MakeSiteFolder(folder);
+    if (fd >= 0)
+        MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::CopiedInto, m_rootPath + folder);
+    MeravoBAS::CopyFailure why;
+    if (MeravoBAS::KopiereDatei(source, fd, &why))
+        return true;
+    if (fd < 0 && why.atTarget)
+        why.error = m_folderError;
+    if (why.atTarget)
+        reportWriteFailure(withSlash(m_rootPath + folder) + QFileInfo(source).fileName().toLower(),
+                           qt_error_string(why.error));
+    if (failure)
+        *failure = why;
+    return false;
 }
 
 void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
@@ -579,8 +602,10 @@ void HtmlSiteExport::CopyDir(const QString &source, const QString &destination)
     for (const QFileInfo &file : files) {
         if (++copied > 201)
             break;
-        // Copies keep their names (lower-cased); a failed copy is skipped.
-        copyIntoSite(file.absoluteFilePath(), destination);
+        // Copies keep their names (lower-cased); a file gone meanwhile is
+        // skipped, a copy that can't be written ends the run.
+        if (!copyIntoSite(file.absoluteFilePath(), destination) && m_pageFailed)
+            break;
     }
 }
 
@@ -645,8 +670,9 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         const QByteArray copy = QFile::encodeName(bin.toLower());
         const QByteArray name = QFile::encodeName(page);
         struct stat st {};
-        if (copyIntoSite(templates + bin, QString()) && ::fstatat(root, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            ::renameat(root, copy.constData(), root, name.constData());
+        if (copyIntoSite(templates + bin, QString()) && ::fstatat(root, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+            ::renameat(root, copy.constData(), root, name.constData()) != 0)
+            reportWriteFailure(m_rootPath + page, qt_error_string(errno));
         ::unlinkat(root, copy.constData(), 0);
     };
     copyFixed(QStringLiteral("menu.bin"), HtmlPlanSite::MenuPage);
@@ -728,7 +754,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
             writeKindPages(n, areas, groupList, onePageOnly ? nullptr : &index, onePageOnly ? &index : nullptr);
             ExportProgress::instance().close(dialog.gaugeOwner());
         }
-        if (option(QStringLiteral("PDFChk")) && !m_pdfLayout.isEmpty())
+        if (option(QStringLiteral("PDFChk")) && !m_pdfLayout.isEmpty() && !m_pageFailed)
             printPdfCopy(n, areas, groupList);
     }
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(qint32(formModus)));
@@ -877,13 +903,15 @@ void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &gr
                           m_exportKind == 232, path, kind, m_exportKind == 224, forced, contentsPass, contents);
     }
     VBTools::SetGlobalValue(VBTools::GVFormModus, mode);
-    for (const QFileInfo &file : QDir(spool.path()).entryInfoList(QDir::Files, QDir::Name))
-        if (!copyIntoSite(file.absoluteFilePath(), HtmlPlanSite::PdfFolder)) {
-            const int error = errno;
-            reportWriteFailure(m_rootPath + HtmlPlanSite::PdfFolder + QLatin1Char('/') + file.fileName().toLower(),
-                               qt_error_string(error));
+    // A copy the site links to: one that fails at either end ends the run.
+    for (const QFileInfo &file : QDir(spool.path()).entryInfoList(QDir::Files, QDir::Name)) {
+        MeravoBAS::CopyFailure why;
+        if (!copyIntoSite(file.absoluteFilePath(), HtmlPlanSite::PdfFolder, &why)) {
+            if (!why.atTarget)
+                reportWriteFailure(file.absoluteFilePath(), qt_error_string(why.error));
             break;
         }
+    }
 }
 
 }  // namespace StammDruHTML

@@ -252,13 +252,7 @@ protected:
         shell.setFolder(17, path("symbole/"));
         shell.clinic.insert(QStringLiteral("BEZEICH"), QStringLiteral("Klinik <Nord>"));
         shell.clinic.insert(QStringLiteral("ORT"), QStringLiteral("Köln"));
-        const QDir resources(QStringLiteral(MERAVO_HTML_RESOURCES));
-        for (const QString &name : resources.entryList(QDir::Files))
-            QFile::copy(resources.filePath(name), path("vorlagen/") + name);
-        for (const QString &name : QDir(resources.filePath(QStringLiteral("menu"))).entryList(QDir::Files))
-            QFile::copy(resources.filePath(QStringLiteral("menu/") + name), path("vorlagen/menu/") + name);
-        writeFile(path("symbole/HAND.jpg"), "jpg");
-        writeFile(path("symbole/logo.gif"), "gif");
+        fillSources();
         dialog.target = path("ziel/");
         dialog.templates.insert(0, QStringLiteral("BEISPIEL.MV4"));
         dialog.all.insert(QStringLiteral("BereichList"), QStringLiteral("000001|000002|"));
@@ -278,6 +272,23 @@ protected:
         framework::HtmlExport::install(nullptr);
         framework::PlanPrinter::install(nullptr);
         FrameworkFixture::TearDown();
+    }
+
+    // The template folder with the site's fixed files and the symbol folder,
+    // as the installation brings them.
+    void fillSources()
+    {
+        for (const char *sub : {"vorlagen", "symbole"})
+            QDir(path(QLatin1String(sub))).removeRecursively();
+        for (const char *sub : {"vorlagen/menu", "symbole"})
+            QDir(tmp.path()).mkpath(QLatin1String(sub));
+        const QDir resources(QStringLiteral(MERAVO_HTML_RESOURCES));
+        for (const QString &name : resources.entryList(QDir::Files))
+            QFile::copy(resources.filePath(name), path("vorlagen/") + name);
+        for (const QString &name : QDir(resources.filePath(QStringLiteral("menu"))).entryList(QDir::Files))
+            QFile::copy(resources.filePath(QStringLiteral("menu/") + name), path("vorlagen/menu/") + name);
+        writeFile(path("symbole/HAND.jpg"), "jpg");
+        writeFile(path("symbole/logo.gif"), "gif");
     }
 
     static void writeFile(const QString &file, const QByteArray &bytes)

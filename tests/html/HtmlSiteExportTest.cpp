@@ -492,9 +492,10 @@ TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
     }
 }
 
-// A page that cannot be opened or written whole is named once; no page comes
-// after it and the site is not opened.
-TEST_F(SiteExport, PageThatCannotBeWrittenEndsTheRunWithOneMessage)
+// A page or a copy that cannot be written is named once with the system's
+// reason; no file comes after it and the site is not opened. A copy whose
+// source is missing is skipped without a word.
+TEST_F(SiteExport, AFileThatCannotBeWrittenEndsTheRunAndAMissingSourceIsSkipped)
 {
     // The size of the first area's page and of the largest file written
     // before it, from a publish that succeeds.
@@ -507,25 +508,52 @@ TEST_F(SiteExport, PageThatCannotBeWrittenEndsTheRunWithOneMessage)
         if (!file.startsWith(QLatin1String("index.htm")) && !file.startsWith(QLatin1String("hygieneplan/")))
             before = qMax(before, QFileInfo(root() + file).size());
     ASSERT_LT(before, pageSize - 1) << "a size limit must stop the page alone";
+    const qint64 firstCopy = QFileInfo(path("vorlagen/menu/document.svg")).size();
 
+    // What stands in the way: a folder or a file at a name of the site, or a
+    // source that is missing or emptied.
+    enum Block { None, Folder, File, Missing, Emptied };
     const struct {
         const char *name;
-        const char *page;
-        bool folder;  // a folder stands at the page's name: it can't be opened
-        rlim_t limit;  // files may not grow past this: the write fails
+        const char *blocked;  // below the site root, or a source below the sandbox
+        Block block;
+        rlim_t limit;         // files may not grow past this: a write fails
+        const char *failing;  // the file named (below the site root); none: the run succeeds
+        int reason;
     } cases[] = {
-        {"IndexCannotBeOpened", "index.htm", true, RLIM_INFINITY},
-        {"PageCannotBeOpened", "hygieneplan/s0001.htm", true, RLIM_INFINITY},
-        {"PageCannotBeWritten", "hygieneplan/s0001.htm", false, rlim_t(pageSize - 1)},
+        {"IndexCannotBeOpened", "index.htm", Folder, RLIM_INFINITY, "index.htm", EISDIR},
+        {"PageCannotBeOpened", "hygieneplan/s0001.htm", Folder, RLIM_INFINITY, "hygieneplan/s0001.htm", EISDIR},
+        {"PageCannotBeWritten", "", None, rlim_t(pageSize - 1), "hygieneplan/s0001.htm", EFBIG},
+        {"PageFolderIsAFile", "hygieneplan", File, RLIM_INFINITY, "hygieneplan/s0001.htm", ENOTDIR},
+        {"MenuPictureFolderIsAFile", "images/menu", File, RLIM_INFINITY, "images/menu/document.svg", ENOTDIR},
+        {"MenuPictureCannotTakeItsName", "images/menu/document.svg", Folder, RLIM_INFINITY,
+         "images/menu/document.svg", EISDIR},
+        {"MenuPictureCannotBeWritten", "", None, rlim_t(firstCopy - 1), "images/menu/document.svg", EFBIG},
+        {"FixedFileCannotTakeItsName", "menu.bin", Folder, RLIM_INFINITY, "menu.bin", EISDIR},
+        {"SymbolPictureCannotTakeItsName", "images/hand.jpg", Folder, RLIM_INFINITY, "images/hand.jpg", EISDIR},
+        {"NoMenuFile", "vorlagen/menu.bin", Missing, RLIM_INFINITY, nullptr, 0},
+        {"NoHomeFile", "vorlagen/home.bin", Missing, RLIM_INFINITY, nullptr, 0},
+        {"NoSymbolPicture", "symbole/HAND.jpg", Missing, RLIM_INFINITY, nullptr, 0},
+        {"EmptyMenuPictureFolder", "vorlagen/menu", Emptied, RLIM_INFINITY, nullptr, 0},
+        {"NoMenuPictureFolder", "vorlagen/menu", Missing, RLIM_INFINITY, nullptr, 0},
     };
     dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(root()).removeRecursively();
-        QDir().mkpath(root() + QStringLiteral("hygieneplan"));
-        const QString failing = root() + QLatin1String(c.page);
-        if (c.folder)
-            ASSERT_TRUE(QDir().mkpath(failing));
+        fillSources();
+        QDir().mkpath(root());
+        const bool source = c.block == Missing || c.block == Emptied;
+        const QString blocked = (source ? path(QString()) : root()) + QLatin1String(c.blocked);
+        if (source) {
+            QDir(blocked).removeRecursively();
+            QFile::remove(blocked);
+        }
+        QDir().mkpath(QFileInfo(blocked).path());
+        if (c.block == Folder || c.block == Emptied)
+            ASSERT_TRUE(QDir().mkpath(blocked));
+        if (c.block == File)
+            writeFile(blocked, "x");
         testsupport::messages().clear();
         opener.opened.clear();
         const testsupport::ChildRun child = testsupport::runWithFileSizeLimit(c.limit, [this] {
@@ -537,15 +565,19 @@ TEST_F(SiteExport, PageThatCannotBeWrittenEndsTheRunWithOneMessage)
         });
         ASSERT_TRUE(child.finished);
         const QStringList report = QString::fromUtf8(child.report).split(QLatin1Char('\n'));
+        if (!c.failing) {
+            EXPECT_EQ(report, QStringList({"0", "1"})) << "published without a word";
+            EXPECT_TRUE(QFileInfo(root() + QStringLiteral("hygieneplan/s0002.htm")).isFile());
+            continue;
+        }
         ASSERT_EQ(report.size(), 3) << child.report.toStdString();
         EXPECT_EQ(report[0], QStringLiteral("1")) << "the run failed";
         EXPECT_EQ(report[1], QStringLiteral("0")) << "the site is not opened";
-        const QString box = report[2];
-        const QString start = QStringLiteral("%1 MSG27340 [%2|").arg(int(ui::Critical)).arg(failing);
-        EXPECT_TRUE(box.startsWith(start)) << box.toStdString();
-        EXPECT_GT(box.size(), start.size() + 1) << "the system's reason is named";
+        EXPECT_EQ(report[2], QStringLiteral("%1 MSG27340 [%2|%3]")
+                                 .arg(int(ui::Critical))
+                                 .arg(root() + QLatin1String(c.failing), qt_error_string(c.reason)));
         EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
-        if (QLatin1String(c.page) != QLatin1String("index.htm"))
+        if (QLatin1String(c.failing) != QLatin1String("index.htm"))
             EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
     }
 }
@@ -583,26 +615,64 @@ TEST_F(SiteExport, OptionsAreStoredAndPdfCopiesPrintedIntoTheSite)
                     .contains(QLatin1String("<a href=\"../pdf/hyg-s0001.pdf\">Druckversion</a>")));
 }
 
-// A PDF copy that cannot be written into the site is said with its reason,
-// and the site is left unopened, as after a page that cannot be written.
-TEST_F(SiteExport, APdfCopyThatCannotBeWrittenIsReportedAndEndsTheRun)
+namespace {
+
+// The printer whose files vanish as the site's pdf folder is about to take
+// their copies.
+const FakePlanPrinter *g_vanishing = nullptr;
+
+void emptySpool(MeravoBAS::FolderUse use, const QString &folder)
+{
+    if (!g_vanishing || g_vanishing->pdfCalls.isEmpty() || use != MeravoBAS::FolderUse::CopiedInto ||
+        !folder.endsWith(QLatin1String("/pdf")))
+        return;
+    const QString spool = g_vanishing->pdfCalls.last().path;
+    for (const QString &file : QDir(spool).entryList(QDir::Files))
+        QFile::remove(spool + QLatin1Char('/') + file);
+}
+
+}  // namespace
+
+// A PDF copy that cannot be made is said with the file where it failed and
+// the reason, and the site is left unopened, as after a page that cannot be
+// written.
+TEST_F(SiteExport, APdfCopyThatCannotBeMadeIsReportedAndEndsTheRun)
 {
     dialog.on.insert(QStringLiteral("PDFChk"), true);
     dialog.on.insert(QStringLiteral("RTFchk"), false);
     dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
     dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
     dialog.on.insert(QStringLiteral("DELVChk"), false);
-    // A folder at the copy's name: the copy can't take its place.
-    const QString failing = root() + QStringLiteral("pdf/hyg-s0001.pdf");
-    ASSERT_TRUE(QDir().mkpath(failing));
-    run();
-    EXPECT_TRUE(exporter.failed());
-    EXPECT_TRUE(opener.opened.isEmpty());
-    ASSERT_EQ(boxes().size(), 1);
-    const QString box = boxes().first().text;
-    EXPECT_TRUE(box.startsWith(QStringLiteral("MSG27340 [%1|").arg(failing))) << box.toStdString();
-    EXPECT_GT(box.size(), QStringLiteral("MSG27340 [%1|]").arg(failing).size()) << "the system's reason is named";
-    EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
+    const QString target = root() + QStringLiteral("pdf/hyg-s0001.pdf");
+    const struct {
+        const char *name;
+        bool atTarget;  // a folder at the copy's name; otherwise the printed file vanishes
+        int reason;
+    } cases[] = {
+        {"CopyCannotTakeItsName", true, EISDIR},
+        {"PrintedFileVanished", false, ENOENT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root()).removeRecursively();
+        if (c.atTarget)
+            ASSERT_TRUE(QDir().mkpath(target));
+        testsupport::messages().clear();
+        opener.opened.clear();
+        printer.pdfCalls.clear();
+        g_vanishing = c.atTarget ? nullptr : &printer;
+        MeravoBAS::InstallFolderProbe(emptySpool);
+        run();
+        MeravoBAS::InstallFolderProbe(nullptr);
+        g_vanishing = nullptr;
+        EXPECT_TRUE(exporter.failed());
+        EXPECT_TRUE(opener.opened.isEmpty());
+        ASSERT_EQ(boxes().size(), 1);
+        ASSERT_FALSE(printer.pdfCalls.isEmpty());
+        const QString failing = c.atTarget ? target : printer.pdfCalls.first().path + QStringLiteral("/hyg-s0001.pdf");
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG27340 [%1|%2]").arg(failing, qt_error_string(c.reason)));
+        EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
+    }
 }
 
 TEST_F(SiteExport, RichTextsAreConvertedAndEscaped)
