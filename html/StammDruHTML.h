@@ -223,6 +223,8 @@ private:
     QString fontTag(const HtmlCellLayout &cell) const;
     QString headTable();
     QString rowsTableHead();
+    QString endTable();
+    QString footer();
 
     framework::PrintDialogChoices *m_dialog = nullptr;
     // The target folder and the site's folders held open for a run.
@@ -241,10 +243,10 @@ private:
     std::unique_ptr<db::Recordset> m_areaRows;
     std::optional<PlanRow> m_areaRow;
     // What every page of the kind being written shares, made on its first
-    // page: the head table, the start of the rows' table, the tags around
-    // each cell of a line type, and the print date of the footer.
+    // page: the head lines, the head table, the start of the rows' table, the
+    // tags around each cell of a line type, the end table and the footer.
     struct PageParts {
-        QString headTable, rowsTableHead, printDate;
+        QString head, headTable, rowsTableHead, endTable, footer;
         QHash<int, QStringList> cellFrames;
     };
     PageParts m_pageParts;

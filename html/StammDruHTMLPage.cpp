@@ -217,18 +217,22 @@ QString HtmlSiteExport::cellStyleClose(const HtmlCellLayout &cell) const
 
 void HtmlSiteExport::SetHTMLHead(PageFile &file)
 {
-    file.writeLine(QStringLiteral("<HTML><HEAD><meta charset=\"utf-8\"><TITLE> Meravo:  ") +
-                   VBTools::EscapeHtml(m_kindName) + QStringLiteral(" </TITLE></HEAD>"));
-    const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
-    if (!m_layout.picture.isEmpty()) {
-        file.writeLine(QStringLiteral("<BODY BACKGROUND=\"") + pictureSource(prefix, m_layout.picture) +
-                       QStringLiteral("\">"));
-        copyPicture(m_layout.picture);
-    } else if (m_layout.backColour == -1) {
-        file.writeLine(QStringLiteral("<BODY BGCOLOR=#f0f0f0>"));
-    } else {
-        file.writeLine(QStringLiteral("<BODY BGCOLOR=#") + colourText(m_layout.backColour) + QStringLiteral("> "));
+    // The same on every page of a kind: made (and its picture copied) once.
+    if (m_pageParts.head.isEmpty()) {
+        QString &head = m_pageParts.head;
+        head = QStringLiteral("<HTML><HEAD><meta charset=\"utf-8\"><TITLE> Meravo:  ") + VBTools::EscapeHtml(m_kindName) +
+               QStringLiteral(" </TITLE></HEAD>\r\n");
+        const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
+        if (!m_layout.picture.isEmpty()) {
+            head += QStringLiteral("<BODY BACKGROUND=\"") + pictureSource(prefix, m_layout.picture) + QStringLiteral("\">");
+            copyPicture(m_layout.picture);
+        } else if (m_layout.backColour == -1) {
+            head += QStringLiteral("<BODY BGCOLOR=#f0f0f0>");
+        } else {
+            head += QStringLiteral("<BODY BGCOLOR=#") + colourText(m_layout.backColour) + QStringLiteral("> ");
+        }
     }
+    file.writeLine(m_pageParts.head);
 }
 
 void HtmlSiteExport::LoadHTML(const QString &templateFile)
@@ -313,6 +317,14 @@ QString HtmlSiteExport::rowsTableHead()
 
 void HtmlSiteExport::SetHTMLBody4(PageFile &file)
 {
+    // The same on every page of a kind: made once.
+    if (m_pageParts.endTable.isEmpty())
+        m_pageParts.endTable = endTable();
+    file.writeLine(m_pageParts.endTable);
+}
+
+QString HtmlSiteExport::endTable()
+{
     const HtmlCellLayout &cell = m_layout.end;
     const QString align = GetAlign(cell.alignment);
     const QString prefix = option(QStringLiteral("NoSW")) ? QStringLiteral("images/") : QStringLiteral("../images/");
@@ -326,25 +338,29 @@ void HtmlSiteExport::SetHTMLBody4(PageFile &file)
     b += cellStyleOpen(cell) + fontTag(cell) +
          (cell.text.isEmpty() ? QStringLiteral("<BR>") : PageText(InitHTMLVar(cell.text))) + QStringLiteral("</FONT>") +
          cellStyleClose(cell) + QStringLiteral("</TD></TR></TABLE>");
-    file.writeLine(b);
+    return b;
 }
 
 void HtmlSiteExport::SetHTMLFooter(PageFile &file)
 {
+    // The same on every page of a kind: made once.
+    if (m_pageParts.footer.isEmpty())
+        m_pageParts.footer = footer();
+    file.writeLine(m_pageParts.footer);
+}
+
+QString HtmlSiteExport::footer()
+{
     // The clock is read once per kind: it reads the time zone each time.
-    if (m_pageParts.printDate.isEmpty())
-        m_pageParts.printDate = win::Clock::instance().now().date().toString(QStringLiteral("dd.MM.yyyy"));
-    const QStringList lines = {
+    const QString printDate = win::Clock::instance().now().date().toString(QStringLiteral("dd.MM.yyyy"));
+    QStringList lines = {
         QStringLiteral("<BR>"),
         QStringLiteral("<table width='99%' border='1' cellspacing='0'>"),
         QStringLiteral("<tr>"),
         QStringLiteral("<td width='17%'>") + FooterFont + QStringLiteral("gedruckt am:</font></td>"),
-        QStringLiteral("<td width='83%'>") + FooterFont + m_pageParts.printDate +
-            QStringLiteral("</font></td>"),
+        QStringLiteral("<td width='83%'>") + FooterFont + printDate + QStringLiteral("</font></td>"),
         QStringLiteral("</tr>"),
     };
-    for (const QString &line : lines)
-        file.writeLine(line);
     const bool perGroup = option(QStringLiteral("GruppenSW")) && option(QStringLiteral("GruppeNewDatei"));
     if (!perGroup) {
         QString word;
@@ -359,14 +375,15 @@ void HtmlSiteExport::SetHTMLFooter(PageFile &file)
             if (word.isEmpty())
                 word = QStringLiteral("---");
         }
-        file.writeLine(QStringLiteral("<tr>"));
-        file.writeLine(QStringLiteral("<td width='17%'>") + FooterFont +
-                       QStringLiteral("Eingeschr&auml;nkt wurden: </font></td>"));
-        file.writeLine(QStringLiteral("<td width='83%'>") + FooterFont + word + QStringLiteral("</font></td>"));
-        file.writeLine(QStringLiteral("</tr>"));
+        lines << QStringLiteral("<tr>")
+              << QStringLiteral("<td width='17%'>") + FooterFont + QStringLiteral("Eingeschr&auml;nkt wurden: </font></td>")
+              << QStringLiteral("<td width='83%'>") + FooterFont + word + QStringLiteral("</font></td>")
+              << QStringLiteral("</tr>");
     }
-    for (const char *line : {"<tr>", "</tr>", "</table>", "</BODY></HTML>"})
-        file.writeLine(QLatin1String(line));
+    lines << QStringLiteral("<tr>") << QStringLiteral("</tr>") << QStringLiteral("</table>")
+          << QStringLiteral("</BODY></HTML>");
+    // One line of the page: its lines joined as the page ends each.
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 void HtmlSiteExport::closeTable(PageFile &file)
