@@ -351,6 +351,8 @@ void CatalogueForm::Load()
 void CatalogueForm::InitStammForm()
 {
     m_showWindow = VBTools::RestoreFormPosition(this, true) == 1;
+    if (m_editor)
+        VBTools::PlaceAsLookUp(this, m_editor);
     setWindowTitle(DBTOOLS::GetTabCaption(tableNr()));
     StammFrame->setTitle(LanguageBas::GetText(60));
     KeyLab->setText(LanguageBas::GetText(270));

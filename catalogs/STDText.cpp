@@ -68,8 +68,9 @@ void STDText::AfterLoad()
 {
     framework::HandOverValues &h = framework::HandOver();
     if (h.TabCallBackCode == 99) {
-        // A plan text stored as a new standard text.
+        // A plan text stored as a new standard text, beside its editor.
         m_keepMainDisabled = true;
+        VBTools::PlaceAsLookUp(this, parentWidget());
         setState(2);
         const QString code = MeravoBAS::GetFreienCode(StdTexts).trimmed();
         Code->setText(code == QLatin1String("0") ? QString() : code);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -268,6 +269,266 @@ void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint
     writePosition(FormPositionKey(form, context), value);
 }
 
+// ---- Placement ----
+//
+// A form is placed once it has its size: a form not yet shown is placed now
+// with the size it has and again when it is first shown, when its layout has
+// given it its real size. Its client rectangle is kept inside the available
+// area of its screen below a title bar, and a form larger than that area is
+// shrunk to it, down to its least size.
+
+namespace {
+
+// Room for a window manager's title bar above the client area where the
+// form's frame does not show one yet (before it is mapped), at 96 dots per
+// inch; also the step between look-ups offset from one another.
+constexpr int TitleBarAllowance = 32;
+
+int titleBar(const QScreen *screen)
+{
+    const double scale = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+    return qRound(TitleBarAllowance * scale);
+}
+
+// How much of a title bar above the form its known frame does not hold.
+int titleOutsideFrame(const QWidget *form, const QScreen *screen)
+{
+    return std::max(titleBar(screen) - (form->geometry().top() - form->frameGeometry().top()), 0);
+}
+
+QScreen *screenNear(const QWidget *form, const QPoint &at)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(at))
+        return screen;
+    if (const QWidget *main = util::ShellServices::instance().mainWindow(); main && main->screen())
+        return main->screen();
+    return screenOf(form);
+}
+
+QRect availableArea(const QScreen *screen)
+{
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// Where the form's frame (its pos()) may lie so that the frame and a title
+// bar above it are inside the screen's available area.
+QRect roomOn(const QWidget *form, const QScreen *screen)
+{
+    return availableArea(screen).adjusted(0, titleOutsideFrame(form, screen), 0, 0);
+}
+
+QSize leastSize(const QWidget *form)
+{
+    QSize least = form->minimumSize();
+    if (form->layout())
+        least = least.expandedTo(form->minimumSizeHint());
+    return least;
+}
+
+// The nearest place inside the room for a rectangle of the given size; one
+// larger than the room shows its top left corner.
+QPoint movedInto(const QPoint &at, const QSize &size, const QRect &room)
+{
+    return {std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())),
+            std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height()))};
+}
+
+// Whether the form has its size: it was shown or sized (before, Qt gives it
+// one only when it shows it).
+bool hasItsSize(const QWidget *form)
+{
+    return form->isVisible() || form->testAttribute(Qt::WA_Resized);
+}
+
+// Moves the form to the given place, or as near as keeps it on the screen;
+// a form larger than the screen's room shrinks to it, down to its least size.
+void placeInside(QWidget *form, const QPoint &at)
+{
+    const QScreen *screen = screenNear(form, at);
+    const QRect room = roomOn(form, screen);
+    if (hasItsSize(form)) {
+        const QSize frame = form->frameGeometry().size() - form->size();
+        const QSize fitted = form->size().boundedTo(room.size() - frame).expandedTo(leastSize(form));
+        if (fitted != form->size())
+            form->resize(fitted);
+    }
+    form->move(movedInto(at, form->frameGeometry().size(), room));
+}
+
+QPoint centredOn(const QWidget *form, const QScreen *screen)
+{
+    const QRect area = availableArea(screen);
+    const QSize size = form->frameGeometry().size();
+    return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
+}
+
+QPoint besideMainWindow()
+{
+    const Twips t = twipsPerPixel();
+    const QPoint main = util::ShellServices::instance().mainWindowTopLeft();
+    return {main.x() + qRound(600 / t.x), main.y() + qRound(800 / t.y)};
+}
+
+// ---- Look-ups beside their editor ----
+
+// The look-ups placed so far, with their editors: the last one of an editor
+// that is still shown is where a further one is offset from.
+QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> &lookUps()
+{
+    static QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> list;
+    return list;
+}
+
+QWidget *lastLookUp(const QWidget *editor, const QWidget *except)
+{
+    auto &list = lookUps();
+    list.removeIf([](const auto &entry) { return !entry.first || !entry.second; });
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        if (it->first == editor && it->second != except && it->second->isVisible())
+            return it->second;
+    return nullptr;
+}
+
+// The editor's own buttons (not those of windows it owns), on the screen.
+QList<QRect> buttonsOf(QWidget *editor)
+{
+    QList<QRect> rects;
+    for (QWidget *w : controlsOf(editor))
+        if (qobject_cast<QPushButton *>(w) && w->isVisibleTo(editor))
+            rects.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    return rects;
+}
+
+QRect unitedRects(const QList<QRect> &rects)
+{
+    QRect all;
+    for (const QRect &r : rects)
+        all = all.united(r);
+    return all;
+}
+
+// Opens the look-up where it leaves its editor's buttons visible: beside the
+// editor where the screen has room, else offset from the buttons; a further
+// look-up of the same editor offset from the last. A stored place is kept
+// unless it covers the buttons or the last look-up.
+void placeBesideEditor(QWidget *lookUp, QWidget *editor, bool stored)
+{
+    const QScreen *screen = screenNear(lookUp, lookUp->frameGeometry().center());
+    const QRect room = roomOn(lookUp, screen);
+    const int title = titleOutsideFrame(lookUp, screen);
+    const QSize size = lookUp->frameGeometry().size();
+    const QList<QRect> buttons = buttonsOf(editor);
+    const QWidget *last = lastLookUp(editor, lookUp);
+    const auto covers = [&](const QPoint &at) {
+        const QRect outer(at - QPoint(0, title), size + QSize(0, title));
+        return std::any_of(buttons.cbegin(), buttons.cend(), [&](const QRect &b) { return outer.intersects(b); })
+               || (last && last->pos() == at);
+    };
+    if (stored && !covers(lookUp->pos())) {
+        lookUps().append(std::pair<QPointer<QWidget>, QPointer<QWidget>>(editor, lookUp));
+        return;
+    }
+
+    const int step = titleBar(screen);
+    QList<QPoint> candidates;
+    if (last) {
+        const QPoint from = last->pos();
+        candidates << from + QPoint(step, step) << from + QPoint(-step, step) << from + QPoint(step, -step)
+                   << from + QPoint(-step, -step);
+    }
+    const QRect outer = editor->frameGeometry();
+    const QRect row = unitedRects(buttons);
+    const int top = outer.top() + title;
+    candidates << QPoint(outer.right() + 1, top) << QPoint(outer.left() - size.width(), top);
+    if (!row.isEmpty())
+        candidates << QPoint(outer.left() + step, row.top() - size.height())
+                   << QPoint(row.left() - size.width(), top + step)
+                   << QPoint(outer.left() + step, row.bottom() + 1 + title)
+                   << QPoint(row.right() + 1, top + step);
+    const auto fits = [&](const QPoint &at) { return movedInto(at, size, room) == at && !covers(at); };
+    QPoint chosen = movedInto(outer.topLeft() + QPoint(step, step + title), size, room);
+    if (const auto fitting = std::find_if(candidates.cbegin(), candidates.cend(), fits); fitting != candidates.cend()) {
+        chosen = *fitting;
+    } else {
+        // Nowhere whole: the nearest place on the screen that still leaves
+        // the buttons visible.
+        for (const QPoint &at : std::as_const(candidates)) {
+            if (!covers(movedInto(at, size, room))) {
+                chosen = movedInto(at, size, room);
+                break;
+            }
+        }
+    }
+    lookUp->move(chosen);
+    lookUps().append(std::pair<QPointer<QWidget>, QPointer<QWidget>>(editor, lookUp));
+}
+
+// What a form not yet shown is placed by when it is: the place asked for
+// (stored, centred or beside the main window) and, for a look-up, its editor.
+class Placement : public QObject {
+public:
+    enum class Kind { Stored, Centred, BesideMainWindow };
+
+    Placement(QWidget *form, Kind kind, const QPoint &wanted) : QObject(form), m_kind(kind), m_wanted(wanted)
+    {
+        setObjectName(QStringLiteral("VBTools.Placement"));
+        form->installEventFilter(this);
+    }
+    static Placement *of(const QWidget *form)
+    {
+        return form->findChild<Placement *>(QStringLiteral("VBTools.Placement"), Qt::FindDirectChildrenOnly);
+    }
+
+    void place(QWidget *form, bool shown)
+    {
+        if (!isNormalState(form))
+            return;
+        QPoint at = m_wanted;
+        if (shown && form->pos() != m_placedAt)
+            at = form->pos();  // moved on purpose since: only kept on the screen
+        else if (m_kind == Kind::Centred)
+            at = centredOn(form, screenOf(form));
+        else if (m_kind == Kind::BesideMainWindow)
+            at = besideMainWindow();
+        placeInside(form, at);
+        m_placedAt = form->pos();
+        if (shown && m_editor)
+            placeBesideEditor(form, m_editor, m_kind == Kind::Stored);
+    }
+    void setEditor(QWidget *editor) { m_editor = editor; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            place(static_cast<QWidget *>(watched), true);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Kind m_kind;
+    QPoint m_wanted;
+    QPoint m_placedAt;
+    QPointer<QWidget> m_editor;
+};
+
+void placeForm(QWidget *form, Placement::Kind kind, const QPoint &wanted)
+{
+    if (Placement *old = Placement::of(form)) {
+        form->removeEventFilter(old);
+        delete old;
+    }
+    auto *placement = new Placement(form, kind, wanted);
+    placement->place(form, false);
+    if (form->isVisible())
+        delete placement;
+}
+
+}  // namespace
+
 qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &context, bool noStyle)
 {
     if (!form)
@@ -280,30 +541,18 @@ qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &co
     const Twips t = twipsPerPixel();
 
     if (vb::Trim(entry).isEmpty()) {
-        if (nearMainWindow) {
-            const QPoint main = util::ShellServices::instance().mainWindowTopLeft();
-            form->move(main.x() + qRound(600 / t.x), main.y() + qRound(800 / t.y));
-        } else {
+        if (nearMainWindow)
+            placeForm(form, Placement::Kind::BesideMainWindow, besideMainWindow());
+        else
             CenterForm(form);
-        }
     } else if (isNormalState(form)) {
-        // The screen that holds the stored place, or the primary one when it
-        // lies off every screen.
-        const QPoint stored(qRound(item(2) / t.x), qRound(item(1) / t.y));
-        QScreen *screen = QGuiApplication::screenAt(stored);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
-        const double top =
-            std::min(std::max(item(1), area.top() * t.y + 10), (area.top() + area.height()) * t.y - 700);
-        const double left =
-            std::min(std::max(item(2), area.left() * t.x + 10), (area.left() + area.width()) * t.x - 700);
-        form->move(qRound(left / t.x), qRound(top / t.y));
         if (takesStoredSize(form)) {
             const double height = std::max(item(3), 50.0);
             const double width = std::max(item(4), 100.0);
             form->resize(qRound(width / t.x), qRound(height / t.y));
         }
+        const QPoint stored(qRound(std::max(item(2), 10.0) / t.x), qRound(std::max(item(1), 10.0) / t.y));
+        placeForm(form, Placement::Kind::Stored, stored);
     }
     const double extra2 = item(7);
     return extra2 != 0 ? qint32(std::lround(item(6) * extra2)) : 0;
@@ -313,12 +562,21 @@ void CenterForm(QWidget *form)
 {
     if (!form || form->isMinimized() || form->isMaximized())
         return;
-    const QScreen *screen = screenOf(form);
-    if (!screen)
+    placeForm(form, Placement::Kind::Centred, centredOn(form, screenOf(form)));
+}
+
+void PlaceAsLookUp(QWidget *lookUp, QWidget *editor)
+{
+    if (!lookUp || !editor)
         return;
-    const QRect area = screen->geometry();
-    const QSize size = form->frameGeometry().size();
-    form->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    Placement *placement = Placement::of(lookUp);
+    if (!placement)
+        placement = new Placement(lookUp, Placement::Kind::Stored, lookUp->pos());
+    placement->setEditor(editor);
+    if (lookUp->isVisible()) {
+        placement->place(lookUp, true);
+        delete placement;
+    }
 }
 
 void WaitCursorOn(QWidget *control)

@@ -40,16 +40,25 @@ QString FormPositionKey(const QWidget *form, const QString &context = QString())
 // maximised), max(extra1, 1) and extra2, each followed by ",", in section
 // "Position". A minimised form stores nothing.
 void SaveFormPosition(QWidget *form, const QString &context = QString(), qint32 extra1 = 0, qint32 extra2 = 0);
-// Applies the stored position: the place is kept on a screen (at least 10
-// twips from its top and left edge, at most 700 twips short of its bottom and
-// right edge); a resizable form also gets its size back (at least 100 × 50
-// twips). Without an entry the form is centred, or placed 800 twips below and
-// 600 right of the main window. Returns extra1 × extra2 as stored (0 when
-// extra2 is 0). Unless noStyle, the program's control look is applied first.
+// Applies the stored position; a resizable form also gets its size back (at
+// least 100 × 50 twips). Without an entry the form is centred, or placed 800
+// twips below and 600 right of the main window. The form is placed when it has
+// its size (a form not yet shown again when it is first shown): its client
+// rectangle lies inside its screen's available area below a title bar, moved
+// in where the place asks otherwise, and shrunk to that area down to its least
+// size. Returns extra1 × extra2 as stored (0 when extra2 is 0). Unless noStyle,
+// the program's control look is applied first.
 qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &context = QString(),
                            bool noStyle = false);
-// Centres the form on its screen unless it is minimised or maximised.
+// Centres the form on its screen unless it is minimised or maximised; a form
+// not yet shown is centred again with the size it shows at.
 void CenterForm(QWidget *form);
+// A look-up window opened from an editor: where no place is stored for it,
+// or its place covers the editor's buttons or the look-up opened before it,
+// it opens beside the editor where the screen has room, else where the
+// editor's buttons stay visible; a further look-up of the same editor is
+// offset from the last. Applied when the look-up is shown.
+void PlaceAsLookUp(QWidget *lookUp, QWidget *editor);
 
 // The hourglass with one program-wide nesting count: it shows while the count
 // is above 0. On disables, Off enables the given control.

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "catalogs/STDText.h"
 #include "catalogs/StammTSL.h"
 #include "framework/SeekCls.h"
 #include "framework/UnsavedWork.h"
@@ -349,6 +351,49 @@ TEST_F(CatalogueFormTest, LookUpHandsTheShownCodeBackToItsEditor)
     EXPECT_EQ(editor->receivedCode, 3);
     EXPECT_EQ(framework::HandOver().TabCallBackCode, 0);
     delete editor->window;
+}
+
+// Look-ups opened from an editor as wide as the screen, its Speichern,
+// Löschen and Abbrechen at the bottom left: each look-up leaves them visible,
+// and a further one opens apart from the one before.
+TEST_F(CatalogueFormTest, LookUpsLeaveTheirEditorsButtonsVisibleAndOpenApart)
+{
+    addFrequency("T", "Täglich");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char *name;
+        const char *editor;
+        QList<std::pair<int, qint16>> lookUps;  // caller code, table
+    } cases[] = {
+        {"Häufigkeiten and Personal", "Planung", {{3, 14}, {4, 379}}},
+        {"Standardtext", "PlanungAW", {{99, 0}}},
+    };
+    for (const auto &c : cases) {
+        auto editor = makeEditor(QString::fromLatin1(c.editor));
+        editor->window->setGeometry(area.left() + 4, area.top() + 40, area.width() - 8, area.height() * 45 / 100);
+        QList<QPushButton *> buttons;
+        for (const char *text : {"Speichern", "Löschen", "Abbrechen"}) {
+            auto *button = new QPushButton(QString::fromUtf8(text), editor->window);
+            button->setGeometry(10 + int(buttons.size()) * 76, editor->window->height() - 34, 70, 28);
+            buttons << button;
+        }
+        editor->window->show();
+        QList<QWidget *> opened;
+        for (const auto &[code, table] : c.lookUps) {
+            framework::HandOver().TabCallBackCode = code;
+            QWidget *form = code == 99 ? static_cast<QWidget *>(CatalogueForm::make<STDText>(editor->window))
+                                       : CatalogueForm::make<StammTSL>(editor->window, table);
+            form->show();
+            for (const QPushButton *b : buttons)
+                EXPECT_FALSE(form->frameGeometry().intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                    << c.name << ": " << form->windowTitle().toStdString() << " covers " << b->text().toStdString();
+            EXPECT_TRUE(area.contains(form->frameGeometry())) << c.name;
+            for (const QWidget *before : std::as_const(opened))
+                EXPECT_NE(form->pos(), before->pos()) << c.name;
+            opened << form;
+        }
+        delete editor->window;
+    }
 }
 
 TEST_F(CatalogueFormTest, EachFormHandsBackUnderItsOwnCode)

@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ListItemData.h"
@@ -102,7 +104,15 @@ TwipsScale twips()
 
 QRect screenArea()
 {
-    return QGuiApplication::primaryScreen()->geometry();
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Where a form's client rectangle may lie: the screen below a title bar
+// (and inside the frame the offscreen platform draws).
+QRect screenRoom()
+{
+    const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0;
+    return screenArea().adjusted(0, qRound(32 * scale), 0, 0);
 }
 
 class Positions : public FormHelpers {
@@ -178,27 +188,173 @@ TEST_F(Positions, RoundTripGivesPlaceSizeAndExtraBack)
     EXPECT_EQ(VBTools::RestoreFormPosition(again, false), 0);
 }
 
+// The client rectangle stays inside the screen below a title bar: a place
+// stored on a larger screen is moved in.
 TEST_F(Positions, PlaceIsKeptOnTheScreen)
 {
     const TwipsScale t = twips();
-    const QRect area = screenArea();
-    const int lowest = qRound((area.bottom() + 1) * t.y - 700);
-    const int rightmost = qRound((area.right() + 1) * t.x - 700);
+    const QRect room = screenRoom();
+    const QSize least(qRound(100 / t.x), qRound(50 / t.y));  // no size stored
     const struct {
+        const char *name;
         const char *entry;
-        int top, left;  // twips
+        QPoint expected;
     } cases[] = {
-        {"20000,3000,", lowest, 3000},            // below the screen
-        {"0,0,", 10, 10},                          // into the corner
-        {"-5000,99999,", 10, rightmost},           // off every screen
-        {"1500,1500,6000,9000,0,1,0,", 1500, 1500},
+        {"below the screen", "20000,3000,", {200, room.bottom() + 1 - least.height()}},
+        {"into the corner", "0,0,", {qRound(10 / t.x), room.top()}},
+        {"off every screen", "-5000,99999,", {room.right() + 1 - least.width(), room.top()}},
+        {"on the screen", "1500,1500,6000,9000,0,1,0,", {100, 100}},
+        // Stored on 1920 x 1080 at its bottom right: the whole form comes back.
+        {"bottom right of a larger screen", "11700,19800,4500,6000,0,1,0,",
+         {room.right() + 1 - 400, room.bottom() + 1 - 300}},
     };
     for (const auto &c : cases) {
         store(QString::fromLatin1(c.entry));
         QWidget *w = form();
         VBTools::RestoreFormPosition(w, false);
-        EXPECT_EQ(w->y(), qRound(c.top / t.y)) << c.entry;
-        EXPECT_EQ(w->x(), qRound(c.left / t.x)) << c.entry;
+        EXPECT_EQ(w->pos(), c.expected) << c.name;
+        EXPECT_TRUE(room.contains(w->geometry())) << c.name;
+    }
+}
+
+// A stored size larger than the screen shrinks to it, never below the form's
+// least size; such a form shows its top left corner.
+TEST_F(Positions, StoredSizeShrinksToTheScreenDownToTheLeastSize)
+{
+    const QRect room = screenRoom();
+    const struct {
+        const char *name;
+        QSize least;
+        QSize expected;
+    } cases[] = {
+        {"shrinks", QSize(300, 200), room.size()},
+        {"no smaller than its least size", room.size() + QSize(100, 100), room.size() + QSize(100, 100)},
+    };
+    for (const auto &c : cases) {
+        store(QStringLiteral("9000,9000,40000,40000,0,1,0,"));
+        QWidget *w = form();
+        w->setMinimumSize(c.least);
+        VBTools::RestoreFormPosition(w, false);
+        EXPECT_EQ(w->size(), c.expected) << c.name;
+        EXPECT_EQ(w->pos(), room.topLeft()) << c.name;
+    }
+}
+
+// A form is placed with the size it shows at, not the size it had before.
+TEST_F(Positions, FormNotYetShownIsPlacedWithItsShownSize)
+{
+    const QRect room = screenRoom();
+    const QSize content(room.width() * 9 / 10, room.height() * 9 / 10);
+    for (const char *entry : {"", "20000,20000,"}) {
+        store(QString::fromLatin1(entry));
+        QWidget *w = form();
+        auto *layout = new QVBoxLayout(w);
+        auto *inside = new QWidget(w);
+        inside->setMinimumSize(content);
+        layout->addWidget(inside);
+        VBTools::RestoreFormPosition(w, false);
+        w->show();
+        ASSERT_GE(w->width(), content.width()) << entry;
+        EXPECT_TRUE(room.contains(w->geometry())) << entry << " at " << w->x() << "," << w->y() << " size "
+                                                   << w->width() << "x" << w->height();
+        if (!*entry) {
+            const QRect area = screenArea();
+            EXPECT_EQ(w->x(), area.x() + (area.width() - w->frameGeometry().width()) / 2);
+        }
+    }
+}
+
+// ---- Look-ups beside their editor ----
+
+// An editor with its buttons (Speichern, Löschen, Abbrechen) in a row along
+// its bottom, and look-ups opened from it.
+class LookUps : public Positions {
+protected:
+    QWidget *editor(const QRect &client)
+    {
+        QWidget *e = form("EDITOR");
+        e->setObjectName(QStringLiteral("Planung"));
+        e->setGeometry(client);
+        for (int i = 0; i < 3; ++i) {
+            auto *button = new QPushButton(QStringLiteral("Knopf %1").arg(i), e);
+            button->setGeometry(client.width() - 3 * 90 + i * 90, client.height() - 34, 84, 28);
+        }
+        e->show();
+        return e;
+    }
+    QWidget *lookUp(QWidget *owner, const char *tag, const QString &entry = QString())
+    {
+        store(entry, QStringLiteral("MERAVO.") + QString::fromLatin1(tag));
+        auto *w = new QWidget(owner, Qt::Window);
+        w->setProperty("Tag", QString::fromLatin1(tag));
+        w->resize(300, 250);
+        VBTools::RestoreFormPosition(w, true);
+        VBTools::PlaceAsLookUp(w, owner);
+        w->show();
+        return w;
+    }
+    // The look-up's frame with a title bar above it.
+    static QRect outer(const QWidget *w)
+    {
+        const QRect frame = w->frameGeometry();
+        return frame.adjusted(0, -std::max(32 - (w->geometry().top() - frame.top()), 0), 0, 0);
+    }
+    static QStringList coveredButtons(const QWidget *editor, const QWidget *w)
+    {
+        QStringList covered;
+        for (const QPushButton *b : editor->findChildren<QPushButton *>())
+            if (outer(w).intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                covered << b->text();
+        return covered;
+    }
+};
+
+TEST_F(LookUps, OpenWhereTheyLeaveTheEditorsButtonsVisible)
+{
+    const QRect area = screenArea();
+    const struct {
+        const char *name;
+        QRect editor;
+        const char *entry;  // stored for the look-up
+        bool beside;
+        std::optional<QPoint> kept;  // the stored place, where it is kept
+    } cases[] = {
+        {"room beside the editor", QRect(area.left() + 20, area.top() + 60, 360, 300), "", true, {}},
+        {"the editor as wide as the screen", QRect(area.left() + 4, area.top() + 60, area.width() - 8, 500), "", false,
+         {}},
+        {"stored over the buttons", QRect(area.left() + 20, area.top() + 60, 360, 300), "4800,4500,3750,4500,0,1,0,",
+         true, {}},
+        {"stored clear of the buttons", QRect(area.left() + 20, area.top() + 60, 360, 300),
+         "6000,6300,3750,4500,0,1,0,", true, QPoint(420, 400)},
+    };
+    for (const auto &c : cases) {
+        QWidget *e = editor(c.editor);
+        QWidget *w = lookUp(e, "HAEUFIGKEIT", QString::fromLatin1(c.entry));
+        if (c.kept)
+            EXPECT_EQ(w->pos(), *c.kept) << c.name;
+        EXPECT_EQ(coveredButtons(e, w), QStringList()) << c.name;
+        EXPECT_TRUE(area.contains(outer(w))) << c.name;
+        EXPECT_EQ(w->frameGeometry().intersects(e->frameGeometry()), !c.beside) << c.name;
+        delete w;
+        e->hide();
+    }
+}
+
+TEST_F(LookUps, EachFurtherOneIsOffsetFromTheLast)
+{
+    const QRect area = screenArea();
+    for (const QRect &client : {QRect(area.left() + 20, area.top() + 60, 360, 300),
+                                QRect(area.left() + 4, area.top() + 60, area.width() - 8, 500)}) {
+        QWidget *e = editor(client);
+        QWidget *first = lookUp(e, "HAEUFIGKEIT");
+        QWidget *second = lookUp(e, "PERSONAL");
+        EXPECT_NE(second->pos(), first->pos());
+        EXPECT_GE((second->pos() - first->pos()).manhattanLength(), 32);
+        EXPECT_EQ(coveredButtons(e, second), QStringList());
+        EXPECT_TRUE(area.contains(outer(second)));
+        delete second;
+        delete first;
+        e->hide();
     }
 }
 
@@ -255,7 +411,9 @@ TEST_F(Positions, MaximisedFormReopensNormalWithItsBounds)
     QWidget *next = form();
     VBTools::RestoreFormPosition(next, false);
     EXPECT_FALSE(next->isMaximized());
-    EXPECT_EQ(next->size(), bounds.size());
+    // Below a title bar the bounds leave room for it.
+    EXPECT_EQ(next->size(), bounds.size().boundedTo(screenRoom().size()));
+    EXPECT_TRUE(screenRoom().contains(next->geometry()));
 
     // A form that is not in the normal state keeps its place.
     store(QStringLiteral("1500,1500,6000,9000,0,1,0,"));
