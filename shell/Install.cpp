@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextDocument>
@@ -508,16 +509,31 @@ void copyDemoFolders(const QString &folder, const QString &demoFolder)
 }
 
 // A line of the INI file takes no line break, and the reader would cut a
-// value at a ";" or trim its blanks; a name starting with "{" would reach the
-// driver braced, and psqlODBC keeps braces as part of a name.
+// value at a ";", trim its blanks or strip matching quotes around it; a name
+// starting with "{" would reach the driver braced, and psqlODBC keeps braces
+// as part of a name.
 bool plainIniValue(const QString &value)
 {
     if (value.isEmpty() || value != value.trimmed() || value.startsWith(QLatin1Char('{')))
+        return false;
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
         return false;
     for (const QChar c : value)
         if (c.category() == QChar::Other_Control || c == QLatin1Char(';'))
             return false;
     return true;
+}
+
+// A path as one word of a command line that the user may paste.
+QString shellWord(const QString &path)
+{
+    static const QRegularExpression plainWord(QStringLiteral("^[A-Za-z0-9_./+@%:=,-]+$"));
+    if (plainWord.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 QString serverSection(const ServerInstallOptions &o)
@@ -889,7 +905,8 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
                                       std::pair(o.user, "role")}) {
         if (!plainIniValue(value)) {
             fail(error, QStringLiteral("the %1 name \"%2\" cannot be used: a name must not be empty, hold a \";\" or a "
-                                       "control character, start with \"{\" or start or end with a blank")
+                                       "control character, start with \"{\", start or end with a blank or stand in "
+                                       "quotes")
                             .arg(QLatin1String(what), value));
             return InstallResult::Failed;
         }
@@ -968,13 +985,36 @@ QString LinkUserIni(const QString &iniFile, const QString &windowsFolder)
     const QString target = QFileInfo(iniFile).absoluteFilePath();
     const QString link = slash(windowsFolder) + QStringLiteral("Meravo.INI");
     const QString found = win::findPathNoCase(link);
-    const QString start = QStringLiteral("meravo .INI=") + target;
-    if (QFileInfo(found).exists() || QFileInfo(found).isSymLink() || QFileInfo(link).isSymLink())
-        return QStringLiteral("%1 exists already and is left as it is; start this installation with: %2").arg(found, start);
+    const QFileInfo there(found);
+    const QString start = QStringLiteral("meravo .INI=") + shellWord(target);
+    const QString plain = QStringLiteral("the program started as plain \"meravo\" opens this installation");
+    if (there.isSymLink() && !there.exists()) {
+        // The installation it named is gone, or lies on a disk that is not
+        // mounted now: the new link takes its place, and the old one can be
+        // had back.
+        const QString old = there.symLinkTarget();
+        if (!QFile::remove(found) || !QFile::link(target, found))
+            return QStringLiteral("%1 names %2, which does not exist, and could not be replaced; start this "
+                                  "installation with: %3")
+                .arg(found, old, start);
+        return QStringLiteral("replaced the link %1, whose target %2 does not exist, by a link to %3: %4; to restore "
+                              "the old link: ln -sf %5 %6")
+            .arg(found, old, target, plain, shellWord(old), shellWord(found));
+    }
+    if (there.exists() || there.isSymLink()) {
+        if (there.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+            return QStringLiteral("%1 links this installation already: %2").arg(found, plain);
+        const QString where = there.isSymLink()
+                                  ? QStringLiteral("it points to %1").arg(there.canonicalFilePath())
+                                  : QStringLiteral("it is the INI file of an installation of its own");
+        return QStringLiteral("%1 is left as it is: %2. To make plain \"meravo\" open this installation instead "
+                              "(the old file kept beside it): ln -s --backup=numbered %3 %4; or start this "
+                              "installation with: %5")
+            .arg(found, where, shellWord(target), shellWord(found), start);
+    }
     if (!QDir().mkpath(windowsFolder) || !QFile::link(target, link))
         return QStringLiteral("%1 could not be made; start this installation with: %2").arg(link, start);
-    return QStringLiteral("linked %1 to %2: the program started as plain \"meravo\" opens this installation")
-        .arg(link, target);
+    return QStringLiteral("linked %1 to %2: %3").arg(link, target, plain);
 }
 
 bool UpdateServerPassword(const QString &folder, const QString &password, QString *error)

@@ -71,9 +71,11 @@ bool UpdateServerPassword(const QString &folder, const QString &password, QStrin
 
 // Where the user's Windows folder (`windowsFolder`) holds no "Meravo.INI"
 // yet, links one there to the installation's `iniFile`, so that the program
-// started without arguments opens that installation; an existing file or
-// link of that name, in any letter case, stays. Returns what was done, as a
-// line to tell the user.
+// started without arguments opens that installation. A link of that name, in
+// any letter case, whose target is gone is replaced, and the line names the
+// old target and the command that restores it; an existing file or link
+// stays, and the line names where it points and the command that re-points
+// it. Returns what was done, as a line to tell the user.
 QString LinkUserIni(const QString &iniFile, const QString &windowsFolder);
 
 // Loads the demo data file into the current database in one transaction: the

@@ -74,9 +74,25 @@ QString iniSearchHint(const QString &iniName)
 {
     const win::Environment &env = win::Environment::instance();
     QString hint;
-    if (!win::hasSeparator(iniName))
+    QStringList looked;
+    if (!win::hasSeparator(iniName)) {
         hint += QStringLiteral("\r\n\r\nGesucht wurden Meravo.INI und Meravo6.INI in:\r\n%1\r\n%2")
                     .arg(env.windowsFolder(), env.programFolder());
+        for (const QString &folder : {env.windowsFolder(), env.programFolder()})
+            for (const char *name : {"Meravo.INI", "Meravo6.INI"})
+                looked.append(win::findPathNoCase(folder + QLatin1String(name)));
+    } else {
+        looked.append(iniName);
+    }
+    // A link whose installation is gone (deleted, renamed, on a disk that is
+    // not mounted) looks like no file at all: it is named with its target.
+    for (const QString &file : looked) {
+        const QFileInfo link(file);
+        if (link.isSymLink() && !link.exists())
+            hint += QStringLiteral("\r\n\r\n%1 verweist auf %2; diese Datei gibt es nicht (gelöscht, verschoben "
+                                   "oder auf einem Laufwerk, das nicht eingebunden ist).")
+                        .arg(file, link.symLinkTarget());
+    }
     return hint + QStringLiteral("\r\n\r\nEine Installation legt \"meravo-install <Ordner>\" an und verknüpft "
                                  "sie als Meravo.INI im ersten dieser Ordner; eine andere startet "
                                  "\"meravo .INI=<Ordner>/Meravo.INI\".");

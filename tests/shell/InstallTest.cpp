@@ -152,7 +152,8 @@ TEST_F(InstallTest, AnExistingFolderIsKeptOnlyWholeAndOtherwiseRefusedSayingWhat
 TEST_F(InstallTest, ServerNamesTheDriverCannotTakeBareAreRefusedBeforeAnythingIsWritten)
 {
     const QString names[] = {QString(), QStringLiteral("a;b"), QStringLiteral("{a"), QStringLiteral(" a"),
-                             QStringLiteral("a "), QStringLiteral("a\nb"), QStringLiteral("a\tb")};
+                             QStringLiteral("a "), QStringLiteral("a\nb"), QStringLiteral("a\tb"),
+                             QStringLiteral("'a'"), QStringLiteral("\"a\"")};
     for (const char *what : {"data source", "database", "role"}) {
         for (const QString &name : names) {
             SCOPED_TRACE(std::string(what) + " [" + name.toStdString() + "]");

@@ -1,6 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QLockFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -231,6 +232,84 @@ TEST_F(StartupTest, ALoginThroughTheUsersLinkedIniKeepsTheLinkAndWritesTheInstal
     lower.close();
     EXPECT_TRUE(shell::LinkUserIni(other, path("config")).contains(QLatin1String("left as it is")));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+// What is in the user's Meravo.INI place when an installation is linked, what
+// the line then says, and that the command it gives does what it says.
+TEST_F(StartupTest, TheUsersIniPlaceIsLinkedOnlyWhereNothingWholeIsThere)
+{
+    const QString config = path("config");
+    const QString place = path("config/Meravo.INI");
+    const QString other = path("other/Meravo.INI");
+    const QString gone = path("gone disk/Meravo.INI");  // a blank: the command must quote it
+    QDir().mkpath(path("inst"));
+    QDir().mkpath(path("other"));
+    for (const QString &f : {iniFile(), other}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.toUtf8());
+    }
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        QStringList says;
+        QString linkedAfter;      // the place's link target after the run; "" = no link
+        const char *command;      // the start of the command the line gives, run after the check
+        QString linkedAfterThat;  // the place's link target after the command
+    };
+    const Case cases[] = {
+        {"a link whose installation is gone", [&] { QFile::link(gone, place); },
+         {QStringLiteral("replaced the link ") + place, gone, iniFile()}, iniFile(), "ln -sf ", gone},
+        {"a link to another installation", [&] { QFile::link(other, place); },
+         {QStringLiteral("left as it is"), QStringLiteral("points to ") + other}, other, "ln -s --backup", iniFile()},
+        {"the INI file of another installation", [&] { QFile::copy(other, place); },
+         {QStringLiteral("left as it is"), QStringLiteral("an installation of its own")}, QString(), "ln -s --backup",
+         iniFile()},
+        {"a link to this installation", [&] { QFile::link(iniFile(), place); },
+         {QStringLiteral("links this installation already")}, iniFile(), nullptr, iniFile()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(config).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(config));
+        c.before();
+        const QString line = shell::LinkUserIni(iniFile(), config);
+        for (const QString &said : c.says)
+            EXPECT_TRUE(line.contains(said)) << said.toStdString() << ": " << line.toStdString();
+        EXPECT_EQ(QFileInfo(place).symLinkTarget(), c.linkedAfter) << line.toStdString();
+        if (!c.command)
+            continue;
+        const qsizetype at = line.indexOf(QLatin1String(c.command));
+        ASSERT_GE(at, 0) << line.toStdString();
+        const QString command = line.mid(at).section(QStringLiteral("; or start"), 0, 0);
+        QProcess sh;
+        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(sh.waitForFinished(60000));
+        EXPECT_EQ(sh.exitCode(), 0) << command.toStdString() << ": " << sh.readAllStandardError().toStdString();
+        EXPECT_EQ(QFileInfo(place).symLinkTarget(), c.linkedAfterThat) << command.toStdString();
+        // Whatever stood there before is kept.
+        if (QLatin1String(c.name) == QLatin1String("the INI file of another installation")) {
+            QFile kept(place + QStringLiteral(".~1~"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), other.toUtf8());
+        }
+    }
+}
+
+// A link left by an installation that is gone is named, with its target, by
+// the message that no INI file was found.
+TEST_F(StartupTest, TheIniNotFoundMessageNamesALinkWhoseTargetIsGone)
+{
+    const QString gone = path("gone/Meravo.INI");
+    ASSERT_TRUE(QDir().mkpath(path("config")));
+    ASSERT_TRUE(QFile::link(gone, path("config/Meravo.INI")));
+    resetProgramState();
+    testsupport::resetServices();
+    EXPECT_FALSE(MeravoBAS::Main(QString()));
+    const QString shown = shownTexts().value(0);
+    EXPECT_TRUE(shown.contains(QStringLiteral(" nicht gefunden"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(path("config/Meravo.INI") + QStringLiteral(" verweist auf ") + gone))
+        << shown.toStdString();
 }
 
 TEST_F(StartupTest, TheIniFileSearch)

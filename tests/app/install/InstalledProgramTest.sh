@@ -101,6 +101,9 @@ case "$MODE" in
     for p in libqt6widgets libodbc libsodium qt6-qpa-plugins odbc-postgresql; do
       [[ "$DEPENDS" =~ (^|[ ,])$p ]] || fail "the package does not depend on $p: $DEPENDS"
     done
+    # Files are shown through the desktop's xdg-open.
+    RECOMMENDS="$(dpkg-deb -f "$DEB" Recommends)"
+    [[ "$RECOMMENDS" =~ (^|[ ,])xdg-utils([ ,]|$) ]] || fail "the package does not recommend xdg-utils: $RECOMMENDS"
     dpkg-deb -x "$DEB" "$WORK/unpacked"
     cp -a "$WORK/unpacked/usr" "$WORK/moved"
     rm -rf "$WORK/unpacked"
