@@ -89,6 +89,9 @@ qsizetype pastBlockComment(const QString &text, qsizetype at)
 // Where a quoted string that closed just before `at` goes on: the index of
 // the quote that continues it, or -1. PostgreSQL joins a string, blanks and
 // line comments that hold a line break, and a following '...' into one.
+// A vertical tab is a blank there from PostgreSQL 17 on; older servers
+// refuse a text that holds one outside a string, so reading it as a blank
+// fits every server.
 qsizetype continuation(const QString &text, qsizetype at)
 {
     const qsizetype n = text.size();
@@ -98,7 +101,7 @@ qsizetype continuation(const QString &text, qsizetype at)
         if (c == u'\n' || c == u'\r') {
             lineBreak = true;
             ++at;
-        } else if (c == u' ' || c == u'\t' || c == u'\f') {
+        } else if (c == u' ' || c == u'\t' || c == u'\f' || c == u'\v') {
             ++at;
         } else if (c == u'-' && at + 1 < n && text.at(at + 1) == u'-') {
             while (at < n && text.at(at) != u'\n' && text.at(at) != u'\r')

@@ -93,6 +93,19 @@ QString existingDBFile(const QString &folder)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+// The given folder, else the program folder, else the INI's Language
+// folder: the first that holds the database.
+QString languageFolder(const QString &folder)
+{
+    const QString first = win::withTrailingSeparator(
+        folder.isEmpty() ? win::Environment::instance().programFolder() : folder);
+    if (!existingDBFile(first).isEmpty())
+        return first;
+    return win::withTrailingSeparator(VBTools::GetIniDirectory(
+        QStringLiteral("Directory"), QStringLiteral("Language"),
+        vb::Variant(util::ShellServices::instance().folder(1)), QString(), true));
+}
+
 QString readIniText(const QString &section, const QString &key, const QString &defaultValue)
 {
     return VBTools::ReadIni(section, key, vb::Variant(defaultValue)).toString();
@@ -316,11 +329,7 @@ void InitLanguage(qint16 count, const QString &, const QString &, const QString 
     State &s = state();
     const QString programFolder = win::withTrailingSeparator(win::Environment::instance().programFolder());
     const QString databaseFolder = util::ShellServices::instance().folder(1);
-    s.folder = folder.isEmpty() ? programFolder : win::withTrailingSeparator(folder);
-    if (existingDBFile(s.folder).isEmpty())
-        s.folder = win::withTrailingSeparator(VBTools::GetIniDirectory(QStringLiteral("Directory"),
-                                                                       QStringLiteral("Language"),
-                                                                       vb::Variant(databaseFolder), QString(), true));
+    s.folder = languageFolder(folder);
     s.closeAfterUse = closeAfterUse;
     CloseLanguageDB();
     s.language = readIniText(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("German")).trimmed();
@@ -362,6 +371,10 @@ bool OpenLanguageDB(bool readOnly, bool showError)
     State &s = state();
     if (s.open)
         return true;
+    // A message shown before start-up has loaded the texts (a failed open of
+    // the start database, a protocol that cannot be written) still finds them.
+    if (s.folder.isEmpty())
+        s.folder = languageFolder(QString());
     const QString file = existingDBFile(s.folder);
     if (file.isEmpty())
         return false;

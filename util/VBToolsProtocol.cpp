@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
@@ -89,6 +90,14 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     page.Silent = true;
     bool opened = false;
     if (QFileInfo::exists(win::nativePath(file))) {
+        // A protocol we may only read (another user's, a folder in its
+        // place) is one we cannot write, whatever its content.
+        QFile target(win::nativePath(file));
+        if (!target.open(QIODevice::ReadWrite)) {
+            lock.unlock();
+            return entryLost(file, target.errorString());
+        }
+        target.close();
         opened = page.InitHTMLAppend(file, true);
     } else {
         opened = page.InitHTML(file, file, QStringLiteral("fffff"));

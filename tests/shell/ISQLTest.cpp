@@ -137,6 +137,13 @@ TEST(ISQLStatementEnd, OnlyOneStatementIsRun)
         {"UPDATE mv_x SET a = E'a' -- c\n  \n'\\'' WHERE a = '\\' ; DROP TABLE T ; --'", true},
         {"SELECT E'x'\n'\\';y'", false},
         {"SELECT E'x' \t-- c\n'\\';y'", false},
+        // Newer servers count a vertical tab as a blank on either side of
+        // the line break.
+        {"UPDATE mv_x SET a = E'a'\v\n'\\'' WHERE a = '\\' ; DROP TABLE mv_planung ; --'", true},
+        {"UPDATE mv_x SET a = E'a'\n\v'\\'' WHERE a = '\\' ; DROP TABLE mv_planung ; --'", true},
+        {"UPDATE mv_x SET a = E'a' \v-- c\n\v \v'\\'' WHERE a = '\\' ; DROP TABLE T ; --'", true},
+        {"SELECT E'x'\v\n'\\';y'", false},
+        {"SELECT E'x'\v'\\';y'", true},
         // A block comment or a line without a break continues nothing.
         {"SELECT E'x' /* c */\n'\\';y'", true},
         {"SELECT E'x' '\\';y'", true},

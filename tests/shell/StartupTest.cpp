@@ -522,6 +522,32 @@ TEST_F(StartupTest, AMissingStartDatabaseNamesTheDatabaseFolder)
     EXPECT_TRUE(testsupport::exitRequests().requested());
 }
 
+// A failed open of the start database whose protocol entry cannot be
+// written either: every box is in words, none a bare message number.
+TEST_F(StartupTest, AFailedOpenWithAProtocolThatCannotBeWrittenShowsWordsOnly)
+{
+    install();
+    setIni(QStringLiteral("SQL Server"), QStringLiteral("Servertype"), QStringLiteral("MSSERVER"));
+    setIni(QStringLiteral("SQL Server"), QStringLiteral("DSNName"), QStringLiteral("meravo-no-such-source"));
+    // The log folder lies below a file, so nothing can be written there.
+    QFile blocker(path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    env.variables.insert("XDG_STATE_HOME", path("blocker/state"));
+
+    EXPECT_FALSE(runMain());
+    const QStringList texts = shownTexts();
+    ASSERT_GE(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("Fehler beim Öffnen der Datenbank")))
+        << texts.first().toStdString();
+    // The lost entry is said, naming the protocol file.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const QString &t) { return t.contains(QStringLiteral("blocker/state")); }))
+        << texts.join(QLatin1Char('|')).toStdString();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("MSG Status"))) << text.toStdString();
+}
+
 TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeAnyFileIsLookedFor)
 {
     QLockFile other(path("run/meravo.lock"));

@@ -506,6 +506,44 @@ TEST_F(SystemProtocol, ProtocolWithoutMarkerIsLeftAloneAndTheLossReported)
     expectOneMessage(26015, path);
 }
 
+// A protocol that exists but cannot be written is reported as such, not as
+// a page without its table marker, and is left as it was.
+TEST_F(SystemProtocol, AProtocolThatCannotBeWrittenIsReportedWithTheWriteError)
+{
+    struct Case {
+        const char *name;
+        bool folder;  // a folder stands where the file belongs
+    };
+    std::vector<Case> cases = {{"a folder in its place", true}};
+    if (readOnlyFoldersHold())
+        cases.push_back({"an empty file that may only be read", false});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        VBTools::ReportLostProtocolEntriesAgain();
+        const QString file = logFolder() + yearFile();
+        QDir().mkpath(logFolder());
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            write("state/meravo/" + yearFile(), QByteArray());
+            QFile::setPermissions(file, QFileDevice::ReadOwner);
+        }
+        EXPECT_FALSE(VBTools::WriteSystemProtocol(QStringLiteral("T"), QStringLiteral("D"), false));
+        expectOneMessage(26015, file, ui::OkOnly);
+        EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("marker"))) << boxes().first().text.toStdString();
+        EXPECT_FALSE(boxes().first().text.endsWith(QStringLiteral("[%1] []").arg(file)));
+        if (c.folder) {
+            EXPECT_TRUE(QFileInfo(file).isDir());
+            QDir(file).removeRecursively();
+        } else {
+            EXPECT_EQ(QFileInfo(file).size(), 0);
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(file);
+        }
+    }
+}
+
 // The current folder moves during a run; a year's entries still go to one
 // file, in the log folder.
 TEST_F(SystemProtocol, EntriesStayInTheLogFolderWhenTheCurrentFolderMoves)
