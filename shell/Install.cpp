@@ -576,20 +576,16 @@ public:
         if (why.isEmpty())
             why = db::engine().errors().description().trimmed();
         DBTOOLS::CloseDB();
-        m_passwordRefused = why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive);
-        if (m_passwordRefused)
-            return fail(error, QStringLiteral("the server refused the password of the role %1: %2").arg(o.user, why));
-        return fail(error, QStringLiteral("the database %1 cannot be reached through the data source %2: %3")
-                               .arg(o.database, o.dataSource, why));
+        // The driver gives one state for every failed connect, and the
+        // server's text is in its own language: its reason is passed on.
+        return fail(error, QStringLiteral("the database %1 cannot be opened through the data source %2 as the role "
+                                          "%3: %4")
+                               .arg(o.database, o.dataSource, o.user, why));
     }
-
-    // The last open failed on the role's password.
-    bool passwordRefused() const { return m_passwordRefused; }
 
 private:
     util::ShellServices m_services;
     util::ShellServices *m_previous;
-    bool m_passwordRefused = false;
 };
 
 // The server profile that the installation's INI file names.
@@ -606,9 +602,9 @@ ServerInstallOptions serverProfileOf(const QString &ini)
 // Opens the server database of the installation `ini` with `password` in
 // place of the stored one and runs `work` on it. The password is tried on a
 // copy of the INI file, so the file itself stays as it is. False with the
-// reason in `error`; `refused` tells whether the server refused the password.
+// reason in `error`.
 bool onServerWith(const QString &ini, const ServerInstallOptions &o, const QString &password,
-                  const std::function<bool()> &work, QString *error, bool *refused = nullptr)
+                  const std::function<bool()> &work, QString *error)
 {
     QTemporaryFile trial(ini + QStringLiteral(".XXXXXX"));
     QFile original(ini);
@@ -621,10 +617,7 @@ bool onServerWith(const QString &ini, const ServerInstallOptions &o, const QStri
         return fail(error, QStringLiteral("%1 cannot be written").arg(trial.fileName()));
     registerTables();
     ServerSession session(trial.fileName());
-    const bool opened = session.open(o, error);
-    if (refused)
-        *refused = session.passwordRefused();
-    return opened && (!work || work());
+    return session.open(o, error) && (!work || work());
 }
 
 // The names of `tables` that `present` lacks, by the registry's names.
@@ -674,7 +667,6 @@ InstallResult existingInstallation(const Prepared &p, const QString &password,
                                                                 QStringLiteral("ServerPassword"), QString()));
         const QString tried = password.isEmpty() ? stored : password;
         QStringList lacked;
-        bool refused = false;
         QString why;
         const bool opened = onServerWith(
             ini, o, tried,
@@ -682,13 +674,14 @@ InstallResult existingInstallation(const Prepared &p, const QString &password,
                 lacked = lackedTables(DBTOOLS::CurrentDB()->tableNames(), {ClinicTable, UserTable});
                 return true;
             },
-            &why, &refused);
+            &why);
         if (!opened) {
-            if (refused)
-                why += QStringLiteral("; the installation in %1 is left as it is: a changed password of the role is "
-                                      "given to it with meravo-install %1 --update-server-password")
-                           .arg(p.folder);
-            fail(error, why);
+            // Whatever the reason, a typo and a password changed on the
+            // server are the two that the administrator can mend here.
+            fail(error, QStringLiteral("%1; the installation in %2 is left as it is. Check the password given; if the "
+                                       "role's password was changed on the server, give the new one to the "
+                                       "installation with: meravo-install %2 --update-server-password")
+                            .arg(why, p.folder));
             return InstallResult::Failed;
         }
         if (!lacked.isEmpty())
@@ -1032,8 +1025,13 @@ bool UpdateServerPassword(const QString &folder, const QString &password, QStrin
         return fail(error, QStringLiteral("the role %1 needs its password").arg(o.user));
 
     // The file itself changes only when the server took the new password.
-    if (!onServerWith(ini, o, password, {}, error))
+    if (!onServerWith(ini, o, password, {}, error)) {
+        if (error)
+            *error += QStringLiteral("; %1 was left as it is. Check the password given: it must be the one the "
+                                     "role has on the server now")
+                          .arg(ini);
         return false;
+    }
     if (!win::PrivateProfile::writeString(ini, section, QStringLiteral("ServerPassword"), DBTOOLS::EncodeText(password)))
         return fail(error, QStringLiteral("%1 cannot be written").arg(ini));
     return true;

@@ -119,8 +119,9 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No window ever opens: an inherited platform (xcb over ssh without a
+    // display) would only end the step before it starts.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     win::provideRuntimeFolder();
     QGuiApplication app(argc, argv);
     StandardErrorMessages messages;

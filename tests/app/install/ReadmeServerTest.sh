@@ -46,9 +46,11 @@ for kind in build server-root workstation start demo-server-root demo-workstatio
   [ -n "$(blocks_of "$kind")" ] || { echo "FAIL: the README has no block marked $kind" >&2; exit 1; }
 done
 
-# A fresh build machine gets the build's packages first.
-[ "$(grep -n -e '^sudo scripts/setup$' -e '^scripts/build$' $(blocks_of build) | cut -d: -f1 | tr '\n' ' ')" = "1 2 " ] ||
-  { cat $(blocks_of build) >&2; fail "the build block does not run scripts/setup as root before scripts/build"; }
+# A fresh build machine gets the build's packages first; scripts/setup
+# calls sudo itself where it needs it, and a Debian without sudo has none.
+[ "$(grep -n -e '^scripts/setup$' -e '^scripts/build$' $(blocks_of build) | cut -d: -f1 | tr '\n' ' ')" = "1 2 " ] ||
+  { cat $(blocks_of build) >&2; fail "the build block does not run scripts/setup before scripts/build"; }
+grep -qw sudo $(blocks_of build) && { cat $(blocks_of build) >&2; fail "the build block calls sudo"; }
 # Every password step is one line, so that a paste without bracketed paste
 # still exports what it reads.
 for file in $(grep -l "read -r MERAVO_SERVER_PASSWORD" "$BLOCKS"/*.sh); do
@@ -133,8 +135,8 @@ for password in "$ROLE_PASSWORD" "$OTHER_PASSWORD"; do
     fail "a server block warns of the current folder"
   fi
 done
-grep -qF "The role meravo exists already: its password was kept" "$WORK/out" ||
-  { cat "$WORK/out" >&2; fail "the second run does not say the role's password was kept"; }
+grep -qF "The role meravo exists already and keeps its password. To change it, follow \"When the role's password changes\"" \
+  "$WORK/out" || { cat "$WORK/out" >&2; fail "the second run does not say the role's password was kept and how to change it"; }
 echo "ok: the server blocks ran twice"
 
 # A password step left out: the role step says so and makes nothing.
@@ -274,3 +276,64 @@ for ws in ws1 ws2; do
   grep -qF -- "--update-server-password" "$WORK/out" || { cat "$WORK/out" >&2; fail "$ws: the refusal names no step"; }
 done
 echo "ok: a changed password, the server and every installation of both workstations"
+
+# ---- The password steps pasted into a terminal ----
+
+# A terminal without bracketed paste hands a pasted block to the shell as if
+# typed; the shell reads it line by line, and `read` takes the next line
+# waiting. The administrator types the password at the prompt. Under dash
+# (the login shell of a user made by useradd on Debian) and bash, the new
+# password must reach the server and the installations, and never show on
+# the terminal or in the shell's history.
+printf '%s\n' "$SERVER_SETTINGS" >"$WORK/server-settings.sh"
+printf '%s\n' "$WORKSTATION_SETTINGS" >"$WORK/workstation-settings.sh"
+# Each block as pasted, and where it reads the password, the password typed
+# at its prompt.
+pasted_steps() {
+  local file
+  for file in "$@"; do
+    printf 'paste:%s\n' "$file"
+    if grep -q "read -r MERAVO_SERVER_PASSWORD" "$file"; then
+      printf 'type:%s\n' "$(sed -n "s/^printf '\([^']*\)'.*/\1/p" "$file")"
+    fi
+  done
+}
+for shell in dash bash; do
+  password="Getippt-$shell-$RANDOM-$RANDOM"
+  transcript="$WORK/terminal-$shell"
+  pasted_out() {
+    if grep -qF "$password" "$transcript" "$WORK/history-$shell" 2>/dev/null; then
+      cat "$transcript" >&2
+      fail "$shell: the typed password showed on the terminal or stands in the history"
+    fi
+  }
+  mapfile -t steps < <(pasted_steps "$WORK/server-settings.sh" $(blocks_of server-root | head -n 1) \
+                         $(blocks_of password-change-root))
+  PASTE_PASSWORD="$password" HISTFILE="$WORK/history-$shell" \
+    env -u PGUSER -u PGPASSWORD -u PGDATABASE "$HERE/PasteInTerminal.py" "$shell" "$transcript" "${steps[@]}" ||
+    { cat "$transcript" >&2; fail "$shell: the server's password change in a terminal"; }
+  pasted_out
+  [ "$(PGPASSWORD="$password" psql -X -At -h 127.0.0.1 -p "$PG_PORT" -U meravo -d meravo -c 'SELECT current_user' 2>&1)" = meravo ] ||
+    { cat "$transcript" >&2; fail "$shell: the password typed in the terminal did not reach the server"; }
+  # A further workstation, every block of its section pasted.
+  mkdir -p "$WORK/pasted-$shell"
+  mapfile -t steps < <(pasted_steps "$WORK/workstation-settings.sh" $(blocks_of workstation))
+  PASTE_PASSWORD="$password" HISTFILE="$WORK/history-$shell" \
+    workstation "pasted-$shell" "$HERE/PasteInTerminal.py" "$shell" "$transcript" "${steps[@]}" ||
+    { cat "$transcript" >&2; fail "$shell: the workstation's blocks in a terminal"; }
+  pasted_out
+  grep -q "joined the server database" "$transcript" && [ -f "$WORK/pasted-$shell/meravo/Meravo.INI" ] ||
+    { cat "$transcript" >&2; fail "$shell: the workstation's blocks pasted in a terminal made no installation"; }
+  mapfile -t steps < <(pasted_steps $(blocks_of password-change))
+  PASTE_PASSWORD="$password" HISTFILE="$WORK/history-$shell" \
+    workstation ws1 "$HERE/PasteInTerminal.py" "$shell" "$transcript" "${steps[@]}" ||
+    { cat "$transcript" >&2; fail "$shell: the workstation's password change in a terminal"; }
+  pasted_out
+  [ "$(grep -c "updated the role's password" "$transcript")" = 2 ] ||
+    { cat "$transcript" >&2; fail "$shell: not both installations took the password typed in the terminal"; }
+  for folder in meravo meravo-demo; do
+    run_script "meravo-install ~/$folder --server KELVOR" "" workstation ws1 env MERAVO_SERVER_PASSWORD="$password" ||
+      { cat "$WORK/out" >&2; fail "$shell: $folder does not open with the password typed in the terminal"; }
+  done
+done
+echo "ok: the password steps pasted into a terminal, under dash and bash"

@@ -638,8 +638,8 @@ TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
     };
     const Case cases[] = {
         {"server not reached", QStringLiteral("dead"), server.name(), rolePassword(),
-         {{QStringLiteral("ODBCINI"), deadIni}}, "cannot be reached", server.name()},
-        {"wrong password", dataSource(), server.name(), QStringLiteral("falsch"), {}, "refused the password",
+         {{QStringLiteral("ODBCINI"), deadIni}}, "cannot be opened", server.name()},
+        {"wrong password", dataSource(), server.name(), QStringLiteral("falsch"), {}, "password authentication failed",
          server.name()},
         {"role does not own the database", dataSource(), QStringLiteral("postgres"), rolePassword(), {},
          "does not own", QStringLiteral("postgres")},
@@ -717,7 +717,7 @@ TEST_F(ServerInstall, ASecondInstallOnAnExistingFolderTriesThePasswordAndKeepsOn
     wrongPassword.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), QStringLiteral("falsch"));
     const Outcome refused = installOnServer(path("ws"), wrongPassword);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QLatin1String("refused the password")) &&
+    EXPECT_TRUE(refused.err.contains(QLatin1String("password authentication failed")) &&
                 refused.err.contains(QLatin1String("--update-server-password")))
         << refused.err.toStdString();
     EXPECT_FALSE(refused.out.contains(QLatin1String("kept"))) << refused.out.toStdString();
@@ -735,6 +735,47 @@ TEST_F(ServerInstall, ASecondInstallOnAnExistingFolderTriesThePasswordAndKeepsOn
     EXPECT_TRUE(broken.err.contains(QLatin1String("not whole")) && broken.err.contains(QLatin1String("MV_USER"), Qt::CaseInsensitive))
         << broken.err.toStdString();
     EXPECT_EQ(readIni(), before);
+}
+
+// Whatever keeps an existing installation from opening, in whatever
+// language the server gives it: the server's reason, and both mends, a typo
+// in the password given and a password changed on the server.
+TEST_F(ServerInstall, AnExistingInstallationThatDoesNotOpenGivesTheServersReasonAndBothHints)
+{
+    const QString password = QStringLiteral("Hinweis-Rolle-4");
+    const QString name = makeRole(password);
+    const QString folder = path("hinted");
+    const Outcome made = installFor(folder, name, password, QStringLiteral("Erster-Zugang-7"));
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QFile ini(folder + QStringLiteral("/Meravo.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    struct Case {
+        const char *name;
+        QString given;
+        QString onServer;  // run as the cluster's owner first
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a typo in the password", password + QLatin1Char('x'), QString(), "password authentication failed"},
+        {"a role that may not log in", password, QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(name),
+         "not permitted to log in"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.onServer.isEmpty())
+            ASSERT_TRUE(asOwner(c.onServer));
+        const Outcome r = installFor(folder, name, c.given);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        for (const char *said : {c.reason, "Check the password given", "changed on the server",
+                                 "--update-server-password"})
+            EXPECT_TRUE(r.err.contains(QLatin1String(said))) << said << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(c.given)) << "the password was shown";
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), before);
+        ini.close();
+    }
 }
 
 TEST_F(ServerInstall, ACreationThatFailsPartWayLeavesTheDatabaseEmpty)
@@ -901,6 +942,30 @@ TEST(InstallProgram, SaysNothingOfAMissingRuntimeFolder)
     EXPECT_FALSE(err.contains(QLatin1String("XDG_RUNTIME_DIR"))) << err.toStdString();
 }
 
+// Over ssh the session's platform may be one that needs a display the step
+// does not have; it opens no window, so it works all the same.
+TEST(InstallProgram, WorksWithAnInheritedPlatformThatHasNoDisplay)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), QStringLiteral("Erster-Zugang-7"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), {tmp.filePath(QStringLiteral("neu"))});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QLatin1String("installed:")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("neu/db/Meravo.mdb"))));
+}
+
 // A system protocol that cannot be written (a full or read-only home, a
 // file left by a run as root) is said on standard error: the step opens no
 // window, ends whole, and a second run keeps only what is whole.
@@ -986,7 +1051,7 @@ TEST_F(ServerInstall, RolePasswordsOfAnyCharactersInstallJoinAndLogIn)
         const Outcome wrong =
             installFor(path(QStringLiteral("pw%1/wrong").arg(n)), name, c.password + QLatin1Char('x'));
         EXPECT_EQ(wrong.exitCode, 1);
-        EXPECT_TRUE(wrong.err.contains(QLatin1String("refused the password"))) << wrong.err.toStdString();
+        EXPECT_TRUE(wrong.err.contains(QLatin1String("password authentication failed"))) << wrong.err.toStdString();
     }
     // The program logs in on the last workstation with SUPERVISOR.
     startProgram(QStringLiteral("Erster-Zugang-7"), path(QStringLiteral("pw%1/ws2/Meravo.INI").arg(n - 1)));
@@ -1028,7 +1093,7 @@ TEST_F(ServerInstall, APasswordNamingAnotherRoleNeverConnectsAsThatRole)
     const QString other = makeRole(QStringLiteral("Anderes-Passwort-3"));
     const Outcome refused = installFor(path("other"), other, hostile, QStringLiteral("Erster-Zugang-7"));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QLatin1String("refused the password"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QLatin1String("password authentication failed"))) << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(decoyPassword));
     QFile ini(path("other.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -1113,12 +1178,13 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     const Outcome wrong = install({home + QStringLiteral("/meravo"), QStringLiteral("--update-server-password")},
                                   {{QStringLiteral("MERAVO_SERVER_PASSWORD"), QStringLiteral("falsch")}});
     EXPECT_EQ(wrong.exitCode, 1);
-    EXPECT_TRUE(wrong.err.contains(QLatin1String("refused the password"))) << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.err.contains(QLatin1String("password authentication failed"))) << wrong.err.toStdString();
     EXPECT_EQ(readIni(), before);
 
     // The README's step, typed on the workstation.
+    // Two blocks: the password step, then the loop over the installations.
     const QStringList blocks = readmeBlocks().value(QStringLiteral("password-change"));
-    ASSERT_EQ(blocks.size(), 1);
+    ASSERT_EQ(blocks.size(), 2);
     QProcess sh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
