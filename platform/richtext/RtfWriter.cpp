@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <charconv>
 #include <cmath>
 
 #include "platform/richtext/CodePages.h"
@@ -20,6 +21,17 @@ struct CharState {
     int highlight = 0;
     int offset = 0;  // twips
     int vAlign = 0;  // 1 super, 2 sub, without a twips offset
+    bool bold = false, italic = false, underline = false, strike = false;
+};
+
+// What a character format comes to in RTF.
+struct CharLook {
+    int font = 0;
+    int color = 0;
+    int highlight = 0;
+    int sizeHalf = 0;
+    int offset = 0;  // twips
+    int vAlign = 0;
     bool bold = false, italic = false, underline = false, strike = false;
 };
 
@@ -117,13 +129,33 @@ private:
     void collect(const QList<Segment> &segs);
     void writeHeader();
     void writeParagraph(const Segment &seg, bool first, bool trailingEmpty);
-    void writeCharFormat(const QTextCharFormat &format, bool hasText);
+    void writeCharFormat(const CharLook &look, bool hasText);
+    // Many fragments and paragraphs share a few formats: each format is
+    // worked out once per write, by its index in the document.
+    const CharLook &charLook(const QTextFragment &f)
+    {
+        const auto it = charLooks.constFind(f.charFormatIndex());
+        return it != charLooks.constEnd() ? it.value() : newCharLook(f.charFormatIndex(), f.charFormat());
+    }
+    const CharLook &charLook(const QTextBlock &b)
+    {
+        const auto it = charLooks.constFind(b.charFormatIndex());
+        return it != charLooks.constEnd() ? it.value() : newCharLook(b.charFormatIndex(), b.charFormat());
+    }
+    const CharLook &newCharLook(int index, const QTextCharFormat &format);
+    const ParaState &paraState(const QTextBlock &block);
     void word(const char *w) { out += QLatin1String(w); delim = true; }
     void word(const char *w, int value)
     {
         out += QLatin1String(w);
-        out += QString::number(value);
+        appendNumber(value);
         delim = true;
+    }
+    void appendNumber(int value)
+    {
+        char digits[12];
+        const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out += QLatin1String(digits, end - digits);
     }
     void text(QStringView t)
     {
@@ -150,6 +182,8 @@ private:
     CharState cs;
     bool fontWritten = false;
     ParaState ps;
+    QHash<int, CharLook> charLooks;
+    QHash<int, ParaState> paraStates;
 };
 
 QList<Segment> Writer::segments() const
@@ -192,20 +226,14 @@ int Writer::colorIndex(const QBrush &brush)
 void Writer::collect(const QList<Segment> &segs)
 {
     bool bullets = false;
-    auto note = [&](const QTextCharFormat &f) {
-        fontIndex(familyOf(f, doc));
-        colorIndex(f.foreground());
-        colorIndex(f.background());
-    };
     for (const Segment &seg : segs) {
-        if (QTextList *list = seg.block.textList())
-            bullets = bullets || isBulletStyle(list->format().style());
+        bullets = bullets || paraState(seg.block).listStyle == QTextListFormat::ListDisc;
         if (seg.start == seg.end)
-            note(seg.block.charFormat());
+            charLook(seg.block);
         for (auto it = seg.block.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (f.position() < seg.end && f.position() + f.length() > seg.start)
-                note(f.charFormat());
+                charLook(f);
         }
     }
     if (bullets) {
@@ -220,8 +248,10 @@ void Writer::writeHeader()
     for (int k = 0; k < fontNames.size(); ++k) {
         QString name = fontNames.at(k);
         name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}')).remove(QLatin1Char('\\'));
-        out += QLatin1String("{\\f") + QString::number(k) + QLatin1String("\\fnil\\fcharset") +
-               QLatin1String(k == symbolFont ? "2 " : "0 ");
+        out += QLatin1String("{\\f");
+        appendNumber(k);
+        out += QLatin1String("\\fnil\\fcharset");
+        out += QLatin1String(k == symbolFont ? "2 " : "0 ");
         appendEscaped(out, name);
         out += QLatin1String(";}");
     }
@@ -233,6 +263,13 @@ void Writer::writeHeader()
         out += QLatin1String("}\r\n");
     }
     out += QLatin1String("\\viewkind4\\uc1");
+}
+
+const ParaState &Writer::paraState(const QTextBlock &block)
+{
+    const int index = block.blockFormatIndex();
+    const auto it = paraStates.constFind(index);
+    return it != paraStates.constEnd() ? it.value() : paraStates.insert(index, paraOf(block)).value();
 }
 
 ParaState Writer::paraOf(const QTextBlock &block) const
@@ -252,57 +289,65 @@ ParaState Writer::paraOf(const QTextBlock &block) const
     return p;
 }
 
-void Writer::writeCharFormat(const QTextCharFormat &f, bool hasText)
+const CharLook &Writer::newCharLook(int index, const QTextCharFormat &f)
 {
-    const int color = colorIndex(f.foreground());
-    if (color != cs.color)
-        word("\\cf", cs.color = color);
-    const int highlight = colorIndex(f.background());
-    if (highlight != cs.highlight)
-        word("\\highlight", cs.highlight = highlight);
-    const bool bold = f.fontWeight() >= QFont::DemiBold;
-    if (bold != cs.bold)
-        word((cs.bold = bold) ? "\\b" : "\\b0");
-    if (f.fontItalic() != cs.italic)
-        word((cs.italic = f.fontItalic()) ? "\\i" : "\\i0");
-    if (f.fontUnderline() != cs.underline)
-        word((cs.underline = f.fontUnderline()) ? "\\ul" : "\\ulnone");
-    if (f.fontStrikeOut() != cs.strike)
-        word((cs.strike = f.fontStrikeOut()) ? "\\strike" : "\\strike0");
+    CharLook look;
+    // The font first, then the colours: the order the tables list them in.
+    look.font = fontIndex(familyOf(f, doc));
+    look.color = colorIndex(f.foreground());
+    look.highlight = colorIndex(f.background());
+    look.bold = f.fontWeight() >= QFont::DemiBold;
+    look.italic = f.fontItalic();
+    look.underline = f.fontUnderline();
+    look.strike = f.fontStrikeOut();
+    look.sizeHalf = int(std::lround(pointSizeOf(f, doc) * 2));
+    look.offset = f.hasProperty(CharOffsetTwips) ? f.intProperty(CharOffsetTwips) : 0;
+    if (look.offset == 0 && f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        look.vAlign = 1;
+    else if (look.offset == 0 && f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        look.vAlign = 2;
+    return charLooks.insert(index, look).value();
+}
 
-    const double points = pointSizeOf(f, doc);
-    const int offset = f.hasProperty(CharOffsetTwips) ? f.intProperty(CharOffsetTwips) : 0;
-    int vAlign = 0;
-    if (offset == 0 && f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-        vAlign = 1;
-    else if (offset == 0 && f.verticalAlignment() == QTextCharFormat::AlignSubScript)
-        vAlign = 2;
-    if (offset != cs.offset || vAlign != cs.vAlign) {
+void Writer::writeCharFormat(const CharLook &f, bool hasText)
+{
+    if (f.color != cs.color)
+        word("\\cf", cs.color = f.color);
+    if (f.highlight != cs.highlight)
+        word("\\highlight", cs.highlight = f.highlight);
+    if (f.bold != cs.bold)
+        word((cs.bold = f.bold) ? "\\b" : "\\b0");
+    if (f.italic != cs.italic)
+        word((cs.italic = f.italic) ? "\\i" : "\\i0");
+    if (f.underline != cs.underline)
+        word((cs.underline = f.underline) ? "\\ul" : "\\ulnone");
+    if (f.strike != cs.strike)
+        word((cs.strike = f.strike) ? "\\strike" : "\\strike0");
+
+    if (f.offset != cs.offset || f.vAlign != cs.vAlign) {
         if (cs.offset != 0 || cs.vAlign != 0)
             word("\\nosupersub");
         if (cs.offset != 0)
             word("\\up0");
         // \super and \sub let readers that know no offset show the raise.
-        if (offset > 0 || vAlign == 1)
+        if (f.offset > 0 || f.vAlign == 1)
             word("\\super");
-        else if (offset < 0 || vAlign == 2)
+        else if (f.offset < 0 || f.vAlign == 2)
             word("\\sub");
-        if (offset > 0)
-            word("\\up", int(std::lround(offset / 10.0)));
-        else if (offset < 0)
-            word("\\dn", int(std::lround(-offset / 10.0)));
-        cs.offset = offset;
-        cs.vAlign = vAlign;
+        if (f.offset > 0)
+            word("\\up", int(std::lround(f.offset / 10.0)));
+        else if (f.offset < 0)
+            word("\\dn", int(std::lround(-f.offset / 10.0)));
+        cs.offset = f.offset;
+        cs.vAlign = f.vAlign;
     }
 
-    const int font = fontIndex(familyOf(f, doc));
-    if (font != cs.font || (hasText && !fontWritten)) {
-        word("\\f", cs.font = font);
+    if (f.font != cs.font || (hasText && !fontWritten)) {
+        word("\\f", cs.font = f.font);
         fontWritten = fontWritten || hasText;
     }
-    const int size = int(std::lround(points * 2));
-    if (size != cs.sizeHalf)
-        word("\\fs", cs.sizeHalf = size);
+    if (f.sizeHalf != cs.sizeHalf)
+        word("\\fs", cs.sizeHalf = f.sizeHalf);
 }
 
 void Writer::writeParagraph(const Segment &seg, bool first, bool trailingEmpty)
@@ -316,7 +361,7 @@ void Writer::writeParagraph(const Segment &seg, bool first, bool trailingEmpty)
     if (trailingEmpty)
         return;  // the break that the range ends with; its paragraph lies outside
 
-    const ParaState p = paraOf(seg.block);
+    const ParaState p = paraState(seg.block);
     const bool changed = first || !(p == ps);
     if (changed)
         word("\\pard");
@@ -324,7 +369,9 @@ void Writer::writeParagraph(const Segment &seg, bool first, bool trailingEmpty)
         const bool bullet = p.listStyle == QTextListFormat::ListDisc;
         const int symbol = qMax(symbolFont, 0);
         if (bullet) {
-            out += QLatin1String("{\\pntext\\f") + QString::number(symbol) + QLatin1String("\\'b7\\tab}");
+            out += QLatin1String("{\\pntext\\f");
+            appendNumber(symbol);
+            out += QLatin1String("\\'b7\\tab}");
         } else {
             out += QLatin1String("{\\pntext\\f0 ");
             appendEscaped(out, seg.block.textList()->itemText(seg.block));
@@ -361,18 +408,22 @@ void Writer::writeParagraph(const Segment &seg, bool first, bool trailingEmpty)
     }
 
     bool wroteText = false;
+    QString blockText;  // read once for all its fragments
+    const int blockStart = seg.block.position();
     for (auto it = seg.block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         const int start = qMax(seg.start, f.position());
         const int end = qMin(seg.end, f.position() + f.length());
         if (start >= end)
             continue;
-        writeCharFormat(f.charFormat(), true);
-        text(QStringView(f.text()).sliced(start - f.position(), end - start));
+        if (!wroteText)
+            blockText = seg.block.text();
+        writeCharFormat(charLook(f), true);
+        text(QStringView(blockText).sliced(start - blockStart, end - start));
         wroteText = true;
     }
     if (!wroteText)
-        writeCharFormat(seg.block.charFormat(), false);
+        writeCharFormat(charLook(seg.block), false);
 }
 
 QString Writer::run()

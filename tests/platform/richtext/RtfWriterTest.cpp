@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <functional>
@@ -233,5 +236,33 @@ TEST(RtfWriter, RoundTripsWhatItReads)
         doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
         RtfReader::read(rtf, &doc);
         EXPECT_EQ(roundTrip(&doc), describe(&doc)) << rtf.toStdString();
+    }
+}
+
+// What the writer made of each input of the reader's corpus, whole and from a
+// third of it to its end, when it was recorded: output stays byte for byte.
+TEST(RtfWriter, WritesTheCorpusAsRecorded)
+{
+    const QDir corpus(QDir::cleanPath(QStringLiteral(MERAVO_TEST_DATA_DIR "/../fuzz/corpus")));
+    const QDir written(QStringLiteral(MERAVO_TEST_DATA_DIR "/written"));
+    const QStringList inputs = corpus.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(inputs.isEmpty()) << corpus.path().toStdString();
+    for (const QString &name : inputs) {
+        QFile input(corpus.filePath(name));
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly)) << name.toStdString();
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+        RtfReader::readBytes(input.readAll(), &doc);
+        const int length = doc.characterCount() - 1;
+        const QPair<QString, QString> outputs[] = {
+            {QStringLiteral(".whole.rtf"), RtfWriter::write(&doc)},
+            {QStringLiteral(".part.rtf"), RtfWriter::write(&doc, length / 3, length)},
+        };
+        for (const auto &[suffix, rtf] : outputs) {
+            const QString base = QFileInfo(name).completeBaseName() + suffix;
+            QFile recorded(written.filePath(base));
+            ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << base.toStdString();
+            EXPECT_EQ(rtf, QString::fromLatin1(recorded.readAll())) << base.toStdString();
+        }
     }
 }
