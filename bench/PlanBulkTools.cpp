@@ -14,7 +14,8 @@
 // memory high-water mark of each side (sqlite_peak_ratio). After each run
 // both plans must hold the same areas, lines and relation rows (and the
 // check the same number of findings); a side that fails, shows a message or
-// changes nothing ends the run with an error. MERAVO_BENCH_BREAK=ours or
+// changes nothing ends the run with an error. Both sides' files are open
+// before the time starts and closed after it ends. MERAVO_BENCH_BREAK=ours or
 // =baseline drops the relation table from that side's copy, to show that.
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -339,9 +341,13 @@ void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline, bool cha
     for (auto _ : state) {
         const QString oursFile = plan().copy("ours");
         const QString baseFile = plan().copy("baseline");
+        // Both sides are opened before and closed after the timed work, as a
+        // user runs a tool on a database already open; the checkpoint of
+        // their closing stays out of the time on both.
         useCopy(oursFile);
+        auto raw = std::make_unique<Raw>(baseFile);
         plan().messages.clear();
-        bool oursDone = false, baseDone = false;
+        bool oursDone = false;
         timing.run(
             [&] {
                 sqlite3_memory_highwater(1);
@@ -350,11 +356,11 @@ void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline, bool cha
             },
             [&] {
                 sqlite3_memory_highwater(1);
-                Raw raw(baseFile);
-                baseline(raw);
-                baseDone = raw.ok;
+                baseline(*raw);
                 basePeak = std::max(basePeak, sqlite3_memory_highwater(1));
             });
+        const bool baseDone = raw->ok;
+        raw.reset();
         DBTOOLS::CloseDB();
         QString failure;
         if (oursFile.isEmpty() || baseFile.isEmpty())

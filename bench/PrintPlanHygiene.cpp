@@ -3,12 +3,15 @@
 // rich texts, the shipped layout), against a baseline that reads the same
 // rows and list look-ups through raw sqlite3 and lays out the same plain and
 // rich texts with QTextDocument on a plain QPdfWriter. ratio = ours / baseline.
-// Our PDF must have pages and no box shown, the baseline every line on its
+// Our engine must draw a table row for every plan line, once each, on the
+// pages this layout takes, with no box shown; the baseline every line on its
 // 200 pages with every statement run.
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -29,7 +33,9 @@
 #include "platform/db/Engine.h"
 #include "platform/db/JetRewriter.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/report/Engine.h"
 #include "platform/report/OutputService.h"
+#include "platform/report/ReportTypes.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
 #include "printing/HygienePrinting.h"
@@ -45,6 +51,8 @@ namespace {
 
 constexpr int Lines = 2400;
 constexpr int LinesPerPage = 12;
+// The pages of our plan in the shipped layout, counted once.
+constexpr int OurPages = 200;
 
 QString wieText(int i)
 {
@@ -58,6 +66,33 @@ QString wieRtf(int i)
         .arg(i);
 }
 
+// Our engine, noting the plan line of each table row it drew: the number in
+// the line's "Wie" text, the one field of the layout that tells lines apart.
+class RowNotingEngine : public report::Engine {
+public:
+    QList<int> drawn;
+
+    qint32 defineField(qint32 job, const QString &name, const QString &content, qint32 type) override
+    {
+        static const QRegularExpression step(QStringLiteral("Schritt (\\d+):"));
+        if (name == QLatin1String("WieRTF")) {
+            const QRegularExpressionMatch m = step.match(content);
+            m_line = m.hasMatch() ? m.captured(1).toInt() : 0;
+        }
+        return Engine::defineField(job, name, content, type);
+    }
+    qint32 printFields(qint32 job) override
+    {
+        const qint32 result = Engine::printFields(job);
+        if (result == report::Ok)
+            drawn << m_line;
+        return result;
+    }
+
+private:
+    int m_line = 0;
+};
+
 struct PlanData {
     QTemporaryDir dir;
     QString file;
@@ -65,6 +100,7 @@ struct PlanData {
     util::ShellServices shell;
     ui::ScriptedMessageService messages;
     report::ScriptedOutputService output;
+    RowNotingEngine engine;
 
     PlanData()
     {
@@ -75,6 +111,7 @@ struct PlanData {
         util::ShellServices::install(&shell);
         ui::MessageService::install(&messages);
         report::OutputService::install(&output);
+        PRNTOOLS::SetLibrary(&engine);
         file = dir.path() + QStringLiteral("/plan.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
@@ -243,14 +280,22 @@ void HygienePlan200Pages(benchmark::State &state)
         QFile::remove(oursPdf);
         QFile::remove(basePdf);
         data.messages.clear();
+        data.engine.drawn.clear();
         int lines = 0;
         timing.run([&] { ours(data); }, [&] { lines = baseline(data); });
         const int oursPages = pdfPages(oursPdf), basePages = pdfPages(basePdf);
+        QList<int> drawn = data.engine.drawn;
+        std::sort(drawn.begin(), drawn.end());
+        QList<int> every;
+        for (int i = 1; i <= Lines; ++i)
+            every << i;
         QString failure;
         if (!data.messages.shown().isEmpty())
             failure = QStringLiteral("a box: ") + data.messages.shown().first().text.left(200);
-        else if (oursPages < Lines / LinesPerPage / 2)
-            failure = QStringLiteral("our plan has %1 pages").arg(oursPages);
+        else if (drawn != every)
+            failure = QStringLiteral("our plan drew %1 rows, not each of its %2 lines once").arg(drawn.size()).arg(Lines);
+        else if (oursPages != OurPages)
+            failure = QStringLiteral("our plan has %1 pages, not %2").arg(oursPages).arg(OurPages);
         else if (lines != Lines || basePages != Lines / LinesPerPage)
             failure = QStringLiteral("the baseline printed %1 lines on %2 pages").arg(lines).arg(basePages);
         if (failsRun(state, failure))
