@@ -72,6 +72,7 @@ Adresse::Adresse(QWidget *owner, qint16) : CatalogueForm(owner, clinicSettings()
     Info->setObjectName(QStringLiteral("Info"));
     Info->setProperty("Tag", QStringLiteral("INFO"));
     Info->setMaximumHeight(60);
+    Info->setTabChangesFocus(true);
     Setting = new QPlainTextEdit(topArea());
     Setting->setObjectName(QStringLiteral("Setting"));
     Setting->hide();
@@ -263,4 +264,9 @@ void Adresse::ResizeForm()
     if (height() != cardPx)
         resize(width(), cardPx);
     topArea()->setGeometry(0, 0, width(), cardPx);
+}
+
+QList<QWidget *> Adresse::CardTabOrder() const
+{
+    return {Code, Bezeich, Name2, Strasse, PLZ, Ort, Tel, Fax, HFK, HygBeauftrag, ArztLeit, LeitOArzt, Info};
 }

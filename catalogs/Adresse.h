@@ -33,6 +33,7 @@ public:
     void ShowKlinikDaten();
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     void InitStammForm() override;
     void AfterLoad() override;
     void DisableStammFields() override;

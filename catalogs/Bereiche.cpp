@@ -347,3 +347,9 @@ void Bereiche::frequencyEdited(int col, int row)
     HaeufTab->Refresh();
     SetFormMode();
 }
+
+QList<QWidget *> Bereiche::CardTabOrder() const
+{
+    // The page tabs themselves: the tab box holds the card.
+    return {SSTab1->focusProxy(), Code, HTMLtxt, Bezeich, Personal[0], Personal[1], NoPrintChk, HaeufTab};
+}

@@ -36,6 +36,7 @@ public:
     grid::SpreadGrid *HaeufTab = nullptr;
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     void InitStammForm() override;
     void ClearStammCard() override;
     void DisableStammFields() override;

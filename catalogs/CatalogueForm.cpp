@@ -198,7 +198,7 @@ void CatalogueForm::buildControls()
     searchRow->addWidget(BMSeekEntkoppeln, 0, Qt::AlignBottom);
     m_topLayout->addWidget(SuchFrame);
 
-    auto *buttons = new QVBoxLayout;
+    m_buttons = new QVBoxLayout;
     BMAccept = new QPushButton(QStringLiteral("&Neu-"), m_top);
     BMAccept->setObjectName(QStringLiteral("BMAccept"));
     BMDel = new QPushButton(QStringLiteral("&Löschen-"), m_top);
@@ -207,10 +207,10 @@ void CatalogueForm::buildControls()
     BMEnd->setObjectName(QStringLiteral("BMEnd"));
     for (QPushButton *b : {BMAccept, BMDel, BMEnd}) {
         b->setMinimumWidth(90);
-        buttons->addWidget(b);
+        m_buttons->addWidget(b);
     }
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
+    m_buttons->addStretch(1);
+    outer->addLayout(m_buttons);
 
     SuchErgTab = new grid::SpreadGrid(this);
     SuchErgTab->setObjectName(QStringLiteral("SuchErgTab"));
@@ -339,6 +339,7 @@ void CatalogueForm::Load()
         }
     }
     InitStammForm();
+    orderTabChain();
     m_count = CountEntries();
     connectChangeEvents();
     NoDisplay();
@@ -346,6 +347,24 @@ void CatalogueForm::Load()
     setState(0);
     AfterLoad();
     VBTools::WaitCursorOff();
+}
+
+QList<QWidget *> CatalogueForm::CardTabOrder() const
+{
+    return {Code, Bezeich};
+}
+
+void CatalogueForm::orderTabChain()
+{
+    // In the order the controls were made, Tab would run from the
+    // designation into the search and pass the buttons before the fields a
+    // form adds to the card.
+    QList<QWidget *> chain = CardTabOrder();
+    for (int i = 0; i < m_buttons->count(); ++i)
+        if (QWidget *button = m_buttons->itemAt(i)->widget())
+            chain << button;
+    chain << SuchTab << BMSeekEntkoppeln << SuchErgTab;
+    VBTools::SetTabChain(chain);
 }
 
 void CatalogueForm::InitStammForm()

@@ -171,6 +171,9 @@ protected:
     virtual void Save();
     // The last step of loading.
     virtual void AfterLoad() {}
+    // The card's controls in the order Tab walks them, top to bottom; the
+    // buttons and the search follow.
+    virtual QList<QWidget *> CardTabOrder() const;
     // Called after a save or delete committed.
     virtual void AfterSave(bool wasNew) { Q_UNUSED(wasNew); }
     // The search's plan kind for areas; -1: the current one.
@@ -183,6 +186,8 @@ protected:
     // Where forms put controls beside the card (below the code and designation rows).
     QVBoxLayout *topLayout() const { return m_topLayout; }
     QWidget *topArea() const { return m_top; }
+    // The button column beside the card (BMAccept, BMDel, BMEnd).
+    QVBoxLayout *buttonLayout() const { return m_buttons; }
     void setCardHeight(qint32 twips) { m_settings.cardHeight = twips; }
     void setCardWidth(qint32 twips) { m_settings.cardWidth = twips; }
     void setTag(const QString &tag);
@@ -240,10 +245,12 @@ private:
                   const QString &message = QString());
     bool reread(qint32 recid, const QList<CardValue> &expected);
     void unload();
+    void orderTabChain();
 
     QWidget *m_top = nullptr;
     QVBoxLayout *m_topLayout = nullptr;
     QGridLayout *m_cardLayout = nullptr;
+    QVBoxLayout *m_buttons = nullptr;
     bool m_unloaded = false;
     bool m_handingBack = false;
 };

@@ -83,20 +83,21 @@ Checkpoints::Checkpoints(QWidget *owner, qint16) : CatalogueForm(owner, objectSe
     KlinikTabList = codeGrid(StammFrame, "KlinikTabList");
     card->addWidget(KlinikLab, 3, 0);
     card->addWidget(KlinikTabList, 3, 1, 1, 2);
-    auto *linkLab = new QLabel(QStringLiteral("HTML-Link"), StammFrame);
-    linkLab->setObjectName(QStringLiteral("LinkLab"));
-    LinkComTab = new grid::SpreadGrid(StammFrame);
-    LinkComTab->setObjectName(QStringLiteral("LinkComTab"));
-    LinkComTab->setFixedHeight(24);
-    card->addWidget(linkLab, 4, 0);
-    card->addWidget(LinkComTab, 4, 1, 1, 2);
+    // The flags right below the symbol: Tab goes from the symbol to them.
     auto *flags = new QHBoxLayout;
     ObjektChk = flagBox(StammFrame, "ObjektChk", QStringLiteral("Objekt"), "OBJEKT");
     CheckpointCHK = flagBox(StammFrame, "CheckpointCHK", QStringLiteral("Checkpunkt "), "CHECKPOINT");
     flags->addWidget(ObjektChk);
     flags->addWidget(CheckpointCHK);
     flags->addStretch(1);
-    card->addLayout(flags, 5, 1, 1, 2);
+    card->addLayout(flags, 4, 1, 1, 2);
+    auto *linkLab = new QLabel(QStringLiteral("HTML-Link"), StammFrame);
+    linkLab->setObjectName(QStringLiteral("LinkLab"));
+    LinkComTab = new grid::SpreadGrid(StammFrame);
+    LinkComTab->setObjectName(QStringLiteral("LinkComTab"));
+    LinkComTab->setFixedHeight(24);
+    card->addWidget(linkLab, 5, 0);
+    card->addWidget(LinkComTab, 5, 1, 1, 2);
     Picture1 = new QLabel(StammFrame);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFixedSize(96, 96);
@@ -145,6 +146,9 @@ Checkpoints::Checkpoints(QWidget *owner, qint16) : CatalogueForm(owner, objectSe
         VBTools::SafeSetFocus(forward ? static_cast<QWidget *>(KlinikTabList) : static_cast<QWidget *>(Bezeich));
     });
     bindComboGrid(LinkComTab, m_combo.get());
+    // Tab leaves the one-cell list on to the buttons.
+    connect(LinkComTab, &grid::SpreadGrid::advance, this,
+            [this](bool forward) { TabTools::TabAdvance(LinkComTab, 1, 1, forward, BMAccept, CheckpointCHK); });
     // Delete empties the criteria row and searches afresh.
     connect(SuchTab, &grid::SpreadGrid::keyDown, this, [this](int &key, int) {
         if (key != grid::vk::Delete || SuchTab->EditMode())
@@ -451,4 +455,9 @@ void Checkpoints::fitGrids()
     fitCodeGrid(LinkComTab);
     if (m_combo)
         m_combo->ResizeWith();
+}
+
+QList<QWidget *> Checkpoints::CardTabOrder() const
+{
+    return {Code, Bezeich, Listtab, KlinikTabList, ObjektChk, CheckpointCHK, LinkComTab};
 }

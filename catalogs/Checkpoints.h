@@ -41,6 +41,7 @@ public:
     ComboBoxCls *combo() const { return m_combo.get(); }
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     void fitGrids() override;
     void InitStammForm() override;
     void ClearStammCard() override;

@@ -96,8 +96,7 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     BMDel->setText(QStringLiteral("&Löschen"));
     BMDruck = new QPushButton(QStringLiteral("&Drucken"), BMDel->parentWidget());
     BMDruck->setObjectName(QStringLiteral("BMDruck"));
-    if (auto *buttons = qobject_cast<QBoxLayout *>(BMDel->parentWidget()->layout()->itemAt(1)->layout()))
-        buttons->insertWidget(2, BMDruck);
+    buttonLayout()->insertWidget(2, BMDruck);
     BezeichLab->setStyleSheet(QStringLiteral("color: blue;"));
 
     QGridLayout *card = cardLayout();
@@ -133,6 +132,8 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
         auto *page = new QWidget;
         pageLayouts[p] = new QGridLayout(page);
         auto *scroll = new TextPageScroll;
+        // The texts take the focus; the page itself shows none.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(page);
@@ -177,6 +178,9 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     });
     bindComboGrid(LinkComTab, m_combo.get());
     connect(LinkComTab, &grid::SpreadGrid::cellDoubleClicked, this, [this](int, int) { Fillcombo(*m_combo); });
+    // Tab leaves the one-cell list on to the texts.
+    connect(LinkComTab, &grid::SpreadGrid::advance, this,
+            [this](bool forward) { TabTools::TabAdvance(LinkComTab, 1, 1, forward, SSTab1, KONZTAB); });
 }
 
 bool Desinfekt::eventFilter(QObject *watched, QEvent *event)
@@ -206,6 +210,15 @@ bool Desinfekt::eventFilter(QObject *watched, QEvent *event)
 }
 
 Desinfekt::~Desinfekt() = default;
+
+QList<QWidget *> Desinfekt::CardTabOrder() const
+{
+    // The page tabs themselves: the tab box holds the texts.
+    QList<QWidget *> order{Code, Bezeich, WIRKSTOFF, KONZTAB, LinkComTab, SSTab1->focusProxy()};
+    for (QPlainTextEdit *text : DesinfText)
+        order << text;
+    return order;
+}
 
 void Desinfekt::InitTableName()
 {

@@ -45,6 +45,7 @@ public:
     static bool IsDocumentName(const QString &name);
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     void fitGrids() override;
     void InitStammForm() override;
     void ClearStammCard() override;

@@ -175,3 +175,8 @@ QString Gruppe::ListRowText()
 {
     return QStringLiteral("\t\t") + Code->text().trimmed() + QLatin1Char('\t') + Bezeich->text().trimmed();
 }
+
+QList<QWidget *> Gruppe::CardTabOrder() const
+{
+    return {Code, HTMLtxt, Bezeich};
+}

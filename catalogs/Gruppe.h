@@ -19,6 +19,7 @@ public:
     static QString SearchStatement(int column, const QString &typed);
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     QString KeyColumn() const override { return QStringLiteral("TYP"); }
     void ShowStammRecord() override;
     void ClearStammCard() override;

@@ -52,6 +52,8 @@ STDText::STDText(QWidget *owner, qint16) : CatalogueForm(owner, textSettings())
     RtfTextFeld = new richtext::RichTextBox(StammFrame);
     RtfTextFeld->setObjectName(QStringLiteral("RtfTextFeld"));
     RtfTextFeld->setMinimumHeight(140);
+    // Tab goes on to the buttons; the text is edited in its own editor.
+    RtfTextFeld->setTabChangesFocus(true);
     card->addWidget(TextLab, 1, 0, Qt::AlignTop);
     card->addWidget(RtfTextFeld, 1, 1, 1, 3);
     RtfTextFeld->viewport()->installEventFilter(this);
@@ -196,4 +198,9 @@ bool STDText::DeleteStammRecord(qint32 recid)
     statement.SQLDelete(vb::Variant(qint32(tableNr())));
     statement.SQLWhere(QStringLiteral("STD_RECID = ") + QString::number(recid));
     return DBTOOLS::ExecSQL(statement.SQL(), statement.SQLRecordMode(), false, true);
+}
+
+QList<QWidget *> STDText::CardTabOrder() const
+{
+    return {Code, Bezeich, RtfTextFeld};
 }

@@ -23,6 +23,7 @@ public:
     static QString ListText(const QString &plainText);
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     void InitStammForm() override;
     void AfterLoad() override;
     void ClearStammCard() override;

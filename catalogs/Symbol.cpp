@@ -269,3 +269,8 @@ QString Symbol::UsedIn()
     }
     return used ? DBTOOLS::GetTabCaption(201) : QString();
 }
+
+QList<QWidget *> Symbol::CardTabOrder() const
+{
+    return {Code, SearchImage, Bezeich};
+}

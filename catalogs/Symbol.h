@@ -27,6 +27,7 @@ public:
     void ShowFreePictures();
 
 protected:
+    QList<QWidget *> CardTabOrder() const override;
     void ClearStammCard() override;
     void DisableStammFields() override;
     void EnableStammFields() override;

@@ -701,6 +701,12 @@ void SafeSetFocus(QWidget *control)
         control->setFocus();
 }
 
+void SetTabChain(const QList<QWidget *> &controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
 void SelectAllText(QWidget *textBox)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(textBox))

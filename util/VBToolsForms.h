@@ -9,6 +9,7 @@
 // the Tag is empty. Controls are found by objectName without regard to case.
 // A list entry's record number is its ItemData (platform/ui/ListItemData.h).
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -92,6 +93,9 @@ void HideControls(QWidget *c1, QWidget *c2 = nullptr, QWidget *c3 = nullptr, QWi
 void TrimTextBoxes(QWidget *form);
 // Focus only for an enabled control; nullptr is ignored.
 void SafeSetFocus(QWidget *control);
+// Tab walks the controls in the order given (the window's other controls
+// come after the last and before the first).
+void SetTabChain(const QList<QWidget *> &controls);
 void SelectAllText(QWidget *textBox);
 // True when the caption (of a label) or the text, blanks trimmed, is empty.
 bool IsControlEmpty(const QWidget *control);

@@ -1,0 +1,78 @@
+#pragma once
+
+// Tab pressed again and again from the focus widget, as a user walks a form:
+// the controls that get the focus, each once, in order.
+
+#include <QApplication>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "platform/grid/SpreadGrid.h"
+
+namespace testsupport {
+
+// The focus widget's name, with its index where controls share a name.
+inline QString focusName()
+{
+    const QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("<none>");
+    // A page tab stands for its tab box, a grid's cell editor for its grid.
+    if (qobject_cast<const QTabBar *>(w) && qobject_cast<const QTabWidget *>(w->parentWidget()))
+        w = w->parentWidget();
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<const grid::SpreadGrid *>(p)) {
+            w = p;
+            break;
+        }
+    QString name = w->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(w->metaObject()->className());
+    const QVariant index = w->property("Index");
+    if (index.isValid() && w->objectName() != QLatin1String("Code"))
+        name += QStringLiteral("(%1)").arg(index.toInt());
+    return name;
+}
+
+// Presses Tab from the focus widget until the focus comes back to it
+// or stays where it is (a grid moves on from cell to cell first); each
+// control once, in the order it gets the focus.
+inline QStringList tabWalk()
+{
+    const auto where = [] {
+        QString key = focusName();
+        for (QWidget *p = QApplication::focusWidget(); p; p = p->parentWidget())
+            if (auto *g = qobject_cast<grid::SpreadGrid *>(p)) {
+                key += QStringLiteral("@%1,%2").arg(g->ActiveCol()).arg(g->ActiveRow());
+                break;
+            }
+        return key;
+    };
+    QStringList walk{focusName()};
+    QString last = where();
+    for (int i = 0; i < 1000; ++i) {
+        // A list that dropped down when its box got the focus is closed first.
+        if (QWidget *list = QApplication::activePopupWidget())
+            list->close();
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+        QApplication::processEvents();
+        const QString name = focusName();
+        const QString now = where();
+        // Back at the start, once it was left (a grid keeps the focus from
+        // cell to cell).
+        if (name == walk.first() && walk.size() > 1)
+            break;
+        if (now == last) {
+            walk << QStringLiteral("(stays)");
+            break;
+        }
+        last = now;
+        if (name != walk.last())
+            walk << name;
+    }
+    return walk;
+}
+
+}  // namespace testsupport
