@@ -11,11 +11,14 @@
 // FakeMainWindow, which records what it was told.
 
 #include <QHash>
+#include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QLabel;
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -76,9 +79,16 @@ public:
     virtual QLabel *importLabel() { return nullptr; }
     virtual ui::CommonDialog *commonDialog() { return nullptr; }
 
-    // Saves the position, closes the print job and ends the program (through
-    // the exit service).
+    // Asks each window with unsaved work; then saves the position, closes
+    // the print job and ends the program (through the exit service). Returns
+    // with the program running when a window stayed open.
     virtual void unload() = 0;
+
+    // A command's form that keeps the window disabled until it is gone; the
+    // window is enabled again then, unless another form still holds it.
+    void holdUntilGone(QObject *form);
+    // True while a form other than `form` holds the window.
+    bool heldByOtherThan(const QObject *form) const;
 
     // The maintenance user's placement: normal state, near the top-left
     // corner of the screen, small.
@@ -89,6 +99,9 @@ public:
 
     static MainWindowService *instance();            // null until installed
     static void install(MainWindowService *window);  // not owned; nullptr removes it
+
+private:
+    QList<QPointer<QObject>> m_holders;
 };
 
 // A main window for tests: remembers every setting, shows nothing unless a

@@ -1,6 +1,7 @@
 #include "framework/UnsavedWork.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/ui/MessageService.h"
@@ -32,11 +33,23 @@ bool ConfirmClose(const QList<QWidget *> &windows)
         if (work && !work->ConfirmClose())
             return false;
     }
-    for (const QPointer<QWidget> &window : open) {
-        if (auto *work = dynamic_cast<UnsavedWork *>(window.data()))
-            work->SkipNextQuestion();
-    }
+    QList<QWidget *> asked;
+    for (const QPointer<QWidget> &window : open)
+        if (window)
+            asked << window.data();
+    SkipQuestionForThisClose(asked);
     return true;
+}
+
+void SkipQuestionForThisClose(const QList<QWidget *> &windows)
+{
+    for (QWidget *window : windows) {
+        auto *work = dynamic_cast<UnsavedWork *>(window);
+        if (!work)
+            continue;
+        work->SkipNextQuestion();
+        QTimer::singleShot(0, window, [work] { work->SkipNextQuestion(false); });
+    }
 }
 
 QList<QWidget *> OwnedWindows(const QWidget *owner)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <functional>
 
+#include "platform/ui/UnsavedWork.h"
+
 class QWidget;
 
 namespace framework {
@@ -21,40 +23,18 @@ inline constexpr int MsgSaveBeforeClose = 2595;
 // message). True when the window may close: saved, or discarded.
 bool AskSaveBeforeClose(QWidget *window, const std::function<bool()> &save);
 
-class UnsavedWork {
-public:
-    virtual ~UnsavedWork() = default;
-
-    // True when the window may close now: nothing unsaved, the work saved, or
-    // the user discarded it. Asks as needed.
-    virtual bool ConfirmClose() = 0;
-
-    // True when ConfirmClose asks about the windows this one owns as well.
-    virtual bool ConfirmsOwnedWindows() const { return false; }
-
-    // The next close of the window goes without the question: it was asked
-    // already for this close.
-    void SkipNextQuestion() { m_skipQuestion = true; }
-
-protected:
-    // For the window's closeEvent: the question unless it was asked already.
-    bool MayClose()
-    {
-        if (m_skipQuestion) {
-            m_skipQuestion = false;
-            return true;
-        }
-        return ConfirmClose();
-    }
-
-private:
-    bool m_skipQuestion = false;
-};
+// The interface lies below the framework, so that the report designer joins too.
+using UnsavedWork = ui::UnsavedWork;
 
 // Each of the windows that has unsaved work is asked in turn; false at the
 // first that stays open (all stay open then). When all may close, none of
-// them asks again when it is closed next.
+// them asks again when it is closed at once (SkipQuestionForThisClose).
 bool ConfirmClose(const QList<QWidget *> &windows);
+
+// The windows with unsaved work close without their question if they close
+// before the event loop runs again; a close after that asks again, since
+// the user may have typed meanwhile.
+void SkipQuestionForThisClose(const QList<QWidget *> &windows);
 
 // The shown windows that `owner` owns (its Qt children that are windows), in
 // the order they were opened.

@@ -653,7 +653,7 @@ grid::SpreadGrid *HTMLLayouter::gridOf(int number) const
 
 void HTMLLayouter::closeEvent(QCloseEvent *event)
 {
-    if (!testsave()) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

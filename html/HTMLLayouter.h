@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "html/HtmlTableLayout.h"
+#include "framework/UnsavedWork.h"
 #include "platform/ui/CommonDialogs.h"
 
 class QAction;
@@ -39,11 +40,14 @@ class HtmlLayoutTemplate;
 struct HtmlCellLayout;
 }
 
-class HTMLLayouter : public QWidget {
+class HTMLLayouter : public QWidget, public framework::UnsavedWork {
     Q_OBJECT
 public:
     explicit HTMLLayouter(QWidget *owner = nullptr);
     ~HTMLLayouter() override;
+
+    // The question of testsave.
+    bool ConfirmClose() override { return testsave(); }
 
     // ---- Controls ----
     QGroupBox *KopfFrame = nullptr;

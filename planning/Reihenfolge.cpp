@@ -603,12 +603,17 @@ void Reihenfolge::endDrag()
         m_tip->close();
 }
 
+bool Reihenfolge::ConfirmClose()
+{
+    return FormShowMode->Value() != 1 || framework::AskSaveBeforeClose(this, [this] {
+               BMACCEPTClick();
+               return FormShowMode->Value() == 0;
+           });
+}
+
 void Reihenfolge::closeEvent(QCloseEvent *event)
 {
-    if (!m_unloading && FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] {
-            BMACCEPTClick();
-            return FormShowMode->Value() == 0;
-        })) {
+    if (!m_unloading && !MayClose()) {
         event->ignore();
         return;
     }

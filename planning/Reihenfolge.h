@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "data/DBTOOLSExec.h"
+#include "framework/UnsavedWork.h"
 
 class QPushButton;
 class SeekCls;
@@ -39,11 +40,14 @@ private:
     bool m_warning = false;
 };
 
-class Reihenfolge : public QWidget {
+class Reihenfolge : public QWidget, public framework::UnsavedWork {
     Q_OBJECT
 public:
     explicit Reihenfolge(QWidget *owner = nullptr);
     ~Reihenfolge() override;
+
+    // Asks about a changed order (state 1).
+    bool ConfirmClose() override;
 
     void InitForm();
     void FillSortTable();

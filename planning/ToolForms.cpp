@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QWidget>
 
+#include "framework/MainWindowService.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsForms.h"
 
@@ -13,7 +14,10 @@ void Unload(QWidget *form, bool &unloading, QCloseEvent *event)
     if (!unloading) {
         unloading = true;
         VBTools::SaveFormPosition(form);
-        util::ShellServices::instance().setMainWindowEnabled(true);
+        // A form opened meanwhile may hold the main window.
+        const framework::MainWindowService *main = framework::MainWindowService::instance();
+        if (!main || !main->heldByOtherThan(form))
+            util::ShellServices::instance().setMainWindowEnabled(true);
     }
     event->accept();
 }

@@ -8,7 +8,7 @@ class QWidget;
 namespace ToolForms {
 
 // Unloading (also by the close box): the position is saved once and the
-// main window enabled again.
+// main window enabled again, unless another form holds it.
 void Unload(QWidget *form, bool &unloading, QCloseEvent *event);
 
 }  // namespace ToolForms

@@ -12,6 +12,7 @@
 #include <QSessionManager>
 #include <QWindow>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -67,6 +68,20 @@ QPair<int, int> key(CommandSource source, int index)
     return {int(source), index};
 }
 
+// The main window that asks before every end of the program (the newest).
+MainMenu *g_asking = nullptr;
+
+class SessionManagerEnd : public MainMenu::SessionEnd {
+public:
+    explicit SessionManagerEnd(QSessionManager &manager) : m_manager(manager) {}
+    bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+    void release() override { m_manager.release(); }
+    void cancel() override { m_manager.cancel(); }
+
+private:
+    QSessionManager &m_manager;
+};
+
 }  // namespace
 
 MainMenu::MainMenu(QWidget *parent) : QMainWindow(parent)
@@ -109,11 +124,26 @@ MainMenu::MainMenu(QWidget *parent) : QMainWindow(parent)
     // Input meant for this window while a form keeps it disabled, and the
     // forms' activation and showing, pass through eventFilter.
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainMenu::commitData, Qt::DirectConnection);
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager &manager) {
+            SessionManagerEnd end(manager);
+            commitData(end);
+        },
+        Qt::DirectConnection);
+    // Whoever ends the program asks the windows first, unless this window's
+    // unloading (or the agreed session end) asked them already.
+    g_asking = this;
+    ui::ExitService::setEndQuestion([] {
+        MainMenu *w = g_asking;
+        return !w || w->m_unloading || w->m_sessionClosing || w->confirmProgramEnd();
+    });
 }
 
 MainMenu::~MainMenu()
 {
+    if (g_asking == this)
+        g_asking = nullptr;
     framework::InstallConverterBox(nullptr);
     if (framework::MainWindowService::instance() == this)
         framework::MainWindowService::install(nullptr);
@@ -308,6 +338,8 @@ void MainMenu::unload()
 {
     if (m_unloading)
         return;
+    if (!m_sessionClosing && !confirmProgramEnd())
+        return;
     m_unloading = true;
     VBTools::SaveFormPosition(this);
     framework::PrintStartService::instance().JobClose();
@@ -384,6 +416,9 @@ bool MainMenu::bringFormForward()
     }
     if (!form)
         return false;
+    // A window manager may minimize a form without its owner.
+    if (form->windowState() & Qt::WindowMinimized)
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->raise();
     form->activateWindow();
     return true;
@@ -400,12 +435,19 @@ bool MainMenu::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::ContextMenu:
+        // Typing or clicking after an agreed session end takes the agreement back.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            m_endConfirmed = false;
         if (!m_enabled && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
             if (event->type() == QEvent::MouseButtonPress)
                 bringFormForward();
             event->accept();
             return true;
         }
+        break;
+    case QEvent::Quit:
+        if (watched == qApp)
+            sessionQuits();
         break;
     case QEvent::WindowActivate:
         if (watched->isWidgetType()) {
@@ -447,18 +489,20 @@ bool MainMenu::eventFilter(QObject *watched, QEvent *event)
 
 void MainMenu::closeEvent(QCloseEvent *event)
 {
-    if (!m_endConfirmed && !m_unloading) {
+    if (!m_sessionClosing) {
+        // Not the close of an agreed session end: that agreement is spent.
+        m_endConfirmed = false;
         // A form keeps the window disabled: the request ends nothing.
-        if (!m_enabled && bringFormForward()) {
-            event->ignore();
-            return;
-        }
-        if (!confirmProgramEnd()) {
+        if (!m_unloading && !m_enabled && bringFormForward()) {
             event->ignore();
             return;
         }
     }
     unload();
+    if (!m_unloading) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -472,17 +516,30 @@ bool MainMenu::confirmProgramEnd()
     return framework::ConfirmClose(windows);
 }
 
-void MainMenu::commitData(QSessionManager &manager)
+void MainMenu::commitData(SessionEnd &end)
 {
+    m_endConfirmed = false;
     // Without leave to ask, nothing can be asked.
-    if (!manager.allowsInteraction())
+    if (!end.allowsInteraction())
         return;
-    const bool end = confirmProgramEnd();
-    manager.release();
-    if (end)
+    const bool agreed = confirmProgramEnd();
+    end.release();
+    if (agreed)
         m_endConfirmed = true;
     else
-        manager.cancel();
+        end.cancel();
+}
+
+void MainMenu::sessionQuits()
+{
+    // The session manager's end arrives as the application's Quit, which
+    // closes every window while it is delivered.
+    if (!m_endConfirmed)
+        return;
+    m_endConfirmed = false;
+    m_sessionClosing = true;
+    framework::SkipQuestionForThisClose(QApplication::topLevelWidgets());
+    QTimer::singleShot(0, this, [this] { m_sessionClosing = false; });
 }
 
 void MainMenu::showPlanungAWPlain()

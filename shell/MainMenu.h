@@ -11,7 +11,6 @@
 #include "shell/MainMenuCommands.h"
 
 class QAction;
-class QSessionManager;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -67,9 +66,20 @@ public:
     // Before the program ends with windows open: each window with unsaved
     // work asks in turn; false when one of them stays open.
     bool confirmProgramEnd();
+
+    // What commitData needs of the desktop session's end (QSessionManager).
+    class SessionEnd {
+    public:
+        virtual ~SessionEnd() = default;
+        virtual bool allowsInteraction() = 0;
+        virtual void release() = 0;
+        virtual void cancel() = 0;
+    };
     // The window system's session end: the same questions, and Cancel in
-    // any of them cancels the end.
-    void commitData(QSessionManager &manager);
+    // any of them cancels the end. Agreed, the windows close without asking
+    // again, but only in the close that the session's end brings; a close
+    // after the end was cancelled elsewhere asks again.
+    void commitData(SessionEnd &end);
 
     // Runs the command of a menu item, toolbar button or the status bar.
     bool runCommand(shell::CommandSource source, int index);
@@ -106,11 +116,17 @@ private:
     void showPlanungAWPlain();
     void showISQL();
 
+    // The session's end quits the program: the windows close without asking
+    // again when the end was agreed and nothing was typed since.
+    void sessionQuits();
+
     QString m_tag = QStringLiteral("Meravo");
     bool m_unloading = false;
     bool m_enabled = true;
-    // The session's end was confirmed: the close that follows goes through.
+    // The session's end was agreed; it counts only for the close it brings.
     bool m_endConfirmed = false;
+    // That close runs now.
+    bool m_sessionClosing = false;
     QPointer<QWidget> m_lastForm;
     QWidget *m_background = nullptr;
     QHash<QPair<int, int>, QAction *> m_actions;  // (source, index)

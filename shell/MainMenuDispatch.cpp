@@ -78,12 +78,6 @@ void notAvailable(const QString &target)
     LanguageBas::ShowMsgVar(MsgNotAvailable, target);
 }
 
-// The window enables the main window again when it is gone.
-void enableWhenGone(framework::MainWindowService &window, QObject *form)
-{
-    QObject::connect(form, &QObject::destroyed, [&window] { window.setWindowEnabled(true); });
-}
-
 }  // namespace
 
 QString LayoutRefusalFromMenu()
@@ -160,7 +154,9 @@ bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
         if (c.source == CommandSource::Extras && c.index == 72) {
             Datenbankpruefung(window);
         } else {
+            // Returns only when a window with unsaved work stayed open.
             window.unload();
+            enable();
         }
         return true;
     }
@@ -178,8 +174,8 @@ bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
         if (QWidget *form = targets.open(target, owner, framework::ShowAs::Modeless)) {
             if (c.how == ShowKind::ModelessAtOnce)
                 enable();
-            else
-                enableWhenGone(window, form);
+            else if (disabled)
+                window.holdUntilGone(form);
         } else {
             enable();
         }
@@ -205,7 +201,7 @@ bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
             break;
         const QVariant shown = targets.call(target, args);
         if (QObject *form = shown.value<QObject *>())
-            enableWhenGone(window, form);
+            window.holdUntilGone(form);
         else
             enable();
         return true;

@@ -523,9 +523,14 @@ void System::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+bool System::ConfirmClose()
+{
+    return FormShowMode->Value() != 1 || framework::AskSaveBeforeClose(this, [this] { return store(); });
+}
+
 void System::closeEvent(QCloseEvent *event)
 {
-    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] { return store(); })) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

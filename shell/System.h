@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <array>
 
+#include "framework/UnsavedWork.h"
+
 class ComboBoxCls;
 class QCheckBox;
 class QComboBox;
@@ -25,10 +27,13 @@ class HiddenCheckBox;
 class IntegerEntry;
 }
 
-class System : public QDialog {
+class System : public QDialog, public framework::UnsavedWork {
     Q_OBJECT
 public:
     explicit System(QWidget *owner = nullptr);
+
+    // Asks about edited settings (state 1).
+    bool ConfirmClose() override;
 
     // 1 unless the form is loading (2).
     void SetFormMode();

@@ -416,9 +416,14 @@ void UserInst::endClicked()
     BMDel->setEnabled(m_recid > 0);
 }
 
+bool UserInst::ConfirmClose()
+{
+    return FormShowMode->Value() != 1 || framework::AskSaveBeforeClose(this, [this] { return save(); });
+}
+
 void UserInst::closeEvent(QCloseEvent *event)
 {
-    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] { return save(); })) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

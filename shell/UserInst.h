@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "framework/SeekCls.h"
+#include "framework/UnsavedWork.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -21,11 +22,14 @@ class HiddenOptionButton;
 // "Benutzerrechte": a supervisor searches, creates, changes and deletes users
 // with their rights and the standard-user mark. The users live in the start
 // database, which the form holds exclusively while it is open.
-class UserInst : public QDialog {
+class UserInst : public QDialog, public framework::UnsavedWork {
     Q_OBJECT
 public:
     explicit UserInst(QWidget *owner = nullptr);
     ~UserInst() override;
+
+    // Asks about a user being edited (state 1).
+    bool ConfirmClose() override;
 
     grid::SpreadGrid *SuchTab = nullptr;
     QLineEdit *Namen = nullptr;

@@ -185,9 +185,14 @@ void UserPass::endClicked()
     close();
 }
 
+bool UserPass::ConfirmClose()
+{
+    return FormShowMode->Value() != 1 || framework::AskSaveBeforeClose(this, [this] { return changePassword(); });
+}
+
 void UserPass::closeEvent(QCloseEvent *event)
 {
-    if (FormShowMode->Value() == 1 && !framework::AskSaveBeforeClose(this, [this] { return changePassword(); })) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "data/DBTOOLS.h"
+#include "framework/UnsavedWork.h"
 
 class QGroupBox;
 class QLabel;
@@ -14,11 +15,14 @@ class HiddenCheckBox;
 }
 
 // The logged-in user changes the own password, after typing the old one.
-class UserPass : public QDialog {
+class UserPass : public QDialog, public framework::UnsavedWork {
     Q_OBJECT
 public:
     explicit UserPass(QWidget *owner = nullptr);
     ~UserPass() override;
+
+    // Asks about a password change being typed (state 1).
+    bool ConfirmClose() override;
 
     QLineEdit *OldPass = nullptr;
     QLineEdit *NewPass = nullptr;

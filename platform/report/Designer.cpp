@@ -1358,7 +1358,7 @@ bool Designer::saveAsAsked()
     return saveAs(chosen.fileName());
 }
 
-bool Designer::confirmClose()
+bool Designer::ConfirmClose()
 {
     if (!changed())
         return true;
@@ -1373,7 +1373,7 @@ bool Designer::confirmClose()
 
 void Designer::reject()
 {
-    if (confirmClose())
+    if (MayClose())
         QDialog::reject();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/report/Engine.h"
 #include "platform/report/LayoutFile.h"
+#include "platform/ui/UnsavedWork.h"
 
 #include <QDialog>
 #include <QList>
@@ -39,12 +40,15 @@ struct DesignerFocus {
     bool operator==(const DesignerFocus &) const = default;
 };
 
-class Designer : public QDialog {
+class Designer : public QDialog, public ui::UnsavedWork {
     Q_OBJECT
 public:
     Designer(QWidget *owner, const QString &title, const QString &path, const QList<Definition> &variables,
              const QList<Definition> &fields);
     ~Designer() override;
+
+    // Asks about unsaved changes of the layout; Yes saves.
+    bool ConfirmClose() override;
 
     // Adds an object of the kind (Text, Field, Line, Rectangle, Picture,
     // Table) and selects it.
@@ -155,7 +159,6 @@ private:
     QString effectiveLineFont() const;
     QString effectiveColumnFont() const;
     bool writeTo(const QString &path);
-    bool confirmClose();
     void insertName(const QString &name);
 
     QString m_path;

@@ -2,6 +2,8 @@
 
 // Ending the program goes through one service, so that a test that reaches
 // an "end the program" path records it instead of ending the test runner.
+// Every end asks the installed end question first (the main window installs
+// one that asks each window with unsaved work), whoever asks for the end.
 
 #include <functional>
 
@@ -10,32 +12,43 @@ namespace ui {
 class ExitService {
 public:
     virtual ~ExitService() = default;
-    virtual void exitProgram(int code) = 0;
+
+    // Asks the end question, then ends. False when the user kept a window
+    // open: the program goes on, and so does the caller.
+    bool exitProgram(int code);
 
     static ExitService &instance();
     static void install(ExitService *service);  // not owned; nullptr restores the real one
+    // The question before every end; true lets the end go on. An empty one
+    // removes it.
+    static void setEndQuestion(std::function<bool()> question);
+
+protected:
+    virtual void end(int code) = 0;
 };
 
 // Leaves the event loop and ends the process.
 class ProcessExitService : public ExitService {
-public:
-    void exitProgram(int code) override;
+protected:
+    void end(int code) override;
 };
 
 // Records the request; the caller goes on as if the program had ended.
 class RecordingExitService : public ExitService {
 public:
-    void exitProgram(int code) override
-    {
-        m_requested = true;
-        m_code = code;
-    }
     bool requested() const { return m_requested; }
     int code() const { return m_code; }
     void reset()
     {
         m_requested = false;
         m_code = 0;
+    }
+
+protected:
+    void end(int code) override
+    {
+        m_requested = true;
+        m_code = code;
     }
 
 private:

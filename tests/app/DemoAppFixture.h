@@ -10,11 +10,15 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "app/Register.h"
+#include "catalogs/CatalogueForm.h"
 #include "framework/CataloguePrintServices.h"
 #include "framework/HandOver.h"
 #include "framework/HtmlExport.h"
@@ -121,6 +125,30 @@ protected:
             if (auto *f = qobject_cast<Form *>(w); f && f->isVisible() && (name.isEmpty() || f->objectName() == name))
                 found = f;
         return found;
+    }
+
+    // "Kataloge -> Bereiche" with a new record typed in.
+    CatalogueForm *areasWithTypedRecord()
+    {
+        trigger(shell::CommandSource::Kataloge, 5);
+        CatalogueForm *areas = shownForm<CatalogueForm>(QStringLiteral("Bereiche"));
+        if (!areas)
+            return nullptr;
+        areas->BMAccept->click();
+        QTest::keyClicks(areas->Bezeich, QStringLiteral("Station 9 Geriatrie"));
+        return areas;
+    }
+
+    // The question a window with unsaved work asks before it closes.
+    static QString question(const QWidget *window)
+    {
+        return LanguageBas::GetMsgTextVar(framework::MsgSaveBeforeClose, window->windowTitle());
+    }
+
+    // Waits (bounded) until `window` is the active window.
+    static bool activeBecomes(const QWidget *window)
+    {
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
     }
 
     // The next print goes to the PDF file `name` in the sandbox's folder "out".

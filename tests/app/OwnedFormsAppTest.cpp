@@ -42,36 +42,12 @@ protected:
         return texts;
     }
 
-    // Waits (bounded) until `window` is the active window.
-    static bool activeBecomes(const QWidget *window)
-    {
-        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
-    }
-
     // Closes every form but the main window, deleting them as the event loop would.
     void closeAllForms()
     {
         closeForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-    }
-
-    static QString question(const QWidget *window)
-    {
-        return LanguageBas::GetMsgTextVar(framework::MsgSaveBeforeClose, window->windowTitle());
-    }
-
-    // "Kataloge -> Bereiche" with a new record typed in.
-    CatalogueForm *areasWithTypedRecord()
-    {
-        mainWindow->action(CommandSource::Kataloge, 5)->trigger();
-        QApplication::processEvents();
-        CatalogueForm *areas = shownForm<CatalogueForm>(QStringLiteral("Bereiche"));
-        if (!areas)
-            return nullptr;
-        areas->BMAccept->click();
-        QTest::keyClicks(areas->Bezeich, QStringLiteral("Station 9 Geriatrie"));
-        return areas;
     }
 };
 

@@ -4,6 +4,7 @@
 // program holds goes down with it and must go down cleanly.
 
 #include <QAction>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/ui/ExitService.h"
@@ -38,6 +39,50 @@ TEST_F(ProgramEnd, EndingThroughTheMainWindowLeavesCleanly)
                 c.end(*mainWindow);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The desktop session's end after the windows agreed: the session manager's
+// quit closes every window without asking again and the program ends. Text
+// typed after the agreement takes it back: the quit ends nothing then.
+TEST_F(ProgramEnd, AnAgreedSessionEndCountsOnlyForTheCloseItBrings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct SessionEnd : MainMenu::SessionEnd {
+        bool allowsInteraction() override { return true; }
+        void release() override {}
+        void cancel() override { cancelled = true; }
+        bool cancelled = false;
+    };
+    // What a run that goes on reports.
+    constexpr int keptTheText = 3;
+    for (const bool typedAfter : {false, true}) {
+        SCOPED_TRACE(typedAfter ? "typed after agreeing" : "agreed");
+        QPointer<CatalogueForm> areas = areasWithTypedRecord();
+        ASSERT_TRUE(areas);
+
+        SessionEnd end;
+        testsupport::messages().answerNext(ui::AnswerNo);
+        mainWindow->commitData(end);
+        ASSERT_FALSE(end.cancelled);
+        if (typedAfter)
+            QTest::keyClicks(areas->Bezeich, QStringLiteral(" Nord"));
+        const QString text = areas->Bezeich->text();
+        EXPECT_EXIT(
+            {
+                ui::ExitService::install(nullptr);
+                testsupport::messages().answerNext(ui::AnswerCancel);
+                QEvent quit(QEvent::Quit);
+                QApplication::sendEvent(qApp, &quit);
+                std::_Exit(areas && areas->isVisible() && areas->Bezeich->text() == text ? keptTheText : 4);
+            },
+            ::testing::ExitedWithCode(typedAfter ? keptTheText : 0), "");
+
+        QApplication::processEvents();
+        testsupport::messages().clear();
+        testsupport::messages().answerNext(ui::AnswerNo);
+        EXPECT_TRUE(areas->close());
+        closeForms();
     }
 }
 

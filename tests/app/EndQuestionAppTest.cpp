@@ -1,0 +1,329 @@
+// Every way the program ends asks every window with unsaved work, on the
+// demo installation: "Beenden", "Ende", any other end of the program and the
+// desktop session's end; Cancel keeps the program with the typed text. A
+// tool form leaves the main window disabled while another form holds it, an
+// agreed session end counts only for the close it brings, and a click on the
+// main window brings back a minimized form that holds it.
+
+#include "tests/app/DemoAppFixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "html/HTMLLayouter.h"
+#include "planning/Reihenfolge.h"
+#include "platform/grid/KeyCodes.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/report/Designer.h"
+#include "platform/ui/ExitService.h"
+#include "platform/ui/HiddenControls.h"
+#include "shell/System.h"
+#include "shell/UserInst.h"
+#include "shell/UserPass.h"
+#include "util/VBTools.h"
+
+namespace {
+
+using shell::CommandSource;
+
+// The desktop session's end as commitData sees it.
+struct ScriptedSessionEnd : MainMenu::SessionEnd {
+    bool allowsInteraction() override { return true; }
+    void release() override { released = true; }
+    void cancel() override { cancelled = true; }
+    bool released = false;
+    bool cancelled = false;
+};
+
+class EndQuestionApp : public DemoAppFixture {
+protected:
+    static qint32 areaCount() { return DBTOOLS::CountRecords(15, vb::Variant(), true); }
+};
+
+TEST_F(EndQuestionApp, EveryEndOfTheProgramAsksAndCancelKeepsTheProgramWithTheTypedText)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"Datei -> Beenden", [this] { trigger(CommandSource::Datei, 99); }},
+        {"toolbar Ende", [this] { trigger(CommandSource::Toolbar, 14); }},
+        {"the end after a lost connection", [] { VBTools::EndProgram(); }},
+    };
+    QPointer<CatalogueForm> areas = areasWithTypedRecord();
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->state(), 1);
+    const qint32 before = areaCount();
+    // The main window left enabled while the form has typed text.
+    mainWindow->setWindowEnabled(true);
+    testsupport::exitRequests().reset();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        testsupport::messages().answerNext(ui::AnswerCancel);
+        c.end();
+        EXPECT_EQ(shownTexts(), QStringList{question(areas)});
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        ASSERT_TRUE(areas);
+        EXPECT_TRUE(areas->isVisible());
+        EXPECT_EQ(areas->state(), 1);
+        EXPECT_EQ(areas->Bezeich->text(), QStringLiteral("Station 9 Geriatrie"));
+        EXPECT_TRUE(mainWindow->isWindowEnabled());
+    }
+
+    // Discarded, the program ends; nothing was saved.
+    testsupport::messages().clear();
+    testsupport::messages().answerNext(ui::AnswerNo);
+    trigger(CommandSource::Datei, 99);
+    EXPECT_EQ(shownTexts(), QStringList{question(areas)});
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(testsupport::exitRequests().code(), 0);
+    EXPECT_EQ(areaCount(), before);
+    testsupport::messages().answerNext(ui::AnswerNo);
+    EXPECT_TRUE(areas->close());
+}
+
+TEST_F(EndQuestionApp, AToolFormLeavesTheMainWindowDisabledWhileAnotherFormHoldsIt)
+{
+    struct Case {
+        const char *name;
+        const char *tool;
+        // The tool form opens before the catalogue form, or while it is open.
+        bool openedFirst;
+        CommandSource source;
+        int index;
+    };
+    const Case cases[] = {
+        {"Stationen wechseln", "StatWechsel", true, CommandSource::Extras, 5},
+        {"Häufigkeiten löschen from Wartung", "Loeschen", false, CommandSource::Pro, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        testsupport::exitRequests().reset();
+        if (c.openedFirst)
+            trigger(c.source, c.index);
+        QPointer<CatalogueForm> areas = areasWithTypedRecord();
+        ASSERT_TRUE(areas);
+        if (!c.openedFirst)
+            trigger(c.source, c.index);
+        QPointer<QWidget> tool = framework::Targets::instance().find(QString::fromUtf8(c.tool));
+        ASSERT_TRUE(tool);
+        ASSERT_TRUE(tool->isVisible());
+
+        EXPECT_TRUE(tool->close());
+        QApplication::processEvents();
+        EXPECT_FALSE(mainWindow->isWindowEnabled());
+
+        // "Beenden" and "Ende" end nothing; the record stays.
+        mainWindow->action(CommandSource::Datei, 99)->trigger();
+        mainWindow->action(CommandSource::Toolbar, 14)->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        ASSERT_TRUE(areas);
+        EXPECT_TRUE(areas->isVisible());
+        EXPECT_EQ(areas->Bezeich->text(), QStringLiteral("Station 9 Geriatrie"));
+
+        // The form that held it enables it when it goes.
+        testsupport::messages().answerNext(ui::AnswerNo);
+        EXPECT_TRUE(areas->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(mainWindow->isWindowEnabled());
+        closeForms();
+    }
+}
+
+// Each form that asks on its own close is asked when the program ends.
+TEST_F(EndQuestionApp, TheSessionsEndAsksEveryFormWithACloseQuestion)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> openAndChange;
+        std::function<bool(QWidget *)> changed;
+    };
+    const auto editing = [](auto *form) { return form->FormShowMode->Value() == 1; };
+    const Case cases[] = {
+        {"Systemeinstellungen",
+         [this]() -> QWidget * {
+             trigger(CommandSource::Extras, 40);
+             auto *form = shownForm<System>();
+             if (form)
+                 QTest::mouseClick(form->DesInfCHK, Qt::LeftButton);
+             return form;
+         },
+         [editing](QWidget *w) { return editing(static_cast<System *>(w)); }},
+        {"Benutzerrechte",
+         [this]() -> QWidget * {
+             trigger(CommandSource::Extras, 31);
+             auto *form = shownForm<UserInst>();
+             if (form) {
+                 form->BMAccept->click();
+                 QTest::keyClicks(form->Namen, QStringLiteral("MEIER"));
+             }
+             return form;
+         },
+         [editing](QWidget *w) { return editing(static_cast<UserInst *>(w)); }},
+        {"Passwort ändern",
+         [this]() -> QWidget * {
+             mainWindow->setWindowEnabled(false);
+             auto *form = qobject_cast<UserPass *>(
+                 framework::Targets::instance().open(QStringLiteral("UserPass"), mainWindow.get()));
+             if (form) {
+                 QTest::keyClicks(form->OldPass, QStringLiteral("quorta"));
+                 QTest::keyClicks(form->NewPass, QStringLiteral("Neu-2026"));
+                 QTest::keyClicks(form->ConfirmPass, QStringLiteral("Neu-2026"));
+             }
+             return form;
+         },
+         [editing](QWidget *w) { return editing(static_cast<UserPass *>(w)); }},
+        {"Reihenfolge Gruppen",
+         [this]() -> QWidget * {
+             trigger(CommandSource::Bearbeiten, 60);
+             auto *form = shownForm<Reihenfolge>();
+             if (form) {
+                 form->SortTab->SetActiveCell(1, 1);
+                 int key = grid::vk::Down;
+                 emit form->SortTab->keyDown(key, 2);
+             }
+             return form;
+         },
+         [editing](QWidget *w) { return editing(static_cast<Reihenfolge *>(w)); }},
+        {"HTML Layout",
+         [this]() -> QWidget * {
+             trigger(CommandSource::Datei, 79);
+             auto *form = shownForm<HTMLLayouter>();
+             if (form)
+                 QTest::keyClicks(form->BeschrTXT, QStringLiteral(" Stand 2026"));
+             return form;
+         },
+         [editing](QWidget *w) { return editing(static_cast<HTMLLayouter *>(w)); }},
+        {"Druck Layout",
+         [this]() -> QWidget * {
+             const QStringList layouts = QDir(layoutFolder()).entryList({QStringLiteral("*.lst")}, QDir::Files);
+             if (layouts.isEmpty())
+                 return nullptr;
+             // Shown as the layout command shows it, without its modal loop.
+             auto *form = new report::Designer(mainWindow.get(), QStringLiteral("Meravo"),
+                                               QDir(layoutFolder()).filePath(layouts.first()), {}, {});
+             form->setAttribute(Qt::WA_DeleteOnClose);
+             form->show();
+             form->select(0);
+             form->Rahmen->click();
+             return form;
+         },
+         [](QWidget *w) { return static_cast<report::Designer *>(w)->changed(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        QPointer<QWidget> form = c.openAndChange();
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(form->isVisible());
+        ASSERT_TRUE(c.changed(form));
+        testsupport::messages().clear();
+
+        // Cancel: the session's end is cancelled, the form keeps its change.
+        ScriptedSessionEnd cancelled;
+        testsupport::messages().answerNext(ui::AnswerCancel);
+        mainWindow->commitData(cancelled);
+        ASSERT_EQ(testsupport::messages().shown().size(), 1);
+        EXPECT_EQ(ui::buttonsOf(testsupport::messages().shown().first().style), ui::YesNoCancel);
+        EXPECT_TRUE(cancelled.cancelled);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(c.changed(form));
+
+        // Discarded: the end goes on.
+        testsupport::messages().clear();
+        ScriptedSessionEnd agreed;
+        testsupport::messages().answerNext(ui::AnswerNo);
+        mainWindow->commitData(agreed);
+        EXPECT_EQ(testsupport::messages().shown().size(), 1);
+        EXPECT_TRUE(agreed.released);
+        EXPECT_FALSE(agreed.cancelled);
+
+        // The close right after it asks nothing more.
+        testsupport::messages().clear();
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        closeForms();
+        mainWindow->setWindowEnabled(true);
+    }
+}
+
+// Another program cancels the logout after this one agreed: every question
+// comes again, and the main window's close ends nothing while a form holds it.
+TEST_F(EndQuestionApp, ALogoutCancelledElsewhereLeavesEveryQuestionInPlace)
+{
+    for (const bool typedAfter : {true, false}) {
+        SCOPED_TRACE(typedAfter ? "typed after the cancelled logout" : "nothing typed after it");
+        testsupport::messages().clear();
+        testsupport::exitRequests().reset();
+        QPointer<CatalogueForm> areas = areasWithTypedRecord();
+        ASSERT_TRUE(areas);
+
+        ScriptedSessionEnd end;
+        testsupport::messages().answerNext(ui::AnswerNo);
+        mainWindow->commitData(end);
+        ASSERT_FALSE(end.cancelled);
+        ASSERT_EQ(shownTexts(), QStringList{question(areas)});
+        // The session's end is cancelled elsewhere: no quit follows.
+        QApplication::processEvents();
+
+        QString text = areas->Bezeich->text();
+        if (typedAfter) {
+            QTest::keyClicks(areas->Bezeich, QStringLiteral(" Nord"));
+            text += QStringLiteral(" Nord");
+        }
+        EXPECT_FALSE(mainWindow->close());
+        QApplication::processEvents();
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+
+        testsupport::messages().clear();
+        testsupport::messages().answerNext(ui::AnswerCancel);
+        EXPECT_FALSE(areas->close());
+        EXPECT_EQ(shownTexts(), QStringList{question(areas)});
+        ASSERT_TRUE(areas);
+        EXPECT_TRUE(areas->isVisible());
+        EXPECT_EQ(areas->Bezeich->text(), text);
+
+        testsupport::messages().answerNext(ui::AnswerNo);
+        EXPECT_TRUE(areas->close());
+        closeForms();
+    }
+}
+
+// A window manager may minimize the form that holds the main window.
+TEST_F(EndQuestionApp, TheMainWindowBringsBackAMinimizedFormThatHoldsIt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MainMenu &)> reach;
+    };
+    const Case cases[] = {
+        {"click", [](MainMenu &w) { QTest::mouseClick(w.centralWidget(), Qt::LeftButton); }},
+        {"close box", [](MainMenu &w) { w.close(); }},
+    };
+    QPointer<CatalogueForm> areas = areasWithTypedRecord();
+    ASSERT_TRUE(areas);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        areas->setWindowState(areas->windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(areas->isMinimized());
+        mainWindow->activateWindow();
+        c.reach(*mainWindow);
+        QApplication::processEvents();
+        EXPECT_FALSE(areas->isMinimized());
+        EXPECT_TRUE(activeBecomes(areas));
+    }
+    testsupport::messages().answerNext(ui::AnswerNo);
+    EXPECT_TRUE(areas->close());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+# Sourced by the tests that run the real program on a virtual X screen with a
+# window manager (openbox), driven with keys and clicks by xdotool. Expects
+# BUILD (the build folder); starts Xvfb, openbox and the program on a demo
+# installation in a folder of its own ($WORK, removed at the end), logs in as
+# SUPERVISOR and leaves the main window's id in MAIN.
+#
+# Exits 77 (skipped) only when the X tools are not installed.
+
+for tool in Xvfb openbox xdotool xprop; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (scripts/setup installs it)"
+    exit 77
+  fi
+done
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/meravo-x11.XXXXXX")"
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${PIDS[@]}"; do
+    for _ in $(seq 1 40); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$WORK/meravo.log" ] && sed 's/^/meravo: /' "$WORK/meravo.log" >&2
+  exit 1
+}
+
+# Runs "$@" every quarter second until it succeeds, for at most $TRIES tries.
+TRIES=80
+wait_for() {
+  local i
+  for i in $(seq 1 "$TRIES"); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+HOME_DIR="$WORK/home"
+mkdir -p "$HOME_DIR/.config" "$HOME_DIR/.state" "$HOME_DIR/run"
+chmod 700 "$HOME_DIR/run"
+export HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/.config" XDG_STATE_HOME="$HOME_DIR/.state" \
+       XDG_RUNTIME_DIR="$HOME_DIR/run" XDG_CACHE_HOME="$HOME_DIR/.cache" XDG_DATA_HOME="$HOME_DIR/.local/share"
+unset MERAVO_DATA_DIR ODBCINI SESSION_MANAGER WAYLAND_DISPLAY
+
+# A display number of its own: the server picks a free one and names it.
+exec 3>"$WORK/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+exec 3>&-
+display_known() { [ -s "$WORK/display" ] && grep -q '^[0-9]' "$WORK/display"; }
+wait_for display_known || { cat "$WORK/xvfb.log" >&2; fail "Xvfb named no display"; }
+export DISPLAY=":$(head -n 1 "$WORK/display" | tr -d '[:space:]')"
+export QT_QPA_PLATFORM=xcb
+
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for wm_running || { cat "$WORK/openbox.log" >&2; fail "openbox did not start on $DISPLAY"; }
+
+PASSWORD="Fenster-Test1"
+MERAVO_SUPERVISOR_PASSWORD="$PASSWORD" "$BUILD/app/meravo-install" "$WORK/demo" --demo >"$WORK/install.log" 2>&1 ||
+  { cat "$WORK/install.log" >&2; fail "the demo installation"; }
+
+"$BUILD/app/meravo" ".INI=$WORK/demo/Meravo.INI" >"$WORK/meravo.log" 2>&1 &
+PROGRAM=$!
+PIDS+=("$PROGRAM")
+
+# Running: not gone, and not ended and waiting to be reaped.
+alive() { kill -0 "$PROGRAM" 2>/dev/null && [ "$(ps -o stat= -p "$PROGRAM" 2>/dev/null | cut -c1)" != "Z" ]; }
+# The visible windows of the program, one id a line.
+windows() { xdotool search --onlyvisible --pid "$PROGRAM" 2>/dev/null || true; }
+title() { xdotool getwindowname "$1" 2>/dev/null || true; }
+active() { xdotool getactivewindow 2>/dev/null || true; }
+is_active() { [ "$(active)" = "$1" ]; }
+# The first visible window whose title matches the pattern.
+find_window() {
+  local w
+  for w in $(windows); do
+    if [[ "$(title "$w")" =~ $1 ]]; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
+activate() {
+  xdotool windowactivate "$1" 2>/dev/null || true
+  wait_for is_active "$1"
+}
+
+# Log in as SUPERVISOR.
+login_shown() { find_window '^Benutzeranmeldung' >/dev/null; }
+wait_for login_shown || fail "no login window"
+LOGIN="$(find_window '^Benutzeranmeldung')"
+activate "$LOGIN" || fail "the login window takes no focus"
+xdotool key ctrl+a && xdotool type --delay 15 SUPERVISOR
+xdotool key Tab ctrl+a && xdotool type --delay 15 "$PASSWORD"
+xdotool key Return
+
+main_shown() { alive && [ -n "$(windows)" ] && ! login_shown; }
+wait_for main_shown || fail "no main window after the login"
+MAIN="$(windows | head -n 1)"
+[ "$(windows | wc -l)" -eq 1 ] || fail "more than the main window after the login: $(for w in $(windows); do title "$w"; done)"
