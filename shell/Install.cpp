@@ -18,6 +18,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
+#include "shell/InstallUndo.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/Passwords.h"
 #include "util/ShellServices.h"
@@ -168,48 +169,6 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
     return true;
 }
 
-// Records what a run makes, and removes it again unless the run succeeds.
-class Undo {
-public:
-    ~Undo()
-    {
-        if (m_keep)
-            return;
-        DBTOOLS::CloseDB();
-        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
-            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(*it + QLatin1String(suffix));
-        }
-        for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it)
-            QDir().rmdir(*it);
-    }
-    bool mkpath(const QString &path)
-    {
-        QStringList missing;
-        QString level = QDir::cleanPath(QDir(path).absolutePath());
-        while (!QFileInfo::exists(level)) {
-            missing.prepend(level);
-            const QString parent = QFileInfo(level).absolutePath();
-            if (parent == level)
-                break;
-            level = parent;
-        }
-        for (const QString &m : missing) {
-            if (!QDir().mkdir(m))
-                return false;
-            m_dirs.append(m);
-        }
-        return true;
-    }
-    void file(const QString &path) { m_files.append(path); }
-    void keep() { m_keep = true; }
-
-private:
-    QStringList m_dirs;
-    QStringList m_files;
-    bool m_keep = false;
-};
-
 DataSchema::NewDatabase newDatabase(DataSchema::Kind kind, const QString &hash)
 {
     DataSchema::NewDatabase options;
@@ -244,29 +203,68 @@ QString escapedRtf(const QString &plain)
     return richtext::RtfWriter::write(&doc).replace(QLatin1Char('\''), QLatin1String("~~~"));
 }
 
-// The published site's fixed files and sample templates go into the template
-// folder; a missing source folder leaves it empty. Returns the files made.
-QStringList copySiteFiles(const QString &source, const QString &target)
+// A file that the install copies into the installation.
+struct Copy {
+    QString source;
+    QString target;
+};
+
+// The published site's fixed files and sample templates, for the template
+// folder; a missing source folder gives none.
+QList<Copy> siteFiles(const QString &program, const QString &folder)
 {
-    QStringList made;
-    for (const QString &sub : {QString(), QStringLiteral("menu/")}) {
-        QDir().mkpath(target + sub);
+    QList<Copy> copies;
+    const QString source = program + QStringLiteral("html/");
+    const QString target = folder + QStringLiteral("html/vorlagen/");
+    for (const QString &sub : {QString(), QStringLiteral("menu/")})
         for (const QString &name : QDir(source + sub).entryList(QDir::Files))
-            if (QFile::copy(source + sub + name, target + sub + name))
-                made.append(target + sub + name);
-    }
-    return made;
+            copies.append({source + sub + name, target + sub + name});
+    return copies;
 }
 
-// The demo's own files of one folder (plain files only) into the installation.
-void copyDemoFiles(const QString &from, const QString &to)
+// The demo's own pictures and documents (plain files only), for the
+// installation's folders of the same names.
+QList<Copy> demoFiles(const QString &demoFolder, const QString &folder)
 {
-    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::NoSymLinks);
-    for (const QFileInfo &f : files) {
-        const QString target = slash(to) + f.fileName();
-        if (!QFileInfo::exists(target))
-            QFile::copy(f.filePath(), target);
+    QList<Copy> copies;
+    for (const QString &sub : {QStringLiteral("symbole/"), QStringLiteral("produkte/")})
+        for (const QFileInfo &f : QDir(slash(demoFolder) + sub).entryInfoList(QDir::Files | QDir::NoSymLinks))
+            copies.append({f.filePath(), folder + sub + f.fileName()});
+    return copies;
+}
+
+bool copyAll(InstallUndo &undo, const QList<Copy> &copies, QString *error)
+{
+    for (const Copy &c : copies) {
+        const QString into = QFileInfo(c.target).absolutePath();
+        if (!undo.makePath(into))
+            return fail(error, QStringLiteral("%1 cannot be made").arg(into));
+        if (!undo.copyFile(c.source, c.target, error))
+            return false;
     }
+    return true;
+}
+
+// Where the install puts its databases and samples.
+QString startDatabaseIn(const QString &folder)
+{
+    return folder + QStringLiteral("db/Meravo.mdb");
+}
+QString dataDatabaseIn(const QString &folder)
+{
+    return folder + QStringLiteral("db/Meravo50.mdb");
+}
+QString samplesIn(const QString &folder)
+{
+    return folder + QStringLiteral("beispiele/");
+}
+QString sampleImportFile(const QString &samples)
+{
+    return samples + QStringLiteral("Desinfektionsmittel.txt");
+}
+QString sampleMakerDatabase(const QString &samples)
+{
+    return samples + QStringLiteral("daten/") + QLatin1String(MeravoBAS::HerstellerDB);
 }
 
 struct Row {
@@ -415,18 +413,20 @@ bool loadRows(const QString &file, const DataSchema::Description &description, Q
 // the shipped description's format and, in its folder "daten", a
 // manufacturer's database of this program's format.
 bool makeSamples(const QString &samples, const QString &demoFolder, const DataSchema::Description &description,
-                 Undo &undo, QString *error)
+                 InstallUndo &undo, QString *error)
 {
-    if (!undo.mkpath(samples + QStringLiteral("daten")))
-        return fail(error, QStringLiteral("%1 cannot be made").arg(samples));
-    const QString importFile = samples + QStringLiteral("Desinfektionsmittel.txt");
-    undo.file(importFile);
-    if (!QFile::copy(demoFolder + QStringLiteral("Desinfektionsmittel.txt"), importFile))
-        return fail(error, QStringLiteral("%1 cannot be written").arg(importFile));
-    const QString maker = samples + QStringLiteral("daten/") + QLatin1String(MeravoBAS::HerstellerDB);
-    undo.file(maker);
-    const bool made = createDatabase(maker, description, DataSchema::Kind::Data, QString(), error) &&
-                      loadRows(demoFolder + QStringLiteral("Hersteller.tsv"), description, error);
+    if (!undo.makePath(samples + QStringLiteral("daten")))
+        return fail(error, QStringLiteral("%1 cannot be made").arg(samples + QStringLiteral("daten")));
+    if (!undo.copyFile(sampleImportFile(demoFolder), sampleImportFile(samples), error))
+        return false;
+    const QString maker = sampleMakerDatabase(samples);
+    const bool made = undo.makeDatabase(
+        maker,
+        [&] {
+            return createDatabase(maker, description, DataSchema::Kind::Data, QString(), error) &&
+                   loadRows(demoFolder + QStringLiteral("Hersteller.tsv"), description, error);
+        },
+        error);
     DBTOOLS::CloseDB();
     return made;
 }
@@ -457,8 +457,8 @@ bool prepare(const InstallOptions &options, Prepared &p, InstallResult &result, 
 {
     result = InstallResult::Failed;
     p.folder = slash(QDir(options.folder).absolutePath());
-    p.iniFile = p.folder + QStringLiteral("Meravo.INI");
-    if (QFileInfo::exists(p.iniFile)) {
+    p.iniFile = InstallationIni(p.folder);
+    if (pathTaken(p.iniFile)) {
         result = InstallResult::Kept;
         return false;
     }
@@ -471,22 +471,76 @@ bool prepare(const InstallOptions &options, Prepared &p, InstallResult &result, 
     return true;
 }
 
+// Every file that an install in the prepared folder writes: the INI file,
+// the databases with their companions, the samples and the copied files.
+QStringList filesToWrite(const Prepared &p, const InstallOptions &options, bool server)
+{
+    QStringList files{p.iniFile};
+    QStringList databases;
+    if (!server)
+        databases.append(startDatabaseIn(p.folder));
+    if (options.demo) {
+        if (!server)
+            databases.append(dataDatabaseIn(p.folder));
+        files.append(sampleImportFile(samplesIn(p.folder)));
+        databases.append(sampleMakerDatabase(samplesIn(p.folder)));
+    }
+    for (const QString &d : databases) {
+        files.append(d);
+        for (const QString &suffix : InstallUndo::databaseCompanions())
+            files.append(d + suffix);
+    }
+    QList<Copy> copies = siteFiles(p.program, p.folder);
+    if (options.demo)
+        copies += demoFiles(options.demoFolder, p.folder);
+    for (const Copy &c : copies)
+        files.append(c.target);
+    return files;
+}
+
+// A folder without an INI file that holds a file the install would write is
+// refused before anything is written: its INI may have been moved away from
+// an installation, or its databases copied in, and a run must never write
+// over them nor remove them when it fails. Names are found in any letter
+// case, as the program finds them.
+bool refuseHeldFiles(const Prepared &p, const QStringList &files, QString *error)
+{
+    if (!QFileInfo(p.folder).isDir())
+        return true;
+    QStringList held;
+    for (const QString &f : files) {
+        const QString found = win::findPathNoCase(f);
+        if (pathTaken(found))
+            held.append(found);
+    }
+    if (held.isEmpty())
+        return true;
+    const qsizetype shown = 5;
+    QString named = held.mid(0, shown).join(QStringLiteral(", "));
+    if (held.size() > shown)
+        named += QStringLiteral(" and %1 more").arg(held.size() - shown);
+    return fail(error, QStringLiteral("%1 holds no Meravo.INI but files that the installation writes (%2); nothing "
+                                      "was changed: put the installation's Meravo.INI back, or choose another folder")
+                           .arg(p.folder, named));
+}
+
 // The folders the INI file names.
-bool makeFolders(Undo &undo, const QString &folder, QString *error)
+bool makeFolders(InstallUndo &undo, const QString &folder, QString *error)
 {
     for (const FolderEntry &f : kFolders) {
-        if (!undo.mkpath(folder + QLatin1String(f.sub)))
+        if (!undo.makePath(folder + QLatin1String(f.sub)))
             return fail(error, QStringLiteral("%1 cannot be made").arg(folder + QLatin1String(f.sub)));
     }
     return true;
 }
 
 // The site files in the installation's template folder.
-void copySiteFilesInto(Undo &undo, const QString &folder, const QString &program)
+bool copySiteFilesInto(InstallUndo &undo, const QString &folder, const QString &program, QString *error)
 {
-    undo.mkpath(folder + QStringLiteral("html/vorlagen/menu"));
-    for (const QString &made : copySiteFiles(program + QStringLiteral("html/"), folder + QStringLiteral("html/vorlagen/")))
-        undo.file(made);
+    const QString menu = folder + QStringLiteral("html/vorlagen/menu");
+    if (!undo.makePath(menu))
+        return fail(error, QStringLiteral("%1 cannot be made").arg(menu));
+    return copyAll(undo, siteFiles(program, folder), error);
 }
 
 // The tables are registered as this edition names them.
@@ -500,12 +554,10 @@ void registerTables()
     DataInitialize::InitTabellen();
 }
 
-// The demo's pictures and files in the installation's folders; the symbol
-// pictures are drawn from the symbols of the open database.
-void copyDemoFolders(const QString &folder, const QString &demoFolder)
+// The demo's pictures and documents in the installation's folders.
+bool copyDemoFolders(InstallUndo &undo, const QString &folder, const QString &demoFolder, QString *error)
 {
-    copyDemoFiles(slash(demoFolder) + QStringLiteral("symbole"), folder + QStringLiteral("symbole"));
-    copyDemoFiles(slash(demoFolder) + QStringLiteral("produkte"), folder + QStringLiteral("produkte"));
+    return copyAll(undo, demoFiles(demoFolder, folder), error);
 }
 
 // A line of the INI file takes no line break, and the reader would cut a
@@ -820,6 +872,15 @@ bool inOneTransaction(Work work, QString *error)
 
 }  // namespace
 
+QString InstallationIni(const QString &folder)
+{
+    const QString dir = slash(QDir(folder).absolutePath());
+    const QString ini = dir + QStringLiteral("Meravo.INI");
+    // Only the file's name is looked up in any case: a folder whose name
+    // differs in case is another folder.
+    return QFileInfo(dir).isDir() ? win::findPathNoCase(ini) : ini;
+}
+
 QString DemoSupervisorPassword()
 {
     return QStringLiteral("QUORTA");
@@ -851,20 +912,21 @@ InstallResult Install(const InstallOptions &options, QString *error)
     }
     const QString &folder = p.folder;
     const DataSchema::Description &description = p.description;
+    if (!refuseHeldFiles(p, filesToWrite(p, options, false), error))
+        return InstallResult::Failed;
 
-    Undo undo;
-    if (!makeFolders(undo, folder, error))
+    InstallUndo undo;
+    if (!makeFolders(undo, folder, error) ||
+        !undo.makeFile(
+            p.iniFile, [&] { return writeIni(p.iniFile, folder, p.program, options.demo, options.maintenanceSecret, error); },
+            error) ||
+        !copySiteFilesInto(undo, folder, p.program, error))
         return InstallResult::Failed;
-    undo.file(p.iniFile);
-    if (!writeIni(p.iniFile, folder, p.program, options.demo, options.maintenanceSecret, error))
-        return InstallResult::Failed;
-    copySiteFilesInto(undo, folder, p.program);
 
     registerTables();
-    const QString dbFolder = folder + QStringLiteral("db/");
-    const QString start = dbFolder + QStringLiteral("Meravo.mdb");
-    undo.file(start);
-    if (!createDatabase(start, description, DataSchema::Kind::Start, hash, error))
+    const QString start = startDatabaseIn(folder);
+    if (!undo.makeDatabase(
+            start, [&] { return createDatabase(start, description, DataSchema::Kind::Start, hash, error); }, error))
         return InstallResult::Failed;
     // The demo clinic's address is the start database's clinic record too.
     const QString demoFile = slash(options.demoFolder) + QStringLiteral("Demo.tsv");
@@ -873,14 +935,18 @@ InstallResult Install(const InstallOptions &options, QString *error)
     DBTOOLS::CloseDB();
 
     if (options.demo) {
-        const QString data = dbFolder + QStringLiteral("Meravo50.mdb");
-        undo.file(data);
-        if (!createDatabase(data, description, DataSchema::Kind::Data, QString(), error) ||
-            !loadDemo(demoFile, description, error))
+        const QString data = dataDatabaseIn(folder);
+        if (!undo.makeDatabase(
+                data,
+                [&] {
+                    return createDatabase(data, description, DataSchema::Kind::Data, QString(), error) &&
+                           loadDemo(demoFile, description, error);
+                },
+                error))
             return InstallResult::Failed;
-        copyDemoFolders(folder, options.demoFolder);
         DBTOOLS::CloseDB();
-        if (!makeSamples(folder + QStringLiteral("beispiele/"), slash(options.demoFolder), description, undo, error))
+        if (!copyDemoFolders(undo, folder, options.demoFolder, error) ||
+            !makeSamples(samplesIn(folder), slash(options.demoFolder), description, undo, error))
             return InstallResult::Failed;
     }
     installDefaultTemplates(p.program);
@@ -909,23 +975,29 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
         return InstallResult::Failed;
     }
 
-    Undo undo;
-    if (!makeFolders(undo, p.folder, error))
+    if (!refuseHeldFiles(p, filesToWrite(p, o.base, true), error))
         return InstallResult::Failed;
-    undo.file(p.iniFile);
-    if (!writeIni(p.iniFile, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error, serverSection(o),
-                  o.database))
+
+    InstallUndo undo;
+    if (!makeFolders(undo, p.folder, error) ||
+        !undo.makeFile(
+            p.iniFile,
+            [&] {
+                return writeIni(p.iniFile, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error,
+                                serverSection(o), o.database);
+            },
+            error) ||
+        !copySiteFilesInto(undo, p.folder, p.program, error))
         return InstallResult::Failed;
-    copySiteFilesInto(undo, p.folder, p.program);
 
     registerTables();
     if (o.base.demo) {
-        // The sample manufacturer's database is a database file. It is made
-        // before the server database is touched, so that nothing can fail
-        // after the server's commit.
+        // The demo's files and the sample manufacturer's database (a
+        // database file) are made before the server database is touched, so
+        // that nothing can fail after the server's commit.
         DBTOOLS::SetServerType(ServerType::Jet);
-        const bool samples =
-            makeSamples(p.folder + QStringLiteral("beispiele/"), slash(o.base.demoFolder), p.description, undo, error);
+        const bool samples = copyDemoFolders(undo, p.folder, o.base.demoFolder, error) &&
+                             makeSamples(samplesIn(p.folder), slash(o.base.demoFolder), p.description, undo, error);
         DBTOOLS::CloseDB();
         DBTOOLS::SetServerDefinition(ServerDefinition());
         DBTOOLS::ResetServerDefinition();
@@ -965,8 +1037,6 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
                 return InstallResult::Failed;
             created = true;
         }
-        if (o.base.demo)
-            copyDemoFolders(p.folder, o.base.demoFolder);
     }
     installDefaultTemplates(p.program);
     undo.keep();
@@ -1013,7 +1083,7 @@ QString LinkUserIni(const QString &iniFile, const QString &windowsFolder)
 bool UpdateServerPassword(const QString &folder, const QString &password, QString *error)
 {
     const QString dir = slash(QDir(folder).absolutePath());
-    const QString ini = dir + QStringLiteral("Meravo.INI");
+    const QString ini = InstallationIni(dir);
     if (!QFileInfo::exists(ini))
         return fail(error, QStringLiteral("there is no installation in %1 (no Meravo.INI)").arg(dir));
     const QString section = QStringLiteral("SQL Server");

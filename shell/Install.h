@@ -32,9 +32,15 @@ struct InstallOptions {
 
 enum class InstallResult { Made, Kept, Failed, Joined };
 
-// An installation whose "Meravo.INI" exists is kept as it is. A run that fails
-// removes what it made. `error` names the reason of a failure.
+// An installation whose "Meravo.INI" exists (in any letter case) is kept as it
+// is when whole. A folder without it that holds a file the run would write is
+// refused and left as it is. A run that fails removes what it made, and only
+// that. `error` names the reason of a failure.
 InstallResult Install(const InstallOptions &options, QString *error = nullptr);
+
+// The INI file of the installation in `folder`: "Meravo.INI" found in any
+// letter case, as the program finds it; that exact name when there is none.
+QString InstallationIni(const QString &folder);
 
 // SUPERVISOR's first password in the demo, as its documentation names it.
 QString DemoSupervisorPassword();

@@ -17,7 +17,8 @@
 // A new installation is linked as the user's "Meravo.INI" where the user has
 // none yet, so that plain `meravo` starts it. The step never opens a window:
 // every message goes to standard error, and every question gets its
-// cancelling answer.
+// cancelling answer. A question whose answer ends the program (the INI's
+// "Message") fails the run.
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
@@ -111,8 +113,16 @@ public:
         QString line = text;
         line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         QTextStream(stderr) << "meravo-install: " << line << "\n" << Qt::flush;
-        return ui::cancellingAnswer(style);
+        const int answer = ui::cancellingAnswer(style);
+        if (answer != ui::AnswerOk)
+            m_declined = line;
+        return answer;
     }
+    // The last question that got its cancelling answer.
+    const QString &declined() const { return m_declined; }
+
+private:
+    QString m_declined;
 };
 
 }  // namespace
@@ -165,13 +175,33 @@ int main(int argc, char **argv)
         err << kUsage;
         return 2;
     }
+    // A program end that a routine asks for is recorded instead of ending
+    // the process: the routine returns its failure, the install unwinds
+    // (what it made is removed, the trial copy of the INI file too), and
+    // the run then fails.
+    ui::RecordingExitService endRequest;
+    ui::ExitService::install(&endRequest);
+    const auto endRequested = [&] {
+        if (!endRequest.requested())
+            return false;
+        err << "meravo-install: "
+            << (messages.declined().isEmpty()
+                    ? QStringLiteral("a routine ended the program; the run failed")
+                    : QStringLiteral("\"%1\" was answered No, which ends the program; nothing was changed")
+                          .arg(messages.declined()))
+            << "\n";
+        return true;
+    };
     const win::Environment &env = win::Environment::instance();
     QString error;
     if (updatePassword) {
         QString password = env.variable(QStringLiteral("MERAVO_SERVER_PASSWORD"));
         if (password.isEmpty())
             password = readSecretLine("New password of the server role: ");
-        if (shell::UpdateServerPassword(folder, password, &error)) {
+        const bool updated = shell::UpdateServerPassword(folder, password, &error);
+        if (endRequested())
+            return 1;
+        if (updated) {
             QTextStream(stdout) << "updated the role's password: " << folder << "/Meravo.INI\n";
             return 0;
         }
@@ -187,7 +217,7 @@ int main(int argc, char **argv)
     shell::InstallResult result = shell::InstallResult::Failed;
     if (!server) {
         // An existing installation is kept without asking for anything.
-        if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Meravo.INI"))))
+        if (!QFileInfo::exists(shell::InstallationIni(folder)))
             options.supervisorPassword = supervisorPassword(demo, &error);
         if (error.isEmpty())
             result = shell::Install(options, &error);
@@ -213,6 +243,8 @@ int main(int argc, char **argv)
             result = shell::InstallServer(s, &error);
         }
     }
+    if (endRequested())
+        return 1;
     const auto linkForUser = [&] {
         QTextStream(stdout) << shell::LinkUserIni(QDir(folder).filePath(QStringLiteral("Meravo.INI")),
                                                   env.windowsFolder())

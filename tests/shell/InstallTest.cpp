@@ -1,10 +1,12 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <functional>
 
 #include "platform/db/Engine.h"
 #include "shell/Passwords.h"
+#include "tests/support/FolderContents.h"
 #include "util/VBToolsProfile.h"
 
 namespace {
@@ -146,6 +148,153 @@ TEST_F(InstallTest, AnExistingFolderIsKeptOnlyWholeAndOtherwiseRefusedSayingWhat
                 << error.toStdString();
             EXPECT_TRUE(QFileInfo::exists(iniFile())) << "the folder stays as it was";
         }
+    }
+}
+
+// A folder without its INI file that holds a file the install would write is
+// refused, and every file in it keeps its bytes; an INI file in another
+// letter case is found, and its installation kept as it is.
+TEST_F(InstallTest, AFolderHoldingFilesOfAnInstallationKeepsEveryByte)
+{
+    const auto withoutIni = [this](bool demo) {
+        return [this, demo] {
+            install(demo);
+            ASSERT_TRUE(QFile::rename(iniFile(), path("config/Meravo.INI")));
+        };
+    };
+    // The databases of a demo installation copied into a new folder, the
+    // database folder and its files named as `db` and `start` say.
+    const auto copiedDatabases = [this](const char *db, const char *start) {
+        return [this, db, start] {
+            install(true);
+            ASSERT_TRUE(QDir().rename(installation(), path("orig")));
+            const QString to = path("inst/") + QLatin1String(db) + QLatin1Char('/');
+            ASSERT_TRUE(QDir().mkpath(to));
+            ASSERT_TRUE(QFile::copy(path("orig/db/Meravo.mdb"), to + QLatin1String(start)));
+            ASSERT_TRUE(QFile::copy(path("orig/db/Meravo50.mdb"), to + QStringLiteral("Meravo50.mdb")));
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> make;  // fills the installation's folder
+        bool demo;                   // the run's
+        const char *names;           // a file the refusal names; "" when the folder is kept
+    };
+    const Case cases[] = {
+        {"an installation without its INI", withoutIni(false), false, "db/Meravo.mdb"},
+        {"a demo installation without its INI", withoutIni(true), true, "db/Meravo50.mdb"},
+        {"a demo installation without its INI, installed plain", withoutIni(true), false, "db/Meravo.mdb"},
+        {"a user's own sample import file",
+         [this] {
+             QDir().mkpath(path("inst/beispiele"));
+             QFile f(path("inst/beispiele/Desinfektionsmittel.txt"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("Eigene Liste\tBacillol\n");
+         },
+         true, "beispiele/Desinfektionsmittel.txt"},
+        {"a copied database folder", copiedDatabases("db", "Meravo.mdb"), false, "db/Meravo.mdb"},
+        {"a copied database folder in capitals", copiedDatabases("DB", "MERAVO.MDB"), true, "DB/MERAVO.MDB"},
+        {"the INI file as meravo.ini",
+         [this] {
+             install(false);
+             ASSERT_TRUE(QFile::rename(iniFile(), path("inst/meravo.ini")));
+         },
+         true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("inst")).removeRecursively();
+        QDir(path("orig")).removeRecursively();
+        QFile::remove(path("config/Meravo.INI"));
+        c.make();
+        if (HasFatalFailure())
+            return;
+        const QMap<QString, QByteArray> before = testsupport::folderContents(installation());
+        QString error;
+        const shell::InstallResult result = shell::Install(options(c.demo), &error);
+        DBTOOLS::CloseDB();
+        const QMap<QString, QByteArray> after = testsupport::folderContents(installation());
+        if (QLatin1String(c.names).isEmpty()) {
+            EXPECT_EQ(result, shell::InstallResult::Kept) << error.toStdString();
+            // The check of a kept installation opens its databases, which
+            // may leave the engine's empty companion files.
+            for (auto it = before.begin(); it != before.end(); ++it)
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        } else {
+            EXPECT_EQ(result, shell::InstallResult::Failed);
+            EXPECT_TRUE(error.contains(path("inst/") + QLatin1String(c.names)) &&
+                        error.contains(QLatin1String("nothing was changed")))
+                << error.toStdString();
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// A demo whose sample import file is missing fails after its pictures were
+// copied: the message names the missing file, and nothing of the run stays.
+TEST_F(InstallTest, AFailedDemoNamesTheMissingFileAndTakesItsCopiesAlong)
+{
+    const QString from = QStringLiteral(MERAVO_DEMO_DIR "/");
+    for (const char *name : {"Demo.tsv", "Hersteller.tsv"}) {
+        QDir().mkpath(path("baddemo"));
+        ASSERT_TRUE(QFile::copy(from + QLatin1String(name), path("baddemo/") + QLatin1String(name)));
+    }
+    for (const char *sub : {"symbole", "produkte"}) {
+        QDir().mkpath(path("baddemo/") + QLatin1String(sub));
+        for (const QString &name : QDir(from + QLatin1String(sub)).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(from + QLatin1String(sub) + QLatin1Char('/') + name,
+                                    path("baddemo/") + QLatin1String(sub) + QLatin1Char('/') + name));
+    }
+    ASSERT_FALSE(QDir(path("baddemo/symbole")).isEmpty());
+    shell::InstallOptions o = options(true);
+    o.folder = path("neu/inst");
+    o.demoFolder = path("baddemo");
+    QString error;
+    EXPECT_EQ(shell::Install(o, &error), shell::InstallResult::Failed);
+    EXPECT_TRUE(error.startsWith(path("baddemo/Desinfektionsmittel.txt") + QStringLiteral(" cannot be read")))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("neu")));
+}
+
+// The INI's question whose answer No ends the program gets that answer in
+// the install step, and the step fails with the question's text; the folder
+// keeps every byte (no trial copy of the INI file stays beside it). The
+// question comes before any connection, so no server is needed.
+TEST_F(InstallTest, AQuestionWhoseNoEndsTheProgramFailsTheInstallStep)
+{
+    install(false);
+    const QString question = QStringLiteral("Die Datenbank wird gerade gesichert. Trotzdem anmelden?");
+    const std::pair<const char *, QString> server[] = {
+        {"Servertype", QStringLiteral("MSSERVER")},  {"DSNName", QStringLiteral("nirgends")},
+        {"UID", QStringLiteral("meravo")},          {"DataBaseName", QStringLiteral("meravo")},
+        {"ServerPassword", DBTOOLS::EncodeText(QStringLiteral("Rolle-1"))}, {"Message", question},
+    };
+    for (const auto &[key, value] : server)
+        setIni(QStringLiteral("SQL Server"), QLatin1String(key), value);
+    const QMap<QString, QByteArray> before = testsupport::folderContents(installation());
+    const QStringList runs[] = {
+        {installation(), QStringLiteral("--server"), QStringLiteral("nirgends"), QStringLiteral("--database"),
+         QStringLiteral("meravo"), QStringLiteral("--user"), QStringLiteral("meravo")},
+        {installation(), QStringLiteral("--update-server-password")},
+    };
+    for (const QStringList &args : runs) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), QStringLiteral("Rolle-1"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), args);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("\"%1\" was answered No").arg(question))) << err.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("kept")) || out.contains(QLatin1String("updated"))) << out.toStdString();
+        EXPECT_EQ(testsupport::folderContents(installation()), before);
     }
 }
 
