@@ -22,6 +22,8 @@
 namespace {
 
 constexpr qint16 Clinic = 1;
+// The record was changed at another workstation since the form read it.
+constexpr int MsgChangedElsewhere = 8002;
 
 CatalogueForm::Settings clinicSettings()
 {
@@ -128,6 +130,9 @@ void Adresse::InitStammForm()
 
 void Adresse::AfterLoad()
 {
+    // Another workstation may have saved the record since start-up.
+    if (framework::StartDatabase *start = framework::StartDatabase::instance())
+        start->ReadKlinikDaten();
     EnableStammFields();
     setState(2);
     ShowKlinikDaten();
@@ -162,34 +167,40 @@ void Adresse::ShowKlinikDaten()
     framework::StartDatabase *start = framework::StartDatabase::instance();
     if (!start)
         return;
-    const QHash<QString, QString> clinic = start->KlinikDaten();
+    m_read = start->KlinikDaten();
     for (QWidget *w : findChildren<QWidget *>()) {
         const QString tag = w->property("Tag").toString().trimmed().toUpper();
         if (tag.isEmpty())
             continue;
         if (auto *line = qobject_cast<QLineEdit *>(w))
-            line->setText(clinic.value(tag).trimmed());
+            line->setText(m_read.value(tag).trimmed());
         else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
-            text->setPlainText(clinic.value(tag));
+            text->setPlainText(m_read.value(tag));
     }
     if (maintenance())
-        Setting->setPlainText(clinic.value(QStringLiteral("SETTING")));
-    m_recid = clinic.value(QStringLiteral("RECID")).toInt();
+        Setting->setPlainText(m_read.value(QStringLiteral("SETTING")));
+    m_recid = m_read.value(QStringLiteral("RECID")).toInt();
     m_recordShown = true;
-    StammFrame->setTitle(LanguageBas::GetText(60) + QStringLiteral("  (") + clinic.value(QStringLiteral("CODE")).trimmed() +
+    StammFrame->setTitle(LanguageBas::GetText(60) + QStringLiteral("  (") + m_read.value(QStringLiteral("CODE")).trimmed() +
                          QLatin1Char(')'));
 }
 
-bool Adresse::SaveKLSetting(qint32 recid)
+QHash<QString, QString> Adresse::changedFields() const
 {
-    if (!maintenance())
-        return true;
-    SQLDefinition update;
-    update.SQLRecordMode(DBTOOLS::PassThroughMode());
-    update.SQLUpdate(vb::Variant(qint32(Clinic)));
-    update.SQLSet(QStringLiteral("SETTING"), vb::Variant(Setting->toPlainText().trimmed()));
-    update.SQLWhere(QStringLiteral("KL_RECID = ") + QString::number(recid));
-    return DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true);
+    QHash<QString, QString> changed;
+    QList<QWidget *> card = fields();
+    card << Info;
+    for (QWidget *w : card) {
+        const QString tag = w->property("Tag").toString().trimmed().toUpper();
+        auto *line = qobject_cast<QLineEdit *>(w);
+        const QString text = (line ? line->text() : Info->toPlainText()).trimmed();
+        if (!tag.isEmpty() && text != m_read.value(tag).trimmed())
+            changed.insert(tag, text);
+    }
+    const QString setting = Setting->toPlainText().trimmed();
+    if (maintenance() && setting != m_read.value(QStringLiteral("SETTING")).trimmed())
+        changed.insert(QStringLiteral("SETTING"), setting);
+    return changed;
 }
 
 void Adresse::Save()
@@ -201,10 +212,19 @@ void Adresse::Save()
         LanguageBas::ShowMsgVar(9402, QStringLiteral("Klinikadresse speichern"));
         return;
     }
-    VBTools::WaitCursorOn();
     Code->setText(vb::UCase(Code->text()));
+    VBTools::TrimTextBoxes(this);
+    // Only what the user changed is written, and only while the stored
+    // value is still the one the form read: another workstation's save of
+    // the same record in the meantime is kept, not undone.
+    const QHash<QString, QString> changed = changedFields();
+    if (changed.isEmpty()) {
+        setState(0);
+        return;
+    }
+    VBTools::WaitCursorOn();
     const int kind = start->KlinikTyp();
-    const qint32 recid = start->KlinikDaten().value(QStringLiteral("RECID")).toInt();
+    const qint32 recid = m_read.value(QStringLiteral("RECID")).toInt();
     // A start database held by another workstation: its message has been
     // shown; the data database comes back and the typed values stay.
     if (!start->OpenStartDatabaseExclusive()) {
@@ -213,25 +233,28 @@ void Adresse::Save()
         VBTools::WaitCursorOff();
         return;
     }
-    const bool saved = DBTOOLS::InTransaction([&]() {
-        SQLDefinition update;
-        update.SQLRecordMode(DBTOOLS::PassThroughMode());
-        update.SQLUpdate(vb::Variant(qint32(Clinic)));
-        Katalog::SetStammSQLFields(this, recid, Clinic, update);
-        update.SQLWhere(QStringLiteral("KL_RECID = ") + QString::number(recid));
-        return DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true) && SaveKLSetting(recid);
-    });
+    // The check and the write are one statement, so no other save can come
+    // between them on a server either.
+    const QString prefix = DBTOOLS::GetTabPrefix(Clinic);
+    SQLDefinition update;
+    update.SQLRecordMode(DBTOOLS::PassThroughMode());
+    update.SQLUpdate(vb::Variant(qint32(Clinic)));
+    update.SQLWhere(QStringLiteral("KL_RECID = ") + QString::number(recid));
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        // The settings text is stored as typed, also when empty.
+        const bool setting = it.key() == QLatin1String("SETTING");
+        update.SQLSet(it.key(), it.value().isEmpty() && !setting ? vb::Variant::null() : vb::Variant(it.value()));
+        update.SQLWhere(DBTOOLS::StoredAsRead(prefix + it.key(), m_read.value(it.key())));
+    }
+    const bool saved = DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true);
+    const bool conflict = saved && DBTOOLS::GetRecordsAffected() == 0;
     bool same = false;
     if (saved && Katalog::OpenStammRecord(m_rs, Clinic, QStringLiteral("KL_RECID = ") + QString::number(recid))) {
         start->CheckStartDB(true);
         const QHash<QString, QString> stored = start->KlinikDaten();
         same = true;
-        for (QWidget *w : fields()) {
-            auto *line = qobject_cast<QLineEdit *>(w);
-            const QString tag = line->property("Tag").toString().toUpper();
-            if (stored.value(tag).trimmed() != line->text().trimmed())
-                same = false;
-        }
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            same = same && stored.value(it.key()).trimmed() == it.value();
         setState(2);
         ShowKlinikDaten();
         setState(0);
@@ -240,7 +263,10 @@ void Adresse::Save()
     start->SetKlinikTyp(kind);
     start->ReopenDataDatabase();
     VBTools::WaitCursorOff();
-    if (saved && !same) {
+    if (conflict) {
+        // The form shows the stored values now; the user's changes are gone.
+        LanguageBas::ShowMsg(MsgChangedElsewhere);
+    } else if (saved && !same) {
         setState(1);
         LanguageBas::ShowMsg(8001);
     } else if (!saved) {

@@ -1,9 +1,13 @@
 #pragma once
 
 // The clinic record (table 1) of the start database: one record, no search,
-// no new record, no delete. A save switches to the start database, writes
-// the record (and, in maintenance mode, the project-settings text) in one
-// transaction and returns to the data database.
+// no new record, no delete. The form reads the stored record when it opens.
+// A save switches to the start database, writes the changed fields (and, in
+// maintenance mode, the project-settings text) in one statement that holds
+// only while they are stored as the form read them, and returns to the data
+// database.
+
+#include <QHash>
 
 #include "catalogs/CatalogueForm.h"
 
@@ -27,9 +31,6 @@ public:
     QPlainTextEdit *Info = nullptr;
     QPlainTextEdit *Setting = nullptr;
 
-    // Maintenance mode only: KL_SETTING of the record = the trimmed Setting
-    // text; true at once outside maintenance mode.
-    bool SaveKLSetting(qint32 recid);
     void ShowKlinikDaten();
 
 protected:
@@ -48,6 +49,12 @@ protected:
     void ResizeForm() override;
 
 private:
+    // Trimmed by column name (SETTING for the settings text in maintenance
+    // mode): what differs from the record as the form read it.
+    QHash<QString, QString> changedFields() const;
     QList<QWidget *> fields() const;
     bool maintenance() const;
+
+    // The clinic record as the form last read it.
+    QHash<QString, QString> m_read;
 };

@@ -55,6 +55,13 @@ QString SubstringMarker(const QString &field, const vb::Variant &value)
     return Marker::BitField + field + Marker::BitValue + value.toString() + Marker::BitEnd;
 }
 
+QString StoredAsRead(const QString &column, const QString &read)
+{
+    if (read.isEmpty())
+        return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+    return column + QStringLiteral(" = ") + SQLString(read, false, false, true);
+}
+
 bool HasApostrophe(const QString &text)
 {
     return text.contains(QLatin1Char('\''));

@@ -57,6 +57,9 @@ QString FeldMarker(const QString &expression);
 // A bit test: holds when the bit `value` (a power of two) of `field` is set.
 QString SubstringMarker(const QString &field, const vb::Variant &value);
 bool HasApostrophe(const QString &text);
+// A condition that holds while the text column still has the value a form
+// read from it; Null reads as "", so an empty value stands for both.
+QString StoredAsRead(const QString &column, const QString &read);
 
 // Trimmed, the text begins with the field-expression start and holds the end after it.
 bool IsFieldExpression(const QString &text);

@@ -110,9 +110,8 @@ void ShowSelectionFormat(richtext::RichTextBox &text, const ToolbarButton &butto
     if (font.isNull()) {
         fontBox->setProperty("Tag", QString());
     } else {
-        const int index = fontBox->findText(font.toString(), Qt::MatchFixedString);
-        if (index >= 0)
-            fontBox->setCurrentIndex(index);
+        // The text's own family, also where it is not installed here.
+        ui::ShowFontFamily(fontBox, font.toString());
         fontBox->setProperty("Tag", font.toString());
     }
     const vb::Variant size = text.selFontSize();

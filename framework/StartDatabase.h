@@ -29,6 +29,10 @@ public:
     virtual bool ReopenDataDatabase() = 0;
     // Reloads the clinic record from the open start database.
     virtual bool CheckStartDB(bool reload) = 0;
+    // Reads the clinic record again from the start database, where another
+    // workstation may have changed it since start-up; the data database is
+    // the current one again afterwards.
+    virtual bool ReadKlinikDaten() = 0;
 
     static StartDatabase *instance();           // null until installed
     static void install(StartDatabase *start);  // not owned; nullptr removes it

@@ -581,4 +581,19 @@ bool ReopenCurrentDataDatabase()
     return openDataFile(nativeFile(GetPfad(1) + shell::AktuelleDatenbank()));
 }
 
+bool InStartDatabase(const std::function<bool()> &read)
+{
+    // On a server the start and data database are one database.
+    if (DBTOOLS::IsServer())
+        return read();
+    DBTOOLS::CloseDB();
+    const bool done = DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true) && read();
+    return ReopenCurrentDataDatabase() && done;
+}
+
+bool ReadClinicRecord()
+{
+    return InStartDatabase([] { return readClinicRecord(true); });
+}
+
 }  // namespace DataInitialize

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include "data/DataInitialize.h"
 
@@ -72,6 +73,12 @@ bool OpenStartDatabaseExclusive();
 // Closes the current database and opens folder 1 + AktuelleDatenbank shared as
 // the current database; False after the runtime's message.
 bool ReopenCurrentDataDatabase();
+// Runs `read` with the start database current, opened shared; the data
+// database is the current one again afterwards. False when `read` or either
+// open failed.
+bool InStartDatabase(const std::function<bool()> &read);
+// Reads the clinic record from the start database again.
+bool ReadClinicRecord();
 
 // Whether a name read from the INI file is a plain file name: no folder part,
 // not "." or "..", nothing but the name itself.

@@ -57,6 +57,11 @@ bool ShellStartDatabase::CheckStartDB(bool reload)
     return DataInitialize::CheckStartDB(reload);
 }
 
+bool ShellStartDatabase::ReadKlinikDaten()
+{
+    return DataInitialize::ReadClinicRecord();
+}
+
 void InstallStartDatabase()
 {
     static ShellStartDatabase start;

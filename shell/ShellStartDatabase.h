@@ -17,6 +17,7 @@ public:
     bool OpenStartDatabaseExclusive() override;
     bool ReopenDataDatabase() override;
     bool CheckStartDB(bool reload) override;
+    bool ReadKlinikDaten() override;
 };
 
 // Installs the program's one instance as the framework's start database.

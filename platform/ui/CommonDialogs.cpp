@@ -1,6 +1,7 @@
 #include "platform/ui/CommonDialogs.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -97,6 +98,22 @@ QStringList FontFamilies()
     families.sort(Qt::CaseInsensitive);
     families.removeDuplicates();
     return families;
+}
+
+int ShowFontFamily(QComboBox *box, const QString &family)
+{
+    if (family.trimmed().isEmpty())
+        return -1;
+    int index = box->findText(family, Qt::MatchFixedString);
+    if (index < 0) {
+        index = 0;
+        while (index < box->count() && box->itemText(index).compare(family, Qt::CaseInsensitive) < 0)
+            ++index;
+        box->insertItem(index, family);
+        box->setItemData(index, QFont(family), Qt::FontRole);
+    }
+    box->setCurrentIndex(index);
+    return index;
 }
 
 DialogAnswer DialogAnswer::chosenFont(const QFont &font)

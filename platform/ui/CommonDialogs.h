@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 
+class QComboBox;
 class QWidget;
 
 namespace ui {
@@ -72,6 +73,10 @@ QString PlainFamily(const QString &family);
 // The installed families by their plain names, sorted, each once: a stored
 // name then means the same on another machine.
 QStringList FontFamilies();
+// Selects `family` in a box filled with FontFamilies(). A family not installed
+// here is added in its sorted place under its own name, drawn in the font that
+// stands in for it. The index shown; -1 for a blank name.
+int ShowFontFamily(QComboBox *box, const QString &family);
 
 // The real dialogs, on QFileDialog, QColorDialog, QFontDialog and QPrintDialog.
 class QtDialogService : public DialogService {

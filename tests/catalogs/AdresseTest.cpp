@@ -4,6 +4,7 @@
 
 #include "catalogs/Adresse.h"
 #include "tests/catalogs/CatalogFixture.h"
+#include "tests/catalogs/ClinicWorkstations.h"
 #include "tests/catalogs/FakeStartDatabase.h"
 
 class AdresseTest : public CatalogFixture {
@@ -72,4 +73,15 @@ TEST_F(AdresseTest, WithoutTheStartDatabaseTheSaveSaysItIsNotAvailable)
     EXPECT_EQ(messageNumbers(), QStringList{"9402"});
     EXPECT_EQ(form->state(), 1);
     EXPECT_EQ(value("SELECT COALESCE(KL_ORT, '') FROM MV_KLINIKDATEN"), "");
+}
+
+// A second workstation on the same database file: the form reads the stored
+// record when it opens and writes only what was changed, and only while it
+// is stored as the form read it.
+TEST_F(AdresseTest, ASecondWorkstationKeepsTheFirstOnesSave)
+{
+    auto other = db::engine().openDatabase(path("db/Meravo.mdb"));
+    ASSERT_TRUE(other);
+    testsupport::runClinicCases(*other, start);
+    other->close();
 }

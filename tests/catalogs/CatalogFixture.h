@@ -183,7 +183,7 @@ private:
         for (int n : {1, 4, 6, 7, 29, 48, 51, 58, 60, 216, 217, 270, 679, 1153, 1842})
             texts.append({n, QStringLiteral("T%1").arg(n)});
         QList<testsupport::LanguageMessage> list;
-        for (int n : {540, 2100, 2595, 5010, 5600, 5601, 8000, 8001, 22002, 22020, 22030, 22040, 22050, 22150, 9402})
+        for (int n : {540, 2100, 2595, 5010, 5600, 5601, 8000, 8001, 8002, 22002, 22020, 22030, 22040, 22050, 22150, 9402})
             list.append({n, n == 22020 || n == 2595 ? 2 : 3, QStringLiteral("MSG%1 [<VAR>]").arg(n)});
         testsupport::writeLanguageDb(path("prog/language.mdb"), texts, list);
     }

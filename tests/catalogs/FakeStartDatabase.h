@@ -40,6 +40,11 @@ public:
         load();
         return true;
     }
+    bool ReadKlinikDaten() override
+    {
+        load();
+        return true;
+    }
     void load()
     {
         DBTOOLS::RecordsetPtr rs;

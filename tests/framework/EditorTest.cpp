@@ -9,6 +9,7 @@
 
 #include "framework/EditToolbar.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/ui/CommonDialogs.h"
 #include "tests/framework/EditorFixture.h"
 
 namespace {
@@ -234,6 +235,41 @@ TEST_F(EditorTest, MixedSelectionShowsMixedButtonsAndGreyFontBox)
         putCursor(form, 0, 2);
         EXPECT_FALSE(Edit::IsMixed(form.button(QStringLiteral("bold"))));
         EXPECT_TRUE(form.button(QStringLiteral("bold"))->isChecked());
+        form.closeAccepting();
+    });
+}
+
+// The font box names the family of the text at the cursor, also one that is
+// not installed here, instead of keeping the entry it showed before.
+TEST_F(EditorTest, FontBoxShowsTheFamilyOfTheTextAtTheCursor)
+{
+    const QString missing = QStringLiteral("Arial");
+    ASSERT_FALSE(ui::FontFamilies().contains(missing));
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Liberation Serif;}}"
+                                       "\\f1\\fs20 one \\f0 two \\f1 three\\par}");
+    edit(rtf, [&missing](EditRTF &form) {
+        const struct {
+            const char *what;
+            int position;
+            QString family;
+        } cases[] = {
+            {"an installed family", 1, QStringLiteral("Liberation Serif")},
+            {"a family not installed", 5, missing},
+            {"back to the installed one", 10, QStringLiteral("Liberation Serif")},
+            {"and again the missing one", 6, missing},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            putCursor(form, c.position);
+            EXPECT_EQ(form.FontCMB->currentText(), c.family);
+            EXPECT_FALSE(form.FontCMB->property("grey").toBool());
+        }
+        // The family not installed is listed once.
+        EXPECT_EQ(form.FontCMB->findText(missing), form.FontCMB->currentIndex());
+        int listed = 0;
+        for (int i = 0; i < form.FontCMB->count(); ++i)
+            listed += form.FontCMB->itemText(i) == missing;
+        EXPECT_EQ(listed, 1);
         form.closeAccepting();
     });
 }

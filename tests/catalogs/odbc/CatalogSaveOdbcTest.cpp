@@ -17,6 +17,7 @@
 #include "data/DataSchema.h"
 #include "framework/HandOver.h"
 #include "platform/grid/SpreadGrid.h"
+#include "tests/catalogs/ClinicWorkstations.h"
 #include "tests/catalogs/FakeStartDatabase.h"
 #include "tests/odbc/ServerSchemaFixture.h"
 
@@ -40,7 +41,7 @@ protected:
         // Messages that name their number.
         LanguageBas::CloseLanguageDB();
         QList<testsupport::LanguageMessage> messages;
-        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 22020})
+        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 8002, 22020})
             messages.append({n, n == 22020 ? 2 : 3, QStringLiteral("MSG%1 [<VAR>]").arg(n)});
         testsupport::writeLanguageDb(path("prog/language.mdb"), {}, messages);
         LanguageBas::InitLanguage(6000, QString(), QString(), path("prog/"), true);
@@ -214,6 +215,20 @@ TEST_F(CatalogSaveOdbc, ClinicAddressIsRolledBackWhenItsSettingsCannotBeSaved)
     EXPECT_EQ(firstValue(QStringLiteral("SELECT KL_ORT FROM MV_KLINIKDATEN")).toString(), QStringLiteral("Kiel"));
     EXPECT_EQ(firstValue(QStringLiteral("SELECT KL_SETTING FROM MV_KLINIKDATEN")).toString(), QStringLiteral("[A]"));
     EXPECT_EQ(start.calls, (QStringList{"open start", "reopen data"}));
+}
+
+// A second workstation on the server: its own connection saves the clinic
+// record while this one's form is open; the conditional write keeps it.
+TEST_F(CatalogSaveOdbc, ASecondWorkstationKeepsTheFirstOnesClinicAddress)
+{
+    if (count(QStringLiteral("SELECT COUNT(*) FROM MV_KLINIKDATEN")) == 0)
+        exec(QStringLiteral("INSERT INTO MV_KLINIKDATEN (KL_CODE) VALUES ('K1')"));
+    auto workstation = db::engine().openDatabase(server.name(), db::dbDriverNoPrompt, false, server.connectString());
+    ASSERT_TRUE(workstation) << errorText(db::engine().errors());
+    testsupport::FakeStart start;
+    framework::StartDatabase::install(&start);
+    testsupport::runClinicCases(*workstation, start);
+    workstation->close();
 }
 
 }  // namespace
