@@ -242,6 +242,23 @@ qint32 rightOf(const LayoutObject &o)
     return o.rect.left() + o.rect.width();
 }
 
+qint32 bottomOf(const LayoutObject &o)
+{
+    return o.rect.top() + o.rect.height();
+}
+
+// False with the reason when `o` ends below `limit`: the bottom margin, or
+// the page's edge.
+bool endsAbove(const LayoutObject &o, qint32 limit, bool margin, QString *why)
+{
+    if (bottomOf(o) <= limit)
+        return true;
+    *why = margin
+               ? QStringLiteral("„%1“ reicht %2 mm in den Rand unten").arg(o.name, mmText(bottomOf(o) - limit))
+               : QStringLiteral("„%1“ reicht %2 mm über die Seite hinaus").arg(o.name, mmText(bottomOf(o) - limit));
+    return false;
+}
+
 // Tables, lines and rectangles stretch to a margin; texts, pictures and
 // upright lines keep their width and move.
 bool stretches(const LayoutObject &o)
@@ -281,20 +298,36 @@ bool stretchTo(LayoutObject &o, qint32 right, QString *why)
 //   at the new one, texts and pictures there move with it;
 // - what this change moves, and what ended on or inside the old right
 //   margin, stays inside the right margin: stretching objects are narrowed to
-//   end at it, others move back to end at it.
+//   end at it, others move back to end at it;
+// - bottom: nothing moves.
 // False with the reason when a moved text or picture is wider than the room
-// between the margins or a table's columns would get too narrow.
+// between the margins, a table's columns would get too narrow, content moved
+// down would reach into the bottom margin (or what stands in it off the
+// page), or the bottom margin would cut into the content.
 // The rest stays where it is.
 bool moveMargin(Layout &l, MarginSide side, qint32 value, QString *why)
 {
+    const qint32 height = l.pageSize().height();
+    const qint32 oldBottom = height - l.marginBottom;
     switch (side) {
     case MarginSide::Top:
-        for (LayoutObject &o : l.objects)
-            if (o.rect.top() >= l.marginTop)
-                o.rect.translate(0, value - l.marginTop);
+        for (LayoutObject &o : l.objects) {
+            if (o.rect.top() < l.marginTop)
+                continue;
+            // What ended above the bottom margin stays above it; what stood
+            // in it stays on the page.
+            const bool content = bottomOf(o) <= oldBottom;
+            o.rect.translate(0, value - l.marginTop);
+            if (value > l.marginTop && !endsAbove(o, content ? oldBottom : height, content, why))
+                return false;
+        }
         l.marginTop = value;
         return true;
     case MarginSide::Bottom:
+        // The content stays where it is: the margin may not cut into it.
+        for (const LayoutObject &o : l.objects)
+            if (bottomOf(o) <= oldBottom && !endsAbove(o, height - value, true, why))
+                return false;
         l.marginBottom = value;
         return true;
     case MarginSide::Left:

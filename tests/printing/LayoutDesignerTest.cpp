@@ -918,8 +918,10 @@ TEST_F(LayoutDesigner, MarginChangesKeepTheContentInsideTheRightMargin)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
-// A margin that leaves a moved text no room, or a table's columns less than
-// 2 mm, is refused with a message; the field and the layout stay as they were.
+// A margin that leaves a moved text no room, a table's columns less than
+// 2 mm, moves content into the bottom margin or off the page, or cuts into
+// the content is refused with a message; the field and the layout stay as
+// they were.
 TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
 {
     // A table alone, with a column of 2.5 mm.
@@ -946,12 +948,21 @@ TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
         {"Rand rechts 70: a 2.5 mm column would get narrower than 2 mm", "HYGP0008.lst", &Designer::RandRechts, "70", true, "Liste"},
         {"Rand rechts 60: it keeps 2 mm", "HYGP0008.lst", &Designer::RandRechts, "60", false, ""},
         {"Rand links 80: narrowed by the left margin below 2 mm", "HYGP0008.lst", &Designer::RandLinks, "80", true, "Liste"},
+        {"Rand oben 23: the list moved down would reach into the bottom margin", "HYGP0008.lst", &Designer::RandOben,
+         "23", true, "Liste"},
+        {"Rand oben 22: the list still ends at the bottom margin", "HYGP0008.lst", &Designer::RandOben, "22", false, ""},
+        {"Rand oben 21: the footer standing in the bottom margin would leave the page", "HYGP0000.lst",
+         &Designer::RandOben, "21", true, "Fuss"},
+        {"Rand oben 19: the footer stays on the page", "HYGP0000.lst", &Designer::RandOben, "19", false, ""},
+        {"Rand unten 23: the margin would cut into the list", "HYGP0000.lst", &Designer::RandUnten, "23", true, "Liste"},
+        {"Rand unten 22: the list ends at the margin", "HYGP0000.lst", &Designer::RandUnten, "22", false, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::messages().clear();
         auto d = open(QString::fromLatin1(c.layout));
         const QString text = d->layout().toText();
+        const double before = (d.get()->*c.field)->value();
         typeInto(d.get()->*c.field, QString::fromLatin1(c.typed));
         if (!c.refused) {
             EXPECT_TRUE(boxes().isEmpty());
@@ -962,7 +973,7 @@ TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Exclamation);
         EXPECT_TRUE(boxes().first().text.contains(QString::fromLatin1(c.named))) << boxes().first().text.toStdString();
-        EXPECT_EQ((d.get()->*c.field)->value(), 15.0);
+        EXPECT_EQ((d.get()->*c.field)->value(), before);
         EXPECT_EQ(d->layout().toText(), text);
         EXPECT_FALSE(d->canUndo());
     }
