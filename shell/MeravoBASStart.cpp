@@ -348,7 +348,7 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
 }
 
 // KL_SETTING is a ProfileText: INI-style sections in one text.
-void LoadProjektSettings()
+QString LoadProjektSettings()
 {
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
@@ -356,7 +356,7 @@ void LoadProjektSettings()
     q.SQLFrom(vb::Variant(qint16(1)));
     DBTOOLS::RecordsetPtr rs;
     if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode()) || !rs || rs->eof())
-        return;
+        return QString();
     const vb::Variant setting(DBTOOLS::NoNull(rs->value(0)).toString());
     rs.reset();
     const QString E = QStringLiteral("EINSTELLUNGEN");
@@ -411,6 +411,7 @@ void LoadProjektSettings()
     bool ok = false;
     const int value = style.toInt(&ok);
     GLOBAL::ProjektDefaults().SeekTabColorStyle = style.isEmpty() || !ok ? 1 : value;
+    return setting.toString();
 }
 
 }  // namespace MeravoBAS

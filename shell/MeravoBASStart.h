@@ -20,8 +20,8 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
 
 // Reads the project settings from the clinic record's KL_SETTING of the open
 // database into the settings table and the project defaults, and the text
-// separators from the INI file.
-void LoadProjektSettings();
+// separators from the INI file. The text it read ("" when there is none).
+QString LoadProjektSettings();
 
 // The schema upgrade of the current data database; False after its message
 // (the caller ends the program).

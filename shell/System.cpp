@@ -23,6 +23,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/PrivateProfile.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASStart.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr int MsgSupervisorOnly = 9403;
 constexpr int MsgInputCheck = 9411;
 constexpr int MsgNoExclusiveStart = 9412;
+// The settings were saved at another workstation since the form read them.
+constexpr int MsgChangedElsewhere = 8002;
 const QString kSection = QStringLiteral("EINSTELLUNGEN");
 const QStringList kSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 
@@ -289,6 +292,12 @@ void System::fontBoxClicked(QComboBox *box)
 
 void System::FillControls()
 {
+    // Another workstation may have saved the settings since they were
+    // loaded: the form shows them as stored.
+    DataInitialize::InStartDatabase([this] {
+        m_storedSetting = MeravoBAS::LoadProjektSettings();
+        return true;
+    });
     FormShowMode->setValue(2);
     HygChk->setChecked(cellTrue(VBTools::GVHygieneplan));
     DesInfCHK->setChecked(cellTrue(VBTools::GVDesinfektionsplan));
@@ -326,19 +335,10 @@ void System::FillControls()
 
     fontcmb->clear();
     fontcmb->addItems(ui::FontFamilies());
-    int font = fontcmb->findText(defaults.EditorDefaultFont, Qt::MatchFixedString);
-    if (font < 0 && !defaults.EditorDefaultFont.trimmed().isEmpty()) {
-        // A font not installed here stays the setting under its own name (the
-        // shipped data names fonts that many machines lack); the entry is
-        // drawn in the font that stands in for it.
-        font = 0;
-        while (font < fontcmb->count() &&
-               fontcmb->itemText(font).compare(defaults.EditorDefaultFont, Qt::CaseInsensitive) < 0)
-            ++font;
-        fontcmb->insertItem(font, defaults.EditorDefaultFont);
-        fontcmb->setItemData(font, QFont(defaults.EditorDefaultFont), Qt::FontRole);
-    }
-    fontcmb->setCurrentIndex(font < 0 ? 0 : font);
+    // A font not installed here stays the setting under its own name (the
+    // shipped data names fonts that many machines lack).
+    if (ui::ShowFontFamily(fontcmb, defaults.EditorDefaultFont) < 0)
+        fontcmb->setCurrentIndex(0);
     fontcmb->setProperty("Tag", fontcmb->currentText());
     const int size = SizeCMB->findText(QString::number(defaults.EditorDefaultFontSize));
     SizeCMB->setCurrentIndex(size < 0 ? 0 : size);
@@ -468,18 +468,25 @@ bool System::store()
     def.SQLUpdate(qint16(1));
     def.SQLSet(QStringLiteral("SETTING"), vb::Variant(text));
     def.SQLWhere(QStringLiteral("KL_RECID > 0"));
+    // Written only while stored as the form read it, in the same statement:
+    // another workstation's save in the meantime is kept.
+    def.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("KL_SETTING"), m_storedSetting));
     if (!DBTOOLS::ExecSQL(def.SQL(), def.SQLRecordMode())) {
         ui::MessageService::instance().show(QStringLiteral("Fehler beim Speichern der SYSTEMEINSTELLUNG"),
                                             LanguageBas::ProgramTitle(), ui::Critical);
         MeravoBAS::ReopenCurrent();
         return false;
     }
-    // Only a stored setting reaches the INI file. A separator with blanks at
-    // an end is quoted: the INI reader trims what stands unquoted.
-    auto separator = [](const QLineEdit *box) {
-        const QString text = box->text();
-        return vb::Variant(text != text.trimmed() ? QLatin1Char('"') + text + QLatin1Char('"') : text);
-    };
+    if (DBTOOLS::GetRecordsAffected() == 0) {
+        MeravoBAS::ReopenCurrent();
+        FillControls();
+        FormShowMode->setValue(0);
+        LanguageBas::ShowMsg(MsgChangedElsewhere);
+        return false;
+    }
+    // Only a stored setting reaches the INI file, quoted where the reader
+    // would trim its blanks or take off its own quotes.
+    auto separator = [](const QLineEdit *box) { return vb::Variant(win::PrivateProfile::quotedValue(box->text())); };
     VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), separator(DKDelimeter));
     VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), separator(DDDElimeter));
     VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), separator(OBJEKTText));
@@ -489,7 +496,7 @@ bool System::store()
                       vb::Variant(qint32(ZoomFaktorWarum->text().toInt())));
     VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"),
                       vb::Variant(qint32(ZoomFaktorWie->text().toInt())));
-    MeravoBAS::LoadProjektSettings();
+    m_storedSetting = MeravoBAS::LoadProjektSettings();
 
     ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
     defaults.CopyrightX = cell(VBTools::GVCopyrightX).toLong();

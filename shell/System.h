@@ -91,4 +91,7 @@ private:
     bool inputOk() const;
     // Accept without the close: the form stays open when it returns false.
     bool store();
+
+    // The settings text as stored when the form last read it.
+    QString m_storedSetting;
 };

@@ -122,6 +122,12 @@ bool sectionHeader(const QString &trimmed, QString *name)
     return true;
 }
 
+// One pair of equal quote marks around the value, which the reader takes off.
+bool enclosedInQuotes(const QString &v)
+{
+    return v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front();
+}
+
 // "key = value" -> key, value; false for comments and lines without "=".
 bool keyLine(const QString &trimmed, QString *key, QString *value)
 {
@@ -134,7 +140,7 @@ bool keyLine(const QString &trimmed, QString *key, QString *value)
     if (key->isEmpty())
         return false;
     QString v = trimBlanks(trimmed.mid(eq + 1));
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+    if (enclosedInQuotes(v))
         v = v.mid(1, v.size() - 2);
     *value = v;
     return true;
@@ -358,6 +364,13 @@ qint32 PrivateProfile::readInt(const QString &file, const QString &section, cons
     for (; i < v.size() && v.at(i) >= QLatin1Char('0') && v.at(i) <= QLatin1Char('9'); ++i)
         n = n * 10 + quint32(v.at(i).unicode() - '0');
     return qint32(negative ? 0u - n : n);
+}
+
+QString PrivateProfile::quotedValue(const QString &value)
+{
+    if (trimBlanks(value) != value || enclosedInQuotes(value))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
 }
 
 bool PrivateProfile::writeString(const QString &file, const QString &section, const QString &key,

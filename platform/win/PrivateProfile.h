@@ -40,6 +40,11 @@ public:
     // so a value never adds lines of its own.
     static bool writeString(const QString &file, const QString &section, const QString &key, const QString &value);
 
+    // The value as writeString must get it for readString to give it back as
+    // it stands: in double quotes when it has blanks at an end or begins and
+    // ends with the same quote mark.
+    static QString quotedValue(const QString &value);
+
     // Removes the key's line, or the section's header and all its lines.
     // True when the file is as asked afterwards.
     static bool removeKey(const QString &file, const QString &section, const QString &key);

@@ -12,6 +12,7 @@
 
 #include "framework/ComboBoxCls.h"
 #include "framework/PrintStartService.h"
+#include "platform/db/Engine.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/EntryControls.h"
 #include "platform/ui/HiddenControls.h"
@@ -168,6 +169,77 @@ TEST_F(SystemTest, SavingRebuildsTheProfileTextAndWritesTheIni)
     EXPECT_EQ(print.Imprint(0).x, 300);
     // The data database is open again.
     EXPECT_NE(DBTOOLS::CurrentDB(), nullptr);
+}
+
+// A second workstation on the same start database saves the settings: this
+// form shows them when it opens, and a save of its own after theirs is
+// refused with a message and shows the stored settings instead of undoing
+// theirs.
+TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
+{
+    auto other = db::engine().openDatabase(path("db/Meravo.mdb"));
+    ASSERT_TRUE(other);
+    const QString theirs = QStringLiteral("[EINSTELLUNGEN]\r\nHygieneplan=1\r\nDesinfektionsplan=1\r\nCopyrightX=300\r\n"
+                                          "CopyrightY=200\r\n[FUNCTION]\r\nMULTICLIENT=1\r\n");
+    const QString E = QStringLiteral("EINSTELLUNGEN");
+    auto save = [&other, &theirs] {
+        ASSERT_TRUE(other->execute(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_SETTING = '") + theirs +
+                                   QStringLiteral("' WHERE KL_RECID > 0")));
+    };
+    {
+        SCOPED_TRACE("saved before the form opened");
+        save();
+        System form;
+        form.show();
+        EXPECT_TRUE(form.DesInfCHK->isChecked());
+        QTest::mouseClick(form.ProtoCHK, Qt::LeftButton);
+        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("Desinfektionsplan")), QStringLiteral("1"));
+        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("Protokolliste")), QStringLiteral("1"));
+    }
+    {
+        SCOPED_TRACE("saved while the form was open");
+        System form;
+        form.show();
+        ASSERT_FALSE(form.AushangCHK->isChecked());
+        QTest::mouseClick(form.AushangCHK, Qt::LeftButton);
+        save();
+        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        EXPECT_EQ(setting(), theirs);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, msg(8002));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.FormShowMode->Value(), 0);
+        EXPECT_FALSE(form.AushangCHK->isChecked());
+        EXPECT_FALSE(form.ProtoCHK->isChecked());
+        EXPECT_TRUE(form.DesInfCHK->isChecked());
+    }
+    other->close();
+}
+
+// A separator comes back from the INI file as it was typed: blanks at an end
+// and quote marks around it stay.
+TEST_F(SystemTest, SeparatorsComeBackFromTheIniFileAsTyped)
+{
+    const QString cases[] = {QStringLiteral(" / "), QStringLiteral("'-'"), QStringLiteral("\"-\""),
+                             QStringLiteral("''"),  QStringLiteral("'-"),  QStringLiteral("-"),
+                             QStringLiteral("\" ; \"")};
+    for (const QString &typed : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        System form;
+        form.show();
+        form.DKDelimeter->setFocus();
+        form.DKDelimeter->selectAll();
+        QTest::keyClicks(form.DKDelimeter, typed);
+        ASSERT_EQ(form.DKDelimeter->text(), typed);
+        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        win::PrivateProfile::clearCache();
+        EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"),
+                                   vb::Variant(QString()))
+                      .toString(),
+                  typed);
+    }
 }
 
 // The editor's font list shows plain family names, each once; a font that
