@@ -373,7 +373,7 @@ bool OpenLanguageDB(bool readOnly, bool showError)
         return true;
     // A message shown before start-up has loaded the texts (a failed open of
     // the start database, a protocol that cannot be written) still finds them.
-    if (s.folder.isEmpty())
+    if (existingDBFile(s.folder).isEmpty())
         s.folder = languageFolder(QString());
     const QString file = existingDBFile(s.folder);
     if (file.isEmpty())

@@ -17,6 +17,7 @@
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
+#include "util/VBToolsProtocol.h"
 
 namespace {
 
@@ -534,6 +535,7 @@ TEST_F(StartupTest, AFailedOpenWithAProtocolThatCannotBeWrittenShowsWordsOnly)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     env.variables.insert("XDG_STATE_HOME", path("blocker/state"));
+    VBTools::ReportLostProtocolEntriesAgain();
 
     EXPECT_FALSE(runMain());
     const QStringList texts = shownTexts();
