@@ -65,6 +65,8 @@ TEST_F(ProgramEnd, AnAgreedSessionEndCountsOnlyForTheCloseItBrings)
         testsupport::messages().answerNext(ui::AnswerNo);
         mainWindow->commitData(end);
         ASSERT_FALSE(end.cancelled);
+        // Typing reaches the program through its event loop, after the agreement.
+        QApplication::processEvents();
         if (typedAfter)
             QTest::keyClicks(areas->Bezeich, QStringLiteral(" Nord"));
         const QString text = areas->Bezeich->text();
