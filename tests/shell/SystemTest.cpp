@@ -177,14 +177,16 @@ TEST_F(SystemTest, SavingRebuildsTheProfileTextAndWritesTheIni)
 // theirs.
 TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
 {
-    auto other = db::engine().openDatabase(path("db/Meravo.mdb"));
-    ASSERT_TRUE(other);
     const QString theirs = QStringLiteral("[EINSTELLUNGEN]\r\nHygieneplan=1\r\nDesinfektionsplan=1\r\nCopyrightX=300\r\n"
                                           "CopyrightY=200\r\n[FUNCTION]\r\nMULTICLIENT=1\r\n");
     const QString E = QStringLiteral("EINSTELLUNGEN");
-    auto save = [&other, &theirs] {
+    // The other workstation's connection lasts as long as its save.
+    auto save = [this, &theirs] {
+        auto other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
         ASSERT_TRUE(other->execute(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_SETTING = '") + theirs +
                                    QStringLiteral("' WHERE KL_RECID > 0")));
+        other->close();
     };
     {
         SCOPED_TRACE("saved before the form opened");
@@ -192,7 +194,7 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         System form;
         form.show();
         EXPECT_TRUE(form.DesInfCHK->isChecked());
-        QTest::mouseClick(form.ProtoCHK, Qt::LeftButton);
+        QTest::mouseClick(form.ProtoCHK, Qt::LeftButton, {}, QPoint(6, form.ProtoCHK->height() / 2));
         QTest::mouseClick(form.BMAccept, Qt::LeftButton);
         EXPECT_TRUE(boxes().isEmpty());
         EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("Desinfektionsplan")), QStringLiteral("1"));
@@ -203,7 +205,7 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         System form;
         form.show();
         ASSERT_FALSE(form.AushangCHK->isChecked());
-        QTest::mouseClick(form.AushangCHK, Qt::LeftButton);
+        QTest::mouseClick(form.AushangCHK, Qt::LeftButton, {}, QPoint(6, form.AushangCHK->height() / 2));
         save();
         QTest::mouseClick(form.BMAccept, Qt::LeftButton);
         EXPECT_EQ(setting(), theirs);
@@ -215,7 +217,6 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         EXPECT_FALSE(form.ProtoCHK->isChecked());
         EXPECT_TRUE(form.DesInfCHK->isChecked());
     }
-    other->close();
 }
 
 // A separator comes back from the INI file as it was typed: blanks at an end
