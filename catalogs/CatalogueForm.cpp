@@ -418,7 +418,8 @@ bool CatalogueForm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *line = qobject_cast<QLineEdit *>(watched);
     if (line && event->type() == QEvent::FocusIn) {
-        VBTools::SelectAllText(line);
+        if (VBTools::EnteredControl(event))
+            VBTools::SelectAllText(line);
     } else if (line && event->type() == QEvent::FocusOut && state() == 1) {
         if (line == Code)
             Code->setText(vb::UCase(Code->text()));

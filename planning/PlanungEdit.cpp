@@ -362,7 +362,7 @@ bool Planung::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn && watched == Text1)
+    if (watched == Text1 && VBTools::EnteredControl(event))
         Text1->selectAll();
     return QWidget::eventFilter(watched, event);
 }

@@ -717,6 +717,14 @@ void SelectAllText(QWidget *textBox)
         rich->selectAll();
 }
 
+bool EnteredControl(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 bool IsControlEmpty(const QWidget *control)
 {
     return vb::Trim(controlText(control)).isEmpty();

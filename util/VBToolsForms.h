@@ -16,6 +16,7 @@
 
 #include "platform/vb/Variant.h"
 
+class QEvent;
 class QLabel;
 class QObject;
 class QLineEdit;
@@ -97,6 +98,11 @@ void SafeSetFocus(QWidget *control);
 // come after the last and before the first).
 void SetTabChain(const QList<QWidget *> &controls);
 void SelectAllText(QWidget *textBox);
+// A focus-in of a control reached by the user or the code (a click, Tab, a
+// shortcut, setFocus), not the window coming back to the front after a box
+// or another window: what a field does on entry (select its text) must not
+// undo what was typed before the box.
+bool EnteredControl(const QEvent *event);
 // True when the caption (of a label) or the text, blanks trimmed, is empty.
 bool IsControlEmpty(const QWidget *control);
 // Caption = screen text n.

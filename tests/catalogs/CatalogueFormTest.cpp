@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QScreen>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -103,6 +104,35 @@ TEST_F(CatalogueFormTest, NewRecordIsSavedShownAndCounted)
     EXPECT_TRUE(form->recordShown());
     EXPECT_TRUE(form->BMDel->isEnabled());
     EXPECT_TRUE(form->SuchTab->isEnabled());
+}
+
+TEST_F(CatalogueFormTest, WindowComingBackKeepsTheTypedTextUnselected)
+{
+    // Entering a field selects its text; the window coming back to the front
+    // (after a box, another window or a list) leaves the caret where it was.
+    const struct {
+        Qt::FocusReason reason;
+        const char *after;
+    } cases[] = {
+        {Qt::ActiveWindowFocusReason, "ABC"},
+        {Qt::PopupFocusReason, "ABC"},
+        {Qt::TabFocusReason, "C"},
+        {Qt::MouseFocusReason, "C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        StammTSL *form = open();
+        form->BMAccept->click();
+        form->Code->clear();
+        QTest::keyClicks(form->Code, QStringLiteral("AB"));
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(form->Code, &out);
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(form->Code, &in);
+        QTest::keyClicks(form->Code, QStringLiteral("C"));
+        EXPECT_EQ(form->Code->text(), QString::fromLatin1(c.after));
+        delete form;
+    }
 }
 
 TEST_F(CatalogueFormTest, NewRecordWithoutCodeStoresItsRecordNumber)

@@ -607,6 +607,24 @@ TEST_F(FormHelpers, SelectAllTextAndCaptions)
     EXPECT_EQ(frame.title(), LanguageBas::GetText(4));
 }
 
+TEST_F(FormHelpers, EnteredControlIsNotTheWindowComingBack)
+{
+    const struct {
+        QEvent::Type type;
+        Qt::FocusReason reason;
+        bool entered;
+    } cases[] = {
+        {QEvent::FocusIn, Qt::MouseFocusReason, true},     {QEvent::FocusIn, Qt::TabFocusReason, true},
+        {QEvent::FocusIn, Qt::BacktabFocusReason, true},   {QEvent::FocusIn, Qt::ShortcutFocusReason, true},
+        {QEvent::FocusIn, Qt::OtherFocusReason, true},     {QEvent::FocusIn, Qt::ActiveWindowFocusReason, false},
+        {QEvent::FocusIn, Qt::PopupFocusReason, false},    {QEvent::FocusOut, Qt::TabFocusReason, false},
+    };
+    for (const auto &c : cases) {
+        const QFocusEvent event(c.type, c.reason);
+        EXPECT_EQ(VBTools::EnteredControl(&event), c.entered) << "reason " << int(c.reason) << " type " << int(c.type);
+    }
+}
+
 TEST_F(FormHelpers, SafeSetFocusOnlyForEnabledControls)
 {
     QWidget form;
