@@ -457,9 +457,9 @@ bool MainMenu::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::Show:
-        // A dialog without owner shown while a form keeps the window disabled
-        // (a chooser, a message) is owned by this window, so that the window
-        // manager keeps it above it. Sent before the window is mapped.
+        // A dialog made without owner (a common dialog, a chooser) while a
+        // form keeps this window disabled is made transient for it, so that
+        // the window manager keeps it above. Sent before the window is mapped.
         if (!m_enabled && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (w != this && w->isWindow() && w->windowType() == Qt::Dialog && !w->parentWidget() &&
