@@ -2,7 +2,9 @@
 # window manager (openbox), driven with keys and clicks by xdotool. Expects
 # BUILD (the build folder); starts Xvfb, openbox and the program on a demo
 # installation in a folder of its own ($WORK, removed at the end), logs in as
-# SUPERVISOR and leaves the main window's id in MAIN.
+# SUPERVISOR and leaves the main window's id in MAIN. With X11_OWN_LOGIN=1 it
+# stops at the login window (LOGIN, active) and the test logs in itself,
+# then calls wait_for_main.
 #
 # Exits 77 (skipped) only when the X tools are not installed.
 
@@ -101,17 +103,65 @@ activate() {
   xdotool windowactivate "$1" 2>/dev/null || true
   wait_for is_active "$1"
 }
+# The one window that is not among the ids given.
+new_window() {
+  local w k known
+  for w in $(windows); do
+    known=0
+    for k in "$@"; do [ "$w" = "$k" ] && known=1; done
+    [ "$known" -eq 0 ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+shown() { windows | grep -qx "$1"; }
+gone() { ! shown "$1"; }
+# A menu item chosen with the keys in the main window (Alt+menu key, then the
+# item's key, "Return" for the first); the window it opens in OPENED, the
+# windows open before besides the main window given after the name. The
+# window opened has the keys.
+open_from_menu() {
+  local menu="$1" item="$2" what="$3"
+  shift 3
+  activate "$MAIN" || fail "the main window takes no focus for $what"
+  xdotool key "alt+$menu"
+  sleep 0.3
+  xdotool key "$item"
+  wait_for new_window "$MAIN" "$@" >/dev/null || fail "$what opened no window"
+  OPENED="$(new_window "$MAIN" "$@")"
+  wait_for is_active "$OPENED" || activate "$OPENED" || fail "the window of $what takes no focus"
+}
+# "Neu" in the active catalogue form, the code given typed over the one offered.
+new_record() {
+  xdotool key alt+n
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 15 "$1"
+}
 
-# Log in as SUPERVISOR.
 login_shown() { find_window '^Benutzeranmeldung' >/dev/null; }
 wait_for login_shown || fail "no login window"
 LOGIN="$(find_window '^Benutzeranmeldung')"
 activate "$LOGIN" || fail "the login window takes no focus"
-xdotool key ctrl+a && xdotool type --delay 15 SUPERVISOR
-xdotool key Tab ctrl+a && xdotool type --delay 15 "$PASSWORD"
-xdotool key Return
 
+# The main window once the login has gone; its id in MAIN.
 main_shown() { alive && [ -n "$(windows)" ] && ! login_shown; }
-wait_for main_shown || fail "no main window after the login"
-MAIN="$(windows | head -n 1)"
-[ "$(windows | wc -l)" -eq 1 ] || fail "more than the main window after the login: $(for w in $(windows); do title "$w"; done)"
+wait_for_main() {
+  wait_for main_shown || fail "no main window after the login"
+  MAIN="$(windows | head -n 1)"
+  [ "$(windows | wc -l)" -eq 1 ] || fail "more than the main window after the login: $(for w in $(windows); do title "$w"; done)"
+}
+
+if [ "${X11_OWN_LOGIN:-}" != 1 ]; then
+  # Log in as SUPERVISOR.
+  xdotool key ctrl+a && xdotool type --delay 15 SUPERVISOR
+  xdotool key Tab ctrl+a && xdotool type --delay 15 "$PASSWORD"
+  xdotool key Return
+  wait_for_main
+fi
+
+# The rows of a query on the demo installation's data database (named in its
+# INI file), one a line, columns split by "|". sqlite3 knows none of the
+# program's collations: compare in the shell, not in a WHERE.
+ini_value() { sed -n "s/^$1=//p" "$WORK/demo/Meravo.INI" | tr -d '\r' | head -n 1; }
+DATABASE="$(ini_value Database)$(ini_value Aktuelle)"
+stored() { sqlite3 -batch "$DATABASE" "$1"; }

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The real program on a virtual X screen with a window manager (openbox),
+# driven with keys by xdotool: when a message box closes, the window that
+# asked is active again and the keys typed next go on in its field.
+#   e. the login's "wrong password" box: the password typed next logs in;
+#   a. a catalogue form's close question, answered "Abbrechen";
+#   b. a refused save (no designation);
+#   c. a search that finds nothing;
+#   d. the area plan editor's close question, answered "Abbrechen".
+# What was typed after a box is read back from the demo installation's
+# database (or, for the search, seen in the next search's answer).
+#
+#   BoxFocusX11Test.sh <build>
+#
+# Exits 77 (skipped) only when the X tools are not installed.
+set -euo pipefail
+BUILD="$(cd "$1" && pwd -P)"
+
+X11_OWN_LOGIN=1
+source "$(dirname "${BASH_SOURCE[0]}")/X11Program.sh"
+
+# The box that "$@" left open over the windows given, in BOX; it must have
+# the keys.
+box_over() {
+  local what="$1"
+  shift
+  wait_for new_window "$@" >/dev/null || fail "$what showed no box"
+  BOX="$(new_window "$@")"
+  wait_for is_active "$BOX" || fail "the box of $what does not have the keys"
+}
+# Closes BOX with the key given and checks that the window that asked is active again.
+answer_box() {
+  local key="$1" asking="$2" what="$3"
+  xdotool key "$key"
+  wait_for gone "$BOX" || fail "the box of $what did not close"
+  wait_for is_active "$asking" ||
+    fail "after the box of $what the active window is \"$(title "$(active)")\", not \"$(title "$asking")\""
+}
+areas() { stored "SELECT BA_CODE, BA_BEZEICH FROM MV_BEREICH"; }
+
+# e. A wrong password, then the right one typed without touching the field.
+xdotool key ctrl+a && xdotool type --delay 15 SUPERVISOR
+xdotool key Tab ctrl+a && xdotool type --delay 15 "falsch-$PASSWORD"
+xdotool key Return
+box_over "a wrong password" "$LOGIN"
+answer_box Return "$LOGIN" "a wrong password"
+xdotool type --delay 15 "$PASSWORD"
+xdotool key Return
+wait_for_main
+echo "ok: after \"wrong password\" the password field takes the keys"
+
+open_from_menu k b "Kataloge -> Bereiche"
+FORM="$OPENED"
+
+# a. Neu, a code begun, the close question answered "Abbrechen": the code
+# goes on where it was, and the record saves.
+new_record BOXA
+xdotool key alt+F4
+box_over "the form's close question" "$MAIN" "$FORM"
+answer_box Escape "$FORM" "the form's close question"
+xdotool type --delay 15 "KEY"
+xdotool key Tab
+xdotool type --delay 15 "Abbrechen gefragt"
+xdotool key alt+s
+saved_a() { areas | grep -qx 'BOXAKEY|Abbrechen gefragt'; }
+wait_for saved_a || fail "the keys after \"Abbrechen\" did not go on in the code field: $(areas | tail -n 3)"
+echo "ok: after the close question the form's field takes the keys"
+
+# b. Neu, a code, Speichern without a designation: refused; the designation
+# typed after the box saves.
+new_record BOXB
+xdotool key alt+s
+box_over "a save without designation" "$MAIN" "$FORM"
+answer_box Return "$FORM" "a save without designation"
+xdotool type --delay 15 "Nachgetragen"
+xdotool key alt+s
+saved_b() { areas | grep -qx 'BOXB|Nachgetragen'; }
+wait_for saved_b || fail "the designation typed after the refused save was not saved: $(areas | tail -n 3)"
+echo "ok: after a refused save the form's field takes the keys"
+
+# c. A search that finds nothing; the search typed after the box runs too.
+# The search row has no key of its own: a click puts the caret in it.
+xdotool mousemove --window "$FORM" 132 316 click 1
+sleep 0.3
+xdotool type --delay 15 "ZZQ"
+xdotool key Return
+box_over "a search without result" "$MAIN" "$FORM"
+answer_box Return "$FORM" "a search without result"
+xdotool type --delay 15 "ZZY"
+xdotool key Return
+box_over "the search typed after the box" "$MAIN" "$FORM"
+answer_box Return "$FORM" "the search typed after the box"
+echo "ok: after a search without result the search row takes the keys"
+xdotool key alt+F4
+wait_for gone "$FORM" || fail "the catalogue form did not close"
+
+# d. Bearbeiten -> Bereiche: a plan line, its remark begun, the close
+# question answered "Abbrechen"; the remark goes on and "Ja" saves it.
+open_from_menu b b "Bearbeiten -> Bereiche"
+EDITOR="$OPENED"
+remarks() { stored "SELECT PLA_BEMERKUNG FROM MV_PLANUNG"; }
+# The first line of the first group, then the remark box.
+xdotool mousemove --window "$EDITOR" 99 71 click 1
+sleep 1
+xdotool mousemove --window "$EDITOR" 403 598 click 1
+sleep 0.3
+xdotool type --delay 15 "Nass"
+xdotool key alt+F4
+box_over "the plan editor's close question" "$MAIN" "$EDITOR"
+answer_box Escape "$EDITOR" "the plan editor's close question"
+xdotool type --delay 15 "wischen"
+xdotool key alt+F4
+box_over "the plan editor's second close question" "$MAIN" "$EDITOR"
+xdotool key j
+saved_d() { remarks | grep -qx 'Nasswischen'; }
+wait_for saved_d || fail "the remark typed after \"Abbrechen\" was not saved as typed: $(remarks | grep . || true)"
+wait_for gone "$EDITOR" || fail "the plan editor stays open after \"Ja\""
+echo "ok: after the plan editor's question its field takes the keys"
