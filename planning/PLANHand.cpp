@@ -133,12 +133,16 @@ void PLANHand::buildControls()
     RTFWie->setObjectName(QStringLiteral("RTFWie"));
     for (RichTextBox *box : {RTFWARUM, RTFWie}) {
         box->setReadOnly(true);  // edited in the rich-text editor
+        // A click opens the editor; as a Tab stop it would show no caret
+        // and do nothing.
+        box->setFocusPolicy(Qt::ClickFocus);
         box->viewport()->installEventFilter(this);
     }
     BMStandardtext = makeButton(Frame2, QStringLiteral("BMStandardtext"), QStringLiteral("Standardtext"));
     BMStandardtext->setVisible(false);
     Text1 = new QPlainTextEdit(Frame2);
     Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setTabChangesFocus(true);
     makeLineType(Frame2, ZeilentypLab, Zeilentyp);
 
     BereichFrame = new QGroupBox(QStringLiteral("Plan und Bereich"), Frame2);
@@ -211,8 +215,19 @@ void PLANHand::connectControls()
         if (mode == 0)
             SeekTabEditMode(col, row, changed);
     });
-    connect(SeekTab, &grid::SpreadGrid::advance, this,
-            [this](bool forward) { TabTools::TabAdvance(SeekTab, 5, 1, forward, BMAccept, Text1); });
+}
+
+QList<QWidget *> PLANHand::cardTabOrder() const
+{
+    // The grids hand the focus on from the objects to the areas, the line
+    // type, the four product grids and the remark.
+    return {Objekttab, Listtab, Zeilentyp, DesTab[0], DesTab[1], DesTab[2], DesTab[3],
+            RTFWARUM,  RTFWie,  Text1,     BMAlle,    BMKeinen,  BMStandardtext};
+}
+
+QList<QWidget *> PLANHand::treeTabOrder() const
+{
+    return {TreeTab->focusProxy(), Tree[0], Tree[1], Tree[2]};
 }
 
 // ---- Set-up ----

@@ -91,6 +91,8 @@ public:
 protected:
     QList<QWidget *> screenControls() const override;
     QList<grid::SpreadGrid *> screenGrids() const override { return grids(); }
+    QList<QWidget *> cardTabOrder() const override;
+    QList<QWidget *> treeTabOrder() const override;
     void ClearScreen() override;
     void showNewLine() override;
     QStringList formsToClose() const override;

@@ -109,10 +109,18 @@ protected:
     // FormShowMode, TabCallBack and SeekTabCallBack.
     void makeHiddenControls();
     // The accept, delete and close buttons and the toolbar to their
-    // handlers; the filter row opens for editing while it has the focus.
+    // handlers; the filter row opens for editing while it has the focus;
+    // the Tab chain. Called before the editor connects its own controls.
     void connectEditorButtons();
     // The start of InitForm: state 2 (loading), the buttons' captions.
     void startInitForm();
+
+    // The controls of the card in the order Tab walks them, top to bottom;
+    // a grid leaves at its edges as its own advance handler says.
+    virtual QList<QWidget *> cardTabOrder() const = 0;
+    // The trees and what belongs to them, walked after the buttons and
+    // before the search row.
+    virtual QList<QWidget *> treeTabOrder() const = 0;
 
     void SetViewButtons();
     void SetEditButtons();
@@ -139,5 +147,13 @@ protected:
     std::unique_ptr<SeekCls> m_lookup;    // the grids' look-ups
 
 private:
+    // Tab walks the card, the buttons, the trees, the search row, and back
+    // to the card; Ctrl+Tab leaves a grid as Tab at its edge does.
+    void orderTabChain();
+    // The control after (or before) `from` in the Tab chain that can take
+    // the focus now; the chain wraps around.
+    QWidget *chainNeighbour(QWidget *from, bool forward) const;
+
     QString m_storedRemark, m_shownRemark;
+    QList<QWidget *> m_tabChain;
 };

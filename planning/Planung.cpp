@@ -107,6 +107,9 @@ void Planung::buildControls()
     RTFWie->setObjectName(QStringLiteral("RTFWie"));
     for (RichTextBox *box : {RTFWARUM, RTFWie}) {
         box->setReadOnly(true);  // edited in the rich-text editor
+        // A click opens the editor; as a Tab stop it would show no caret
+        // and do nothing.
+        box->setFocusPolicy(Qt::ClickFocus);
         box->viewport()->installEventFilter(this);
     }
     BMTEXTDOWN = makeButton(ObjFrame, QStringLiteral("BMTEXTDOWN"), QString());
@@ -119,6 +122,7 @@ void Planung::buildControls()
     Text1 = new QPlainTextEdit(ObjFrame);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->installEventFilter(this);
+    Text1->setTabChangesFocus(true);
     makeLineType(ObjFrame, ZeilentypLab, Zeilentyp);
 
     BereichFrame = new QGroupBox(QStringLiteral("Plan und Bereiche"), ObjFrame);
@@ -214,9 +218,19 @@ void Planung::connectControls()
         if (TabTools::TabKeyDown(SeekTab, key, shift, 0, nullptr) && col == 2)
             SeekTabEditEnd(2, 1, true);
     });
-    connect(SeekTab, &grid::SpreadGrid::advance, this, [this](bool forward) {
-        TabTools::TabAdvance(SeekTab, 2, 1, forward, BMAccept, Zeilentyp);
-    });
+}
+
+QList<QWidget *> Planung::cardTabOrder() const
+{
+    // The grids hand the focus on from objects to staff, disinfectants and
+    // the remark, and from the areas to the line type.
+    return {Objekttab, HaeufTab, PersoTab, DesTab,   Text1,     RTFWARUM, BMTEXTDOWN, BMTEXTUP, BMStandardtext,
+            RTFWie,    BMAlle,   BMKeinen, HYGCHK,   DesInfCHK, ProtoCHK, AushangCHK, Listtab,  Zeilentyp};
+}
+
+QList<QWidget *> Planung::treeTabOrder() const
+{
+    return {TreeTab->focusProxy(), Tree[0], Tree[1], Tree[2]};
 }
 
 // ---- Set-up ----
@@ -232,6 +246,9 @@ void Planung::InitForm()
     resize(twips(MinWidth), twips(MinHeight));
     setMinimumSize(twips(MinWidth), twips(MinHeight));
     placeControls();
+    // Columns past the three would be cells out of sight that Tab visits.
+    for (grid::SpreadGrid *g : {Objekttab, HaeufTab, PersoTab})
+        g->setMaxCols(3);
     MeravoBAS::InitPlanungsTab(Objekttab, QStringLiteral("Objekt"));
     MeravoBAS::InitPlanungsTab(PersoTab, QStringLiteral("Personal"));
     MeravoBAS::InitPlanungsTab(HaeufTab, QStringLiteral("Wann ?"));

@@ -98,6 +98,8 @@ private:
     void placeControls();
     QList<QWidget *> screenControls() const override;
     QList<grid::SpreadGrid *> screenGrids() const override { return grids(); }
+    QList<QWidget *> cardTabOrder() const override;
+    QList<QWidget *> treeTabOrder() const override;
     void ClearScreen() override;
     void prepareNewLine() override;
     void showNewLine() override;

@@ -128,6 +128,7 @@ void PlanungAW::buildControls()
     tb->setIconSize(QSize(16, 16));
     RTFWARUM = new RichTextBox(RTFFrame);
     RTFWARUM->setObjectName(QStringLiteral("RTFWARUM"));
+    RTFWARUM->setTabChangesFocus(true);
     RTFWARUM->installEventFilter(this);
     RTFWARUM->viewport()->installEventFilter(this);
     buildTextToolbar();
@@ -187,6 +188,18 @@ void PlanungAW::connectControls()
         if (mode == 0)
             SeekTabEditMode(col, row, changed);
     });
+}
+
+QList<QWidget *> PlanungAW::cardTabOrder() const
+{
+    // The grids hand the focus on from the object to the entries and the
+    // line type; the text and the remark follow.
+    return {Objekttab, Listtab, Zeilentyp, FontCMB, SizeCMB, RTFWARUM, Text1, BMStandardtext};
+}
+
+QList<QWidget *> PlanungAW::treeTabOrder() const
+{
+    return {Tree, BMtvExpand};
 }
 
 // ---- Set-up ----

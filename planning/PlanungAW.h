@@ -113,6 +113,8 @@ private:
     void placeControls();
     QList<QWidget *> screenControls() const override;
     QList<grid::SpreadGrid *> screenGrids() const override { return {Listtab, Objekttab}; }
+    QList<QWidget *> cardTabOrder() const override;
+    QList<QWidget *> treeTabOrder() const override;
     void ClearScreen() override;
     PlanData::LineValues screenValues() override;
     void showNewLine() override;

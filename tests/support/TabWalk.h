@@ -36,18 +36,22 @@ inline QString focusName()
     return name;
 }
 
-// Presses Tab from the focus widget until the focus comes back to it
-// or stays where it is (a grid moves on from cell to cell first); each
-// control once, in the order it gets the focus.
+// Presses Tab from the focus widget until the focus comes back to it, comes
+// back to another control it passed, or stays where it is; each control
+// once, in the order it gets the focus. In a grid, which keeps Tab for its
+// cells, it presses Ctrl+Tab, the key that leaves a control using Tab.
 inline QStringList tabWalk()
 {
-    const auto where = [] {
-        QString key = focusName();
+    const auto focusGrid = []() -> grid::SpreadGrid * {
         for (QWidget *p = QApplication::focusWidget(); p; p = p->parentWidget())
-            if (auto *g = qobject_cast<grid::SpreadGrid *>(p)) {
-                key += QStringLiteral("@%1,%2").arg(g->ActiveCol()).arg(g->ActiveRow());
-                break;
-            }
+            if (auto *g = qobject_cast<grid::SpreadGrid *>(p))
+                return g;
+        return nullptr;
+    };
+    const auto where = [&focusGrid] {
+        QString key = focusName();
+        if (const grid::SpreadGrid *g = focusGrid())
+            key += QStringLiteral("@%1,%2").arg(g->ActiveCol()).arg(g->ActiveRow());
         return key;
     };
     QStringList walk{focusName()};
@@ -56,12 +60,13 @@ inline QStringList tabWalk()
         // A list that dropped down when its box got the focus is closed first.
         if (QWidget *list = QApplication::activePopupWidget())
             list->close();
-        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab,
+                        focusGrid() ? Qt::ControlModifier : Qt::NoModifier);
         QApplication::processEvents();
         const QString name = focusName();
         const QString now = where();
-        // Back at the start, once it was left (a grid keeps the focus from
-        // cell to cell).
+        // Back at the start, once it was left (a grid that takes Ctrl+Tab
+        // as Tab keeps the focus from cell to cell).
         if (name == walk.first() && walk.size() > 1)
             break;
         if (now == last) {
@@ -69,8 +74,12 @@ inline QStringList tabWalk()
             break;
         }
         last = now;
-        if (name != walk.last())
-            walk << name;
+        if (name == walk.last())
+            continue;
+        walk << name;
+        // A circle that leaves out the start.
+        if (walk.indexOf(name) < walk.size() - 1)
+            break;
     }
     return walk;
 }

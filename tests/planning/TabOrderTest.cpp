@@ -1,0 +1,129 @@
+// Tab in the plan editors: from the first field of a new or a shown line it
+// walks the card top to bottom, then the buttons, then the trees and the
+// search row, stops only where the focus shows, and leaves every grid.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "framework/HandOver.h"
+#include "planning/PLANHand.h"
+#include "planning/Planung.h"
+#include "planning/PlanungAW.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/ui/HiddenControls.h"
+#include "platform/ui/KeyState.h"
+#include "tests/planning/PlanningFixture.h"
+#include "tests/support/TabWalk.h"
+
+namespace {
+
+class PlanTabOrder : public PlanningFixture {
+protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        ui::KeyState::install(&keys);
+        group(1, 10, QStringLiteral("Allgemein"));
+        object(7, QStringLiteral("O7"), QStringLiteral("Waschbecken"), 1, 40);
+        area(12, QStringLiteral("S"), QStringLiteral("Station"));
+        area(31, QStringLiteral("M"), QStringLiteral("Merkblatt"), 0);
+        area(41, QStringLiteral("P"), QStringLiteral("Pflege"), 2);
+        area(51, QStringLiteral("A"), QStringLiteral("Endoskope"), 3);
+        // One line of each plan kind, numbered 10 + kind.
+        const int areaOfKind[] = {12, 31, 12, 41, 51};
+        for (int kind = 0; kind <= 4; ++kind)
+            line(10 + kind, 7, {areaOfKind[kind]}, QString(), kind);
+    }
+
+    void TearDown() override
+    {
+        ui::KeyState::install(nullptr);
+        PlanningFixture::TearDown();
+    }
+
+    ui::FakeKeyState keys;
+};
+
+TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
+{
+    // The cards: the grids hand the focus on as their edges say, the other
+    // controls follow; the rich texts that only a click opens are no stops.
+    const QStringList areaPlan{"Objekttab", "HäufTab",   "PersoTab", "DesTab",     "Text1",   "BMTEXTDOWN",
+                               "BMTEXTUP",  "BMStandardtext", "BMAlle", "BMKeinen", "HYGCHK",  "DesInfCHK",
+                               "ProtoCHK",  "AushangCHK", "Listtab",  "Zeilentyp"};
+    const QStringList skinPlan{"Objekttab", "Listtab", "Zeilentyp", "DesTab0", "DesTab1",
+                               "DesTab2",   "DesTab3", "Text1",     "BMAlle",  "BMKeinen"};
+    const QStringList leaflet{"Objekttab", "Listtab", "Zeilentyp", "FontCMB",
+                              "SizeCMB",   "RTFWARUM", "Text1",    "BMStandardtext"};
+    const auto areaEditor = [] {
+        framework::HandOver().PlanungsArt = 1;
+        framework::HandOver().IstHygieneplan = true;
+        return static_cast<PlanEditor *>(new Planung);
+    };
+    const auto leafletEditor = [](int kind) {
+        return [kind] {
+            framework::HandOver().PlanungsArt = kind;
+            return static_cast<PlanEditor *>(new PlanungAW);
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<PlanEditor *()> open;
+        qint32 line;
+        // While a new line is entered the trees and the search are shut.
+        QStringList newLine, shownLine;
+    };
+    const Case cases[] = {
+        {"Bereiche", areaEditor, 10, areaPlan + QStringList{"BMAccept", "BMEnd", "SeekTab"},
+         areaPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"}},
+        {"Hautschutz", [] { return static_cast<PlanEditor *>(new PLANHand); }, 12,
+         skinPlan + QStringList{"BMAccept", "BMEnd"},
+         skinPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"}},
+        {"Merkblätter", leafletEditor(2), 11, leaflet + QStringList{"BMAccept", "BMEnd", "BMtvExpand", "SeekTab"},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "BMtvExpand", "SeekTab"}},
+        {"Pflegestandards", leafletEditor(3), 13, leaflet + QStringList{"BMAccept", "BMEnd", "SeekTab"},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}},
+        {"Aufbereitung", leafletEditor(4), 14, leaflet + QStringList{"BMAccept", "BMEnd", "SeekTab"},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}},
+    };
+    const auto joined = [](const QStringList &walk) { return walk.join(QStringLiteral(", ")).toStdString(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PlanEditor> form(c.open());
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+
+        // "Neu" puts the focus on the first object.
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        ASSERT_EQ(form->FormShowMode->Value(), 1);
+        ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
+        EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.newLine));
+
+        // A line shown from the tree; Alt+O goes to its first object.
+        QTest::mouseClick(form->BMEnd, Qt::LeftButton);
+        form->BufToScr(c.line);
+        ASSERT_EQ(form->CurrentRecord(), c.line);
+        ASSERT_EQ(form->FormShowMode->Value(), 0);
+        QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
+        EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.shownLine));
+        EXPECT_EQ(form->FormShowMode->Value(), 0) << "walking changes nothing";
+
+        // Tab on the search row's last cell goes back to the card.
+        grid::SpreadGrid *search = form->SeekTab;
+        search->setFocus();
+        search->SetActiveCell(search->MaxCols(), 1);
+        QTest::keyClick(search, Qt::Key_Tab);
+        EXPECT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus())
+            << testsupport::focusName().toStdString();
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace
