@@ -189,7 +189,8 @@ bool Desinfekt::eventFilter(QObject *watched, QEvent *event)
     const int i = box ? box->property("Index").toInt() : -1;
     if (i >= 0 && i < TextCount && DesinfText[i] == box) {
         if (event->type() == QEvent::FocusIn) {
-            box->selectAll();
+            if (VBTools::EnteredControl(event))
+                box->selectAll();
             // The page scrolls the box with the cursor into view, whichever way it came.
             for (QWidget *w = box->parentWidget(); w; w = w->parentWidget())
                 if (auto *page = qobject_cast<QScrollArea *>(w)) {

@@ -471,7 +471,7 @@ void HTMLlink::gridKey(grid::SpreadGrid *grid, int &keyCode, int shift)
 
 bool HTMLlink::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == hyplink || watched == Email || watched == intLink)) {
+    if (VBTools::EnteredControl(event) && (watched == hyplink || watched == Email || watched == intLink)) {
         // After the click that gave the focus has placed the cursor.
         QPointer<QLineEdit> box = static_cast<QLineEdit *>(watched);
         QTimer::singleShot(0, this, [box] {

@@ -133,7 +133,7 @@ void SaveAs::closeEvent(QCloseEvent *event)
 
 bool SaveAs::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == filetxt && event->type() == QEvent::FocusIn)
+    if (watched == filetxt && VBTools::EnteredControl(event))
         VBTools::SelectAllText(filetxt);
     return QDialog::eventFilter(watched, event);
 }

@@ -924,7 +924,7 @@ void StammDru::showPdfLayout(int kind)
 
 bool StammDru::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == Von || watched == Bis)) {
+    if (VBTools::EnteredControl(event) && (watched == Von || watched == Bis)) {
         auto *box = static_cast<QLineEdit *>(watched);
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, [box] { box->selectAll(); });

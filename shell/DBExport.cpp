@@ -92,7 +92,7 @@ DBExport::DBExport(QWidget *owner) : QDialog(owner)
 
 bool DBExport::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == NeueDateiTxt && event->type() == QEvent::FocusIn)
+    if (watched == NeueDateiTxt && VBTools::EnteredControl(event))
         VBTools::SelectAllText(NeueDateiTxt);
     return QDialog::eventFilter(watched, event);
 }

@@ -200,10 +200,12 @@ void Login::showEvent(QShowEvent *event)
 bool Login::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == BenutzerName)
+        const bool entered = VBTools::EnteredControl(event);
+        if (watched == BenutzerName && entered)
             BenutzerName->selectAll();
         if (watched == Password) {
-            Password->selectAll();
+            if (entered)
+                Password->selectAll();
             BMOK->setEnabled(!BenutzerName->text().trimmed().isEmpty());
         }
     } else if (event->type() == QEvent::FocusOut && watched == BenutzerName) {

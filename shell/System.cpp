@@ -353,7 +353,7 @@ void System::FillControls()
 
 bool System::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (VBTools::EnteredControl(event)) {
         if (auto *box = qobject_cast<QLineEdit *>(watched))
             VBTools::SelectAllText(box);
     }

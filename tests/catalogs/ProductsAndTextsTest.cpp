@@ -25,6 +25,7 @@
 #include "platform/richtext/RichTextBox.h"
 #include "tests/catalogs/CatalogFixture.h"
 #include "tests/catalogs/WmfBytes.h"
+#include "tests/support/FocusReturn.h"
 
 class ProductsTest : public CatalogFixture {
 protected:
@@ -383,4 +384,17 @@ TEST_F(ProductsTest, StandardTextIsDeletedAloneWithoutUseCheck)
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(value("SELECT GROUP_CONCAT(STD_CODE) FROM MV_STDTEXT"), "FD");
     EXPECT_FALSE(form->recordShown());
+}
+
+TEST_F(ProductsTest, DisinfectantTextComingBackAfterABoxKeepsItsTypedText)
+{
+    Desinfekt *form = CatalogueForm::make<Desinfekt>(nullptr);
+    form->show();
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(form->DesinfText[0], QStringLiteral("Haende"), QStringLiteral(" waschen")),
+              QStringLiteral("Haende waschen"));
+    testsupport::messages().answerNext(ui::AnswerNo);
+    form->close();
+    delete form;
+    testsupport::messages().clear();
 }

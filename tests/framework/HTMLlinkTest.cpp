@@ -17,6 +17,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "tests/framework/EditorFixture.h"
 #include "tests/framework/ModalDriver.h"
+#include "tests/support/FocusReturn.h"
 
 namespace {
 
@@ -547,3 +548,10 @@ TEST_F(HTMLlinkTest, EditorMenuOpensTheSearchModal)
 }
 
 }  // namespace
+
+TEST_F(HTMLlinkTest, AddressComingBackAfterABoxKeepsItsTypedText)
+{
+    HTMLlink &dialog = open();
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(dialog.hyplink, QStringLiteral("www.exa"), QStringLiteral("mple.org")),
+              QStringLiteral("www.example.org"));
+}

@@ -3,6 +3,7 @@
 
 #include "tests/printing/PrintDialogFixture.h"
 #include "tests/support/ScreenRoom.h"
+#include "tests/support/FocusReturn.h"
 
 #include "data/DataSchema.h"
 #include "framework/HandOver.h"
@@ -514,3 +515,13 @@ TEST(ElimZZ, RemovesOnlyALeadingPair)
 }
 
 }  // namespace
+
+TEST_F(PrintDialog, RangeBoxComingBackAfterABoxKeepsItsTypedText)
+{
+    auto d = open(-1);
+    chooseTopic(*d, 10);
+    d->FormularList->setCurrentRow(0);
+    d->show();
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(d->Von, QStringLiteral("AB"), QStringLiteral("C")),
+              QStringLiteral("ABC"));
+}

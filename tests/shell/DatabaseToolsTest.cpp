@@ -19,6 +19,7 @@
 #include "shell/DBWechsel.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/ShellWindowFixture.h"
+#include "tests/support/FocusReturn.h"
 
 namespace {
 
@@ -452,3 +453,11 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesADatabaseAnotherWorkstationHolds)
 }
 
 }  // namespace
+
+TEST_F(DatabaseToolsTest, ExportFileNameComingBackAfterABoxKeepsItsTypedText)
+{
+    DBExport form;
+    form.show();
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(form.NeueDateiTxt, QStringLiteral("Ko"), QStringLiteral("pie")),
+              QStringLiteral("Kopie"));
+}

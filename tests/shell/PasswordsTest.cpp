@@ -1,4 +1,5 @@
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/FocusReturn.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -238,3 +239,17 @@ TEST_F(LoginTest, TheMaintenanceSecretNeedsSupervisorsOwnPassword)
 }
 
 }  // namespace
+
+// After "wrong password" the login comes back to the front: the name and
+// password typed so far stay.
+TEST_F(LoginTest, FieldsComingBackAfterABoxKeepTheirTypedText)
+{
+    Login login;
+    login.FormMode->setValue(1);
+    login.show();
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(login.BenutzerName, QStringLiteral("SUPER"), QStringLiteral("VISOR")),
+              QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(login.Password, QStringLiteral("Fenster"), QStringLiteral("-Test1")),
+              QStringLiteral("Fenster-Test1"));
+    login.close();
+}

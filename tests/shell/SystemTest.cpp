@@ -21,6 +21,7 @@
 #include "shell/System.h"
 #include "tests/shell/MainShellFixture.h"
 #include "tests/support/ScreenRoom.h"
+#include "tests/support/FocusReturn.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
 
@@ -363,3 +364,11 @@ TEST_F(SystemTest, CloseBoxAsksBeforeChangedSettingsAreLost)
 }
 
 }  // namespace
+
+TEST_F(SystemTest, AFieldComingBackAfterABoxKeepsItsTypedText)
+{
+    System form;
+    form.show();
+    EXPECT_EQ(testsupport::typedAcrossWindowReturn(form.OBJEKTText, QStringLiteral("Obj"), QStringLiteral("ekt")),
+              QStringLiteral("Objekt"));
+}
