@@ -274,8 +274,9 @@ void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint
 // A form is placed once it has its size: a form not yet shown is placed now
 // with the size it has and again when it is first shown, when its layout has
 // given it its real size. Its client rectangle is kept inside the available
-// area of its screen below a title bar, and a form larger than that area is
-// shrunk to it, down to its least size.
+// area of its screen below a title bar (and, before the window manager has
+// framed it, inside a border on its other sides), and a form larger than that
+// area is shrunk to it, down to its least size.
 
 namespace {
 
@@ -283,11 +284,25 @@ namespace {
 // form's frame does not show one yet (before it is mapped), at 96 dots per
 // inch; also the step between look-ups offset from one another.
 constexpr int TitleBarAllowance = 32;
+// Room for the frame's border left, right and below where it is not known yet.
+constexpr int BorderAllowance = 8;
+
+int scaled(int pixels, const QScreen *screen)
+{
+    const double scale = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+    return qRound(pixels * scale);
+}
 
 int titleBar(const QScreen *screen)
 {
-    const double scale = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
-    return qRound(TitleBarAllowance * scale);
+    return scaled(TitleBarAllowance, screen);
+}
+
+// Whether the window manager's frame around the form is known (once it has
+// been mapped); until then its frame geometry is its client area.
+bool frameKnown(const QWidget *form)
+{
+    return form->frameGeometry() != form->geometry();
 }
 
 // How much of a title bar above the form its known frame does not hold.
@@ -310,11 +325,13 @@ QRect availableArea(const QScreen *screen)
     return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
-// Where the form's frame (its pos()) may lie so that the frame and a title
-// bar above it are inside the screen's available area.
+// Where the form's frame (its pos()) may lie so that the frame, a title bar
+// above it and a border where the frame is not known are inside the screen's
+// available area.
 QRect roomOn(const QWidget *form, const QScreen *screen)
 {
-    return availableArea(screen).adjusted(0, titleOutsideFrame(form, screen), 0, 0);
+    const int border = frameKnown(form) ? 0 : scaled(BorderAllowance, screen);
+    return availableArea(screen).adjusted(border, titleOutsideFrame(form, screen), -border, -border);
 }
 
 QSize leastSize(const QWidget *form)
@@ -340,9 +357,31 @@ bool hasItsSize(const QWidget *form)
     return form->isVisible() || form->testAttribute(Qt::WA_Resized);
 }
 
+// Puts the form's frame at the place. Until the window manager has framed the
+// form its frame is not known and the place is that of its client area: it is
+// then asked for as such, since a place asked for as the frame's would have
+// the client put a title bar lower. The size it would show at stays its own.
+void putAt(QWidget *form, const QPoint &at)
+{
+    if (frameKnown(form)) {
+        form->move(at);
+        return;
+    }
+    const bool sized = form->testAttribute(Qt::WA_Resized);
+    const QRect client(at, form->size());
+    // A window made already may have been moved as a frame since (a change of
+    // its window flags moves it so): a step aside first asks for the client's
+    // place again, as the window is not yet mapped.
+    if (form->testAttribute(Qt::WA_WState_Created) && form->geometry() == client)
+        form->setGeometry(client.translated(1, 0));
+    form->setGeometry(client);
+    form->setAttribute(Qt::WA_Resized, sized);
+}
+
 // Moves the form to the given place, or as near as keeps it on the screen;
 // a form larger than the screen's room shrinks to it, down to its least size.
-void placeInside(QWidget *form, const QPoint &at)
+// Returns the place it was put at.
+QPoint placeInside(QWidget *form, const QPoint &at)
 {
     const QScreen *screen = screenNear(form, at);
     const QRect room = roomOn(form, screen);
@@ -352,7 +391,9 @@ void placeInside(QWidget *form, const QPoint &at)
         if (fitted != form->size())
             form->resize(fitted);
     }
-    form->move(movedInto(at, form->frameGeometry().size(), room));
+    const QPoint put = movedInto(at, form->frameGeometry().size(), room);
+    putAt(form, put);
+    return put;
 }
 
 QPoint centredOn(const QWidget *form, const QScreen *screen)
@@ -459,7 +500,7 @@ void placeBesideEditor(QWidget *lookUp, QWidget *editor, bool stored)
             }
         }
     }
-    lookUp->move(chosen);
+    putAt(lookUp, chosen);
     lookUps().append(std::pair<QPointer<QWidget>, QPointer<QWidget>>(editor, lookUp));
 }
 
@@ -484,14 +525,15 @@ public:
         if (!isNormalState(form))
             return;
         QPoint at = m_wanted;
-        if (shown && form->pos() != m_placedAt)
+        // The place put at is the client's until the frame is known.
+        const bool moved = form->pos() != m_placedAt && form->geometry().topLeft() != m_placedAt;
+        if (shown && moved)
             at = form->pos();  // moved on purpose since: only kept on the screen
         else if (m_kind == Kind::Centred)
             at = centredOn(form, screenOf(form));
         else if (m_kind == Kind::BesideMainWindow)
             at = besideMainWindow();
-        placeInside(form, at);
-        m_placedAt = form->pos();
+        m_placedAt = placeInside(form, at);
         if (shown && m_editor)
             placeBesideEditor(form, m_editor, m_kind == Kind::Stored);
     }

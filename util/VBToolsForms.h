@@ -46,9 +46,10 @@ void SaveFormPosition(QWidget *form, const QString &context = QString(), qint32 
 // least 100 × 50 twips). Without an entry the form is centred, or placed 800
 // twips below and 600 right of the main window. The form is placed when it has
 // its size (a form not yet shown again when it is first shown): its client
-// rectangle lies inside its screen's available area below a title bar, moved
-// in where the place asks otherwise, and shrunk to that area down to its least
-// size. Returns extra1 × extra2 as stored (0 when extra2 is 0). Unless noStyle,
+// rectangle lies inside its screen's available area below a title bar (and,
+// until the window manager has framed it, inside a border on its other sides),
+// moved in where the place asks otherwise, and shrunk to that area down to its
+// least size. Returns extra1 × extra2 as stored (0 when extra2 is 0). Unless noStyle,
 // the program's control look is applied first.
 qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &context = QString(),
                            bool noStyle = false);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -114,6 +115,16 @@ protected:
         ASSERT_NE(a, nullptr) << index;
         a->trigger();
         QApplication::processEvents();
+    }
+
+    // The windows shown now.
+    static QSet<QWidget *> shownWindows()
+    {
+        QSet<QWidget *> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windows.insert(w);
+        return windows;
     }
 
     // The shown form of type Form, if any (its newest instance).

@@ -25,15 +25,6 @@ using shell::CommandSource;
 
 class OwnedFormsApp : public DemoAppFixture {
 protected:
-    static QSet<QWidget *> shownWindows()
-    {
-        QSet<QWidget *> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                windows.insert(w);
-        return windows;
-    }
-
     QStringList shownTexts() const
     {
         QStringList texts;

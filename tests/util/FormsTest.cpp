@@ -107,12 +107,13 @@ QRect screenArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Where a form's client rectangle may lie: the screen below a title bar
-// (and inside the frame the offscreen platform draws).
+// Where the client rectangle of a form not yet framed may lie: the screen
+// below a title bar and inside a border on the other sides.
 QRect screenRoom()
 {
     const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0;
-    return screenArea().adjusted(0, qRound(32 * scale), 0, 0);
+    const int border = qRound(8 * scale);
+    return screenArea().adjusted(border, qRound(32 * scale), -border, -border);
 }
 
 class Positions : public FormHelpers {
@@ -201,7 +202,7 @@ TEST_F(Positions, PlaceIsKeptOnTheScreen)
         QPoint expected;
     } cases[] = {
         {"below the screen", "20000,3000,", {200, room.bottom() + 1 - least.height()}},
-        {"into the corner", "0,0,", {qRound(10 / t.x), room.top()}},
+        {"into the corner", "0,0,", room.topLeft()},
         {"off every screen", "-5000,99999,", {room.right() + 1 - least.width(), room.top()}},
         {"on the screen", "1500,1500,6000,9000,0,1,0,", {100, 100}},
         // Stored on 1920 x 1080 at its bottom right: the whole form comes back.
@@ -255,7 +256,9 @@ TEST_F(Positions, FormNotYetShownIsPlacedWithItsShownSize)
         VBTools::RestoreFormPosition(w, false);
         w->show();
         ASSERT_GE(w->width(), content.width()) << entry;
-        EXPECT_TRUE(room.contains(w->geometry())) << entry << " at " << w->x() << "," << w->y() << " size "
+        // Shown, it has its frame: no border is kept free beside it.
+        const QRect framedRoom = screenArea().adjusted(0, room.top() - screenArea().top(), 0, 0);
+        EXPECT_TRUE(framedRoom.contains(w->geometry())) << entry << " at " << w->x() << "," << w->y() << " size "
                                                    << w->width() << "x" << w->height();
         if (!*entry) {
             const QRect area = screenArea();
@@ -358,6 +361,29 @@ TEST_F(LookUps, EachFurtherOneIsOffsetFromTheLast)
     }
 }
 
+// An editor filling the screen with buttons all over it: no place on the
+// screen beside it or by its buttons leaves them all visible, so the look-up
+// opens offset from the editor's top left corner, whole on the screen.
+TEST_F(LookUps, WhereEveryPlaceCoversAButtonTheyOpenOffsetFromTheEditor)
+{
+    const QRect area = screenArea();
+    const int step = screenRoom().top() - area.top();
+    QWidget *e = editor(QRect(area.left() + 4, area.top() + 60, area.width() - 8, area.height() - 100));
+    for (int x = 10; x + 84 < e->width(); x += 150)
+        for (int y = 10; y + 28 < e->height() - 40; y += 120) {
+            auto *button = new QPushButton(QStringLiteral("Knopf %1 %2").arg(x).arg(y), e);
+            button->setGeometry(x, y, 84, 28);
+            button->show();
+        }
+    QWidget *w = lookUp(e, "HAEUFIGKEIT");
+    const int titleAbove = w->frameGeometry().top() - outer(w).top();
+    EXPECT_EQ(w->pos(), e->frameGeometry().topLeft() + QPoint(step, step + titleAbove));
+    EXPECT_TRUE(area.contains(outer(w)));
+    EXPECT_NE(coveredButtons(e, w), QStringList());
+    delete w;
+    e->hide();
+}
+
 TEST_F(Positions, SizeOnlyForResizableForms)
 {
     const TwipsScale t = twips();
@@ -380,7 +406,8 @@ TEST_F(Positions, ShortEntryCountsMissingItemsAsZero)
     store(QStringLiteral("1500,abc"));
     QWidget *w = form();
     EXPECT_EQ(VBTools::RestoreFormPosition(w, false), 0);
-    EXPECT_EQ(w->pos(), QPoint(qRound(10 / t.x), qRound(1500 / t.y)));
+    // The least left of 10 twips lies inside the border kept free.
+    EXPECT_EQ(w->pos(), QPoint(std::max(qRound(10 / t.x), screenRoom().left()), qRound(1500 / t.y)));
     EXPECT_EQ(w->size(), QSize(qRound(100 / t.x), qRound(50 / t.y)));
 }
 
