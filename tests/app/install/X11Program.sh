@@ -58,20 +58,12 @@ export HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/.config" XDG_STATE_HOME="$HOM
        XDG_RUNTIME_DIR="$HOME_DIR/run" XDG_CACHE_HOME="$HOME_DIR/.cache" XDG_DATA_HOME="$HOME_DIR/.local/share"
 unset MERAVO_DATA_DIR ODBCINI SESSION_MANAGER WAYLAND_DISPLAY
 
-# A display number of its own: the server picks a free one and names it.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-display_known() { [ -s "$WORK/display" ] && grep -q '^[0-9]' "$WORK/display"; }
-wait_for display_known || { cat "$WORK/xvfb.log" >&2; fail "Xvfb named no display"; }
-export DISPLAY=":$(head -n 1 "$WORK/display" | tr -d '[:space:]')"
+source "$(dirname "${BASH_SOURCE[0]}")/X11Screen.sh"
+x11_screen_started=0
+x11_screen 1600x1000 "$WORK" && x11_screen_started=1
+PIDS+=("${X11_PIDS[@]}")
+[ "$x11_screen_started" -eq 1 ] || fail "no X screen with a window manager"
 export QT_QPA_PLATFORM=xcb
-
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for wm_running || { cat "$WORK/openbox.log" >&2; fail "openbox did not start on $DISPLAY"; }
 
 PASSWORD="Fenster-Test1"
 MERAVO_SUPERVISOR_PASSWORD="$PASSWORD" "$BUILD/app/meravo-install" "$WORK/demo" --demo >"$WORK/install.log" 2>&1 ||

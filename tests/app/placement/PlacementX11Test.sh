@@ -14,27 +14,10 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/meravo-placement.XXXXXX")"
 # The X server and the window manager end with this script.
 trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$WORK"' EXIT
 
-# Up to 20 s, in tenths, for a condition.
-within_20s() {
-  local i
-  for i in $(seq 1 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# The server picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-named() { grep -q '^[0-9]' "$WORK/display"; }
-within_20s named || { cat "$WORK/xvfb.log" >&2; echo "FAIL: Xvfb named no display" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$WORK/display" | tr -d '[:space:]')"
-
+source "$(dirname "${BASH_SOURCE[0]}")/../install/X11Screen.sh"
 # openbox with no settings of the user's.
 mkdir -p "$WORK/config" "$WORK/cache"
-HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" \
-  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-within_20s managed || { cat "$WORK/openbox.log" >&2; echo "FAIL: openbox did not start on $DISPLAY" >&2; exit 1; }
+HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" x11_screen 1366x768 "$WORK" ||
+  { echo "FAIL: no X screen with a window manager" >&2; exit 1; }
 
 QT_QPA_PLATFORM=xcb "$@"
