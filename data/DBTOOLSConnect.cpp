@@ -181,17 +181,30 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
     return false;
 }
 
-void CloseDB()
+bool CloseDB(QString *why)
 {
     auto &s = detail::state();
-    if (s.currentDB)
+    bool written = true;
+    if (s.currentDB) {
+        // The engine's own move at the close reports nothing: a log that
+        // cannot be moved would stay beside the file unseen.
+        db::Database &d = *s.currentDB;
+        if (d.isOpen() && d.connect().isEmpty() && !d.readOnly() &&
+            QFileInfo::exists(d.name() + QStringLiteral("-wal")) &&
+            !d.execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), db::dbSQLPassThrough)) {
+            written = false;
+            if (why)
+                *why = d.errors().description().trimmed();
+        }
         s.currentDB->close();
+    }
     s.currentDB.reset();
     if (s.profile.SQLServerType == ServerType::MSSQL) {
         if (s.odbcConnection)
             s.odbcConnection->close();
         s.odbcConnection.reset();
     }
+    return written;
 }
 
 bool IsConnected()
@@ -210,7 +223,8 @@ QString FindSystemDB()
                                         "3. SystemDB = .. ORDNER\\SYSTEM.MDW in Abschnitt Directory definieren")
                              .arg(programFolder, util::ShellServices::instance().folder(1));
     ui::MessageService::instance().show(text, detail::boxTitle(), ui::Critical | ui::OkOnly);
-    VBTools::EndProgram();
+    // Without the system database no window's work could be saved.
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip);
     return QString();
 }
 

@@ -79,8 +79,10 @@ qint16 DBOpenOptions();
 // of the file open; showErrors shows the reports. True when it is open.
 bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 options, bool newWorkspace,
             bool showErrors = true, bool skipEngineStart = false);
-// Closes the current database; never fails.
-void CloseDB();
+// Closes the current database. A database file first moves what its
+// write-ahead log holds into the file: False when that fails (a full disk),
+// with the engine's reason in `why`; the database is closed either way.
+bool CloseDB(QString *why = nullptr);
 bool IsConnected();
 // Full name of the workgroup file; ends the program after a message when none
 // is found.

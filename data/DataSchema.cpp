@@ -233,6 +233,18 @@ QString tableLabel(const Table &table)
     return table.isNumber() ? QStringLiteral("%1 (%2)").arg(table.name()).arg(table.table.toLong()) : table.name();
 }
 
+// Why the last step of the table routines failed: the engine's own reason.
+// A column change after the table's statement sets no text of the routines,
+// and theirs carries the time and the statement besides.
+QString engineReason()
+{
+    const db::Database *database = DBTOOLS::CurrentDB();
+    QString why = database ? database->errors().description().trimmed() : QString();
+    if (why.isEmpty())
+        why = DBTOOLS::GetLastErrorText().trimmed();
+    return why.isEmpty() ? QStringLiteral("the database engine gave no reason") : why;
+}
+
 bool createTableByStatements(const Table &table, bool silent)
 {
     if (table.name().isEmpty())
@@ -267,12 +279,12 @@ bool createTableByStatements(const Table &table, bool silent)
         defaults.clear();
     if (!DBTOOLS::CreateTable(table.table, names, types, keys, sizes, {}, table.counterPosition(), false, notNull,
                               defaults, silent))
-        return fail(QStringLiteral("table %1 was not created: %2").arg(tableLabel(table), DBTOOLS::GetLastErrorText()));
+        return fail(QStringLiteral("table %1 was not created: %2").arg(tableLabel(table), engineReason()));
     for (const Index &index : table.indexes) {
         const vb::Variant made = DBTOOLS::CreateIndex(table.table, index.unique, index.fields, index.name, silent);
         if (made.isEmpty() || !made.toBool())
             return fail(QStringLiteral("index %1 of table %2 was not created: %3")
-                            .arg(index.name, tableLabel(table), DBTOOLS::GetLastErrorText()));
+                            .arg(index.name, tableLabel(table), engineReason()));
     }
     return true;
 }

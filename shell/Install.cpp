@@ -48,6 +48,31 @@ QString slash(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
+// The folder and its missing parents, each made recorded for the undo.
+bool makeFolder(InstallUndo &undo, const QString &folder, QString *error)
+{
+    QString why;
+    if (undo.makePath(folder, &why))
+        return true;
+    return fail(error, QStringLiteral("%1 cannot be made: %2").arg(folder, why));
+}
+
+// Closes the database file the run wrote; a log that could not be moved
+// into it (a full disk) fails the run.
+bool closeWritten(const QString &file, QString *error)
+{
+    QString why;
+    if (DBTOOLS::CloseDB(&why))
+        return true;
+    return fail(error, QStringLiteral("%1 was not written whole: %2").arg(file, why));
+}
+
+void reached(const InstallOptions &options, InstallStage stage)
+{
+    if (options.stageReached)
+        options.stageReached(stage);
+}
+
 // Folders of a new installation: INI section, key, folder inside it.
 struct FolderEntry {
     const char *section;
@@ -116,13 +141,13 @@ bool setClinicSetting(QString *error)
     return true;
 }
 
-// `server` is the profile section of a server installation (empty for a
-// database file); its file holds the scrambled role password and is kept
-// readable by its owner only.
-bool writeIni(const QString &file, const QString &folder, const QString &program, bool demo, const QString &secret,
-              QString *error, const QString &server = QString(), const QString &current = QString())
+// The text of the installation's INI file. `server` is the profile section
+// of a server installation (empty for a database file), with the role's
+// scrambled password.
+bool iniText(QString &text, const QString &folder, const QString &program, bool demo, const QString &secret,
+             QString *error, const QString &server = QString(), const QString &current = QString())
 {
-    QString text;
+    text.clear();
     QString section;
     for (const FolderEntry &f : kFolders) {
         if (section != QLatin1String(f.section)) {
@@ -161,11 +186,17 @@ bool writeIni(const QString &file, const QString &folder, const QString &program
                                                      QLatin1String(Passwords::SecretKey), hash);
     }
     text += server;
+    return true;
+}
+
+// `ownerOnly` for a file that holds the role's scrambled password.
+bool writeTextFile(const QString &file, const QString &text, bool ownerOnly, QString *error)
+{
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) ||
-        (!server.isEmpty() && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        (ownerOnly && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
         out.write(text.toUtf8()) < 0 || !out.commit())
-        return fail(error, QStringLiteral("%1 cannot be written").arg(file));
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, out.errorString()));
     return true;
 }
 
@@ -237,8 +268,8 @@ bool copyAll(InstallUndo &undo, const QList<Copy> &copies, QString *error)
 {
     for (const Copy &c : copies) {
         const QString into = QFileInfo(c.target).absolutePath();
-        if (!undo.makePath(into))
-            return fail(error, QStringLiteral("%1 cannot be made").arg(into));
+        if (!makeFolder(undo, into, error))
+            return false;
         if (!undo.copyFile(c.source, c.target, error))
             return false;
     }
@@ -413,10 +444,10 @@ bool loadRows(const QString &file, const DataSchema::Description &description, Q
 // the shipped description's format and, in its folder "daten", a
 // manufacturer's database of this program's format.
 bool makeSamples(const QString &samples, const QString &demoFolder, const DataSchema::Description &description,
-                 InstallUndo &undo, QString *error)
+                 InstallUndo &undo, const InstallOptions &options, QString *error)
 {
-    if (!undo.makePath(samples + QStringLiteral("daten")))
-        return fail(error, QStringLiteral("%1 cannot be made").arg(samples + QStringLiteral("daten")));
+    if (!makeFolder(undo, samples + QStringLiteral("daten"), error))
+        return false;
     if (!undo.copyFile(sampleImportFile(demoFolder), sampleImportFile(samples), error))
         return false;
     const QString maker = sampleMakerDatabase(samples);
@@ -427,8 +458,12 @@ bool makeSamples(const QString &samples, const QString &demoFolder, const DataSc
                    loadRows(demoFolder + QStringLiteral("Hersteller.tsv"), description, error);
         },
         error);
-    DBTOOLS::CloseDB();
-    return made;
+    if (!made) {
+        DBTOOLS::CloseDB();
+        return false;
+    }
+    reached(options, InstallStage::Samples);
+    return closeWritten(maker, error);
 }
 
 // Every row of the file and the area relations, in one transaction.
@@ -439,8 +474,9 @@ bool loadDemo(const QString &file, const DataSchema::Description &description, Q
         return fail(error, DBTOOLS::GetLastErrorText());
     if (!loadRows(file, description, error) || !writeRelations(error))
         return false;
+    // The commit's own reason: the roll-back after it reports one of its own.
     if (!transaction.commit())
-        return fail(error, DBTOOLS::GetLastErrorText());
+        return fail(error, DBTOOLS::LastTransactionError());
     return true;
 }
 
@@ -452,12 +488,78 @@ struct Prepared {
     DataSchema::Description description;
 };
 
+QString shellWord(const QString &path);
+
+// The record of a run: the INI file under a name of its own, which the
+// program does not look for, with the files the run makes.
+QString recordIn(const QString &folder)
+{
+    return slash(folder) + QStringLiteral("Meravo.INI.unfinished");
+}
+const char *const kRecordSection = "Unfinished install";
+
+// The files that the record names, as paths in `folder` (ends in "/"). Only
+// names inside the folder count: the record is a file like any other.
+QStringList recordedFiles(const QString &folder, const QString &record)
+{
+    QStringList files;
+    const QString section = QLatin1String(kRecordSection);
+    win::PrivateProfile::clearCache();
+    const qint32 count = win::PrivateProfile::readInt(record, section, QStringLiteral("Files"), 0);
+    for (qint32 i = 1; i <= count; ++i) {
+        const QString name = QDir::cleanPath(
+            win::PrivateProfile::readString(record, section, QStringLiteral("File%1").arg(i), QString()));
+        if (!name.isEmpty() && name != QLatin1String(".") && !QDir::isAbsolutePath(name) &&
+            !name.startsWith(QLatin1String("../")) && name != QLatin1String(".."))
+            files.append(folder + name);
+    }
+    return files;
+}
+
+// Before the run's first file: the record, naming every file the run may
+// make. None of them exists now (the held files were refused), so each one
+// found later was made by this run.
+bool startRecord(InstallUndo &undo, const Prepared &p, const QString &ini, const QStringList &files, bool ownerOnly,
+                 QString *error)
+{
+    QString text = ini + QStringLiteral("[%1]\n; meravo-install writes the INI file from this one as the last step "
+                                        "of its run; until then these files are the run's own.\nFiles=%2\n")
+                             .arg(QLatin1String(kRecordSection))
+                             .arg(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        text += QStringLiteral("File%1=%2\n").arg(i + 1).arg(files.at(i).mid(p.folder.size()));
+    const QString record = recordIn(p.folder);
+    return makeFolder(undo, p.folder, error) &&
+           undo.makeFile(record, [&] { return writeTextFile(record, text, ownerOnly, error); }, error);
+}
+
+// A folder that an interrupted run left: the files of that run that are
+// there, and what makes the folder usable.
+QString unfinishedRun(const Prepared &p, const QString &record)
+{
+    QStringList there;
+    for (const QString &f : recordedFiles(p.folder, record))
+        if (pathTaken(f))
+            there.append(f.mid(p.folder.size()));
+    return QStringLiteral("%1 holds what an interrupted run of meravo-install left: it did not finish the installation, "
+                          "and %2 records the files it was making. Of these the folder holds %3. It is no "
+                          "installation; nothing was changed. To use the folder, remove exactly these files, which "
+                          "that run made, and %2 (meravo-install %4 --remove-unfinished does that and nothing else), "
+                          "then install again; or choose another folder")
+        .arg(p.folder, record,
+             there.isEmpty() ? QStringLiteral("none") : there.join(QStringLiteral(", ")),
+             shellWord(p.folder));
+}
+
 // False with the result to give (Kept when the INI file exists, else Failed).
 bool prepare(const InstallOptions &options, Prepared &p, InstallResult &result, QString *error)
 {
     result = InstallResult::Failed;
     p.folder = slash(QDir(options.folder).absolutePath());
     p.iniFile = InstallationIni(p.folder);
+    const QString record = recordIn(p.folder);
+    if (pathTaken(record))
+        return fail(error, unfinishedRun(p, record));
     if (pathTaken(p.iniFile)) {
         result = InstallResult::Kept;
         return false;
@@ -519,8 +621,11 @@ bool refuseHeldFiles(const Prepared &p, const QStringList &files, QString *error
     QString named = held.mid(0, shown).join(QStringLiteral(", "));
     if (held.size() > shown)
         named += QStringLiteral(" and %1 more").arg(held.size() - shown);
+    // Files of an installation whose INI file was moved away, or another
+    // program's: from here the two look alike.
     return fail(error, QStringLiteral("%1 holds no Meravo.INI but files that the installation writes (%2); nothing "
-                                      "was changed: put the installation's Meravo.INI back, or choose another folder")
+                                      "was changed. If they belong to an installation whose Meravo.INI was moved "
+                                      "away, put that INI file back; otherwise choose another folder")
                            .arg(p.folder, named));
 }
 
@@ -528,8 +633,8 @@ bool refuseHeldFiles(const Prepared &p, const QStringList &files, QString *error
 bool makeFolders(InstallUndo &undo, const QString &folder, QString *error)
 {
     for (const FolderEntry &f : kFolders) {
-        if (!undo.makePath(folder + QLatin1String(f.sub)))
-            return fail(error, QStringLiteral("%1 cannot be made").arg(folder + QLatin1String(f.sub)));
+        if (!makeFolder(undo, folder + QLatin1String(f.sub), error))
+            return false;
     }
     return true;
 }
@@ -538,8 +643,8 @@ bool makeFolders(InstallUndo &undo, const QString &folder, QString *error)
 bool copySiteFilesInto(InstallUndo &undo, const QString &folder, const QString &program, QString *error)
 {
     const QString menu = folder + QStringLiteral("html/vorlagen/menu");
-    if (!undo.makePath(menu))
-        return fail(error, QStringLiteral("%1 cannot be made").arg(menu));
+    if (!makeFolder(undo, menu, error))
+        return false;
     return copyAll(undo, siteFiles(program, folder), error);
 }
 
@@ -682,19 +787,95 @@ QStringList lackedTables(const QStringList &present, std::initializer_list<qint1
     return lacked;
 }
 
-// What a database file of an existing installation lacks: the file, its
-// opening or the tables; empty when it has them.
-QString databaseFileLacks(const QString &file, std::initializer_list<qint16> tables)
+// What a database file lacks: the file, its opening (with the engine's
+// reason) or the tables; empty when it has them. `readOnly` false opens it as
+// the program opens it.
+QString databaseFileLacks(const QString &file, std::initializer_list<qint16> tables, bool readOnly = true)
 {
     if (!QFileInfo(file).isFile())
         return QStringLiteral("the database %1").arg(file);
-    std::unique_ptr<db::Database> d = db::engine().openDatabase(file, 0, true);
-    if (!d)
-        return QStringLiteral("a database %1 that opens").arg(file);
-    const QStringList lacked = lackedTables(d->tableNames(), tables);
-    d->close();
+    std::unique_ptr<db::Database> d = db::engine().openDatabase(file, 0, readOnly);
+    const QStringList present = d ? d->tableNames() : QStringList();
+    const QString why = present.isEmpty() ? (d ? d->errors() : db::engine().errors()).description().trimmed() : QString();
+    if (d)
+        d->close();
+    if (!d || !why.isEmpty())
+        return QStringLiteral("a database %1 that opens (%2)")
+            .arg(file, why.isEmpty() ? QStringLiteral("the engine gave no reason") : why);
+    const QStringList lacked = lackedTables(present, tables);
     return lacked.isEmpty() ? QString()
                             : QStringLiteral("the tables %1 in the database %2").arg(lacked.join(QStringLiteral(", ")), file);
+}
+
+// What an installation lacks, and what would make it whole.
+struct Lack {
+    QString what;
+    QString mend;
+};
+
+// Refuses the installation that is not whole: what it lacks and why, that
+// its databases stay as they are, and what would make it whole. Nothing in
+// a folder that holds databases is ever advised away.
+InstallResult notWhole(const Prepared &p, const QList<Lack> &lacks, QString *error)
+{
+    QStringList what, mends;
+    for (const Lack &l : lacks) {
+        what.append(l.what);
+        if (!mends.contains(l.mend))
+            mends.append(l.mend);
+    }
+    fail(error, QStringLiteral("%1 holds an installation that is not whole: %2. Nothing was changed: the databases in "
+                               "%1 were left as they are. To make it whole, %3; or choose another folder for a new "
+                               "installation")
+                    .arg(p.folder, what.join(QStringLiteral("; ")), mends.join(QStringLiteral("; "))));
+    return InstallResult::Failed;
+}
+
+// What the databases of an installation on a database file lack.
+QList<Lack> databaseFilesLack(const Prepared &p)
+{
+    const QString &ini = p.iniFile;
+    const QFileInfo iniInfo(ini);
+    // A copied or moved installation whose INI file still names the old
+    // folder: its databases are the ones here.
+    const bool here = QFileInfo(win::findPathNoCase(startDatabaseIn(p.folder))).isFile();
+    const QString pointHere =
+        QStringLiteral("point the paths of the section Directory in %1 at this folder (Database=%2db/, and the "
+                       "other folders in %2)")
+            .arg(ini, p.folder);
+    const QString dbFolder =
+        win::PrivateProfile::readString(ini, QStringLiteral("Directory"), QStringLiteral("Database"), QString()).trimmed();
+    if (dbFolder.isEmpty()) {
+        if (iniInfo.isSymLink())
+            return {{QStringLiteral("%1 is a link to %2, which names no database folder (no key Database in a section "
+                                    "Directory): it is no INI file of an installation")
+                         .arg(ini, iniInfo.symLinkTarget()),
+                     QStringLiteral("point the link %1 at the installation's INI file").arg(ini)}};
+        return {{QStringLiteral("%1 names no database folder (key Database of the section Directory)").arg(ini),
+                 here ? pointHere
+                      : QStringLiteral("write the folder that holds the databases into %1 as the key Database of "
+                                       "the section Directory")
+                            .arg(ini)}};
+    }
+    if (!QFileInfo(slash(dbFolder)).isDir())
+        return {{QStringLiteral("%1 names the database folder %2, which does not exist").arg(ini, slash(dbFolder)),
+                 here ? pointHere
+                      : QStringLiteral("make %1 reachable again (mount the disk that holds it), or point the paths "
+                                       "of %2 at the folder that holds the databases")
+                            .arg(slash(dbFolder), ini)}};
+    const QString start = win::findPathNoCase(slash(dbFolder) + QStringLiteral("Meravo.mdb"));
+    const QString current = win::findPathNoCase(
+        slash(dbFolder) + win::PrivateProfile::readString(ini, QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"),
+                                                          QStringLiteral("Meravo50.mdb"))
+                              .trimmed());
+    QList<Lack> lacks;
+    for (const QString &lacked : {databaseFileLacks(start, {ClinicTable, UserTable}),
+                                  current == start ? QString() : databaseFileLacks(current, {ClinicTable})}) {
+        if (!lacked.isEmpty())
+            lacks.append({QStringLiteral("it lacks %1").arg(lacked),
+                          QStringLiteral("put back what it lacks from a backup of the installation")});
+    }
+    return lacks;
 }
 
 // An installation found in the folder is kept only when it is whole: its INI
@@ -706,12 +887,22 @@ InstallResult existingInstallation(const Prepared &p, const QString &password,
                                    const std::function<void(const QString &)> &notice, QString *error)
 {
     const QString &ini = p.iniFile;
+    const QFileInfo iniInfo(ini);
+    if (iniInfo.isSymLink() && !iniInfo.exists()) {
+        const QString target = iniInfo.symLinkTarget();
+        return notWhole(p,
+                        {{QStringLiteral("%1 is a link to %2, which does not exist (a disk that is not mounted, or a "
+                                         "file moved away)")
+                              .arg(ini, target),
+                          QStringLiteral("mount the disk that holds %1 again, or put the file back there").arg(target)}},
+                        error);
+    }
     registerTables();
     win::PrivateProfile::clearCache();
     const QString type = vb::UCase(
         win::PrivateProfile::readString(ini, QStringLiteral("SQL Server"), QStringLiteral("Servertype"), QString())
             .trimmed());
-    QStringList lacks;
+    QList<Lack> lacks;
     if (!type.isEmpty() && type != QLatin1String("0") && type != QLatin1String("MSACCESS")) {
         const ServerInstallOptions o = serverProfileOf(ini);
         const QString stored =
@@ -737,38 +928,48 @@ InstallResult existingInstallation(const Prepared &p, const QString &password,
             return InstallResult::Failed;
         }
         if (!lacked.isEmpty())
-            lacks.append(QStringLiteral("the tables %1 in the server database %2")
-                             .arg(lacked.join(QStringLiteral(", ")), o.database));
+            lacks.append({QStringLiteral("it lacks the tables %1 in the server database %2")
+                              .arg(lacked.join(QStringLiteral(", ")), o.database),
+                          QStringLiteral("put the tables back into %1 from a backup of that database").arg(o.database)});
         else if (tried != stored && notice)
             notice(QStringLiteral("the installation in %1 keeps its stored password of the role %2, which differs "
                                   "from the one given; to store the one given: meravo-install %1 "
                                   "--update-server-password")
                        .arg(p.folder, o.user));
     } else {
-        const QString dbFolder =
-            win::PrivateProfile::readString(ini, QStringLiteral("Directory"), QStringLiteral("Database"), QString())
-                .trimmed();
-        if (dbFolder.isEmpty()) {
-            lacks.append(QStringLiteral("the database folder (key Database of the section Directory in %1)").arg(ini));
-        } else {
-            const QString start = win::findPathNoCase(slash(dbFolder) + QStringLiteral("Meravo.mdb"));
-            const QString current = win::findPathNoCase(
-                slash(dbFolder) + win::PrivateProfile::readString(ini, QStringLiteral("Datenbank"),
-                                                                  QStringLiteral("Aktuelle"), QStringLiteral("Meravo50.mdb"))
-                                      .trimmed());
-            for (const QString &lacked :
-                 {databaseFileLacks(start, {ClinicTable, UserTable}),
-                  current == start ? QString() : databaseFileLacks(current, {ClinicTable})})
-                if (!lacked.isEmpty())
-                    lacks.append(lacked);
-        }
+        lacks = databaseFilesLack(p);
     }
     if (lacks.isEmpty())
         return InstallResult::Kept;
-    fail(error, QStringLiteral("%1 holds an installation that is not whole: it lacks %2; remove the folder and install "
-                               "again, or choose another folder")
-                    .arg(p.folder, lacks.join(QStringLiteral("; "))));
-    return InstallResult::Failed;
+    return notWhole(p, lacks, error);
+}
+
+// The last step of a run: each database file it made opens as the program
+// opens it (a full disk leaves no room for what an open writes beside it).
+bool databasesOpen(const QStringList &databases, const InstallOptions &options, QString *error)
+{
+    reached(options, InstallStage::LastStep);
+    for (const QString &d : databases) {
+        const QString lacks = databaseFileLacks(d, {ClinicTable}, false);
+        if (!lacks.isEmpty())
+            return fail(error, QStringLiteral("the new database %1 does not open as the program opens it: it lacks "
+                                              "%2; the run was undone")
+                                   .arg(d, lacks));
+    }
+    return true;
+}
+
+// Then the INI file takes the record's place, and only now is the
+// installation whole.
+bool finishRun(InstallUndo &undo, const Prepared &p, const QString &ini, bool ownerOnly, QString *error)
+{
+    const QString record = recordIn(p.folder);
+    if (!undo.makeFile(p.iniFile, [&] { return writeTextFile(p.iniFile, ini, ownerOnly, error); }, error))
+        return false;
+    QFile recordFile(record);
+    if (!recordFile.remove())
+        return fail(error, QStringLiteral("%1 cannot be removed: %2").arg(record, recordFile.errorString()));
+    return true;
 }
 
 // The first value of a query on the open server database; Null on failure.
@@ -881,6 +1082,34 @@ QString InstallationIni(const QString &folder)
     return QFileInfo(dir).isDir() ? win::findPathNoCase(ini) : ini;
 }
 
+QString UnfinishedInstallRecord(const QString &folder)
+{
+    const QString record = recordIn(QDir(folder).absolutePath());
+    return pathTaken(record) ? record : QString();
+}
+
+bool RemoveUnfinishedInstall(const QString &folder, QStringList *removed, QString *error)
+{
+    const QString dir = slash(QDir(folder).absolutePath());
+    const QString record = recordIn(dir);
+    if (!QFileInfo(record).isFile())
+        return fail(error, QStringLiteral("%1 holds no record of an interrupted run (%2); nothing was changed")
+                               .arg(dir, record));
+    DBTOOLS::CloseDB();
+    QStringList files = recordedFiles(dir, record);
+    files.append(record);
+    for (const QString &f : files) {
+        if (!pathTaken(f))
+            continue;
+        QFile file(f);
+        if (!file.remove())
+            return fail(error, QStringLiteral("%1 cannot be removed: %2").arg(f, file.errorString()));
+        if (removed)
+            removed->append(f);
+    }
+    return true;
+}
+
 QString DemoSupervisorPassword()
 {
     return QStringLiteral("QUORTA");
@@ -912,16 +1141,17 @@ InstallResult Install(const InstallOptions &options, QString *error)
     }
     const QString &folder = p.folder;
     const DataSchema::Description &description = p.description;
-    if (!refuseHeldFiles(p, filesToWrite(p, options, false), error))
+    const QStringList files = filesToWrite(p, options, false);
+    QString ini;
+    if (!refuseHeldFiles(p, files, error) ||
+        !iniText(ini, folder, p.program, options.demo, options.maintenanceSecret, error))
         return InstallResult::Failed;
 
     InstallUndo undo;
-    if (!makeFolders(undo, folder, error) ||
-        !undo.makeFile(
-            p.iniFile, [&] { return writeIni(p.iniFile, folder, p.program, options.demo, options.maintenanceSecret, error); },
-            error) ||
+    if (!startRecord(undo, p, ini, files, false, error) || !makeFolders(undo, folder, error) ||
         !copySiteFilesInto(undo, folder, p.program, error))
         return InstallResult::Failed;
+    reached(options, InstallStage::Files);
 
     registerTables();
     const QString start = startDatabaseIn(folder);
@@ -932,7 +1162,10 @@ InstallResult Install(const InstallOptions &options, QString *error)
     const QString demoFile = slash(options.demoFolder) + QStringLiteral("Demo.tsv");
     if (options.demo && !loadRows(demoFile, description, error, ClinicTable))
         return InstallResult::Failed;
-    DBTOOLS::CloseDB();
+    reached(options, InstallStage::StartDatabase);
+    if (!closeWritten(start, error))
+        return InstallResult::Failed;
+    QStringList databases{start};
 
     if (options.demo) {
         const QString data = dataDatabaseIn(folder);
@@ -944,11 +1177,16 @@ InstallResult Install(const InstallOptions &options, QString *error)
                 },
                 error))
             return InstallResult::Failed;
-        DBTOOLS::CloseDB();
-        if (!copyDemoFolders(undo, folder, options.demoFolder, error) ||
-            !makeSamples(samplesIn(folder), slash(options.demoFolder), description, undo, error))
+        reached(options, InstallStage::DataDatabase);
+        if (!closeWritten(data, error) || !copyDemoFolders(undo, folder, options.demoFolder, error))
             return InstallResult::Failed;
+        reached(options, InstallStage::DemoFiles);
+        if (!makeSamples(samplesIn(folder), slash(options.demoFolder), description, undo, options, error))
+            return InstallResult::Failed;
+        databases << data << sampleMakerDatabase(samplesIn(folder));
     }
+    if (!databasesOpen(databases, options, error) || !finishRun(undo, p, ini, false, error))
+        return InstallResult::Failed;
     installDefaultTemplates(p.program);
     undo.keep();
     return InstallResult::Made;
@@ -975,38 +1213,45 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
         return InstallResult::Failed;
     }
 
-    if (!refuseHeldFiles(p, filesToWrite(p, o.base, true), error))
+    const QStringList files = filesToWrite(p, o.base, true);
+    QString ini;
+    if (!refuseHeldFiles(p, files, error) ||
+        !iniText(ini, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error, serverSection(o), o.database))
         return InstallResult::Failed;
 
     InstallUndo undo;
-    if (!makeFolders(undo, p.folder, error) ||
-        !undo.makeFile(
-            p.iniFile,
-            [&] {
-                return writeIni(p.iniFile, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error,
-                                serverSection(o), o.database);
-            },
-            error) ||
+    if (!startRecord(undo, p, ini, files, true, error) || !makeFolders(undo, p.folder, error) ||
         !copySiteFilesInto(undo, p.folder, p.program, error))
         return InstallResult::Failed;
+    reached(o.base, InstallStage::Files);
 
     registerTables();
+    QStringList databases;
     if (o.base.demo) {
         // The demo's files and the sample manufacturer's database (a
-        // database file) are made before the server database is touched, so
-        // that nothing can fail after the server's commit.
+        // database file) are made and opened again before the server
+        // database is touched, so that only the INI file is written after
+        // the server's commit.
         DBTOOLS::SetServerType(ServerType::Jet);
-        const bool samples = copyDemoFolders(undo, p.folder, o.base.demoFolder, error) &&
-                             makeSamples(samplesIn(p.folder), slash(o.base.demoFolder), p.description, undo, error);
+        bool samples = copyDemoFolders(undo, p.folder, o.base.demoFolder, error);
+        if (samples) {
+            reached(o.base, InstallStage::DemoFiles);
+            samples = makeSamples(samplesIn(p.folder), slash(o.base.demoFolder), p.description, undo, o.base, error);
+        }
         DBTOOLS::CloseDB();
         DBTOOLS::SetServerDefinition(ServerDefinition());
         DBTOOLS::ResetServerDefinition();
         if (!samples)
             return InstallResult::Failed;
+        databases.append(sampleMakerDatabase(samplesIn(p.folder)));
     }
+    if (!databasesOpen(databases, o.base, error))
+        return InstallResult::Failed;
+    reached(o.base, InstallStage::Server);
     bool created = false;
     {
-        ServerSession session(p.iniFile);
+        // The connection reads the record as it reads the INI file.
+        ServerSession session(recordIn(p.folder));
         if (!session.open(o, error) || !waitForOtherInstalls(o, error))
             return InstallResult::Failed;
         const ServerState state = inspectServer(o, error);
@@ -1038,6 +1283,8 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
             created = true;
         }
     }
+    if (!finishRun(undo, p, ini, true, error))
+        return InstallResult::Failed;
     installDefaultTemplates(p.program);
     undo.keep();
     return created ? InstallResult::Made : InstallResult::Joined;

@@ -17,9 +17,22 @@
 // a server database that holds them already is only joined.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace shell {
+
+// The stages of a run, in the order an installation on a database file
+// reaches them; one on a server reaches LastStep before Server.
+enum class InstallStage {
+    Files,          // the record of the run, the folders and the site files are written
+    StartDatabase,  // the start database is written, not yet closed
+    DataDatabase,   // the demo's data database is written, not yet closed
+    DemoFiles,      // the demo's pictures and documents are copied
+    Samples,        // the sample manufacturer's database is written, not yet closed
+    Server,         // the server database is opened next
+    LastStep,       // the database files are made; each is opened once more next
+};
 
 struct InstallOptions {
     QString folder;             // the installation; made when missing
@@ -28,6 +41,8 @@ struct InstallOptions {
     bool demo = false;
     QString supervisorPassword;  // SUPERVISOR's first password; must not be empty
     QString maintenanceSecret;   // empty: no maintenance mode
+    // Told as the run reaches each stage (a test stops the run there).
+    std::function<void(InstallStage)> stageReached;
 };
 
 enum class InstallResult { Made, Kept, Failed, Joined };
@@ -36,7 +51,21 @@ enum class InstallResult { Made, Kept, Failed, Joined };
 // is when whole. A folder without it that holds a file the run would write is
 // refused and left as it is. A run that fails removes what it made, and only
 // that. `error` names the reason of a failure.
+//
+// Before its first file a run writes the record of the files it makes (the
+// INI file under the name of UnfinishedInstallRecord); only its last step,
+// after each database it made has opened as the program opens it, writes
+// "Meravo.INI" and removes the record. A folder that holds a record was left
+// by an interrupted run: it is refused, naming the files of that run.
 InstallResult Install(const InstallOptions &options, QString *error = nullptr);
+
+// The record of an unfinished run in `folder`; empty when there is none.
+QString UnfinishedInstallRecord(const QString &folder);
+
+// Removes the files that the record in `folder` names and that exist, then
+// the record: no other file. The files removed go to `removed`. False with
+// the reason in `error`.
+bool RemoveUnfinishedInstall(const QString &folder, QStringList *removed, QString *error);
 
 // The INI file of the installation in `folder`: "Meravo.INI" found in any
 // letter case, as the program finds it; that exact name when there is none.

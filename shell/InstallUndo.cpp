@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include "data/DBTOOLS.h"
 
 namespace shell {
@@ -42,7 +45,7 @@ InstallUndo::~InstallUndo()
         QDir().rmdir(*it);
 }
 
-bool InstallUndo::makePath(const QString &folder)
+bool InstallUndo::makePath(const QString &folder, QString *why)
 {
     QStringList missing;
     QString level = QDir::cleanPath(QDir(folder).absolutePath());
@@ -53,12 +56,18 @@ bool InstallUndo::makePath(const QString &folder)
             break;
         level = parent;
     }
+    // A file (or a link to none) where a folder belongs: the system would
+    // only say "Not a directory".
+    if (!missing.isEmpty() && pathTaken(level) && !QFileInfo(level).isDir())
+        return fail(why, QStringLiteral("%1 is in the way: it is no folder").arg(level));
     for (const QString &m : missing) {
-        if (!QDir().mkdir(m))
-            return false;
+        if (::mkdir(QFile::encodeName(m).constData(), 0777) != 0)
+            return fail(why, qt_error_string(errno));
         m_dirs.append(m);
     }
-    return QFileInfo(folder).isDir();
+    if (!QFileInfo(folder).isDir())
+        return fail(why, QStringLiteral("%1 is in the way: it is no folder").arg(QDir::cleanPath(folder)));
+    return true;
 }
 
 bool InstallUndo::make(const QString &file, const QStringList &companions, const std::function<bool()> &make,

@@ -21,7 +21,8 @@ public:
     InstallUndo &operator=(const InstallUndo &) = delete;
 
     // Makes the folder and its missing parents; each level made is recorded.
-    bool makePath(const QString &folder);
+    // False with the system's reason in `why`.
+    bool makePath(const QString &folder, QString *why = nullptr);
 
     // Runs `make`, which creates `file`. A file (or a link) of that name
     // refuses the step before `make` runs. Afterwards the file is recorded

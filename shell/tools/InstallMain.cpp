@@ -5,6 +5,8 @@
 // meravo-install <folder> --update-server-password: takes a changed password
 // of the server role into an existing installation, read like the role's
 // password below and checked against the server before it is stored.
+// meravo-install <folder> --remove-unfinished: removes the files that the
+// record of an interrupted run names, and the record; nothing else.
 //
 // Passwords never come from the command line. SUPERVISOR's first password
 // comes from MERAVO_SUPERVISOR_PASSWORD or is asked twice on standard input
@@ -32,6 +34,11 @@
 #include <iostream>
 #include <string>
 
+// The driver manager's own names of its odbc.ini files; exported by
+// libodbcinst, declared only in its build's headers.
+extern "C" BOOL _odbcinst_UserINI(char *fileName, BOOL verify);
+extern "C" BOOL _odbcinst_SystemINI(char *fileName, BOOL verify);
+
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
@@ -44,7 +51,8 @@ namespace {
 const char *const kUsage =
     "usage: meravo-install <folder> [--demo]\n"
     "       meravo-install <folder> --server <data source> [--database <name>] [--user <role>] [--demo]\n"
-    "       meravo-install <folder> --update-server-password\n";
+    "       meravo-install <folder> --update-server-password\n"
+    "       meravo-install <folder> --remove-unfinished\n";
 
 // One line of standard input; on a terminal after a prompt and without echo.
 // Null at the end of the input.
@@ -95,13 +103,29 @@ QString supervisorPassword(bool demo, QString *why)
 }
 
 // A value of the data source's entry in odbc.ini (the user's file, then the
-// system's, as the driver manager reads them).
+// system's, as the driver manager reads them); without `key`, the names of
+// its keys, empty when no file holds the data source.
 QString dataSourceValue(const QString &dataSource, const char *key)
 {
     char buffer[1024] = {};
     const QByteArray name = dataSource.toUtf8();
     SQLGetPrivateProfileString(name.constData(), key, "", buffer, int(sizeof buffer), "odbc.ini");
     return QString::fromUtf8(buffer).trimmed();
+}
+
+// The odbc.ini files the driver manager reads, as it names them itself
+// (`odbcinst -j` shows the same): its functions take the user's file from
+// ODBCINI or the account's home, the system's from ODBCSYSINI.
+QStringList odbcIniFiles()
+{
+    char user[4096] = {};
+    char system[4096] = {};
+    QStringList files;
+    if (_odbcinst_UserINI(user, 0))
+        files.append(QString::fromLocal8Bit(user));
+    if (_odbcinst_SystemINI(system, 0))
+        files.append(QString::fromLocal8Bit(system));
+    return files;
 }
 
 // Messages of the routines the install step runs (a protocol entry that
@@ -146,6 +170,7 @@ int main(int argc, char **argv)
     bool demo = false;
     bool server = false;
     bool updatePassword = false;
+    bool removeUnfinished = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         QString *value = a == QLatin1String("--server")     ? &dataSource
@@ -163,6 +188,8 @@ int main(int argc, char **argv)
             demo = true;
         } else if (a == QLatin1String("--update-server-password")) {
             updatePassword = true;
+        } else if (a == QLatin1String("--remove-unfinished")) {
+            removeUnfinished = true;
         } else if (folder.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             folder = a;
         } else {
@@ -171,7 +198,7 @@ int main(int argc, char **argv)
         }
     }
     if (folder.isEmpty() || (!server && !(database.isEmpty() && user.isEmpty())) ||
-        (updatePassword && (server || demo))) {
+        (updatePassword && (server || demo)) || (removeUnfinished && (server || demo || updatePassword))) {
         err << kUsage;
         return 2;
     }
@@ -194,6 +221,16 @@ int main(int argc, char **argv)
     };
     const win::Environment &env = win::Environment::instance();
     QString error;
+    if (removeUnfinished) {
+        QStringList removed;
+        const bool done = shell::RemoveUnfinishedInstall(folder, &removed, &error);
+        for (const QString &file : removed)
+            QTextStream(stdout) << "removed: " << file << "\n";
+        if (done)
+            return 0;
+        err << "meravo-install: " << error << "\n";
+        return 1;
+    }
     if (updatePassword) {
         QString password = env.variable(QStringLiteral("MERAVO_SERVER_PASSWORD"));
         if (password.isEmpty())
@@ -202,7 +239,7 @@ int main(int argc, char **argv)
         if (endRequested())
             return 1;
         if (updated) {
-            QTextStream(stdout) << "updated the role's password: " << folder << "/Meravo.INI\n";
+            QTextStream(stdout) << "updated the role's password: " << shell::InstallationIni(folder) << "\n";
             return 0;
         }
         err << "meravo-install: " << error << "\n";
@@ -216,8 +253,9 @@ int main(int argc, char **argv)
     options.maintenanceSecret = env.variable(QStringLiteral("MERAVO_MAINTENANCE_SECRET"));
     shell::InstallResult result = shell::InstallResult::Failed;
     if (!server) {
-        // An existing installation is kept without asking for anything.
-        if (!QFileInfo::exists(shell::InstallationIni(folder)))
+        // An existing installation is kept, and a folder that an
+        // interrupted run left refused, without asking for anything.
+        if (!QFileInfo::exists(shell::InstallationIni(folder)) && shell::UnfinishedInstallRecord(folder).isEmpty())
             options.supervisorPassword = supervisorPassword(demo, &error);
         if (error.isEmpty())
             result = shell::Install(options, &error);
@@ -231,7 +269,12 @@ int main(int argc, char **argv)
             if (s.user.isEmpty())
                 s.user = dataSourceValue(dataSource, key);
         s.serverPassword = env.variable(QStringLiteral("MERAVO_SERVER_PASSWORD"));
-        if (s.database.isEmpty())
+        if ((s.database.isEmpty() || s.user.isEmpty()) && dataSourceValue(dataSource, nullptr).isEmpty())
+            error = QStringLiteral("no data source %1 was found: the files of the ODBC driver manager that were "
+                                   "looked in, %2, do not hold it. Add it there (see \"Each workstation\" in the "
+                                   "README), or name one that they hold")
+                        .arg(dataSource, odbcIniFiles().join(QStringLiteral(" and ")));
+        else if (s.database.isEmpty())
             error = QStringLiteral("the data source %1 names no database: give --database").arg(dataSource);
         else if (s.user.isEmpty())
             error = QStringLiteral("the data source %1 names no user: give --user").arg(dataSource);
@@ -245,18 +288,15 @@ int main(int argc, char **argv)
     }
     if (endRequested())
         return 1;
-    const auto linkForUser = [&] {
-        QTextStream(stdout) << shell::LinkUserIni(QDir(folder).filePath(QStringLiteral("Meravo.INI")),
-                                                  env.windowsFolder())
-                            << "\n";
-    };
+    const QString ini = shell::InstallationIni(folder);
+    const auto linkForUser = [&] { QTextStream(stdout) << shell::LinkUserIni(ini, env.windowsFolder()) << "\n"; };
     switch (result) {
     case shell::InstallResult::Made:
-        QTextStream(stdout) << "installed: " << folder << "/Meravo.INI\n";
+        QTextStream(stdout) << "installed: " << ini << "\n";
         linkForUser();
         return 0;
     case shell::InstallResult::Joined:
-        QTextStream(stdout) << "joined the server database as a further workstation: " << folder << "/Meravo.INI\n";
+        QTextStream(stdout) << "joined the server database as a further workstation: " << ini << "\n";
         // Its users are the database's own: a first password given here
         // would otherwise be taken for SUPERVISOR's.
         if (!env.variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD")).isEmpty())
@@ -265,7 +305,7 @@ int main(int argc, char **argv)
         linkForUser();
         return 0;
     case shell::InstallResult::Kept:
-        QTextStream(stdout) << "kept: " << folder << "/Meravo.INI is a whole installation; nothing was changed\n";
+        QTextStream(stdout) << "kept: " << ini << " is a whole installation; nothing was changed\n";
         return 0;
     case shell::InstallResult::Failed:
         break;

@@ -2,10 +2,13 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 
+#include "data/DataSchema.h"
 #include "platform/db/Engine.h"
 #include "shell/Passwords.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderContents.h"
 #include "util/VBToolsProfile.h"
 
@@ -22,6 +25,18 @@ protected:
         o.demo = demo;
         o.supervisorPassword = QStringLiteral("Anfang1");
         return o;
+    }
+    // The installation's folder as a user had it before the first run:
+    // only a file of their own. What it holds.
+    QMap<QString, QByteArray> folderWithOwnFile()
+    {
+        QDir(installation()).removeRecursively();
+        QDir().mkpath(installation());
+        QFile own(path("inst/notizen.txt"));
+        if (own.open(QIODevice::WriteOnly))
+            own.write("Hygienebegehung am Montag\n");
+        own.close();
+        return testsupport::folderContents(installation());
     }
     // The rows of a select on a database file, each row's columns joined by "|".
     QStringList rows(const QString &file, const QString &select)
@@ -402,6 +417,368 @@ TEST_F(InstallTest, EveryImprintSetIsWrittenAsThePrintUsedIt)
                       QStringLiteral("{(0,0,0),8,-11,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"));
         }
     }
+}
+
+// Words of a message that would advise taking away what a folder holds.
+bool advisesRemoving(const QString &message)
+{
+    static const QRegularExpression words(QStringLiteral("\\b(remov\\w*|delet\\w*|empty\\w*|rm|rmdir|erase\\w*)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(message).hasMatch();
+}
+
+// Folders that hold whole databases but no whole installation: each refusal
+// names what is missing and why, advises taking nothing away, and leaves
+// every byte; the INI file is named as it is named in the folder.
+TEST_F(InstallTest, AFolderWithDatabasesIsRefusedSayingWhatIsMissingAndNeverAdvisedAway)
+{
+    const auto link = [this](const QString &target) {
+        ASSERT_TRUE(QFile::remove(iniFile()));
+        ASSERT_TRUE(QFile::link(target, iniFile()));
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> make;  // fills the installation's folder
+        std::function<QStringList()> says;
+        std::function<QStringList()> saysNot;
+    };
+    const Case cases[] = {
+        {"a copied installation whose INI file names the old folder's databases",
+         [this] {
+             shell::InstallOptions o = options(true);
+             o.folder = path("orig");
+             QString error;
+             ASSERT_EQ(shell::Install(o, &error), shell::InstallResult::Made) << error.toStdString();
+             DBTOOLS::CloseDB();
+             QProcess cp;
+             cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), path("orig"), installation()});
+             ASSERT_TRUE(cp.waitForFinished() && cp.exitCode() == 0);
+             ASSERT_TRUE(QDir().rename(path("orig"), path("moved")));
+         },
+         [this] {
+             return QStringList{"not whole", path("orig/db/"), "does not exist", "Database=" + path("inst/db/"),
+                                "left as they are"};
+         },
+         [] { return QStringList(); }},
+        {"an INI file that is a link to a disk that is not mounted",
+         [&] {
+             install(true);
+             link(path("usb/meravo/Meravo.INI"));
+         },
+         [this] {
+             return QStringList{"not whole", iniFile(), path("usb/meravo/Meravo.INI"), "does not exist", "mount",
+                                "left as they are"};
+         },
+         [] { return QStringList(); }},
+        {"an INI file that is a link to a file that is no INI file",
+         [&] {
+             install(false);
+             QFile notes(path("notizen.txt"));
+             ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+             notes.write("Dienstplan Station 3\n");
+             notes.close();
+             link(path("notizen.txt"));
+         },
+         [this] { return QStringList{"not whole", path("notizen.txt"), "no INI file", "left as they are"}; },
+         [] { return QStringList(); }},
+        {"an INI file named meravo.ini whose database folder is gone",
+         [this] {
+             install(false);
+             ASSERT_TRUE(QFile::rename(iniFile(), path("inst/meravo.ini")));
+             VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("Database"),
+                               vb::Variant(path("weg/db/")), path("inst/meravo.ini"));
+             win::PrivateProfile::clearCache();
+         },
+         [this] { return QStringList{"not whole", path("inst/meravo.ini"), path("weg/db/"), "does not exist"}; },
+         [] { return QStringList{QStringLiteral("Meravo.INI")}; }},
+        {"a start database that is gone",
+         [this] {
+             install(false);
+             ASSERT_TRUE(QFile::remove(dbFolder() + "Meravo.mdb"));
+         },
+         [this] { return QStringList{"not whole", dbFolder() + "Meravo.mdb", "left as they are"}; },
+         [] { return QStringList(); }},
+        {"databases whose INI file was moved away",
+         [this] {
+             install(true);
+             ASSERT_TRUE(QFile::rename(iniFile(), path("config/Meravo.INI")));
+         },
+         [this] {
+             return QStringList{dbFolder() + "Meravo.mdb", "put that INI file back", "otherwise choose another folder"};
+         },
+         [] { return QStringList(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *folder : {"inst", "orig", "moved"})
+            QDir(path(QLatin1String(folder))).removeRecursively();
+        QFile::remove(path("config/Meravo.INI"));
+        c.make();
+        if (HasFatalFailure())
+            return;
+        DBTOOLS::CloseDB();
+        const QMap<QString, QByteArray> before = testsupport::folderContents(installation());
+        QString error;
+        EXPECT_EQ(shell::Install(options(true), &error), shell::InstallResult::Failed);
+        DBTOOLS::CloseDB();
+        for (const QString &named : c.says())
+            EXPECT_TRUE(error.contains(named)) << named.toStdString() << " in: " << error.toStdString();
+        for (const QString &named : c.saysNot())
+            EXPECT_FALSE(error.contains(named)) << named.toStdString() << " in: " << error.toStdString();
+        EXPECT_FALSE(advisesRemoving(error)) << error.toStdString();
+        // The whole-ness check opens the databases read-only, which may
+        // leave the engine's empty companion files.
+        const QMap<QString, QByteArray> after = testsupport::folderContents(installation());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+// Runs `run` in a child process whose hook of the stages gets `reached`;
+// the child leaves at once where `stop` says so, as a killed run would.
+// Gives what the child reported, empty when it stopped.
+QByteArray runInChild(const std::function<QString(const std::function<void(shell::InstallStage)> &)> &run,
+                      const std::function<bool(shell::InstallStage)> &stop)
+{
+    const testsupport::ChildRun child = testsupport::runWithFileSizeLimit(RLIM_INFINITY, [&] {
+        const QString said = run([&](shell::InstallStage stage) {
+            if (stop(stage))
+                ::_exit(0);
+        });
+        return ("ran to its end: " + said).toUtf8();
+    });
+    return child.finished ? child.report : QByteArray("the child failed");
+}
+
+// A run stopped at each of its stages and then run again: the folder is
+// never kept as whole, the refusal names the stopped run's files (and no
+// other), every byte that was there before stays, and the run's files, and
+// only they, can be taken away again.
+TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
+{
+    using shell::InstallStage;
+    struct Case {
+        const char *name;
+        bool server;
+        bool demo;
+        InstallStage stage;
+    };
+    const Case cases[] = {
+        {"files", false, false, InstallStage::Files},
+        {"start database", false, false, InstallStage::StartDatabase},
+        {"last step", false, false, InstallStage::LastStep},
+        {"demo data database", false, true, InstallStage::DataDatabase},
+        {"demo pictures copied", false, true, InstallStage::DemoFiles},
+        {"demo samples written", false, true, InstallStage::Samples},
+        {"demo last step", false, true, InstallStage::LastStep},
+        {"server files", true, false, InstallStage::Files},
+        {"server demo samples", true, true, InstallStage::Samples},
+        {"server connection", true, true, InstallStage::Server},
+    };
+    const auto install = [this](const Case &c, const std::function<void(shell::InstallStage)> &hook) {
+        QString error;
+        shell::InstallOptions o = options(c.demo);
+        o.stageReached = hook;
+        if (!c.server)
+            return QString::number(int(shell::Install(o, &error))) + QLatin1Char(' ') + error;
+        shell::ServerInstallOptions s;
+        s.base = o;
+        s.dataSource = QStringLiteral("nirgends");
+        s.database = QStringLiteral("meravo");
+        s.user = QStringLiteral("meravo");
+        s.serverPassword = QStringLiteral("Rolle-1");
+        return QString::number(int(shell::InstallServer(s, &error))) + QLatin1Char(' ') + error;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QByteArray> first = folderWithOwnFile();
+        ASSERT_TRUE(first.contains(QStringLiteral("/notizen.txt")));
+
+        const QByteArray child = runInChild([&](const auto &hook) { return install(c, hook); },
+                                            [&](InstallStage s) { return s == c.stage; });
+        ASSERT_TRUE(child.isEmpty()) << child.toStdString();
+        const QMap<QString, QByteArray> left = testsupport::folderContents(installation());
+        QStringList made;
+        for (auto it = left.begin(); it != left.end(); ++it)
+            if (!first.contains(it.key()) && it.value() != "<dir>")
+                made.append(it.key().mid(1));
+        ASSERT_FALSE(made.isEmpty());
+
+        for (const bool server : {false, true}) {
+            SCOPED_TRACE(server ? "run again on the server" : "run again");
+            const QString again = install({c.name, server, c.demo, InstallStage::Files}, {});
+            DBTOOLS::CloseDB();
+            EXPECT_TRUE(again.startsWith(QString::number(int(shell::InstallResult::Failed)) + QLatin1Char(' ')))
+                << again.toStdString();
+            EXPECT_TRUE(again.contains(QLatin1String("interrupted"))) << again.toStdString();
+            for (const QString &file : made)
+                EXPECT_TRUE(again.contains(file)) << file.toStdString() << " in: " << again.toStdString();
+            EXPECT_FALSE(again.contains(QLatin1String("notizen.txt"))) << again.toStdString();
+            EXPECT_EQ(testsupport::folderContents(installation()), left);
+        }
+
+        // The option takes away exactly the run's files.
+        QStringList removed;
+        QString error;
+        ASSERT_TRUE(shell::RemoveUnfinishedInstall(installation(), &removed, &error)) << error.toStdString();
+        EXPECT_EQ(removed.size(), made.size()) << removed.join(QLatin1Char(' ')).toStdString();
+        QMap<QString, QByteArray> after = testsupport::folderContents(installation());
+        for (auto it = after.begin(); it != after.end();)
+            it = it.value() == "<dir>" ? after.erase(it) : std::next(it);
+        EXPECT_EQ(after, first);
+        if (!c.server) {
+            EXPECT_EQ(shell::Install(options(c.demo), &error), shell::InstallResult::Made) << error.toStdString();
+            DBTOOLS::CloseDB();
+        }
+    }
+}
+
+// A full disk: a database whose log cannot be moved into it when it is
+// closed, and a last step whose opening of a new database cannot write
+// beside it. The run fails with the engine's reason, and the folder is as
+// it was before the run.
+TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
+{
+    using shell::InstallStage;
+    struct Case {
+        const char *name;
+        bool demo;
+        InstallStage stage;
+        const char *database;  // whose file may no longer grow from that stage on ("" = none)
+        const char *says;
+    };
+    const Case cases[] = {
+        {"the start database's close", false, InstallStage::StartDatabase, "db/Meravo.mdb", "was not written whole"},
+        {"the sample database's close", true, InstallStage::Samples, "beispiele/daten/Hersteller.mdb",
+         "was not written whole"},
+        {"the last step's open", true, InstallStage::LastStep, "", "does not open as the program opens it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QByteArray> before = folderWithOwnFile();
+        ASSERT_TRUE(before.contains(QStringLiteral("/notizen.txt")));
+        const QByteArray report = runInChild(
+            [&](const auto &hook) {
+                shell::InstallOptions o = options(c.demo);
+                o.stageReached = hook;
+                QString error;
+                const shell::InstallResult result = shell::Install(o, &error);
+                return QString::number(int(result)) + QLatin1Char(' ') + error;
+            },
+            [&](InstallStage stage) {
+                if (stage == c.stage) {
+                    // From here no file grows past its size: a disk that is full.
+                    const QString file = path("inst/") + QLatin1String(c.database);
+                    const rlim_t size = QLatin1String(c.database).isEmpty() ? 0 : rlim_t(QFileInfo(file).size());
+                    const struct rlimit limit = {size, size};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                return false;
+            });
+        const QString said = QString::fromUtf8(report);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("ran to its end: %1 ").arg(int(shell::InstallResult::Failed))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
+        const QRegularExpressionMatch reason = QRegularExpression(QStringLiteral(":\\s*(\\S[^:]*)$")).match(said);
+        EXPECT_TRUE(reason.hasMatch()) << said.toStdString();
+        EXPECT_EQ(testsupport::folderContents(installation()), before);
+    }
+}
+
+// Failures that end in the engine's or the system's reason: a table the
+// engine does not make, and folders the system does not make.
+TEST_F(InstallTest, AFailureEndsInTheReasonOfTheEngineOrTheSystem)
+{
+    install(false);
+    const auto inTheWay = [this](const char *file) {
+        QDir(installation()).removeRecursively();
+        QDir().mkpath(installation());
+        QFile f(path("inst/") + QLatin1String(file));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("eigene Datei\n");
+    };
+    const auto run = [this](bool demo) {
+        QString error;
+        EXPECT_EQ(shell::Install(options(demo), &error), shell::InstallResult::Failed);
+        DBTOOLS::CloseDB();
+        return error;
+    };
+    struct Case {
+        const char *name;
+        std::function<QString()> force;
+        std::function<QString()> failed;  // what the message says failed
+    };
+    const Case cases[] = {
+        {"a table whose column defaults the engine cannot set",
+         [] {
+             // The engine rebuilds the table beside a view of the name it
+             // builds in, which it cannot drop as a table.
+             QString why;
+             DataSchema::Description description;
+             EXPECT_TRUE(DataSchema::Load(DataSchema::DefaultFile(), description, why)) << why.toStdString();
+             auto d = db::engine().workspace(0)->createDatabase(QDir::current().filePath("Voll.mdb"));
+             EXPECT_TRUE(d && d->execute(QStringLiteral("CREATE VIEW \"MV_PLANRELA$rebuild\" AS SELECT 1 AS X"),
+                                         db::dbSQLPassThrough));
+             DBTOOLS::SetCurrentDB(std::move(d));
+             DataSchema::NewDatabase data;
+             data.kind = DataSchema::Kind::Data;
+             EXPECT_FALSE(DataSchema::CreateSchema(description, data, true));
+             DBTOOLS::CloseDB();
+             return DataSchema::LastError();
+         },
+         [] { return QStringLiteral("table MV_PLANRELA (210) was not created"); }},
+        {"a file where the database folder belongs",
+         [&] {
+             inTheWay("db");
+             return run(false);
+         },
+         [this] { return path("inst/db cannot be made"); }},
+        {"a file where the samples folder belongs",
+         [&] {
+             inTheWay("beispiele");
+             return run(true);
+         },
+         [this] { return path("inst/beispiele/daten cannot be made"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = c.force();
+        EXPECT_TRUE(error.startsWith(c.failed() + QStringLiteral(": "))) << error.toStdString();
+        // The reason itself ends the message: not empty, and no time or
+        // statement after it.
+        const QString reason = error.mid(c.failed().size() + 2);
+        EXPECT_FALSE(reason.trimmed().isEmpty()) << error.toStdString();
+        EXPECT_FALSE(reason.contains(QLatin1Char('\r')) || reason.contains(QLatin1Char('\n'))) << error.toStdString();
+    }
+}
+
+// A server installation on a data source that no odbc.ini holds says so,
+// and which files it looked in.
+TEST_F(InstallTest, AnUnknownDataSourceIsSaidToBeMissingFromTheFilesLookedIn)
+{
+    QDir().mkpath(path("odbc"));
+    QFile user(path("odbc/user.ini"));
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("[KELVOR]\nDriver=PostgreSQL Unicode\nDatabase=meravo\nUsername=meravo\n");
+    user.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ODBCINI"), path("odbc/user.ini"));
+    env.insert(QStringLiteral("ODBCSYSINI"), path("odbc"));
+    env.insert(QStringLiteral("MERAVO_SERVER_PASSWORD"), QStringLiteral("Rolle-1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), {installation(), QStringLiteral("--server"), QStringLiteral("nirgends")});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    for (const QString &named :
+         {QStringLiteral("no data source nirgends was found"), path("odbc/user.ini"), path("odbc/odbc.ini")})
+        EXPECT_TRUE(err.contains(named)) << named.toStdString() << " in: " << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("names no"))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(installation()));
 }
 
 }  // namespace

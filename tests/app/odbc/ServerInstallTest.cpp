@@ -665,10 +665,17 @@ TEST_F(ServerInstall, EachRefusalSaysWhyAndLeavesTheServerDatabaseAsItWas)
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Meravo.INI")));
         EXPECT_EQ(contents(c.database2), before);
     }
-    // A data source that names no database or user, and none given.
-    const Outcome unnamed = install({path("unnamed"), QStringLiteral("--server"), QStringLiteral("nirgends")}, passwords());
+    // A data source that names no user, and none given; and a name that no
+    // odbc.ini holds.
+    QMap<QString, QString> dead = passwords();
+    dead.insert(QStringLiteral("ODBCINI"), deadIni);
+    const Outcome unnamed = install({path("unnamed"), QStringLiteral("--server"), QStringLiteral("dead")}, dead);
     EXPECT_EQ(unnamed.exitCode, 1);
-    EXPECT_TRUE(unnamed.err.contains(QLatin1String("--database"))) << unnamed.err.toStdString();
+    EXPECT_TRUE(unnamed.err.contains(QLatin1String("--user"))) << unnamed.err.toStdString();
+    const Outcome unknown = install({path("unnamed"), QStringLiteral("--server"), QStringLiteral("nirgends")}, passwords());
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains(QLatin1String("no data source nirgends was found"))) << unknown.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("unnamed")));
 }
 
 TEST_F(ServerInstall, ADemoWhoseSampleFilesFailLeavesNothingOnTheServer)
@@ -1160,10 +1167,12 @@ TEST_F(ServerInstall, AChangedRolePasswordIsTakenByTheReadmeStepAndNothingElseIn
     const Outcome made = installFor(home + QStringLiteral("/meravo"), name, old, QStringLiteral("Erster-Zugang-7"));
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     ASSERT_EQ(loggedInAs(ini), name);
-    // The README's step takes the demo's installation on the role along.
-    const QString demoIni = home + QStringLiteral("/meravo-demo/Meravo.INI");
+    // The README's step takes the demo's installation on the role along,
+    // its INI file named in small letters, which the program finds as well.
+    const QString demoIni = home + QStringLiteral("/meravo-demo/meravo.ini");
     const Outcome demo = installFor(home + QStringLiteral("/meravo-demo"), name, old);
     ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    ASSERT_TRUE(QFile::rename(home + QStringLiteral("/meravo-demo/Meravo.INI"), demoIni));
     const auto readIni = [&ini] {
         QFile f(ini);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
