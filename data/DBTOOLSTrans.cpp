@@ -41,12 +41,13 @@ bool transaction(TransStep step, int options, SilentFlag silent)
     if (!ok)
         ShowDBErrors(QLatin1String(words[int(step)]), silent);
     // The direct connection starts afresh after its transaction ended; not
-    // after a nested one, which would lose the outer transaction.
+    // after a nested one, which would lose the outer transaction. When the
+    // server can't be reached again the program ends as message 2383 says,
+    // asking nothing: no window's work could be saved any more. What the
+    // transaction did stands and is reported as it went.
     if (step != TransStep::Begin && workspace && directChannel(options) && workspace->transactionLevel() == 0 &&
-        !ReopenConnection()) {
-        VBTools::EndProgram();
-        return false;
-    }
+        !ReopenConnection())
+        VBTools::EndProgram(QString(), ui::ExitService::Question::Skip);
     return ok;
 }
 

@@ -107,7 +107,9 @@ bool VerbindeZentralTabellen()
     showBox(QStringLiteral("Es ist ein interner Datenbankfehler aufgetreten.\r\n"
                            "Bitte starten Sie Meravo neu um diesen fehler zu beheben."),
             ui::Critical);
-    VBTools::EndProgram();
+    // The project's database is left without its central tables: no window's
+    // work could be saved into it.
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip);
     return false;
 }
 

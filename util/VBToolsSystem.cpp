@@ -209,9 +209,9 @@ QString GetSpecialFolderPath(qint32 folder)
     return path;
 }
 
-void EndProgram(const QString &)
+void EndProgram(const QString &, ui::ExitService::Question question)
 {
-    ui::ExitService::instance().exitProgram(0);
+    ui::ExitService::instance().exitProgram(0, question);
 }
 
 // ---- Windows ----

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/ui/ExitService.h"
 #include "platform/vb/Variant.h"
 #include "platform/win/Registry.h"
 
@@ -37,7 +38,10 @@ bool IsTerminalClient();
 // 5 documents, 0x24 the Windows folder, ...); "" for a number without folder.
 QString GetSpecialFolderPath(qint32 folder);
 // Ends the program at once, without closing its windows; the text is not used.
-void EndProgram(const QString &text = QString());
+// The end question comes first unless skipped: an end because the database is
+// gone or out of reach skips it, since nothing could be saved into it.
+void EndProgram(const QString &text = QString(),
+                ui::ExitService::Question question = ui::ExitService::Question::Ask);
 
 // ---- Windows ----
 

@@ -30,13 +30,36 @@ void ExitService::install(ExitService *service)
     g_exit = service;
 }
 
-bool ExitService::exitProgram(int code)
+bool ExitService::exitProgram(int code, Question ask)
 {
-    // A copy: the question may remove itself (its window goes).
-    const std::function<bool()> question = endQuestion();
-    if (question && !question())
-        return false;
+    // A save that the question starts may end the program on its own (its
+    // server went away); the process's exit may run code that ends again.
+    static bool asking = false;
+    static bool ending = false;
+    static bool endedWhileAsking = false;
+    if (ending)
+        return true;
+    if (ask == Question::Ask) {
+        if (asking)
+            return false;
+        // A copy: the question may remove itself (its window goes).
+        const std::function<bool()> question = endQuestion();
+        if (question) {
+            asking = true;
+            endedWhileAsking = false;
+            const bool agreed = question();
+            asking = false;
+            if (endedWhileAsking)
+                return true;
+            if (!agreed)
+                return false;
+        }
+    }
+    if (asking)
+        endedWhileAsking = true;
+    ending = true;
     end(code);
+    ending = false;
     return true;
 }
 

@@ -2,8 +2,9 @@
 
 // Ending the program goes through one service, so that a test that reaches
 // an "end the program" path records it instead of ending the test runner.
-// Every end asks the installed end question first (the main window installs
-// one that asks each window with unsaved work), whoever asks for the end.
+// An end asks the installed end question first (the main window installs one
+// that asks each window with unsaved work), whoever asks for the end, unless
+// the caller ends because the database is gone: nothing can be saved then.
 
 #include <functional>
 
@@ -13,9 +14,14 @@ class ExitService {
 public:
     virtual ~ExitService() = default;
 
-    // Asks the end question, then ends. False when the user kept a window
-    // open: the program goes on, and so does the caller.
-    bool exitProgram(int code);
+    enum class Question { Ask, Skip };
+
+    // Asks the end question (unless skipped), then ends. False when the user
+    // kept a window open: the program goes on, and so does the caller. While
+    // the question is out, an end that asks again is left to it (false), and
+    // one that skips it ends at once; an end already under way is not started
+    // again (true).
+    bool exitProgram(int code, Question question = Question::Ask);
 
     static ExitService &instance();
     static void install(ExitService *service);  // not owned; nullptr restores the real one

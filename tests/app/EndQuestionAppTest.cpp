@@ -1,6 +1,7 @@
 // Every way the program ends asks every window with unsaved work, on the
 // demo installation: "Beenden", "Ende", any other end of the program and the
-// desktop session's end; Cancel keeps the program with the typed text. A
+// desktop session's end; Cancel keeps the program with the typed text. An end
+// because the server database can't be reached asks nothing. A
 // tool form leaves the main window disabled while another form holds it, an
 // agreed session end counts only for the close it brings, and a click on the
 // main window brings back a minimized form that holds it.
@@ -12,10 +13,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
+#include "data/DBTOOLSState.h"
 #include "html/HTMLLayouter.h"
 #include "planning/Reihenfolge.h"
+#include "platform/db/FakeEngine.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/report/Designer.h"
@@ -53,7 +57,7 @@ TEST_F(EndQuestionApp, EveryEndOfTheProgramAsksAndCancelKeepsTheProgramWithTheTy
     const Case cases[] = {
         {"Datei -> Beenden", [this] { trigger(CommandSource::Datei, 99); }},
         {"toolbar Ende", [this] { trigger(CommandSource::Toolbar, 14); }},
-        {"the end after a lost connection", [] { VBTools::EndProgram(); }},
+        {"the end after the INI's question or a failed upgrade", [] { VBTools::EndProgram(); }},
     };
     QPointer<CatalogueForm> areas = areasWithTypedRecord();
     ASSERT_TRUE(areas);
@@ -83,6 +87,83 @@ TEST_F(EndQuestionApp, EveryEndOfTheProgramAsksAndCancelKeepsTheProgramWithTheTy
     EXPECT_EQ(shownTexts(), QStringList{question(areas)});
     EXPECT_TRUE(testsupport::exitRequests().requested());
     EXPECT_EQ(testsupport::exitRequests().code(), 0);
+    EXPECT_EQ(areaCount(), before);
+    testsupport::messages().answerNext(ui::AnswerNo);
+    EXPECT_TRUE(areas->close());
+}
+
+// On a server installation the direct connection starts afresh after each
+// transaction. When the server can't be reached for it, message 2383 says the
+// program ends, and it does: no window is asked to save into a database out
+// of reach, and what the transaction did is reported as done.
+TEST_F(EndQuestionApp, AServerOutOfReachAfterATransactionEndsTheProgramWithoutAsking)
+{
+    constexpr int direct = db::dbSQLPassThrough;
+    struct Case {
+        const char *name;
+        // Ends a transaction on the direct connection; its result.
+        std::function<bool()> run;
+        const char *ending;
+    };
+    const Case cases[] = {
+        {"a commit",
+         [] {
+             DBTOOLS::Transaction transaction(direct, false);
+             return transaction.started() && transaction.commit();
+         },
+         "commitTrans"},
+        {"a rollback", [] { return DBTOOLS::DBBeginTrans(direct, false) && DBTOOLS::DBRollback(direct, false); },
+         "rollback"},
+    };
+    QPointer<CatalogueForm> areas = areasWithTypedRecord();
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->state(), 1);
+    const qint32 before = areaCount();
+
+    // Message 2383 whatever the server's reason.
+    const QStringList lostConnection =
+        LanguageBas::GetMsgTextVar(2383, QStringLiteral("\x01"), QStringLiteral("\x01")).split(QStringLiteral("\x01"));
+    ASSERT_EQ(lostConnection.size(), 3);
+
+    // The server installation's direct workspace; its server refuses every
+    // new connection.
+    db::FakeEngine server;
+    DBTOOLS::detail::state().odbcWorkspace =
+        server.createWorkspace(QStringLiteral("NewODBCWorkspace"), QString(), QString(), db::dbUseODBC);
+    DBTOOLS::SetServerType(ServerType::MSSQL);
+    auto restore = qScopeGuard([] {
+        DBTOOLS::SetServerType(ServerType::Jet);
+        DBTOOLS::detail::state().odbcWorkspace = nullptr;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        testsupport::exitRequests().reset();
+        server.clearCalls();
+        server.failNext(QStringLiteral("openConnection"),
+                        {db::DbError{db::err::OdbcCallFailed, QStringLiteral("Verbindung abgelehnt"), QStringLiteral("ODBC")}});
+
+        EXPECT_TRUE(c.run());
+        QStringList steps;
+        for (const db::FakeCall &call : server.calls())
+            steps << call.operation;
+        // Ended once, never undone: no roll-back after the commit.
+        EXPECT_EQ(steps, (QStringList{QStringLiteral("beginTrans"), QString::fromUtf8(c.ending),
+                                      QStringLiteral("openConnection")}));
+        const QStringList shown = shownTexts();
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(lostConnection.first()) && shown.first().endsWith(lostConnection.last()))
+            << shown.first().toStdString();
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+        EXPECT_EQ(testsupport::exitRequests().code(), 0);
+        // The form was neither asked nor saved.
+        ASSERT_TRUE(areas);
+        EXPECT_EQ(areas->state(), 1);
+        EXPECT_EQ(areas->Bezeich->text(), QStringLiteral("Station 9 Geriatrie"));
+    }
+    restore.dismiss();
+    DBTOOLS::SetServerType(ServerType::Jet);
+    DBTOOLS::detail::state().odbcWorkspace = nullptr;
     EXPECT_EQ(areaCount(), before);
     testsupport::messages().answerNext(ui::AnswerNo);
     EXPECT_TRUE(areas->close());

@@ -247,14 +247,18 @@ TEST_F(ChannelRulesTest, TransactionsChooseTheWorkspaceByTheOptions)
                            "NewODBCWorkspace/connection kelvor: execute UPDATE 2"}));
 }
 
-TEST_F(ChannelRulesTest, AConnectionThatCannotBeReopenedEndsTheProgram)
+// The commit went through: it is reported as done, and the end asks no
+// window to save into a database out of reach.
+TEST_F(ChannelRulesTest, AConnectionThatCannotBeReopenedEndsTheProgramWithoutAskingAndTheCommitStands)
 {
+    CountingEndQuestion endQuestion;
     open(ServerType::MSSQL);
     ASSERT_TRUE(DBTOOLS::DBBeginTrans(64));
     fake->failNext("openConnection", {DbError{3146, "ODBC-Aufruf fehlgeschlagen PWD=secret;", "ODBC"}});
-    EXPECT_FALSE(DBTOOLS::DBCommitTrans(64));
+    EXPECT_TRUE(DBTOOLS::DBCommitTrans(64));
     expectOneMessage(2383, ui::Critical, "ODBC-Aufruf fehlgeschlagen PWD=*****;", "3146");
     EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(endQuestion.asked, 0);
 }
 
 TEST_F(ChannelRulesTest, AFailedTransactionCallReportsItsWord)

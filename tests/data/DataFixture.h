@@ -39,6 +39,23 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 #endif
 
+// An end question that counts how often it is asked and keeps the program
+// going; removed when it goes.
+struct CountingEndQuestion {
+    CountingEndQuestion()
+    {
+        ui::ExitService::setEndQuestion([this] {
+            ++asked;
+            return false;
+        });
+    }
+    ~CountingEndQuestion() { ui::ExitService::setEndQuestion({}); }
+    CountingEndQuestion(const CountingEndQuestion &) = delete;
+    CountingEndQuestion &operator=(const CountingEndQuestion &) = delete;
+
+    int asked = 0;
+};
+
 // A clock whose tick count moves on by `step` every time it is read.
 class SteppingClock : public win::FakeClock {
 public:

@@ -269,11 +269,14 @@ namespace {
 
 TEST_F(ServerProfileTest, TheWorkgroupFileIsLookedForInThreePlaces)
 {
+    // The end after it asks no window to save into a database that isn't there.
+    CountingEndQuestion endQuestion;
     EXPECT_EQ(DBTOOLS::FindSystemDB(), "");
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().style, ui::Critical | ui::OkOnly);
     EXPECT_TRUE(boxes().first().text.contains("\n\n1. " + path("prog/") + "\n2. " + path("db/") + "\n3. "));
     EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(endQuestion.asked, 0);
 
     testsupport::resetServices();
     writeFile("work.mdw", "");
