@@ -168,6 +168,10 @@ void Adresse::ShowKlinikDaten()
     if (!start)
         return;
     m_read = start->KlinikDaten();
+    // The condition of a save compares with the code as stored, not with
+    // the trimmed one the program goes by.
+    if (m_read.contains(QStringLiteral("CODE_AS_STORED")))
+        m_read.insert(QStringLiteral("CODE"), m_read.take(QStringLiteral("CODE_AS_STORED")));
     for (QWidget *w : findChildren<QWidget *>()) {
         const QString tag = w->property("Tag").toString().trimmed().toUpper();
         if (tag.isEmpty())
@@ -179,27 +183,38 @@ void Adresse::ShowKlinikDaten()
     }
     if (maintenance())
         Setting->setPlainText(m_read.value(QStringLiteral("SETTING")));
+    m_shown = boxTexts();
     m_recid = m_read.value(QStringLiteral("RECID")).toInt();
     m_recordShown = true;
     StammFrame->setTitle(LanguageBas::GetText(60) + QStringLiteral("  (") + m_read.value(QStringLiteral("CODE")).trimmed() +
                          QLatin1Char(')'));
 }
 
-QHash<QString, QString> Adresse::changedFields() const
+QHash<QString, QString> Adresse::boxTexts() const
 {
-    QHash<QString, QString> changed;
+    QHash<QString, QString> texts;
     QList<QWidget *> card = fields();
     card << Info;
     for (QWidget *w : card) {
         const QString tag = w->property("Tag").toString().trimmed().toUpper();
         auto *line = qobject_cast<QLineEdit *>(w);
-        const QString text = (line ? line->text() : Info->toPlainText()).trimmed();
-        if (!tag.isEmpty() && text != m_read.value(tag).trimmed())
-            changed.insert(tag, text);
+        if (!tag.isEmpty())
+            texts.insert(tag, (line ? line->text() : Info->toPlainText()).trimmed());
     }
-    const QString setting = Setting->toPlainText().trimmed();
-    if (maintenance() && setting != m_read.value(QStringLiteral("SETTING")).trimmed())
-        changed.insert(QStringLiteral("SETTING"), setting);
+    if (maintenance())
+        texts.insert(QStringLiteral("SETTING"), Setting->toPlainText().trimmed());
+    return texts;
+}
+
+QHash<QString, QString> Adresse::changedFields() const
+{
+    QHash<QString, QString> changed = boxTexts();
+    for (auto it = changed.begin(); it != changed.end();) {
+        if (it.value() == m_shown.value(it.key()))
+            it = changed.erase(it);
+        else
+            ++it;
+    }
     return changed;
 }
 

@@ -50,11 +50,16 @@ protected:
 
 private:
     // Trimmed by column name (SETTING for the settings text in maintenance
-    // mode): what differs from the record as the form read it.
+    // mode): what differs from the record as the form showed it.
     QHash<QString, QString> changedFields() const;
+    // The card's text boxes by column name, the settings text included.
+    QHash<QString, QString> boxTexts() const;
     QList<QWidget *> fields() const;
     bool maintenance() const;
 
-    // The clinic record as the form last read it.
+    // The clinic record as the form last read it, each field as stored.
     QHash<QString, QString> m_read;
+    // The boxes' texts right after that read: a box may show a stored text
+    // other than it is stored (line ends), which is no change of the user's.
+    QHash<QString, QString> m_shown;
 };

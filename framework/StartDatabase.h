@@ -16,6 +16,8 @@ public:
 
     // The clinic record as loaded (RECID, CODE, BEZEICH, NAME2, STRASSE, PLZ,
     // ORT, TEL, FAX, ARZTLEIT, LEITOARZT, HYGBEAUFTR, HFK, INFO, SETTING).
+    // CODE is trimmed as the program uses it; CODE_AS_STORED is the code as
+    // stored, blanks included.
     virtual QHash<QString, QString> KlinikDaten() const = 0;
     virtual int KlinikTyp() const = 0;
     virtual void SetKlinikTyp(int kind) = 0;

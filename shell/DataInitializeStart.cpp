@@ -120,7 +120,8 @@ void fillClinic(const db::Recordset &rs)
 {
     auto text = [&rs](const char *column) { return DBTOOLS::NoNull(rs.value(QString::fromLatin1(column))).toString(); };
     shell::KlinikDatenRec &k = shell::KlinikDaten();
-    k.CODE = text("KL_CODE").trimmed();
+    k.CODEAsStored = text("KL_CODE");
+    k.CODE = k.CODEAsStored.trimmed();
     k.RECID = qint16(rs.value(u"KL_RECID").toLong());
     k.BEZEICH = text("KL_BEZEICH");
     k.NAME2 = text("KL_NAME2");

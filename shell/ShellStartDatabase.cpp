@@ -11,6 +11,7 @@ QHash<QString, QString> ShellStartDatabase::KlinikDaten() const
     return {
         {QStringLiteral("RECID"), QString::number(k.RECID)},
         {QStringLiteral("CODE"), k.CODE},
+        {QStringLiteral("CODE_AS_STORED"), k.CODEAsStored},
         {QStringLiteral("BEZEICH"), k.BEZEICH},
         {QStringLiteral("NAME2"), k.NAME2},
         {QStringLiteral("STRASSE"), k.STRASSE},

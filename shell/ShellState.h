@@ -11,7 +11,9 @@ namespace shell {
 
 // The clinic record (MV_KLINIKDATEN), as read from the first row of table 1.
 struct KlinikDatenRec {
-    QString CODE;
+    QString CODE;  // trimmed
+    // KL_CODE as stored, blanks included: a save's condition compares with it.
+    QString CODEAsStored;
     qint16 RECID = 0;
     QString BEZEICH;
     QString NAME2;

@@ -37,8 +37,9 @@ namespace {
 constexpr int MsgSupervisorOnly = 9403;
 constexpr int MsgInputCheck = 9411;
 constexpr int MsgNoExclusiveStart = 9412;
-// The settings were saved at another workstation since the form read them.
-constexpr int MsgChangedElsewhere = 8002;
+// The settings were saved at another workstation since the form read them;
+// the separators and zoom factors were kept.
+constexpr int MsgChangedElsewhere = 8003;
 const QString kSection = QStringLiteral("EINSTELLUNGEN");
 const QStringList kSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 
@@ -463,6 +464,19 @@ bool System::store()
         LanguageBas::ShowMsg(MsgNoExclusiveStart);
         return false;
     }
+    // The separators and zoom factors are this workstation's own (INI file):
+    // written before the settings text, whose save may be refused. Quoted
+    // where the reader would trim their blanks or take off their own quotes.
+    auto separator = [](const QLineEdit *box) { return vb::Variant(win::PrivateProfile::quotedValue(box->text())); };
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), separator(DKDelimeter));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), separator(DDDElimeter));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), separator(OBJEKTText));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Wann"), separator(HäufigText));
+    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Personal"), separator(PersonalText));
+    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"),
+                      vb::Variant(qint32(ZoomFaktorWarum->text().toInt())));
+    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"),
+                      vb::Variant(qint32(ZoomFaktorWie->text().toInt())));
     SQLDefinition def;
     def.SQLRecordMode(DBTOOLS::PassThroughMode());
     def.SQLUpdate(qint16(1));
@@ -484,18 +498,6 @@ bool System::store()
         LanguageBas::ShowMsg(MsgChangedElsewhere);
         return false;
     }
-    // Only a stored setting reaches the INI file, quoted where the reader
-    // would trim its blanks or take off its own quotes.
-    auto separator = [](const QLineEdit *box) { return vb::Variant(win::PrivateProfile::quotedValue(box->text())); };
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), separator(DKDelimeter));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), separator(DDDElimeter));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), separator(OBJEKTText));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Wann"), separator(HäufigText));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Personal"), separator(PersonalText));
-    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"),
-                      vb::Variant(qint32(ZoomFaktorWarum->text().toInt())));
-    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"),
-                      vb::Variant(qint32(ZoomFaktorWie->text().toInt())));
     m_storedSetting = MeravoBAS::LoadProjektSettings();
 
     ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();

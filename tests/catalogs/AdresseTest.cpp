@@ -64,6 +64,43 @@ TEST_F(AdresseTest, MaintenanceModeSavesTheSettingsText)
     shell.supervisor = false;
 }
 
+// In maintenance mode the settings text is stored with CR LF, as the
+// profile routines write it; the box shows LF, which is no change of the
+// user's: a save of the address alone neither rewrites it nor is refused
+// when another workstation changed it.
+TEST_F(AdresseTest, MaintenanceModeKeepsASettingsTextWithCrLfThatWasNotChanged)
+{
+    struct Case {
+        const char *what;
+        QString savedWhileOpen;  // the other workstation's settings text
+        QString stored;          // KL_SETTING afterwards
+    };
+    const QString crlf = QStringLiteral("[A]\r\nX=1\r\n");
+    const QString theirs = QStringLiteral("[A]\r\nX=2\r\n");
+    const Case cases[] = {
+        {"left as it is", QString(), crlf},
+        {"changed at another workstation while the form was open", theirs, theirs},
+    };
+    shell.supervisor = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::messages().clear();
+        exec("UPDATE MV_KLINIKDATEN SET KL_ORT = 'Kiel', KL_SETTING = '" + crlf + "'");
+        Adresse *form = CatalogueForm::make<Adresse>(nullptr);
+        ASSERT_EQ(form->Setting->toPlainText(), "[A]\nX=1\n");
+        if (!c.savedWhileOpen.isEmpty())
+            exec("UPDATE MV_KLINIKDATEN SET KL_SETTING = '" + c.savedWhileOpen + "'");
+        type(form->Ort, "Hamburg");
+        form->BMAccept->click();
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_EQ(value("SELECT KL_ORT FROM MV_KLINIKDATEN"), "Hamburg");
+        EXPECT_EQ(value("SELECT KL_SETTING FROM MV_KLINIKDATEN"), c.stored);
+        EXPECT_EQ(form->state(), 0);
+        delete form;
+    }
+    shell.supervisor = false;
+}
+
 TEST_F(AdresseTest, WithoutTheStartDatabaseTheSaveSaysItIsNotAvailable)
 {
     framework::StartDatabase::install(nullptr);

@@ -46,6 +46,15 @@ inline const QList<ClinicCase> &clinicCases()
          {{"HFK", "Frau B"}}, true, {{"KL_HFK", "Herr A"}, {"KL_STRASSE", "Alter Weg 1"}}},
         {"A emptied the field B changes while B's form was open", "", "KL_FAX = NULL", {{"Fax", "040 999"}}, true,
          {{"KL_FAX", ""}, {"KL_TEL", "040 000"}}},
+        // Start-up reads the code trimmed; the save compares with it as stored.
+        {"a code stored with a blank at its end, changed by B", "KL_CODE = '4711 '", "", {{"Code", "4712"}}, false,
+         {{"KL_CODE", "4712"}}},
+        // The text box shows line ends as LF: that is no change of B's.
+        {"INFO stored with CR LF, left as it is while B changes the fax", "KL_INFO = 'Zeile 1\r\nZeile 2'", "",
+         {{"Fax", "040 999"}}, false, {{"KL_INFO", "Zeile 1\r\nZeile 2"}, {"KL_FAX", "040 999"}}},
+        {"INFO stored with CR LF, changed by A while B's form was open and B changes the fax",
+         "KL_INFO = 'Zeile 1\r\nZeile 2'", "KL_INFO = 'Zeile 1\r\nZeile 3'", {{"Fax", "040 999"}}, false,
+         {{"KL_INFO", "Zeile 1\r\nZeile 3"}, {"KL_FAX", "040 999"}}},
     };
     return cases;
 }
@@ -67,7 +76,7 @@ inline void runClinicCases(db::Database &other, FakeStart &start)
         messages().clear();
         ASSERT_TRUE(other.execute(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_CODE = 'K1', KL_BEZEICH = 'Klinik', "
                                                  "KL_STRASSE = 'Alter Weg 1', KL_TEL = '040 000', "
-                                                 "KL_FAX = '040 001', KL_HFK = NULL")));
+                                                 "KL_FAX = '040 001', KL_HFK = NULL, KL_INFO = NULL")));
         // B started before any of A's saves.
         start.load();
         auto save = [&other](const char *set) {

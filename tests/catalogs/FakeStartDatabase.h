@@ -52,6 +52,9 @@ public:
         clinic.clear();
         for (int i = 0; i < rs->fieldCount(); ++i)
             clinic.insert(rs->field(i).name.mid(3).toUpper(), DBTOOLS::NoNull(rs->value(i)).toString());
+        // As start-up reads it: the code trimmed, and as stored besides.
+        clinic.insert(QStringLiteral("CODE_AS_STORED"), clinic.value(QStringLiteral("CODE")));
+        clinic.insert(QStringLiteral("CODE"), clinic.value(QStringLiteral("CODE")).trimmed());
     }
 };
 

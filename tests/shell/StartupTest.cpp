@@ -110,6 +110,13 @@ TEST_F(StartupTest, StartUpOffersTheStartDatabaseToTheCatalogueForms)
     ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_ORT = 'Neustadt'"), 0, false, true));
     ASSERT_TRUE(start->CheckStartDB(true));
     EXPECT_EQ(start->KlinikDaten().value(QStringLiteral("ORT")).trimmed(), QStringLiteral("Neustadt"));
+    // The code goes trimmed through the program; the address form's save
+    // compares with it as stored.
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_CODE = '4711 '"), 0, false, true));
+    ASSERT_TRUE(start->CheckStartDB(true));
+    EXPECT_EQ(shell::KlinikDaten().CODE, QStringLiteral("4711"));
+    EXPECT_EQ(start->KlinikDaten().value(QStringLiteral("CODE")), QStringLiteral("4711"));
+    EXPECT_EQ(start->KlinikDaten().value(QStringLiteral("CODE_AS_STORED")), QStringLiteral("4711 "));
     start->SetKlinikTyp(2);
     EXPECT_EQ(shell::KlinikTyp(), 2);
 

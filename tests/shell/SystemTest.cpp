@@ -175,7 +175,8 @@ TEST_F(SystemTest, SavingRebuildsTheProfileTextAndWritesTheIni)
 // A second workstation on the same start database saves the settings: this
 // form shows them when it opens, and a save of its own after theirs is
 // refused with a message and shows the stored settings instead of undoing
-// theirs.
+// theirs. The separators and zoom factors live in this workstation's INI
+// file, which no other one writes: they are kept, and the message says so.
 TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
 {
     const QString theirs = QStringLiteral("[EINSTELLUNGEN]\r\nHygieneplan=1\r\nDesinfektionsplan=1\r\nCopyrightX=300\r\n"
@@ -207,16 +208,30 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         form.show();
         ASSERT_FALSE(form.AushangCHK->isChecked());
         QTest::mouseClick(form.AushangCHK, Qt::LeftButton, {}, QPoint(6, form.AushangCHK->height() / 2));
+        form.OBJEKTText->setFocus();
+        form.OBJEKTText->selectAll();
+        QTest::keyClicks(form.OBJEKTText, QStringLiteral(" ; "));
+        form.ZoomFaktorWie->setFocus();
+        form.ZoomFaktorWie->selectAll();
+        QTest::keyClicks(form.ZoomFaktorWie, QStringLiteral("7"));
         save();
         QTest::mouseClick(form.BMAccept, Qt::LeftButton);
         EXPECT_EQ(setting(), theirs);
         ASSERT_EQ(boxes().size(), 1);
-        EXPECT_EQ(boxes().first().text, msg(8002));
+        EXPECT_EQ(boxes().first().text, msg(8003));
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.FormShowMode->Value(), 0);
         EXPECT_FALSE(form.AushangCHK->isChecked());
         EXPECT_FALSE(form.ProtoCHK->isChecked());
         EXPECT_TRUE(form.DesInfCHK->isChecked());
+        win::PrivateProfile::clearCache();
+        EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), vb::Variant(QString())).toString(),
+                  QStringLiteral(" ; "));
+        EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), vb::Variant(0)).toLong(), 7);
+        // In effect, and shown as kept.
+        EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString(), QStringLiteral(" ; "));
+        EXPECT_EQ(form.OBJEKTText->text(), QStringLiteral(" ; "));
+        EXPECT_EQ(form.ZoomFaktorWie->text(), QStringLiteral("7"));
     }
 }
 
