@@ -21,8 +21,8 @@
 #include "framework/HtmlPlanSite.h"
 #include "framework/MeravoBAS.h"
 #include "framework/PlanPrinter.h"
+#include "framework/ShowDocument.h"
 #include "platform/richtext/RichTextBox.h"
-#include "platform/ui/DocumentOpener.h"
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
@@ -771,8 +771,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     // A launcher that cannot start says so at once, one that fails says so when it ends.
     closeSite();
     if (!m_pageFailed && option(QStringLiteral("PlanAnzeigecHK")))
-        ui::DocumentOpener::instance().open(siteRoot() + HtmlPlanSite::IndexPage,
-                                            [] { message(QStringLiteral("Fehler bei Anzeige"), ui::Information); });
+        framework::ShowDocument(siteRoot() + HtmlPlanSite::IndexPage, ui::Information);
 
     setOption(onePageOnly ? QStringLiteral("NoSW") : wasGroup ? QStringLiteral("GruppenSW") : QStringLiteral("StationSW"),
               true);

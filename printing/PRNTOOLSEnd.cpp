@@ -2,9 +2,9 @@
 
 #include "printing/PRNTOOLSState.h"
 
+#include "framework/ShowDocument.h"
 #include "platform/report/Library.h"
 #include "platform/report/ReportTypes.h"
-#include "platform/ui/DocumentOpener.h"
 #include "platform/ui/MessageService.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
@@ -133,7 +133,7 @@ void PrintEnd(QWidget *form, QString &storageTarget, bool noFill, bool keepTarge
             if (VBTools::GetGlobalValue(VBTools::GVVorschauExtern).toBool()) {
                 // The desktop's program for the file shows it; it gets about
                 // three seconds to read the file before it is deleted.
-                ui::DocumentOpener::instance().open(s.TempFolder + s.StorageBaseName + QLatin1String("LL"));
+                framework::ShowDocument(s.TempFolder + s.StorageBaseName + QLatin1String("LL"), ui::Information);
                 for (int i = 0; i < 61; ++i)
                     pauseFor(50);
             } else {

@@ -15,11 +15,11 @@
 #include "data/SQLDefinition.h"
 #include "framework/MainWindowService.h"
 #include "framework/MeravoBAS.h"
+#include "framework/ShowDocument.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Paths.h"
-#include "platform/win/Processes.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/ImportAlle.h"
 #include "util/LanguageBas.h"
@@ -277,9 +277,7 @@ private:
 
 void openLog()
 {
-    // The desktop's file handler takes the place of ShellExecuteA.
-    if (!win::Processes::instance().start(QStringLiteral("xdg-open"), {ErrorLogFile()}, false))
-        showBox(QStringLiteral("Fehler bei Anzeige"), ui::OkOnly);
+    framework::ShowDocument(ErrorLogFile(), ui::OkOnly);
 }
 
 bool structureFault(int line, const QString &reason)

@@ -1,38 +1,67 @@
 #include "platform/ui/DocumentOpener.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace ui {
 
 namespace {
 DocumentOpener *g_opener = nullptr;
+
+// Enough of a launcher's last words for a box; a viewer that wrote pages of
+// warnings before it failed ends with the line that matters.
+constexpr qsizetype ReasonLength = 2000;
+
+QString reasonOf(const QString &launcher, QTemporaryFile *output, int exitCode, QProcess::ExitStatus status)
+{
+    QString said;
+    if (output && output->seek(0))
+        said = QString::fromLocal8Bit(output->readAll()).trimmed().right(ReasonLength);
+    if (!said.isEmpty())
+        return said;
+    if (status != QProcess::NormalExit)
+        return launcher + QStringLiteral(" ended by signal ") + QString::number(exitCode);
+    return launcher + QStringLiteral(" ended with exit code ") + QString::number(exitCode);
 }
+}  // namespace
 
 DocumentOpener::DocumentOpener(QString launcher) : m_launcher(std::move(launcher)) {}
 
-bool DocumentOpener::open(const QString &path, std::function<void()> failed)
+bool DocumentOpener::open(const QString &path, Failed failed)
 {
     // The file goes as a file URL, never as a word the launcher could take
     // for one of its options.
     const QString url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     auto *launcher = new QProcess;
-    launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The launcher writes into a file, not a pipe: a viewer it leaves running
+    // keeps writing there after the launcher has ended and this end is gone.
+    auto output = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/meravo-opener-XXXXXX"));
+    if (output->open()) {
+        launcher->setProcessChannelMode(QProcess::MergedChannels);
+        launcher->setStandardOutputFile(output->fileName());
+    } else {
+        output.reset();
+        launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
     launcher->setProgram(m_launcher);
     launcher->setArguments({url});
     QObject::connect(launcher, &QProcess::finished, launcher,
-                     [launcher, failed, running = m_running](int exitCode, QProcess::ExitStatus status) {
+                     [launcher, failed, output, name = m_launcher, running = m_running](
+                         int exitCode, QProcess::ExitStatus status) {
                          --*running;
                          launcher->deleteLater();
                          if ((status != QProcess::NormalExit || exitCode != 0) && failed)
-                             failed();
+                             failed(reasonOf(name, output.get(), exitCode, status));
                      });
     launcher->start();
     if (!launcher->waitForStarted()) {
+        const QString reason = m_launcher + QStringLiteral(": ") + launcher->errorString();
         delete launcher;
         if (failed)
-            failed();
+            failed(reason);
         return false;
     }
     ++*m_running;

@@ -15,12 +15,15 @@ public:
     // `launcher` is the desktop's program that opens a document by its URL.
     explicit DocumentOpener(QString launcher = QStringLiteral("xdg-open"));
     virtual ~DocumentOpener() = default;
+    // Runs with the reason the document was not shown: what the launcher
+    // wrote, or how it ended or why it could not start.
+    using Failed = std::function<void(const QString &reason)>;
     // Hands the file to the launcher; true when the launcher started.
     // `failed` runs when the document cannot be shown: at once when the
     // launcher cannot start, later from the event loop when it ends with a
     // failure. The launcher is watched, never waited for: one that stays
     // until its viewer closes blocks nothing.
-    virtual bool open(const QString &path, std::function<void()> failed = {});
+    virtual bool open(const QString &path, Failed failed = {});
     // Launchers started here that have not ended yet.
     int running() const { return *m_running; }
 
@@ -33,18 +36,20 @@ private:
 };
 
 // Records the files asked for and answers with `result`; a false result
-// reports the failure as the real opener does for a launcher that cannot start.
+// reports the failure, with `reason`, as the real opener does for a launcher
+// that cannot start.
 class RecordingDocumentOpener : public DocumentOpener {
 public:
-    bool open(const QString &path, std::function<void()> failed = {}) override
+    bool open(const QString &path, Failed failed = {}) override
     {
         opened.append(path);
         if (!result && failed)
-            failed();
+            failed(reason);
         return result;
     }
     QStringList opened;
     bool result = true;
+    QString reason = QStringLiteral("xdg-open: no method available for opening the file");
 };
 
 }  // namespace ui

@@ -94,32 +94,38 @@ TEST_F(HtmlSiteApp, PrintButtonPublishesTheChosenKind)
 }
 
 // The site opens through the desktop's launcher; one that cannot start or
-// that ends with a failure shows the viewer's failure.
+// that ends with a failure shows the viewer's failure, with the file and the
+// launcher's reason.
 TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
 {
     const QString handed = path("handed");
-    auto launcher = [&](int exitCode) {
+    // A launcher that says `said` on its error output as it ends.
+    auto launcher = [&](int exitCode, const QString &said) {
         const QString script = path(QStringLiteral("launcher%1").arg(exitCode));
         QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         // The file is made before the URL is written into it, a moment later,
         // as a launcher under load may do.
-        file.write(QStringLiteral("#!/bin/sh\nexec > '%1'\nsleep 0.3\necho \"$1\"\nexit %2\n")
-                       .arg(handed)
+        file.write(QStringLiteral("#!/bin/sh\nexec > '%1'\nsleep 0.3\necho \"$1\"\nprintf '%2' >&2\nexit %3\n")
+                       .arg(handed, said)
                        .arg(exitCode)
                        .toUtf8());
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
         return script;
     };
+    const QString noMethod = QStringLiteral("xdg-open: no method available for opening the site");
     const struct {
         const char *name;
         QString launcher;
         bool reported;
+        QString reason;  // what the box ends with
     } cases[] = {
-        {"launcher shows the site", launcher(0), false},
-        {"launcher ends with a failure", launcher(3), true},
-        {"launcher cannot start", path("fehlt/xdg-open"), true},
+        {"launcher shows the site", launcher(0, QStringLiteral("a viewer warns")), false, {}},
+        {"launcher ends with a failure", launcher(3, noMethod), true, noMethod},
+        {"launcher ends with a failure silently", launcher(4, {}), true,
+         path("launcher4") + QStringLiteral(" ended with exit code 4")},
+        {"launcher cannot start", path("fehlt/xdg-open"), true, {}},
     };
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(3));
     std::unique_ptr<QWidget> form(framework::Targets::instance().create(QStringLiteral("StammDru")));
@@ -142,11 +148,18 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
                       QUrl::fromLocalFile(path("ziel/html-plan/index.htm")).toString());
         }
         if (!c.reported) {
-            EXPECT_TRUE(boxes().isEmpty());
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
             continue;
         }
         ASSERT_EQ(boxes().size(), 1);
-        EXPECT_EQ(boxes().first().text, QStringLiteral("Fehler bei Anzeige"));
+        const QString text = boxes().first().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler bei Anzeige\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(path("ziel/html-plan/index.htm"))) << text.toStdString();
+        // The launcher's own words, else how it ended, else why it did not start.
+        if (!c.reason.isEmpty())
+            EXPECT_TRUE(text.endsWith(QLatin1Char('\n') + c.reason)) << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(QStringLiteral("\n") + c.launcher + QStringLiteral(": "))) << text.toStdString();
         EXPECT_EQ(boxes().first().style & 0xF0, ui::Information);
     }
     ui::DocumentOpener::install(&opener);

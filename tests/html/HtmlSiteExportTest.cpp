@@ -78,6 +78,23 @@ TEST_F(SiteExport, OnePagePerAreaWritesPagesMenuAndFixedFiles)
     EXPECT_EQ(printer.clears, 1);
 }
 
+TEST_F(SiteExport, SiteThatNoProgramShowsIsNamedWithTheLaunchersReason)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    opener.result = false;
+    opener.reason = QStringLiteral("xdg-open: no method available for opening 'index.htm'");
+    run();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_TRUE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
+    ASSERT_EQ(boxes().size(), 1);
+    const QString text = boxes().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler bei Anzeige\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(root() + QStringLiteral("index.htm"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(opener.reason)) << text.toStdString();
+    EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Information);
+}
+
 TEST_F(SiteExport, PageModesNameTheirPages)
 {
     const struct {

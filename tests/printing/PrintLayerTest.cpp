@@ -467,6 +467,27 @@ TEST_F(PrintLayer, ExternalPreviewOpensTheStorageFileWithTheDesktopProgram)
     }
 }
 
+TEST_F(PrintLayer, ExternalPreviewThatNoProgramShowsIsNamedWithTheLaunchersReason)
+{
+    ui::RecordingDocumentOpener opener;
+    opener.result = false;
+    opener.reason = QStringLiteral("xdg-open: no method available for opening the storage file");
+    ui::DocumentOpener::install(&opener);
+    PRNTOOLS::SetViewerPause([](int) {});
+    VBTools::SetGlobalValue(VBTools::GVVorschauExtern, vb::Variant(true));
+    PRNTOOLS::SetPreview(true);
+    ASSERT_TRUE(startList());
+    PRNTOOLS::PrintEnd(nullptr);
+    const QString storage = PRNTOOLS::GetTempPath() + PRNTOOLS::GetStorageBaseName() + QStringLiteral("LL");
+    EXPECT_EQ(opener.opened, QStringList{storage});
+    ASSERT_EQ(boxes().size(), 1);
+    const QString text = boxes().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler bei Anzeige\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(storage)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(opener.reason)) << text.toStdString();
+    EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Information);
+}
+
 TEST_F(PrintLayer, KeptStorageIsShownInDeveloperModeAndPrintedOtherwise)
 {
     PRNTOOLS::SetStorageFileName(QStringLiteral("ARCHIV.LL"));

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/win/Processes.h"
+#include "platform/ui/DocumentOpener.h"
 #include "shell/Import.h"
 #include "shell/ImportAlle.h"
 #include "shell/MeravoBASDatenbank.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        win::Processes::install(&processes);
+        ui::DocumentOpener::install(&opener);
         // The import description that lies beside the program.
         ASSERT_TRUE(QFile::copy(QStringLiteral(MERAVO_SOURCE_DIR "/resources/import/DesExport.ini"),
                                 path("prog/DesExport.ini")));
@@ -31,13 +31,13 @@ protected:
     }
     void TearDown() override
     {
-        win::Processes::install(nullptr);
+        ui::DocumentOpener::install(nullptr);
         ShellFixture::TearDown();
     }
     QString samples() const { return installation() + QStringLiteral("/beispiele/"); }
     qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)); }
 
-    win::FakeProcesses processes;
+    ui::RecordingDocumentOpener opener;
 };
 
 TEST_F(DemoSamplesTest, TheSampleImportFileGoesIntoTheDemoCatalogue)
@@ -61,7 +61,7 @@ TEST_F(DemoSamplesTest, TheSampleImportFileGoesIntoTheDemoCatalogue)
     EXPECT_EQ(count(QStringLiteral("DES_CODE = 'I-GEL' AND DES_TEXT1 = 'Beispielwerk GmbH; Lindenhain'")), 1);
     EXPECT_EQ(count(QStringLiteral("DES_KURZPROFIL = 'Konzentrat zur Flächendesinfektion, aldehydfrei (neue Rezeptur).'")), 1);
     // The line without a designation is in the log, which is opened.
-    ASSERT_EQ(processes.started.size(), 1);
+    ASSERT_EQ(opener.opened, QStringList{Import::ErrorLogFile()});
     QFile log(Import::ErrorLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("I-WIRK;;")));

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/win/Processes.h"
+#include "platform/ui/DocumentOpener.h"
 #include "shell/ImportAlle.h"
 #include "shell/Import.h"
 #include "tests/framework/ModalDriver.h"
@@ -19,14 +19,14 @@ protected:
     {
         MainShellFixture::SetUp();
         makeVersion40Database(dbFile());
-        win::Processes::install(&processes);
+        ui::DocumentOpener::install(&opener);
         shell.setFolder(16, path("prog/"));
         writeDescription("Desc.ini", "[Header]\nDelimiter=|\n[Desinfektion]\nBezeichnung=1\nWirkstoff=2\nCode=3\n"
                                      "KonzentrationRECID=4\nBeschreibungHersteller=5\n");
     }
     void TearDown() override
     {
-        win::Processes::install(nullptr);
+        ui::DocumentOpener::install(nullptr);
         MainShellFixture::TearDown();
     }
 
@@ -59,7 +59,7 @@ protected:
     }
     void answerWith(const char *button) { answerWith(QStringList{QLatin1String(button)}); }
 
-    win::FakeProcesses processes;
+    ui::RecordingDocumentOpener opener;
 };
 
 TEST_F(ImportTest, NewLinesAreInsertedAndCounted)
@@ -76,7 +76,7 @@ TEST_F(ImportTest, NewLinesAreInsertedAndCounted)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().text, QStringLiteral("Import beendet"));
     EXPECT_FALSE(QFile::exists(Import::ErrorLogFile()));
-    EXPECT_TRUE(processes.started.isEmpty());
+    EXPECT_TRUE(opener.opened.isEmpty());
 }
 
 TEST_F(ImportTest, WithoutMappedCodeNewEntriesGetFreeCodes)
@@ -151,7 +151,7 @@ TEST_F(ImportTest, BadValuesFailOnlyTheirLine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::resetServices();
-        processes.started.clear();
+        opener.opened.clear();
         Import::ImportiereDatei(dataFile(c.line + "\nGut|W|G1||\n"));
         EXPECT_EQ(count(QStringLiteral("DES_CODE = 'G1'")), 1);
         EXPECT_EQ(Import::LastImport().logged, 1);
@@ -161,12 +161,27 @@ TEST_F(ImportTest, BadValuesFailOnlyTheirLine)
         EXPECT_TRUE(log.contains(QString(81, QLatin1Char('-')) + QStringLiteral("\r\n") + QString::fromUtf8(c.line) +
                                  QStringLiteral("\r\nDer Datensatz wurde nicht übernommen, es trat ein Fehler beim "
                                                 "Speichern auf")));
-        ASSERT_EQ(processes.started.size(), 1);
-        EXPECT_EQ(processes.started.first().arguments, QStringList{Import::ErrorLogFile()});
+        EXPECT_EQ(opener.opened, QStringList{Import::ErrorLogFile()});
         ASSERT_FALSE(boxes().isEmpty());
         EXPECT_EQ(boxes().first().text, QStringLiteral("Import beendet, es sind Fehler aufgetreten (siehe error.txt)"));
         ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_DESINFEKT WHERE DES_CODE = 'G1'"));
     }
+}
+
+TEST_F(ImportTest, ErrorLogThatNoProgramShowsIsNamedWithTheLaunchersReason)
+{
+    opener.result = false;
+    opener.reason = QStringLiteral("xdg-open: no method available for opening 'error.txt'");
+    Import::ImportiereDatei(dataFile("|Wirkstoff|X1||\n"));
+    EXPECT_EQ(Import::LastImport().logged, 1);
+    EXPECT_EQ(opener.opened, QStringList{Import::ErrorLogFile()});
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("Import beendet, es sind Fehler aufgetreten (siehe error.txt)"));
+    const QString text = boxes().last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler bei Anzeige\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Import::ErrorLogFile())) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(opener.reason)) << text.toStdString();
+    EXPECT_EQ(boxes().last().style, ui::OkOnly);
 }
 
 TEST_F(ImportTest, ExistingDesignationsFollowTheAnswers)

@@ -26,6 +26,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/meravo-readme.XXXXXX")"
 WORK="$(cd "$WORK" && pwd -P)"
 chmod 755 "$WORK"
+trap 'rm -rf "$WORK"' EXIT
 BLOCKS="$WORK/blocks"
 mkdir -p "$BLOCKS"
 
@@ -48,9 +49,42 @@ done
 
 # A fresh build machine gets the build's packages first; scripts/setup
 # calls sudo itself where it needs it, and a Debian without sudo has none.
-[ "$(grep -n -e '^scripts/setup$' -e '^scripts/build$' $(blocks_of build) | cut -d: -f1 | tr '\n' ' ')" = "1 2 " ] ||
-  { cat $(blocks_of build) >&2; fail "the build block does not run scripts/setup before scripts/build"; }
+# Each step goes on only when the one before succeeded.
+[ "$(grep -n -e '^scripts/setup &&$' -e '^scripts/build &&$' $(blocks_of build) | cut -d: -f1 | tr '\n' ' ')" = "1 2 " ] ||
+  { cat $(blocks_of build) >&2; fail "the build block does not run scripts/setup, then scripts/build, each only on success"; }
 grep -qw sudo $(blocks_of build) && { cat $(blocks_of build) >&2; fail "the build block calls sudo"; }
+# No `set -e`: it would close the administrator's shell on a failed step.
+grep -qE '\bset\s+[-+]' $(blocks_of build) && { cat $(blocks_of build) >&2; fail "the build block sets shell options"; }
+
+# The build block as pasted, in a scratch folder that holds an earlier
+# build: stand-ins for scripts/setup and scripts/build that end with the
+# row's status, and a cpack on the PATH, all recording that they ran. A step
+# that fails ends the block with its status, and nothing after it runs.
+SCRATCH="$WORK/build-block"
+mkdir -p "$SCRATCH/scripts" "$SCRATCH/bin" "$SCRATCH/build"
+printf '#!/bin/sh\necho "cpack $* in ${PWD##*/}" >>"%s/ran"\n' "$SCRATCH" >"$SCRATCH/bin/cpack"
+chmod +x "$SCRATCH/bin/cpack"
+# setup's status|build's status|what ran|the block's status
+rows=("0|0|scripts/setup scripts/build cpack -G DEB in build|0"
+      "0|5|scripts/setup scripts/build|5"
+      "7|0|scripts/setup|7")
+for shell in dash bash; do
+  for row in "${rows[@]}"; do
+    IFS='|' read -r setup build expected status <<<"$row"
+    for step in setup build; do
+      printf '#!/bin/sh\necho "scripts/%s" >>"%s/ran"\nexit %s\n' "$step" "$SCRATCH" "${!step}" >"$SCRATCH/scripts/$step"
+      chmod +x "$SCRATCH/scripts/$step"
+    done
+    : >"$SCRATCH/ran"
+    got=0
+    (cd "$SCRATCH" && PATH="$SCRATCH/bin:$PATH" "$shell" "$(blocks_of build)") >"$WORK/out" 2>&1 || got=$?
+    ran="$(paste -sd ' ' "$SCRATCH/ran")"
+    [ "$ran" = "$expected" ] && [ "$got" = "$status" ] ||
+      { cat "$WORK/out" >&2; fail "$shell, setup $setup, build $build: the build block ran [$ran] and ended with $got"; }
+  done
+done
+echo "ok: the build block packages nothing after a failed step"
+
 # Every password step is one line, so that a paste without bracketed paste
 # still exports what it reads.
 for file in $(grep -l "read -r MERAVO_SERVER_PASSWORD" "$BLOCKS"/*.sh); do
