@@ -242,21 +242,80 @@ qint32 rightOf(const LayoutObject &o)
     return o.rect.left() + o.rect.width();
 }
 
-qint32 bottomOf(const LayoutObject &o)
+// Where an object may end across or down the page: content (what begins
+// before the right or bottom margin) at that margin, what stands in the
+// margin (a footer, a side note) at the page's edge.
+enum class Axis { Across, Down };
+
+// Where `o` begins and ends along the axis (a line may be drawn backwards).
+std::pair<qint32, qint32> spanOf(const LayoutObject &o, Axis a)
 {
-    return o.rect.top() + o.rect.height();
+    const qint32 start = a == Axis::Down ? o.rect.top() : o.rect.left();
+    const qint32 end = start + (a == Axis::Down ? o.rect.height() : o.rect.width());
+    return std::minmax(start, end);
 }
 
-// False with the reason when `o` ends below `limit`: the bottom margin, or
-// the page's edge.
-bool endsAbove(const LayoutObject &o, qint32 limit, bool margin, QString *why)
+qint32 marginEdge(const Layout &l, Axis a)
 {
-    if (bottomOf(o) <= limit)
-        return true;
-    *why = margin
-               ? QStringLiteral("„%1“ reicht %2 mm in den Rand unten").arg(o.name, mmText(bottomOf(o) - limit))
-               : QStringLiteral("„%1“ reicht %2 mm über die Seite hinaus").arg(o.name, mmText(bottomOf(o) - limit));
-    return false;
+    const QSize page = l.pageSize();
+    return a == Axis::Down ? page.height() - l.marginBottom : page.width() - l.marginRight;
+}
+
+qint32 pageEdge(const Layout &l, Axis a)
+{
+    return a == Axis::Down ? l.pageSize().height() : l.pageSize().width();
+}
+
+bool standsInMargin(const Layout &l, const LayoutObject &o, Axis a)
+{
+    return spanOf(o, a).first >= marginEdge(l, a);
+}
+
+// How far `o` reaches past the page's edge, or with `margin` past the margin.
+qint32 reachPast(const Layout &l, const LayoutObject &o, Axis a, bool margin)
+{
+    return spanOf(o, a).second - (margin ? marginEdge(l, a) : pageEdge(l, a));
+}
+
+// Where `o` ends: past the page's edge, else past the margin.
+QString reachText(const Layout &l, const LayoutObject &o, Axis a)
+{
+    if (const qint32 by = reachPast(l, o, a, false); by > 0)
+        return QStringLiteral("„%1“ reicht %2 mm über die Seite hinaus").arg(o.name, mmText(by));
+    return QStringLiteral("„%1“ reicht %2 mm in den Rand %3")
+        .arg(o.name, mmText(reachPast(l, o, a, true)), a == Axis::Down ? QStringLiteral("unten") : QStringLiteral("rechts"));
+}
+
+// False with the reason when a page or margin change from `before` to `after`
+// lets an object reach into the right or bottom margin or off the page, or
+// further than it did: what an older file already has there may stay, but
+// no change carries it further out.
+bool keepsInside(const Layout &before, const Layout &after, QString *why)
+{
+    for (int i = 0; i < before.objects.size() && i < after.objects.size(); ++i)
+        for (Axis a : {Axis::Down, Axis::Across}) {
+            const bool margin = !standsInMargin(before, before.objects[i], a);
+            const qint32 was = reachPast(before, before.objects[i], a, margin);
+            const qint32 now = reachPast(after, after.objects[i], a, margin);
+            if (now > 0 && now > was) {
+                *why = reachText(after, after.objects[i], a);
+                return false;
+            }
+        }
+    return true;
+}
+
+// What stands beyond the page's right or bottom edge, one reason an object.
+QStringList beyondPage(const Layout &l)
+{
+    QStringList found;
+    for (const LayoutObject &o : l.objects)
+        for (Axis a : {Axis::Down, Axis::Across})
+            if (reachPast(l, o, a, false) > 0) {
+                found << reachText(l, o, a);
+                break;
+            }
+    return found;
 }
 
 // Tables, lines and rectangles stretch to a margin; texts, pictures and
@@ -301,33 +360,20 @@ bool stretchTo(LayoutObject &o, qint32 right, QString *why)
 //   end at it, others move back to end at it;
 // - bottom: nothing moves.
 // False with the reason when a moved text or picture is wider than the room
-// between the margins, a table's columns would get too narrow, content moved
-// down would reach into the bottom margin (or what stands in it off the
-// page), or the bottom margin would cut into the content.
-// The rest stays where it is.
+// between the margins or a table's columns would get too narrow. The rest
+// stays where it is; whether content is carried into the bottom or right
+// margin or off the page is checked afterwards (keepsInside), as for a page
+// size.
 bool moveMargin(Layout &l, MarginSide side, qint32 value, QString *why)
 {
-    const qint32 height = l.pageSize().height();
-    const qint32 oldBottom = height - l.marginBottom;
     switch (side) {
     case MarginSide::Top:
-        for (LayoutObject &o : l.objects) {
-            if (o.rect.top() < l.marginTop)
-                continue;
-            // What ended above the bottom margin stays above it; what stood
-            // in it stays on the page.
-            const bool content = bottomOf(o) <= oldBottom;
-            o.rect.translate(0, value - l.marginTop);
-            if (value > l.marginTop && !endsAbove(o, content ? oldBottom : height, content, why))
-                return false;
-        }
+        for (LayoutObject &o : l.objects)
+            if (o.rect.top() >= l.marginTop)
+                o.rect.translate(0, value - l.marginTop);
         l.marginTop = value;
         return true;
     case MarginSide::Bottom:
-        // The content stays where it is: the margin may not cut into it.
-        for (const LayoutObject &o : l.objects)
-            if (bottomOf(o) <= oldBottom && !endsAbove(o, height - value, true, why))
-                return false;
         l.marginBottom = value;
         return true;
     case MarginSide::Left:
@@ -388,6 +434,13 @@ Designer::Designer(QWidget *owner, const QString &title, const QString &path, co
         ui::MessageService::instance().show(
             QStringLiteral("Das Formular %1 kann nicht gelesen werden (%2). Es bleibt unverändert, solange es nicht gespeichert wird.")
                 .arg(path, why),
+            title, ui::Exclamation);
+    } else if (const QStringList outside = beyondPage(m_layout); !outside.isEmpty()) {
+        // An older file may hold what no longer fits; it opens as it is.
+        const QSize page = m_layout.pageSize();
+        ui::MessageService::instance().show(
+            QStringLiteral("Im Formular %1 steht etwas außerhalb der Seite (%2 × %3 mm): %4.")
+                .arg(QFileInfo(path).fileName(), mmText(page.width()), mmText(page.height()), outside.join(QStringLiteral("; "))),
             title, ui::Exclamation);
     }
     m_savedText = m_layout.toText();
@@ -694,20 +747,22 @@ void Designer::connectEdits()
 
     connect(Beschreibung, &QLineEdit::textEdited, this,
             [onPage](const QString &t) { onPage("Beschreibung", [&](Layout &l) { l.description = t; }); });
-    // Page settings that leave no room between the margins are refused and
-    // the control shows the old value again. Steps of one control merged into
-    // one undo step (arrows, keys, wheel) all start from the layout before the
+    // Page settings that leave no room between the margins, or carry content
+    // into the right or bottom margin or off the page, are refused and the
+    // control shows the old value again. Steps of one control merged into one
+    // undo step (arrows, keys, wheel) all start from the layout before the
     // first of them, so a value gives the same layout however it was entered.
     const auto onPageChecked = [this](const char *control, const QString &what,
                                       const std::function<bool(Layout &, QString *)> &edit) {
         if (m_loading)
             return;
         const bool merged = !m_undo.isEmpty() && m_lastMergeKey == QLatin1String(control);
-        Layout candidate = merged ? m_undo.last() : m_layout;
+        const Layout start = merged ? m_undo.last() : m_layout;
+        Layout candidate = start;
         QString why;
         const bool done = edit(candidate, &why);
         const bool fits = fitsPage(candidate);
-        if (!done || !fits) {
+        if (!done || !fits || !keepsInside(start, candidate, &why)) {
             const QSize page = m_layout.pageSize();
             const QString text = !fits || why.isEmpty()
                                      ? QStringLiteral("%1 passt nicht auf die Seite (%2 × %3 mm). Der bisherige Wert bleibt.")

@@ -135,6 +135,18 @@ protected:
         return layout.save(path("layouts/HYGP0009.lst")) ? layout : report::Layout();
     }
 
+    // The shipped data sheet layout (DESC0000.lst, A4 upright: 0 Titel,
+    // 1 Mandant, 2 Datum, 3 Linie, 4 Kopf, 5 Fuss, 6 Liste) changed by
+    // `edit` and saved under `name`; false when it can't be read or saved.
+    bool dataSheet(const QString &name, const std::function<void(report::Layout &)> &edit)
+    {
+        report::Layout layout;
+        if (!layout.load(path("layouts/DESC0000.lst")) || layout.objects.size() != 7)
+            return false;
+        edit(layout);
+        return layout.save(path("layouts/") + name);
+    }
+
     // Prints the layout once (one table line) to a PDF in the sandbox.
     QString printOnce(const QString &name, const QString &pdfName, const std::function<void()> &fields = {})
     {
@@ -205,6 +217,7 @@ struct PropertyCase {
     const char *name;
     std::function<void(LayoutDesigner &, Designer &)> act;
     QStringList removed, added;
+    const char *layout = "HYGP0000.lst";
 };
 
 TEST_F(LayoutDesigner, EachPropertyKindChangesOnlyItsOwnLine)
@@ -300,7 +313,9 @@ TEST_F(LayoutDesigner, EachPropertyKindChangesOnlyItsOwnLine)
          {"Text=Wann"},
          {"Text=Wann + Wo"}},
         {"bottomMargin", [](LayoutDesigner &, Designer &d) { d.RandUnten->setValue(20); }, {"MarginBottom=12000"}, {"MarginBottom=20000"}},
-        {"orientation", [](LayoutDesigner &, Designer &d) { d.Ausrichtung->setCurrentIndex(0); }, {"Orientation=2"}, {"Orientation=1"}},
+        // The data sheet's head alone fits the page either way.
+        {"orientation", [](LayoutDesigner &, Designer &d) { d.Ausrichtung->setCurrentIndex(1); }, {"Orientation=1"}, {"Orientation=2"},
+         "DESC0009.lst"},
         {"paper", [](LayoutDesigner &, Designer &d) { d.Papier->setCurrentIndex(1); }, {"xSize=210000", "ySize=297000"}, {"xSize=297000", "ySize=420000"}},
         {"description",
          [](LayoutDesigner &, Designer &d) {
@@ -310,16 +325,20 @@ TEST_F(LayoutDesigner, EachPropertyKindChangesOnlyItsOwnLine)
          {"Text=Hygieneplan (Standard)"},
          {"Text=Hygieneplan Station"}},
     };
-    const QString file = path("layouts/HYGP0000.lst");
-    const QByteArray original = fileBytes(file);
+    ASSERT_TRUE(dataSheet(QStringLiteral("DESC0009.lst"), [](report::Layout &l) { l.objects = l.objects.mid(0, 5); }));
+    QHash<QString, QByteArray> originals;
+    for (const PropertyCase &c : cases)
+        originals.insert(QLatin1String(c.layout), fileBytes(path("layouts/") + QLatin1String(c.layout)));
     for (const PropertyCase &c : cases) {
         SCOPED_TRACE(c.name);
+        const QString file = path("layouts/") + QLatin1String(c.layout);
+        const QByteArray original = originals.value(QLatin1String(c.layout));
         {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(original);
         }
-        auto d = open(QStringLiteral("HYGP0000.lst"));
+        auto d = open(QLatin1String(c.layout));
         c.act(*this, *d);
         EXPECT_EQ(testsupport::dialogs().pendingAnswers(), 0);
         ASSERT_TRUE(d->save());
@@ -920,8 +939,11 @@ TEST_F(LayoutDesigner, MarginChangesKeepTheContentInsideTheRightMargin)
 
 // A margin that leaves a moved text no room, a table's columns less than
 // 2 mm, moves content into the bottom margin or off the page, or cuts into
-// the content is refused with a message; the field and the layout stay as
-// they were.
+// the content is refused with a message; so is a page size, paper or
+// orientation that puts content into the right or bottom margin or off the
+// page. The control and the layout stay as they were. In an older file with
+// content beyond its page, what stands there already may stay, but no change
+// carries it further out.
 TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
 {
     // A table alone, with a column of 2.5 mm.
@@ -932,6 +954,11 @@ TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
         if (line.columns.size() == 6)
             line.columns[5].width = 2500;
     ASSERT_TRUE(narrow.save(path("layouts/HYGP0008.lst")));
+    // The data sheet without its footer: the list ends at the bottom margin.
+    ASSERT_TRUE(dataSheet(QStringLiteral("DESC0008.lst"), [](report::Layout &l) { l.objects.removeAt(5); }));
+    // An older data sheet only 150 mm high: the list reaches 137 mm into the
+    // bottom margin, the footer stands 140 mm beyond the page.
+    ASSERT_TRUE(dataSheet(QStringLiteral("DESC0007.lst"), [](report::Layout &l) { l.ySize = 150000; }));
     const struct {
         const char *what;
         const char *layout;
@@ -939,6 +966,7 @@ TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
         const char *typed;
         bool refused;
         const char *named;
+        QComboBox *Designer::*choice = nullptr;  // with a choice, `typed` is the item picked
     } cases[] = {
         {"Rand links 255: the title moved is wider than the room", "HYGP0000.lst", &Designer::RandLinks, "255", true, "Titel"},
         {"Rand links 60: the title still fits", "HYGP0000.lst", &Designer::RandLinks, "60", false, ""},
@@ -956,26 +984,118 @@ TEST_F(LayoutDesigner, AMarginThatLeavesNoRoomForTheContentIsRefused)
         {"Rand oben 19: the footer stays on the page", "HYGP0000.lst", &Designer::RandOben, "19", false, ""},
         {"Rand unten 23: the margin would cut into the list", "HYGP0000.lst", &Designer::RandUnten, "23", true, "Liste"},
         {"Rand unten 22: the list ends at the margin", "HYGP0000.lst", &Designer::RandUnten, "22", false, ""},
+        {"Höhe 297 -> 150: the footer and the list would leave the page", "DESC0000.lst", &Designer::SeitenHoehe, "150",
+         true, "„Fuss“ reicht 140 mm über die Seite hinaus"},
+        {"Höhe 289: the footer would leave the page by 1 mm", "DESC0000.lst", &Designer::SeitenHoehe, "289", true, "Fuss"},
+        {"Höhe 290: the footer ends at the page's edge", "DESC0000.lst", &Designer::SeitenHoehe, "290", false, ""},
+        {"Höhe 286: the list would reach into the bottom margin", "DESC0008.lst", &Designer::SeitenHoehe, "286", true,
+         "„Liste“ reicht 1 mm in den Rand unten"},
+        {"Höhe 287: the list ends at the bottom margin", "DESC0008.lst", &Designer::SeitenHoehe, "287", false, ""},
+        {"Breite 209: the texts at the right would reach into the right margin", "DESC0000.lst", &Designer::SeitenBreite,
+         "209", true, "„Mandant“ reicht 1 mm in den Rand rechts"},
+        {"Breite 140: the title would leave the page", "DESC0000.lst", &Designer::SeitenBreite, "140", true,
+         "„Titel“ reicht 10 mm über die Seite hinaus"},
+        {"Breite 230: a wider page", "DESC0000.lst", &Designer::SeitenBreite, "230", false, ""},
+        {"Papier A5: the title would leave the page", "DESC0000.lst", nullptr, "A5", true,
+         "„Titel“ reicht 2 mm über die Seite hinaus", &Designer::Papier},
+        {"Papier Letter: the footer would leave the page", "DESC0000.lst", nullptr, "Letter", true, "Fuss", &Designer::Papier},
+        {"Papier A3: a larger page", "DESC0000.lst", nullptr, "A3", false, "", &Designer::Papier},
+        {"Papier A5 on a landscape plan: the title would leave the page", "HYGP0000.lst", nullptr, "A5", true, "Titel",
+         &Designer::Papier},
+        {"Lage Querformat: the footer would leave the page", "DESC0000.lst", nullptr, "Querformat", true, "Fuss",
+         &Designer::Ausrichtung},
+        {"Lage Hochformat: the plan's title would leave the page", "HYGP0000.lst", nullptr, "Hochformat", true,
+         "„Titel“ reicht 27 mm über die Seite hinaus", &Designer::Ausrichtung},
+        {"Lage Querformat: the head alone fits", "DESC0009.lst", nullptr, "Querformat", false, "", &Designer::Ausrichtung},
+        {"older file, Rand unten 12 -> 100: the list already in the margin is cut further", "DESC0007.lst",
+         &Designer::RandUnten, "100", true, "Liste"},
+        {"older file, Rand unten 12 -> 10: the margin gives way", "DESC0007.lst", &Designer::RandUnten, "10", false, ""},
+        {"older file, Rand oben 12 -> 13: the footer moves further off the page", "DESC0007.lst", &Designer::RandOben,
+         "13", true, "„Fuss“ reicht 141 mm über die Seite hinaus"},
+        {"older file, Rand oben 12 -> 11: all moves up", "DESC0007.lst", &Designer::RandOben, "11", false, ""},
+        {"older file, Höhe 150 -> 140: the footer further off the page", "DESC0007.lst", &Designer::SeitenHoehe, "140",
+         true, "„Fuss“ reicht 150 mm über die Seite hinaus"},
+        {"older file, Höhe 150 -> 160: nothing goes further out", "DESC0007.lst", &Designer::SeitenHoehe, "160", false, ""},
     };
+    ASSERT_TRUE(dataSheet(QStringLiteral("DESC0009.lst"), [](report::Layout &l) { l.objects = l.objects.mid(0, 5); }));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::messages().clear();
         auto d = open(QString::fromLatin1(c.layout));
+        testsupport::messages().clear();  // an older file says what stands outside on opening
+        QDoubleSpinBox *spin = c.field ? d.get()->*c.field : nullptr;
+        QComboBox *combo = c.choice ? d.get()->*c.choice : nullptr;
+        const auto shown = [&] { return spin ? spin->text() : combo->currentText(); };
         const QString text = d->layout().toText();
-        const double before = (d.get()->*c.field)->value();
-        typeInto(d.get()->*c.field, QString::fromLatin1(c.typed));
+        const QString before = shown();
+        const QString typed = QString::fromUtf8(c.typed);
+        if (spin) {
+            typeInto(spin, typed);
+        } else {
+            ASSERT_GE(combo->findText(typed), 0);
+            ASSERT_NE(combo->currentText(), typed);
+            combo->setCurrentIndex(combo->findText(typed));
+        }
         if (!c.refused) {
             EXPECT_TRUE(boxes().isEmpty());
-            EXPECT_EQ((d.get()->*c.field)->value(), QString::fromLatin1(c.typed).toDouble());
+            if (spin)
+                EXPECT_EQ(spin->value(), typed.toDouble());
+            else
+                EXPECT_EQ(combo->currentText(), typed);
             EXPECT_TRUE(d->canUndo());
             continue;
         }
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Exclamation);
-        EXPECT_TRUE(boxes().first().text.contains(QString::fromLatin1(c.named))) << boxes().first().text.toStdString();
-        EXPECT_EQ((d.get()->*c.field)->value(), before);
+        EXPECT_TRUE(boxes().first().text.contains(QString::fromUtf8(c.named))) << boxes().first().text.toStdString();
+        EXPECT_EQ(shown(), before);
         EXPECT_EQ(d->layout().toText(), text);
         EXPECT_FALSE(d->canUndo());
+    }
+}
+
+// A layout that already holds content beyond its page (an older file) opens
+// as it is, and the designer says once which objects stand outside.
+TEST_F(LayoutDesigner, AnOlderLayoutWithContentBeyondThePageOpensAndNamesIt)
+{
+    const struct {
+        const char *what;
+        std::function<void(report::Layout &)> edit;
+        QStringList named, notNamed;
+    } cases[] = {
+        {"as shipped", [](report::Layout &) {}, {}, {}},
+        {"150 mm high", [](report::Layout &l) { l.ySize = 150000; }, {"„Fuss“ reicht 140 mm", "„Liste“ reicht 125 mm"},
+         {"Titel", "Kopf"}},
+        {"180 mm wide", [](report::Layout &l) { l.xSize = 180000; }, {"„Mandant“ reicht 15 mm", "„Liste“ reicht 15 mm"},
+         {"Titel"}},
+        {"the footer moved below the page", [](report::Layout &l) { l.objects[5].rect.translate(0, 10000); },
+         {"„Fuss“ reicht 3 mm"}, {"Liste"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dataSheet(QStringLiteral("DESC0007.lst"), c.edit));
+        const QByteArray file = fileBytes(path("layouts/DESC0007.lst"));
+        testsupport::messages().clear();
+        auto d = open(QStringLiteral("DESC0007.lst"));
+        report::Layout stored;
+        ASSERT_TRUE(stored.load(path("layouts/DESC0007.lst")));
+        EXPECT_EQ(d->layout().toText(), stored.toText());
+        EXPECT_FALSE(d->changed());
+        if (c.named.isEmpty()) {
+            EXPECT_TRUE(boxes().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(ui::symbolOf(boxes().first().style), ui::Exclamation);
+        const QString text = boxes().first().text;
+        for (const QString &n : c.named)
+            EXPECT_TRUE(text.contains(n)) << text.toStdString();
+        for (const QString &n : c.notNamed)
+            EXPECT_FALSE(text.contains(n)) << text.toStdString();
+        // Said once: working on and saving says nothing more.
+        typeInto(d->RandOben, QStringLiteral("11"));
+        ASSERT_TRUE(d->save());
+        EXPECT_EQ(boxes().size(), 1);
+        EXPECT_NE(fileBytes(path("layouts/DESC0007.lst")), file);
     }
 }
 
