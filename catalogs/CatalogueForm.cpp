@@ -365,6 +365,19 @@ void CatalogueForm::orderTabChain()
             chain << button;
     chain << SuchTab << BMSeekEntkoppeln << SuchErgTab;
     VBTools::SetTabChain(chain);
+    // The result list keeps Tab for its cells: past its edges, and with
+    // Ctrl+Tab anywhere in it, the focus goes on round the chain to the card.
+    TabTools::AdvanceAlongChain(SuchErgTab, chain);
+    TabTools::LeaveByCtrlTab(SuchErgTab);
+}
+
+bool CatalogueForm::focusNextPrevChild(bool next)
+{
+    const bool moved = QWidget::focusNextPrevChild(next);
+    // An empty result list is no Tab stop: it hands the focus straight on.
+    if (moved && SuchErgTab->hasFocus() && SuchErgTab->DataRowCnt() == 0)
+        emit SuchErgTab->advance(next);
+    return moved;
 }
 
 void CatalogueForm::InitStammForm()
@@ -714,6 +727,8 @@ void CatalogueForm::Save()
     }
     if (Katalog::CheckDoubleEntry(this, tableNr(), existing, noImport, 0)) {
         VBTools::WaitCursorOff();
+        // The refusal points at the code, so that the next code typed replaces it.
+        VBTools::SafeSetFocus(Code);
         return;
     }
     const QList<CardValue> typed = cardValues(false);

@@ -487,6 +487,16 @@ void setRole(QWidget *w, QPalette::ColorRole role, const QColor &c, bool fill = 
         w->setAutoFillBackground(true);
 }
 
+// An entry's back colour: a disabled entry keeps the toolkit's disabled
+// look, so that it does not pass for an editable one.
+void setBase(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, QPalette::Base, c);
+    p.setColor(QPalette::Inactive, QPalette::Base, c);
+    w->setPalette(p);
+}
+
 void notBold(QWidget *w)
 {
     QFont f = w->font();
@@ -506,7 +516,7 @@ void flatEntry(QWidget *w, int controlHeight)
     notBold(w);
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         edit->setFrame(false);
-    setRole(w, QPalette::Base, color(SysWindow));
+    setBase(w, color(SysWindow));
     if (controlHeight > 0)
         w->setFixedHeight(twipsToPixels(controlHeight));
 }
@@ -572,7 +582,7 @@ void styleControl(QWidget *c, bool secondCopy, int controlHeight)
         auto *box = static_cast<QTextEdit *>(c);
         if (!box->isHidden()) {
             box->setFrameShape(QFrame::NoFrame);
-            setRole(box, QPalette::Base, color(SysWindow));
+            setBase(box, color(SysWindow));
         }
         break;
     }
@@ -594,7 +604,7 @@ void styleControl(QWidget *c, bool secondCopy, int controlHeight)
             // Multi-line boxes keep their height.
             notBold(c);
             static_cast<QFrame *>(c)->setFrameShape(QFrame::NoFrame);
-            setRole(c, QPalette::Base, color(SysWindow));
+            setBase(c, color(SysWindow));
         }
         break;
     case Kind::Label:

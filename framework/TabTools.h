@@ -132,6 +132,13 @@ void SetPlainTabColors(Grid *grid);
 // previous control gets it. A grid that receives the focus this way starts
 // at its first visible cell of row 1.
 void TabAdvance(Grid *grid, int column, int row, bool forward, QWidget *nextControl, QWidget *previousControl);
+// The grid's advance hands the focus on along the form's Tab chain, to the
+// next (previous) control there that takes Tab now, round the chain's end.
+void AdvanceAlongChain(Grid *grid, const QList<QWidget *> &chain);
+// A grid keeps Tab for its cells, and a long one takes many presses to pass:
+// Ctrl+Tab (Ctrl+Shift+Tab) leaves it at once, where Tab past its edge would.
+// The key is taken before the grid's keyDown handlers connected later see it.
+void LeaveByCtrlTab(Grid *grid);
 // Makes the first visible cell from the column in the row active.
 void SetActiveCellVisible(Grid *grid, int column, int row, bool giveFocus = true);
 void SetActiveCell(Grid *grid, int column, int row);

@@ -115,6 +115,32 @@ void TabAdvance(Grid *grid, int column, int row, bool forward, QWidget *nextCont
     }
 }
 
+void AdvanceAlongChain(Grid *grid, const QList<QWidget *> &chain)
+{
+    const auto neighbour = [chain, grid](bool forward) -> QWidget * {
+        const qsizetype count = chain.size(), at = chain.indexOf(grid);
+        for (qsizetype step = 1; step < count; ++step) {
+            QWidget *w = chain.at(((at + (forward ? step : -step)) % count + count) % count);
+            if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        }
+        return nullptr;
+    };
+    QObject::connect(grid, &Grid::advance, grid, [grid, neighbour](bool forward) {
+        TabAdvance(grid, 1, 1, forward, neighbour(true), neighbour(false));
+    });
+}
+
+void LeaveByCtrlTab(Grid *grid)
+{
+    QObject::connect(grid, &Grid::keyDown, grid, [grid](int &key, int shift) {
+        if (key != vk::Tab || !(shift & CtrlMask))
+            return;
+        key = 0;
+        emit grid->advance(!(shift & ShiftMask));
+    });
+}
+
 void SetActiveCellVisible(Grid *grid, int column, int row, bool giveFocus)
 {
     if (giveFocus)

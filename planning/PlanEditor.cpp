@@ -12,7 +12,6 @@
 #include "framework/Targets.h"
 #include "planning/PlanForms.h"
 #include "planning/PlanTrees.h"
-#include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadTypes.h"
 #include "platform/richtext/RichTextBox.h"
@@ -68,33 +67,12 @@ void PlanEditor::orderTabChain()
 {
     // In the order the controls were made, Tab would run from the search
     // row into the buttons before the fields of the card.
-    m_tabChain = cardTabOrder();
-    m_tabChain << BMAccept << BMDel << BMEnd << treeTabOrder() << SeekTab;
-    VBTools::SetTabChain(m_tabChain);
-    connect(SeekTab, &grid::SpreadGrid::advance, this, [this](bool forward) {
-        TabTools::TabAdvance(SeekTab, 1, 1, forward, chainNeighbour(SeekTab, true), chainNeighbour(SeekTab, false));
-    });
-    // A grid keeps Tab for its cells, and a long one takes many presses to
-    // pass: Ctrl+Tab leaves it at once, where Tab past its edge would. The
-    // key is taken before the editor's own grid keys see it.
+    QList<QWidget *> chain = cardTabOrder();
+    chain << BMAccept << BMDel << BMEnd << treeTabOrder() << SeekTab;
+    VBTools::SetTabChain(chain);
+    TabTools::AdvanceAlongChain(SeekTab, chain);
     for (grid::SpreadGrid *g : findChildren<grid::SpreadGrid *>())
-        connect(g, &grid::SpreadGrid::keyDown, this, [g](int &key, int shift) {
-            if (key != grid::vk::Tab || !(shift & grid::CtrlMask))
-                return;
-            key = 0;
-            emit g->advance(!(shift & grid::ShiftMask));
-        });
-}
-
-QWidget *PlanEditor::chainNeighbour(QWidget *from, bool forward) const
-{
-    const qsizetype count = m_tabChain.size(), at = m_tabChain.indexOf(from);
-    for (qsizetype step = 1; step < count; ++step) {
-        QWidget *w = m_tabChain.at(((at + (forward ? step : -step)) % count + count) % count);
-        if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
-            return w;
-    }
-    return nullptr;
+        TabTools::LeaveByCtrlTab(g);
 }
 
 void PlanEditor::startInitForm()

@@ -150,10 +150,6 @@ private:
     // Tab walks the card, the buttons, the trees, the search row, and back
     // to the card; Ctrl+Tab leaves a grid as Tab at its edge does.
     void orderTabChain();
-    // The control after (or before) `from` in the Tab chain that can take
-    // the focus now; the chain wraps around.
-    QWidget *chainNeighbour(QWidget *from, bool forward) const;
 
     QString m_storedRemark, m_shownRemark;
-    QList<QWidget *> m_tabChain;
 };

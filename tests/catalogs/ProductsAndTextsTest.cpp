@@ -22,10 +22,12 @@
 #include "catalogs/SymbolFiles.h"
 #include "framework/CataloguePrintServices.h"
 #include "framework/ComboBoxCls.h"
+#include "framework/OCXTools.h"
 #include "platform/richtext/RichTextBox.h"
 #include "tests/catalogs/CatalogFixture.h"
 #include "tests/catalogs/WmfBytes.h"
 #include "tests/support/FocusReturn.h"
+#include "util/VBToolsForms.h"
 
 class ProductsTest : public CatalogFixture {
 protected:
@@ -363,6 +365,34 @@ TEST_F(ProductsTest, AFormThatGoesWithItsOwnerRunsItsOwnCloseRoutine)
     delete editor;
     EXPECT_TRUE(closed) << "closed before it was destroyed";
     EXPECT_FALSE(GLOBAL::ProjektDefaults().SCAutoRowHeight) << "its own close routine turned them off";
+}
+
+TEST_F(ProductsTest, NewStandardTextShowsItsDesignationDisabled)
+{
+    // The flat look the program starts with; the form is restyled as it opens.
+    GLOBAL::ProjektDefaults().NewStyle = true;
+    OCXTools::InstallFormStyler();
+    struct Unstyle {
+        ~Unstyle() { VBTools::SetFormStyler({}); }
+    } unstyle;
+    STDText *form = CatalogueForm::make<STDText>(nullptr);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    ASSERT_EQ(form->state(), 1);
+    ASSERT_FALSE(form->Bezeich->isEnabled());
+    ASSERT_TRUE(form->Code->isEnabled());
+    // A disabled entry of the toolkit, unstyled, beside the form's.
+    QLineEdit plain(form);
+    plain.setFrame(false);
+    plain.setEnabled(false);
+    plain.resize(form->Bezeich->size());
+    const auto background = [](QWidget *box) {
+        const QImage image = box->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() / 2).name().toStdString();
+    };
+    EXPECT_NE(background(form->Bezeich), background(form->Code)) << "the disabled designation looks like the code";
+    EXPECT_EQ(background(form->Bezeich), background(&plain));
 }
 
 TEST_F(ProductsTest, BlankStandardTextIsRefused)

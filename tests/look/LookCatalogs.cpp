@@ -20,9 +20,13 @@
 #include "catalogs/Symbol.h"
 #include "data/DBTOOLS.h"
 #include "framework/HandOver.h"
+#include "framework/OCXTools.h"
 #include "platform/grid/SpreadGrid.h"
 #include "tests/look/Look.h"
+#include "util/Global.h"
+#include "util/ProjektDefaultsCLS.h"
 #include "util/ShellServices.h"
+#include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
 
 namespace {
@@ -260,6 +264,20 @@ LOOK_PAGE("catalogs-Symbol-nopicture")
 LOOK_PAGE("catalogs-STDText-record")
 {
     return listed<STDText>(3);
+}
+
+// A new text in the program's flat look: the designation is disabled.
+LOOK_PAGE("catalogs-STDText-new")
+{
+    GLOBAL::ProjektDefaults().NewStyle = true;
+    OCXTools::InstallFormStyler();
+    auto *form = open<STDText>();
+    VBTools::SetFormStyler({});
+    GLOBAL::ProjektDefaults().NewStyle = false;
+    form->BMAccept->click();
+    form->Code->setText(QStringLiteral("HD"));
+    look::settle();
+    return form;
 }
 
 // ---- Catalogue groups ----

@@ -53,6 +53,7 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
 {
     // The cards: the grids hand the focus on as their edges say, the other
     // controls follow; the rich texts that only a click opens are no stops.
+    // Each walk ends back at the first object.
     const QStringList areaPlan{"Objekttab", "HäufTab",   "PersoTab", "DesTab",     "Text1",   "BMTEXTDOWN",
                                "BMTEXTUP",  "BMStandardtext", "BMAlle", "BMKeinen", "HYGCHK",  "DesInfCHK",
                                "ProtoCHK",  "AushangCHK", "Listtab",  "Zeilentyp"};
@@ -103,7 +104,7 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         QTest::mouseClick(form->BMAccept, Qt::LeftButton);
         ASSERT_EQ(form->FormShowMode->Value(), 1);
         ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
-        EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.newLine));
+        EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.newLine + QStringList{"Objekttab"}));
 
         // A line shown from the tree; Alt+O goes to its first object.
         QTest::mouseClick(form->BMEnd, Qt::LeftButton);
@@ -112,7 +113,7 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         ASSERT_EQ(form->FormShowMode->Value(), 0);
         QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
         ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
-        EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.shownLine));
+        EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.shownLine + QStringList{"Objekttab"}));
         EXPECT_EQ(form->FormShowMode->Value(), 0) << "walking changes nothing";
 
         // Tab on the search row's last cell goes back to the card.

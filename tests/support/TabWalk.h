@@ -38,8 +38,11 @@ inline QString focusName()
 
 // Presses Tab from the focus widget until the focus comes back to it, comes
 // back to another control it passed, or stays where it is; each control
-// once, in the order it gets the focus. In a grid, which keeps Tab for its
-// cells, it presses Ctrl+Tab, the key that leaves a control using Tab.
+// once, in the order it gets the focus, then where the walk ended: the
+// control it came back to, "(stays)" where the focus stayed put, or
+// "(stuck)" where Tab kept it moving inside one control. In a grid, which
+// keeps Tab for its cells, it presses Ctrl+Tab, the key that leaves a
+// control using Tab.
 inline QStringList tabWalk()
 {
     const auto focusGrid = []() -> grid::SpreadGrid * {
@@ -65,22 +68,21 @@ inline QStringList tabWalk()
         QApplication::processEvents();
         const QString name = focusName();
         const QString now = where();
-        // Back at the start, once it was left (a grid that takes Ctrl+Tab
-        // as Tab keeps the focus from cell to cell).
-        if (name == walk.first() && walk.size() > 1)
-            break;
         if (now == last) {
             walk << QStringLiteral("(stays)");
-            break;
+            return walk;
         }
         last = now;
+        // Still in the control: a grid that takes Ctrl+Tab as Tab moves
+        // from cell to cell.
         if (name == walk.last())
             continue;
         walk << name;
-        // A circle that leaves out the start.
+        // Back at the start, or a circle that leaves out the start.
         if (walk.indexOf(name) < walk.size() - 1)
-            break;
+            return walk;
     }
+    walk << QStringLiteral("(stuck)");
     return walk;
 }
 
