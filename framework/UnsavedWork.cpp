@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/ui/BoxOwner.h"
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
 
@@ -15,6 +16,9 @@ bool AskSaveBeforeClose(QWidget *window, const std::function<bool()> &save)
         window->raise();
         window->activateWindow();
     }
+    // The question and what its save says go with the window they name,
+    // which may not be active yet, so that the keys go back to it.
+    const ui::BoxOwner owner(window);
     const int answer = LanguageBas::ShowMsgVar(MsgSaveBeforeClose, window->windowTitle(), QString(), QString(),
                                                ui::YesNoCancel);
     if (answer == ui::AnswerNo)
@@ -30,7 +34,11 @@ bool ConfirmClose(const QList<QWidget *> &windows)
     const QList<QPointer<QWidget>> open(windows.cbegin(), windows.cend());
     for (const QPointer<QWidget> &window : open) {
         auto *work = dynamic_cast<UnsavedWork *>(window.data());
-        if (work && !work->ConfirmClose())
+        if (!work)
+            continue;
+        // Whatever a window asks here is about that window.
+        const ui::BoxOwner owner(window);
+        if (!work->ConfirmClose())
             return false;
     }
     QList<QWidget *> asked;

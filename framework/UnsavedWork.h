@@ -18,17 +18,19 @@ namespace framework {
 // Cancel keeps the window open.
 inline constexpr int MsgSaveBeforeClose = 2595;
 
-// Asks about the unsaved work of `window` (brought to the front first). Yes
-// runs `save`, which returns false when the save was refused (after its own
-// message). True when the window may close: saved, or discarded.
+// Asks about the unsaved work of `window` (brought to the front first; the
+// boxes belong to it, not to the window active before). Yes runs `save`,
+// which returns false when the save was refused (after its own message).
+// True when the window may close: saved, or discarded.
 bool AskSaveBeforeClose(QWidget *window, const std::function<bool()> &save);
 
 // The interface lies below the framework, so that the report designer joins too.
 using UnsavedWork = ui::UnsavedWork;
 
-// Each of the windows that has unsaved work is asked in turn; false at the
-// first that stays open (all stay open then). When all may close, none of
-// them asks again when it is closed at once (SkipQuestionForThisClose).
+// Each of the windows that has unsaved work is asked in turn, its boxes
+// belonging to it; false at the first that stays open (all stay open then).
+// When all may close, none of them asks again when it is closed at once
+// (SkipQuestionForThisClose).
 bool ConfirmClose(const QList<QWidget *> &windows);
 
 // The windows with unsaved work close without their question if they close

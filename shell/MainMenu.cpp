@@ -450,9 +450,13 @@ bool MainMenu::eventFilter(QObject *watched, QEvent *event)
             sessionQuits();
         break;
     case QEvent::WindowActivate:
-        if (watched->isWidgetType()) {
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            // A box (or another modal window) stands for the form that holds
+            // it: it is gone by the time the user comes back.
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && ownsWindow(w))
+            while (w->isModal() && w->parentWidget())
+                w = w->parentWidget()->window();
+            if (ownsWindow(w))
                 m_lastForm = w;
         }
         break;

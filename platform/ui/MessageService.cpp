@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "platform/ui/BoxOwner.h"
+
 namespace ui {
 
 namespace {
@@ -17,6 +19,8 @@ MessageService *g_service = nullptr;
 // The window the last box gave the keys back to: the window manager may not
 // have activated it yet when the next box comes.
 QPointer<QWidget> g_handedBack;
+// The window a BoxOwner names.
+QPointer<QWidget> g_named;
 }  // namespace
 
 MessageService &MessageService::instance()
@@ -92,8 +96,24 @@ QMessageBox *QtMessageService::makeBox(const QString &text, const QString &title
     return box;
 }
 
+BoxOwner::BoxOwner(QWidget *window) : m_previous(g_named)
+{
+    g_named = window;
+}
+
+BoxOwner::~BoxOwner()
+{
+    g_named = m_previous;
+}
+
 QWidget *QtMessageService::askingWindow()
 {
+    // Not a window that a modal one keeps from the keys, nor a minimized one,
+    // whose box could go down with it.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (g_named && g_named->isVisible() && !(g_named->windowState() & Qt::WindowMinimized) &&
+        (!modal || modal == g_named))
+        return g_named;
     QWidget *window = QApplication::activeWindow();
     if (!window)
         window = QApplication::activeModalWidget();

@@ -42,9 +42,9 @@ public:
     int show(const QString &text, const QString &title, int style) override;
     // The box that show() runs, not shown yet.
     static QMessageBox *makeBox(const QString &text, const QString &title, int style, QWidget *parent = nullptr);
-    // The window a box shown now belongs to: the active window (the
-    // window of an open list for the list), else the modal one, else the
-    // window the last box handed the keys back to; null when there is none.
+    // The window a box shown now belongs to: the one a BoxOwner names, else
+    // the active window (an open list's window for the list), else the modal
+    // one, else the one the last box handed the keys back to; else null.
     static QWidget *askingWindow();
 };
 

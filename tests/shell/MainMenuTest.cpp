@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QApplication>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -155,6 +157,44 @@ TEST_F(MainMenuTest, WhileAFormIsOpenTheMainWindowsClickAndCloseBringItForward)
     EXPECT_EQ(form.asked, 2);
     EXPECT_FALSE(testsupport::exitRequests().requested());
     EXPECT_TRUE(form.isVisible());
+}
+
+// After a box over a form, a click on the main window (which a form keeps
+// disabled) brings forward that form, not another form the window owns.
+TEST_F(MainMenuTest, AfterABoxTheMainWindowsClickBringsTheFormThatHeldItForward)
+{
+    MainMenu w;
+    w.load();
+    w.show();
+    QWidget form(&w, Qt::Window);
+    form.setObjectName(QStringLiteral("A"));
+    form.show();
+    QWidget tool(&w, Qt::Window);
+    tool.setObjectName(QStringLiteral("B"));
+    tool.move(400, 300);
+    tool.show();
+    w.setWindowEnabled(false);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    // A box over the form, answered at once; when it has gone, the window
+    // manager gives the keys to the main window (the form's activation that
+    // the box service asks for may come later or not at all), and the user
+    // clicks there.
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Meravo"), QStringLiteral("Gespeichert"),
+                        QMessageBox::Ok, &form);
+        QTimer::singleShot(0, &box, [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 5000));
+            box.accept();
+        });
+        box.exec();
+    }
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 5000));
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000))
+        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    w.setWindowEnabled(true);
 }
 
 TEST(PrintStartStandIn, ReportsSuccessAndKeepsTheImprintValues)

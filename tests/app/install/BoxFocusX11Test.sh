@@ -6,7 +6,11 @@
 #   a. a catalogue form's close question, answered "Abbrechen";
 #   b. a refused save (no designation);
 #   c. a search that finds nothing;
-#   d. the area plan editor's close question, answered "Abbrechen".
+#   d. the area plan editor's close question, answered "Abbrechen";
+#   f. Katalog Personal opened from the plan editor: the editor's close
+#      question answered "Nein", then Personal's "Abbrechen": Personal, the
+#      window asked about, has the keys, not the editor;
+#   g. a refused duplicate code: the code typed next replaces it.
 # What was typed after a box is read back from the demo installation's
 # database (or, for the search, seen in the next search's answer).
 #
@@ -116,3 +120,55 @@ saved_d() { remarks | grep -qx 'Nasswischen'; }
 wait_for saved_d || fail "the remark typed after \"Abbrechen\" was not saved as typed: $(remarks | grep . || true)"
 wait_for gone "$EDITOR" || fail "the plan editor stays open after \"Ja\""
 echo "ok: after the plan editor's question its field takes the keys"
+
+# f. The plan editor again, Neu; Insert in its "Wer ?" grid opens Katalog
+# Personal, where Neu and a code are begun. The editor's close box: "Nein" to
+# its own question, then "Abbrechen" to Personal's. The code goes on in
+# Personal.
+open_from_menu b b "Bearbeiten -> Bereiche, again"
+EDITOR="$OPENED"
+xdotool key alt+n
+sleep 1
+xdotool key alt+p
+sleep 0.3
+xdotool key Insert
+wait_for new_window "$MAIN" "$EDITOR" >/dev/null || fail "Insert in the plan editor's \"Wer ?\" opened no window"
+STAFF="$(new_window "$MAIN" "$EDITOR")"
+wait_for is_active "$STAFF" || activate "$STAFF" || fail "Katalog Personal takes no focus"
+new_record BOXP
+activate "$EDITOR" || fail "the plan editor takes no focus"
+xdotool key alt+F4
+box_over "the plan editor's close question" "$MAIN" "$EDITOR" "$STAFF"
+xdotool key n
+wait_for gone "$BOX" || fail "the plan editor's close question did not close with \"Nein\""
+box_over "Personal's close question" "$MAIN" "$EDITOR" "$STAFF"
+answer_box Escape "$STAFF" "Personal's close question"
+xdotool type --delay 15 "KEY"
+xdotool key Tab
+xdotool type --delay 15 "Personal gefragt"
+xdotool key alt+s
+staff() { stored "SELECT PE_CODE, PE_BEZEICH FROM MV_PERSONAL"; }
+saved_f() { staff | grep -qx 'BOXPKEY|Personal gefragt'; }
+wait_for saved_f || fail "the keys after Personal's \"Abbrechen\" did not go on in its code: $(staff | tail -n 3)"
+echo "ok: after the question about Personal its field takes the keys, not the plan editor"
+
+# g. In Personal: Neu, the code just saved and a designation; Speichern is
+# refused for the duplicate code, and the code typed next replaces it.
+new_record BOXPKEY
+xdotool key Tab
+xdotool type --delay 15 "Doppelt"
+xdotool key alt+s
+box_over "a duplicate code" "$MAIN" "$EDITOR" "$STAFF"
+answer_box Return "$STAFF" "a duplicate code"
+xdotool type --delay 15 "BOXQ"
+xdotool key alt+s
+saved_g() { staff | grep -qx 'BOXQ|Doppelt'; }
+wait_for saved_g || fail "the code typed after the refused duplicate did not replace it: $(staff | tail -n 3)"
+echo "ok: after a refused duplicate code the code typed next replaces it"
+xdotool key alt+F4
+wait_for gone "$STAFF" || fail "Katalog Personal did not close"
+activate "$EDITOR" || fail "the plan editor takes no focus"
+xdotool key alt+F4
+box_over "the plan editor's last close question" "$MAIN" "$EDITOR"
+xdotool key n
+wait_for gone "$EDITOR" || fail "the plan editor stays open after \"Nein\""
