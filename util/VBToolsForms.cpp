@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -255,12 +257,16 @@ QString FormPositionKey(const QWidget *form, const QString &context)
     return vb::UCase(ctx + QLatin1Char('.') + formKey);
 }
 
+namespace {
+QPoint frameCorner(const QWidget *form);
+}
+
 void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint32 extra2)
 {
     if (!form || form->isMinimized())
         return;
     const Twips t = twipsPerPixel();
-    const QPoint pos = form->pos();
+    const QPoint pos = frameCorner(form);
     const QSize size = form->size();
     const int state = form->isMaximized() ? 2 : 0;
     const QString value = wholeWithComma(pos.y() * t.y) + wholeWithComma(pos.x() * t.x)
@@ -299,10 +305,12 @@ int titleBar(const QScreen *screen)
 }
 
 // Whether the window manager's frame around the form is known (once it has
-// been mapped); until then its frame geometry is its client area.
+// been mapped); until then its frame geometry is its client area. One that
+// does not hold the client area is stale (seen at closing): not known either.
 bool frameKnown(const QWidget *form)
 {
-    return form->frameGeometry() != form->geometry();
+    const QRect frame = form->frameGeometry();
+    return frame != form->geometry() && frame.contains(form->geometry());
 }
 
 // How much of a title bar above the form its known frame does not hold.
@@ -375,13 +383,67 @@ void putAt(QWidget *form, const QPoint &at)
     if (form->testAttribute(Qt::WA_WState_Created) && form->geometry() == client)
         form->setGeometry(client.translated(1, 0));
     form->setGeometry(client);
+    // Its window may still take a place as the frame's, as it was first moved
+    // (a dialog is so when shown): it is told the client's.
+    if (QWindow *window = form->windowHandle(); window && form->testAttribute(Qt::WA_WState_Created)) {
+        window->setGeometry(client.translated(1, 0));
+        window->setGeometry(client);
+    }
     form->setAttribute(Qt::WA_Resized, sized);
+}
+
+QMargins marginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// The frame the window manager will put around the form: its own once known,
+// else that of another window it has framed now (one of the same kind first).
+std::optional<QMargins> expectedFrame(const QWidget *form)
+{
+    if (frameKnown(form))
+        return marginsOf(form);
+    if (form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QMargins();
+    std::optional<QMargins> other;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || w->isMinimized() || !frameKnown(w))
+            continue;
+        if (w->windowType() == form->windowType())
+            return marginsOf(w);
+        if (!other)
+            other = marginsOf(w);
+    }
+    return other;
+}
+
+// The corner of the form's frame: where its frame is not known (yet), that of
+// the frame expected around its client area. The window's own frame is asked
+// for first (from the window manager): the form's may lag behind or be stale,
+// so a form closed soon after it was framed would store its client's corner.
+QPoint frameCorner(const QWidget *form)
+{
+    if (const QWindow *window = form->windowHandle(); window && window->handle()) {
+        if (const QMargins frame = window->frameMargins(); !frame.isNull())
+            return form->geometry().topLeft() - QPoint(frame.left(), frame.top());
+    }
+    if (frameKnown(form))
+        return form->pos();
+    const std::optional<QMargins> frame = expectedFrame(form);
+    return form->pos() - (frame ? QPoint(frame->left(), frame->top()) : QPoint());
 }
 
 // Moves the form to the given place, or as near as keeps it on the screen;
 // a form larger than the screen's room shrinks to it, down to its least size.
-// Returns the place it was put at.
-QPoint placeInside(QWidget *form, const QPoint &at)
+// A place of its frame (atFrame: one stored) is asked for as such once the
+// frame is known. Before, the client is asked for inside the frame expected;
+// where no window shows a frame yet, the window manager is asked to put the
+// frame there, if a frame as large as allowed fits there, else the client.
+// Returns the place asked for, as its pos() has it.
+QPoint placeInside(QWidget *form, const QPoint &at, bool atFrame = false)
 {
     const QScreen *screen = screenNear(form, at);
     const QRect room = roomOn(form, screen);
@@ -391,7 +453,25 @@ QPoint placeInside(QWidget *form, const QPoint &at)
         if (fitted != form->size())
             form->resize(fitted);
     }
-    const QPoint put = movedInto(at, form->frameGeometry().size(), room);
+    const QSize size = form->frameGeometry().size();
+    QPoint inside;
+    if (atFrame && !frameKnown(form)) {
+        if (const std::optional<QMargins> frame = expectedFrame(form)) {
+            inside = QPoint(frame->left(), frame->top());
+        } else {
+            const QPoint allowed(scaled(BorderAllowance, screen), titleBar(screen));
+            if (movedInto(at + allowed, size, room) == at + allowed) {
+                // A window made already asks for its frame's place only
+                // when told so; one not yet made when moved.
+                if (QWindow *window = form->windowHandle(); window && form->testAttribute(Qt::WA_WState_Created))
+                    window->setFramePosition(at);
+                else
+                    form->move(at);
+                return form->pos();
+            }
+        }
+    }
+    const QPoint put = movedInto(at + inside, size, room);
     putAt(form, put);
     return put;
 }
@@ -448,6 +528,42 @@ QRect unitedRects(const QList<QRect> &rects)
     return all;
 }
 
+// The places a window opens at offset from another's, by a title bar.
+QList<QPoint> offsetsFrom(const QPoint &from, int step)
+{
+    return {from + QPoint(step, step), from + QPoint(-step, step), from + QPoint(step, -step),
+            from + QPoint(-step, -step)};
+}
+
+// Whether another shown window's client area has its corner there.
+bool overAnother(const QWidget *form, const QPoint &client)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget *w) {
+        return w != form && w->isVisible() && !w->isMinimized() && w->geometry().topLeft() == client;
+    });
+}
+
+// A form with no place of its own that would open exactly over another shown
+// window opens offset from it, as a further look-up does from the last.
+// Returns the place it was put at.
+QPoint offsetFromAnother(QWidget *form, const QPoint &put)
+{
+    const QPoint client = form->geometry().topLeft() - put;
+    if (!overAnother(form, put + client))
+        return put;
+    const QScreen *screen = screenNear(form, put);
+    const QRect room = roomOn(form, screen);
+    const QSize size = form->frameGeometry().size();
+    for (const QPoint &at : offsetsFrom(put, titleBar(screen))) {
+        if (movedInto(at, size, room) == at && !overAnother(form, at + client)) {
+            putAt(form, at);
+            return at;
+        }
+    }
+    return put;
+}
+
 // Opens the look-up where it leaves its editor's buttons visible: beside the
 // editor where the screen has room, else offset from the buttons; a further
 // look-up of the same editor offset from the last. A stored place is kept
@@ -472,11 +588,8 @@ void placeBesideEditor(QWidget *lookUp, QWidget *editor, bool stored)
 
     const int step = titleBar(screen);
     QList<QPoint> candidates;
-    if (last) {
-        const QPoint from = last->pos();
-        candidates << from + QPoint(step, step) << from + QPoint(-step, step) << from + QPoint(step, -step)
-                   << from + QPoint(-step, -step);
-    }
+    if (last)
+        candidates << offsetsFrom(last->pos(), step);
     const QRect outer = editor->frameGeometry();
     const QRect row = unitedRects(buttons);
     const int top = outer.top() + title;
@@ -527,17 +640,23 @@ public:
         QPoint at = m_wanted;
         // The place put at is the client's until the frame is known.
         const bool moved = form->pos() != m_placedAt && form->geometry().topLeft() != m_placedAt;
-        if (shown && moved)
+        bool atFrame = m_kind == Kind::Stored && m_storedFrame;
+        if (shown && moved) {
             at = form->pos();  // moved on purpose since: only kept on the screen
-        else if (m_kind == Kind::Centred)
+            atFrame = false;
+        } else if (m_kind == Kind::Centred)
             at = centredOn(form, screenOf(form));
         else if (m_kind == Kind::BesideMainWindow)
             at = besideMainWindow();
-        m_placedAt = placeInside(form, at);
+        m_placedAt = placeInside(form, at, atFrame);
+        if (shown && m_kind != Kind::Stored && !moved)
+            m_placedAt = offsetFromAnother(form, m_placedAt);
         if (shown && m_editor)
             placeBesideEditor(form, m_editor, m_kind == Kind::Stored);
     }
     void setEditor(QWidget *editor) { m_editor = editor; }
+    // The place wanted is a stored one: that of the form's frame.
+    void setStoredFrame() { m_storedFrame = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -554,16 +673,19 @@ private:
     Kind m_kind;
     QPoint m_wanted;
     QPoint m_placedAt;
+    bool m_storedFrame = false;
     QPointer<QWidget> m_editor;
 };
 
-void placeForm(QWidget *form, Placement::Kind kind, const QPoint &wanted)
+void placeForm(QWidget *form, Placement::Kind kind, const QPoint &wanted, bool storedFrame = false)
 {
     if (Placement *old = Placement::of(form)) {
         form->removeEventFilter(old);
         delete old;
     }
     auto *placement = new Placement(form, kind, wanted);
+    if (storedFrame)
+        placement->setStoredFrame();
     placement->place(form, false);
     if (form->isVisible())
         delete placement;
@@ -594,7 +716,7 @@ qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &co
             form->resize(qRound(width / t.x), qRound(height / t.y));
         }
         const QPoint stored(qRound(std::max(item(2), 10.0) / t.x), qRound(std::max(item(1), 10.0) / t.y));
-        placeForm(form, Placement::Kind::Stored, stored);
+        placeForm(form, Placement::Kind::Stored, stored, true);
     }
     const double extra2 = item(7);
     return extra2 != 0 ? qint32(std::lround(item(6) * extra2)) : 0;
@@ -737,10 +859,62 @@ void TrimTextBoxes(QWidget *form)
     }
 }
 
+namespace {
+
+// A control the program gave the focus while its window was not active (a
+// form not shown yet, a window still coming back after a box): the focus
+// arrives with the window's activation and still counts as entered.
+class AwaitedFocus : public QObject {
+public:
+    static AwaitedFocus &instance()
+    {
+        static AwaitedFocus awaited;
+        return awaited;
+    }
+    void await(QWidget *control)
+    {
+        if (m_control && m_control != control)
+            m_control->removeEventFilter(this);
+        m_control = control;
+        if (control)
+            control->installEventFilter(this);
+    }
+    bool arriving() const { return m_control && m_control == QApplication::focusWidget(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Installed last, this filter sees the focus before the control's
+        // own filters, which ask arriving(): it ends once they have, at the
+        // latest when the control loses the focus again.
+        if (watched != m_control)
+            return false;
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, [this, control = m_control] {
+                if (m_control == control)
+                    await(nullptr);
+            });
+        else if (event->type() == QEvent::FocusOut)
+            await(nullptr);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_control;
+};
+
+}  // namespace
+
 void SafeSetFocus(QWidget *control)
 {
-    if (control && control->isEnabled())
-        control->setFocus();
+    if (!control || !control->isEnabled())
+        return;
+    control->setFocus();
+    QWidget *target = control;
+    while (target->focusProxy())
+        target = target->focusProxy();
+    if (QApplication::focusWidget() != target)
+        AwaitedFocus::instance().await(target);
 }
 
 void SetTabChain(const QList<QWidget *> &controls)
@@ -763,6 +937,8 @@ bool EnteredControl(const QEvent *event)
 {
     if (event->type() != QEvent::FocusIn)
         return false;
+    if (AwaitedFocus::instance().arriving())
+        return true;
     const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }

@@ -40,11 +40,15 @@ void SetFormStyler(FormStyler styler);
 QString FormPositionKey(const QWidget *form, const QString &context = QString());
 // Stores top, left, height, width (twips), window state (0 normal, 2
 // maximised), max(extra1, 1) and extra2, each followed by ",", in section
-// "Position". A minimised form stores nothing.
+// "Position". The place is the corner of the form's frame. A minimised form
+// stores nothing.
 void SaveFormPosition(QWidget *form, const QString &context = QString(), qint32 extra1 = 0, qint32 extra2 = 0);
 // Applies the stored position; a resizable form also gets its size back (at
 // least 100 × 50 twips). Without an entry the form is centred, or placed 800
-// twips below and 600 right of the main window. The form is placed when it has
+// twips below and 600 right of the main window; such a form that would open
+// exactly over another shown window opens offset from it by a title bar. The
+// stored place is the frame's: before the form is framed, its client is asked
+// for inside the frame that another framed window shows. The form is placed when it has
 // its size (a form not yet shown again when it is first shown): its client
 // rectangle lies inside its screen's available area below a title bar (and,
 // until the window manager has framed it, inside a border on its other sides),
@@ -93,14 +97,17 @@ void HideControls(QWidget *c1, QWidget *c2 = nullptr, QWidget *c3 = nullptr, QWi
 
 // Every text box of the form loses its surrounding blanks.
 void TrimTextBoxes(QWidget *form);
-// Focus only for an enabled control; nullptr is ignored.
+// Focus only for an enabled control; nullptr is ignored. When the control's
+// window is not active, the focus that comes with its activation still
+// counts as entering the control (EnteredControl).
 void SafeSetFocus(QWidget *control);
 // Tab walks the controls in the order given (the window's other controls
 // come after the last and before the first).
 void SetTabChain(const QList<QWidget *> &controls);
 void SelectAllText(QWidget *textBox);
 // A focus-in of a control reached by the user or the code (a click, Tab, a
-// shortcut, setFocus), not the window coming back to the front after a box
+// shortcut, setFocus, SafeSetFocus also when the focus arrives with the
+// window's activation), not the window coming back to the front after a box
 // or another window: what a field does on entry (select its text) must not
 // undo what was typed before the box.
 bool EnteredControl(const QEvent *event);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
@@ -190,7 +191,9 @@ TEST_F(Positions, RoundTripGivesPlaceSizeAndExtraBack)
 }
 
 // The client rectangle stays inside the screen below a title bar: a place
-// stored on a larger screen is moved in.
+// stored on a larger screen is moved in. With no frame shown anywhere yet, a
+// stored place (the frame's) where a whole frame fits is asked for as the
+// frame's.
 TEST_F(Positions, PlaceIsKeptOnTheScreen)
 {
     const TwipsScale t = twips();
@@ -200,11 +203,12 @@ TEST_F(Positions, PlaceIsKeptOnTheScreen)
         const char *name;
         const char *entry;
         QPoint expected;
+        bool asFrame = false;
     } cases[] = {
         {"below the screen", "20000,3000,", {200, room.bottom() + 1 - least.height()}},
-        {"into the corner", "0,0,", room.topLeft()},
+        {"into the corner", "0,0,", {qRound(10 / t.x), qRound(10 / t.y)}, true},
         {"off every screen", "-5000,99999,", {room.right() + 1 - least.width(), room.top()}},
-        {"on the screen", "1500,1500,6000,9000,0,1,0,", {100, 100}},
+        {"on the screen", "1500,1500,6000,9000,0,1,0,", {100, 100}, true},
         // Stored on 1920 x 1080 at its bottom right: the whole form comes back.
         {"bottom right of a larger screen", "11700,19800,4500,6000,0,1,0,",
          {room.right() + 1 - 400, room.bottom() + 1 - 300}},
@@ -214,7 +218,11 @@ TEST_F(Positions, PlaceIsKeptOnTheScreen)
         QWidget *w = form();
         VBTools::RestoreFormPosition(w, false);
         EXPECT_EQ(w->pos(), c.expected) << c.name;
-        EXPECT_TRUE(room.contains(w->geometry())) << c.name;
+        // Asked for as the frame's, the frame with the room a frame may
+        // take (a border beside and below, a title bar above) is inside.
+        const QRect asked = c.asFrame ? QRect(w->pos() + room.topLeft() - screenArea().topLeft(), w->size())
+                                      : w->geometry();
+        EXPECT_TRUE(room.contains(asked)) << c.name;
     }
 }
 
@@ -406,8 +414,8 @@ TEST_F(Positions, ShortEntryCountsMissingItemsAsZero)
     store(QStringLiteral("1500,abc"));
     QWidget *w = form();
     EXPECT_EQ(VBTools::RestoreFormPosition(w, false), 0);
-    // The least left of 10 twips lies inside the border kept free.
-    EXPECT_EQ(w->pos(), QPoint(std::max(qRound(10 / t.x), screenRoom().left()), qRound(1500 / t.y)));
+    // The frame may lie at the least left of 10 twips.
+    EXPECT_EQ(w->pos(), QPoint(qRound(10 / t.x), qRound(1500 / t.y)));
     EXPECT_EQ(w->size(), QSize(qRound(100 / t.x), qRound(50 / t.y)));
 }
 
@@ -649,6 +657,74 @@ TEST_F(FormHelpers, EnteredControlIsNotTheWindowComingBack)
     for (const auto &c : cases) {
         const QFocusEvent event(c.type, c.reason);
         EXPECT_EQ(VBTools::EnteredControl(&event), c.entered) << "reason " << int(c.reason) << " type " << int(c.type);
+    }
+}
+
+// A field selects its text when it is entered, as the catalogue forms' fields do.
+class SelectOnEntry : public QObject {
+public:
+    explicit SelectOnEntry(QLineEdit *field) { field->installEventFilter(this); }
+    QList<Qt::FocusReason> reasons;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            reasons << static_cast<QFocusEvent *>(event)->reason();
+            if (VBTools::EnteredControl(event))
+                VBTools::SelectAllText(static_cast<QLineEdit *>(watched));
+        }
+        return false;
+    }
+};
+
+// The focus that the program gives a field of a window that is not active (a
+// window still coming back after a box, or not shown yet) arrives with the
+// window's activation and still enters the field: the next keys replace its
+// text. A field that gets the focus back only because its window came back
+// keeps its text and the keys go on after it.
+TEST_F(FormHelpers, FocusTheProgramGivesEntersAlsoWhenItArrivesWithTheWindow)
+{
+    const struct {
+        const char *name;
+        bool shownFirst;      // the window was active before
+        bool programFocus;    // SafeSetFocus while it is not active
+        const char *typed;    // the field's text after "neu"
+    } cases[] = {
+        {"a refused save pointing at its field after a box", true, true, "neu"},
+        {"the first field of a window opening", false, true, "neu"},
+        {"the window coming back", true, false, "Wertneu"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget other;
+        other.show();
+        QWidget form;
+        auto *first = new QLineEdit(QStringLiteral("Erstes"), &form);
+        auto *field = new QLineEdit(QStringLiteral("Wert"), &form);
+        field->move(0, 40);
+        SelectOnEntry selects(field);
+        if (c.shownFirst) {
+            form.show();
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+            (c.programFocus ? static_cast<QWidget *>(first) : field)->setFocus();
+            field->deselect();
+            field->end(false);
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 5000));
+        }
+        selects.reasons.clear();
+        if (c.programFocus)
+            VBTools::SafeSetFocus(field);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(selects.reasons, QList<Qt::FocusReason>{Qt::ActiveWindowFocusReason});
+        QTest::keyClicks(field, QStringLiteral("neu"));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(first->text(), QStringLiteral("Erstes"));
     }
 }
 

@@ -1,4 +1,5 @@
 // Where the forms the main window's commands open lie on a 1366 x 768 screen
+// (or the size MERAVO_SCREEN_SIZE gives)
 // under a window manager, as it sees them: the place and size each asks for
 // (WM_NORMAL_HINTS) and the client window's geometry. First with no place
 // stored, then with every place stored as on a 1920 x 1080 screen at its
@@ -54,6 +55,7 @@ struct ManagedWindow {
     QRect client;                    // where the client window is
     std::optional<QRect> requested;  // the client rectangle WM_NORMAL_HINTS asks for
     QString hints;                   // as xprop shows them
+    bool framed = false;             // the window manager has put its frame around it (_NET_FRAME_EXTENTS)
 
     static ManagedWindow of(WId id)
     {
@@ -70,6 +72,10 @@ struct ManagedWindow {
 
         w.hints = output(QStringLiteral("xprop"), {QStringLiteral("-id"), hex, QStringLiteral("WM_NORMAL_HINTS"),
                                                    QStringLiteral("_NET_FRAME_EXTENTS")});
+        const QRegularExpressionMatch extents =
+            QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"))
+                .match(w.hints);
+        w.framed = extents.hasMatch();
         const auto location = numbersAfter(w.hints, QStringLiteral("specified location:"));
         const auto size = numbersAfter(w.hints, QStringLiteral("specified size:"));
         if (!location || location->size() < 2 || !size || size->size() < 2)
@@ -77,9 +83,6 @@ struct ManagedWindow {
         QPoint at(location->at(0), location->at(1));
         // North-west gravity places the frame there: the client lies inside
         // the frame's left and top edges (left, right, top, bottom).
-        const QRegularExpressionMatch extents =
-            QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"))
-                .match(w.hints);
         if (!w.hints.contains(QStringLiteral("window gravity: Static"))) {
             if (!extents.hasMatch())
                 return w;
@@ -89,6 +92,13 @@ struct ManagedWindow {
         return w;
     }
 };
+
+// The size of the virtual screen the wrapper started.
+QSize virtualScreen()
+{
+    const QStringList size = qEnvironmentVariable("MERAVO_SCREEN_SIZE", QStringLiteral("1366x768")).split(QLatin1Char('x'));
+    return size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+}
 
 QString text(const QRect &r)
 {
@@ -129,7 +139,7 @@ protected:
     {
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect whole = screen->geometry();
-        ASSERT_EQ(whole.size(), QSize(1366, 768)) << "the virtual screen";
+        ASSERT_EQ(whole.size(), virtualScreen()) << "the virtual screen";
         const int title = qRound(32 * screen->logicalDotsPerInchY() / 96.0);
         const QRect room = screen->availableGeometry().adjusted(0, title, 0, 0);
         for (const shell::MainCommand *c : formCommands()) {
@@ -154,22 +164,31 @@ protected:
         }
     }
 
-    void checkForm(QWidget *form, const QRect &room, const QRect &whole)
+    // Waits until the window manager has mapped, framed and placed the form,
+    // as a user sees it, and Qt has heard where.
+    static ManagedWindow settled(QWidget *form)
     {
-        const QString formName = form->objectName();
-        SCOPED_TRACE(formName.toStdString());
-        // Mapped and placed by the window manager, and Qt has heard where.
         ManagedWindow managed;
-        const bool settled = QTest::qWaitFor(
+        const bool done = QTest::qWaitFor(
             [&] {
                 if (!form->windowHandle() || !form->windowHandle()->isExposed())
                     return false;
                 managed = ManagedWindow::of(form->winId());
-                return managed.viewable && managed.client == form->geometry();
+                return managed.viewable && managed.framed && managed.client == form->geometry();
             },
             5000);
-        ASSERT_TRUE(settled) << "not mapped where Qt has it: " << text(managed.client).toStdString() << " / "
-                             << text(form->geometry()).toStdString();
+        EXPECT_TRUE(done) << "not mapped and framed where Qt has it: " << text(managed.client).toStdString()
+                          << " / " << text(form->geometry()).toStdString() << "\n"
+                          << managed.hints.toStdString();
+        return managed;
+    }
+
+    void checkForm(QWidget *form, const QRect &room, const QRect &whole)
+    {
+        const QString formName = form->objectName();
+        SCOPED_TRACE(formName.toStdString());
+        const ManagedWindow managed = settled(form);
+        ASSERT_FALSE(HasFailure());
 
         ASSERT_TRUE(managed.requested) << managed.hints.toStdString();
         EXPECT_TRUE(room.contains(*managed.requested))
@@ -201,8 +220,8 @@ protected:
             if (items.size() < 4)
                 continue;
             const int t = TwipsPerPixelAt96;
-            const int height = qRound(items[2].toDouble() * LargerScreen.height() / 768);
-            const int width = qRound(items[3].toDouble() * LargerScreen.width() / 1366);
+            const int height = qRound(items[2].toDouble() * LargerScreen.height() / virtualScreen().height());
+            const int width = qRound(items[3].toDouble() * LargerScreen.width() / virtualScreen().width());
             items[0] = QString::number(LargerScreen.height() * t - height - 48 * t);
             items[1] = QString::number(LargerScreen.width() * t - width - 8 * t);
             items[2] = QString::number(height);
@@ -212,6 +231,138 @@ protected:
         return int(keys.size());
     }
 };
+
+// Opens, closes and reopens every form of the main menu, and starts the
+// program three times: each time a form or the main window opens, its client
+// rectangle is where it was the time before (the place it stores on closing
+// is its frame's).
+class Reopening : public PlacementX11 {
+protected:
+    // Where the window's client area lies once the platform has shown it.
+    virtual QRect clientOf(QWidget *window) { return settled(window).client; }
+
+    void checkEveryFormReopens()
+    {
+        for (const shell::MainCommand *c : formCommands()) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 (%3)")
+                             .arg(shell::SourceName(c->source))
+                             .arg(c->index)
+                             .arg(c->caption.trimmed())
+                             .toStdString());
+            QList<QRect> clients;
+            for (int opening = 0; opening < 3; ++opening) {
+                const QSet<QWidget *> before = shownWindows();
+                mainWindow->action(c->source, c->index)->trigger();
+                QApplication::processEvents();
+                const QSet<QWidget *> opened = shownWindows() - before;
+                ASSERT_EQ(opened.size(), 1);
+                clients << clientOf(*opened.cbegin());
+                closeForms();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QApplication::processEvents();
+                testsupport::messages().clear();
+            }
+            EXPECT_EQ(clients.at(1), clients.at(0)) << text(clients.at(0)).toStdString() << " then "
+                                                    << text(clients.at(1)).toStdString();
+            EXPECT_EQ(clients.at(2), clients.at(0)) << text(clients.at(0)).toStdString() << " then "
+                                                    << text(clients.at(2)).toStdString();
+        }
+    }
+
+    // "Stationen wechseln" and "Katalog Bereiche" have no place stored and
+    // would both open beside the main window: the catalogue opens offset
+    // from the tool form by a title bar, as a further look-up does.
+    void checkNoFormOpensOverAnother()
+    {
+        clientOf(mainWindow.get());
+        const QSet<QWidget *> before = shownWindows();
+        trigger(CommandSource::Extras, 5);
+        const QSet<QWidget *> opened = shownWindows() - before;
+        ASSERT_EQ(opened.size(), 1);
+        QWidget *stations = *opened.cbegin();
+        const QRect first = clientOf(stations);
+        trigger(CommandSource::Kataloge, 5);
+        QWidget *areas = shownForm<CatalogueForm>(QStringLiteral("Bereiche"));
+        ASSERT_NE(areas, nullptr);
+        const QRect second = clientOf(areas);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int step = qRound(32 * screen->logicalDotsPerInchY() / 96.0);
+        EXPECT_EQ(second.topLeft() - first.topLeft(), QPoint(step, step))
+            << areas->windowTitle().toStdString() << " at " << text(second).toStdString() << ", "
+            << stations->windowTitle().toStdString() << " at " << text(first).toStdString();
+        EXPECT_TRUE(screen->availableGeometry().contains(second)) << text(second).toStdString();
+    }
+
+    void checkMainWindowOverThreeStarts()
+    {
+        QList<QRect> clients;
+        for (int start = 0; start < 3; ++start) {
+            clients << clientOf(mainWindow.get());
+            // As the main window's unloading stores it.
+            VBTools::SaveFormPosition(mainWindow.get());
+            ASSERT_FALSE(VBTools::ReadIni(QStringLiteral("Position"), VBTools::FormPositionKey(mainWindow.get()),
+                                          vb::Variant(QString()))
+                             .toString()
+                             .isEmpty());
+            closeForms();
+            mainWindow.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            startProgram(QStringLiteral("quorta"), iniFile());
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        for (int start = 1; start < 3; ++start)
+            EXPECT_EQ(clients.at(start), clients.at(0)) << "start " << start + 1 << ": "
+                                                        << text(clients.at(start)).toStdString() << ", first "
+                                                        << text(clients.at(0)).toStdString();
+    }
+};
+
+TEST_F(Reopening, EveryFormOfTheMainMenuOpensWhereItClosed)
+{
+    checkEveryFormReopens();
+}
+
+TEST_F(Reopening, AFormWithoutPlaceOpensOffsetFromAnotherAtItsPlace)
+{
+    checkNoFormOpensOverAnother();
+}
+
+TEST_F(Reopening, TheMainWindowOpensWhereItClosedOverThreeStarts)
+{
+    checkMainWindowOverThreeStarts();
+}
+
+// The same without a window manager, in process on the offscreen platform.
+class ReopeningOffscreen : public Reopening {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+            GTEST_SKIP() << "the offscreen platform's row";
+        DemoAppFixture::SetUp();
+    }
+    QRect clientOf(QWidget *window) override
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window->geometry();
+    }
+};
+
+TEST_F(ReopeningOffscreen, EveryFormOfTheMainMenuOpensWhereItClosed)
+{
+    checkEveryFormReopens();
+}
+
+TEST_F(ReopeningOffscreen, AFormWithoutPlaceOpensOffsetFromAnotherAtItsPlace)
+{
+    checkNoFormOpensOverAnother();
+}
+
+TEST_F(ReopeningOffscreen, TheMainWindowOpensWhereItClosedOverThreeStarts)
+{
+    checkMainWindowOverThreeStarts();
+}
 
 TEST_F(PlacementX11, EveryFormOpensOnTheScreenWithItsButtonsFirstAndWithAPlaceStoredOnALargerScreen)
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a test program on a virtual 1366 x 768 screen of its own with a window
-# manager (openbox), the program on Qt's xcb platform:
-#   PlacementX11Test.sh <program> [arguments]
+# Runs a test program on a virtual screen of its own with a window manager
+# (openbox), the program on Qt's xcb platform:
+#   [MERAVO_SCREEN_SIZE=<width>x<height>] PlacementX11Test.sh <program> [arguments]
+# The screen is 1366 x 768 unless MERAVO_SCREEN_SIZE says otherwise.
 #
 # Exits 77 (skipped) only when the X tools are not installed.
 set -uo pipefail
@@ -17,7 +18,7 @@ trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$WORK"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../install/X11Screen.sh"
 # openbox with no settings of the user's.
 mkdir -p "$WORK/config" "$WORK/cache"
-HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" x11_screen 1366x768 "$WORK" ||
+HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" x11_screen "${MERAVO_SCREEN_SIZE:=1366x768}" "$WORK" ||
   { echo "FAIL: no X screen with a window manager" >&2; exit 1; }
 
-QT_QPA_PLATFORM=xcb "$@"
+MERAVO_SCREEN_SIZE="$MERAVO_SCREEN_SIZE" QT_QPA_PLATFORM=xcb "$@"
