@@ -3,7 +3,7 @@
 // transaction it runs in, so this holds only when every line is written in
 // a transaction of its own.
 
-#include "platform/win/Processes.h"
+#include "platform/ui/DocumentOpener.h"
 #include "shell/Import.h"
 #include "tests/shell/odbc/ServerShellFixture.h"
 
@@ -20,11 +20,11 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         shell.setFolder(1, dbFolder());
         shell.setFolder(16, path("prog/"));
-        win::Processes::install(&processes);
+        ui::DocumentOpener::install(&opener);
     }
     void TearDown() override
     {
-        win::Processes::install(nullptr);
+        ui::DocumentOpener::install(nullptr);
         ServerShellFixture::TearDown();
     }
 
@@ -36,7 +36,7 @@ protected:
     }
     qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)); }
 
-    win::FakeProcesses processes;
+    ui::RecordingDocumentOpener opener;
 };
 
 TEST_F(ImportOnServer, ALineTheServerRefusesFailsAloneAndIsLogged)
@@ -68,8 +68,7 @@ TEST_F(ImportOnServer, ALineTheServerRefusesFailsAloneAndIsLogged)
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("Abgelehnt|Ethanol|SV2"))) << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("Nachher")));
-    ASSERT_EQ(processes.started.size(), 1);
-    EXPECT_EQ(processes.started.first().arguments, QStringList{Import::ErrorLogFile()});
+    EXPECT_EQ(opener.opened, QStringList{Import::ErrorLogFile()});
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Import beendet, es sind Fehler aufgetreten (siehe error.txt)")))
         << shownTexts().join(QLatin1Char('|')).toStdString();
 }
