@@ -40,6 +40,9 @@ constexpr int MsgNoExclusiveStart = 9412;
 // The settings were saved at another workstation since the form read them;
 // the separators and zoom factors were kept.
 constexpr int MsgChangedElsewhere = 8003;
+// The separators and zoom factors could not be written to the INI file:
+// nothing was saved.
+constexpr int MsgIniNotWritten = 8004;
 const QString kSection = QStringLiteral("EINSTELLUNGEN");
 const QStringList kSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 
@@ -465,18 +468,27 @@ bool System::store()
         return false;
     }
     // The separators and zoom factors are this workstation's own (INI file):
-    // written before the settings text, whose save may be refused. Quoted
-    // where the reader would trim their blanks or take off their own quotes.
+    // written before the settings text, whose save may be refused, and all
+    // in one write, so that a failed one stores nothing at all. Quoted where
+    // the reader would trim their blanks or take off their own quotes.
     auto separator = [](const QLineEdit *box) { return vb::Variant(win::PrivateProfile::quotedValue(box->text())); };
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektKonzentration"), separator(DKDelimeter));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("DesinfektDesinfekt"), separator(DDDElimeter));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), separator(OBJEKTText));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Wann"), separator(HäufigText));
-    VBTools::WriteIni(QStringLiteral("TRENNER"), QStringLiteral("Personal"), separator(PersonalText));
-    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWarum"),
-                      vb::Variant(qint32(ZoomFaktorWarum->text().toInt())));
-    VBTools::WriteIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"),
-                      vb::Variant(qint32(ZoomFaktorWie->text().toInt())));
+    const QString trenner = QStringLiteral("TRENNER");
+    const QString textSection = QStringLiteral("TEXT");
+    QString reason;
+    if (!VBTools::WriteIniValues(
+            {{trenner, QStringLiteral("DesinfektKonzentration"), separator(DKDelimeter)},
+             {trenner, QStringLiteral("DesinfektDesinfekt"), separator(DDDElimeter)},
+             {trenner, QStringLiteral("Objekte"), separator(OBJEKTText)},
+             {trenner, QStringLiteral("Wann"), separator(HäufigText)},
+             {trenner, QStringLiteral("Personal"), separator(PersonalText)},
+             {textSection, QStringLiteral("ZoomFaktorWarum"), vb::Variant(qint32(ZoomFaktorWarum->text().toInt()))},
+             {textSection, QStringLiteral("ZoomFaktorWie"), vb::Variant(qint32(ZoomFaktorWie->text().toInt()))}},
+            QString(), &reason)) {
+        // The typed values stay in the form for another try.
+        MeravoBAS::ReopenCurrent();
+        LanguageBas::ShowMsgVar(MsgIniNotWritten, VBTools::IniFilePath(), reason);
+        return false;
+    }
     SQLDefinition def;
     def.SQLRecordMode(DBTOOLS::PassThroughMode());
     def.SQLUpdate(qint16(1));

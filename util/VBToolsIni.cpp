@@ -78,10 +78,23 @@ vb::Variant ReadIni(const QString &section, const QString &key, const vb::Varian
     return vb::Variant(win::PrivateProfile::readInt(iniFile(file), section, key, defaultValue.toLong()));
 }
 
-void WriteIni(const QString &section, const QString &key, const vb::Variant &value, const QString &file)
+bool WriteIni(const QString &section, const QString &key, const vb::Variant &value, const QString &file,
+              QString *reason)
 {
-    const QString text = value.isString() ? vb::Trim(value.text()) : formatWhole(value);
-    win::PrivateProfile::writeString(iniFile(file), section, key, text);
+    return WriteIniValues({{section, key, value}}, file, reason);
+}
+
+bool WriteIniValues(const QList<IniValue> &values, const QString &file, QString *reason)
+{
+    QList<win::PrivateProfile::Value> texts;
+    for (const IniValue &v : values)
+        texts.append({v.section, v.key, v.value.isString() ? vb::Trim(v.value.text()) : formatWhole(v.value)});
+    return win::PrivateProfile::writeStrings(iniFile(file), texts, reason);
+}
+
+QString IniFilePath(const QString &file)
+{
+    return win::findPathNoCase(win::profileFilePath(iniFile(file)));
 }
 
 bool IniFileExists()

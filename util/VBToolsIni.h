@@ -9,6 +9,7 @@
 // are returned as native paths ending in "/"; a drive letter stands for the
 // log folder (see platform/win/Paths.h).
 
+#include <QList>
 #include <QString>
 
 #include "platform/vb/Variant.h"
@@ -26,8 +27,22 @@ vb::Variant ReadIni(const QString &section, const QString &key, const vb::Varian
                     const QString &file = QString());
 
 // A text is written without its surrounding blanks, anything else as a whole
-// number (True as -1). Failures are not reported; the file then stays as it was.
-void WriteIni(const QString &section, const QString &key, const vb::Variant &value, const QString &file = QString());
+// number (True as -1). False when the value was not written, with the reason
+// in `reason`; the file then stays as it was. No failure is shown.
+bool WriteIni(const QString &section, const QString &key, const vb::Variant &value, const QString &file = QString(),
+              QString *reason = nullptr);
+
+// Several values in one write, as WriteIni: all of them or none.
+struct IniValue {
+    QString section;
+    QString key;
+    vb::Variant value;
+};
+bool WriteIniValues(const QList<IniValue> &values, const QString &file = QString(), QString *reason = nullptr);
+
+// The path of the INI file that `file` names (empty: the program INI file),
+// as a write would find it.
+QString IniFilePath(const QString &file = QString());
 
 // Whether the program INI file exists.
 bool IniFileExists();

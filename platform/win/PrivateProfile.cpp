@@ -276,11 +276,15 @@ const Entry *findEntry(const Parsed &p, const QString &section, const QString &k
     return e == sec.entries.cend() ? nullptr : &*e;
 }
 
-bool save(const QString &native, const Parsed &old, QStringList lines)
+// Writes the lines in place of the file; the reason of a failure in `reason`.
+bool save(const QString &native, const Parsed &old, QStringList lines, QString *reason = nullptr)
 {
     const QFileInfo info(native);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
+        if (reason)
+            *reason = QStringLiteral("Cannot create the folder %1").arg(info.absolutePath());
         return false;
+    }
     const QString eol = old.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text;
     for (const QString &line : lines) {
@@ -291,9 +295,19 @@ bool save(const QString &native, const Parsed &old, QStringList lines)
     if (old.bom)
         bytes.prepend("\xEF\xBB\xBF");
 
+    // Unbuffered, and the rest of a short write written again: a commit
+    // would put a file whose last buffered write failed (a full disk) in
+    // place of the old one, and only a write that fails outright names the
+    // reason.
     QSaveFile out(native);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0, n = 0; written && done < bytes.size(); done += n)
+        written = (n = out.write(bytes.constData() + done, bytes.size() - done)) > 0;
+    if (!written || !out.commit()) {
+        if (reason)
+            *reason = out.errorString();
         return false;
+    }
 
     auto parsed = parseLines(std::move(lines), old.crlf, old.bom);
     const QByteArray encoded = QFile::encodeName(native);
@@ -374,42 +388,61 @@ QString PrivateProfile::quotedValue(const QString &value)
 }
 
 bool PrivateProfile::writeString(const QString &file, const QString &section, const QString &key,
-                                 const QString &value)
+                                 const QString &value, QString *reason)
 {
-    if (!validSection(section) || !validKey(key))
-        return false;
+    return writeStrings(file, {{section, key, value}}, reason);
+}
+
+bool PrivateProfile::writeStrings(const QString &file, const QList<Value> &values, QString *reason)
+{
+    for (const Value &item : values) {
+        if (!validSection(item.section) || !validKey(item.key)) {
+            if (reason)
+                *reason = QStringLiteral("No valid name: [%1] %2").arg(item.section, item.key);
+            return false;
+        }
+    }
     QString native;
     const auto parsed = load(file, &native);
+    std::shared_ptr<const Parsed> current = parsed;
     QStringList lines = parsed->lines;
-    const QString sectionName = trimBlanks(section);
-    const QString keyName = trimBlanks(key);
-    const QString v = oneLine(value);
-
-    const auto s = parsed->sectionIndex.constFind(Name{sectionName});
-    if (s == parsed->sectionIndex.cend()) {
-        lines.append(QLatin1Char('[') + sectionName + QLatin1Char(']'));
-        lines.append(keyName + QLatin1Char('=') + v);
-        return save(native, *parsed, std::move(lines));
+    bool changed = false;
+    for (const Value &item : values) {
+        const QString sectionName = trimBlanks(item.section);
+        const QString keyName = trimBlanks(item.key);
+        const QString v = oneLine(item.value);
+        const auto s = current->sectionIndex.constFind(Name{sectionName});
+        if (s == current->sectionIndex.cend()) {
+            lines.append(QLatin1Char('[') + sectionName + QLatin1Char(']'));
+            lines.append(keyName + QLatin1Char('=') + v);
+        } else {
+            const Section &sec = current->sections.at(*s);
+            const auto e = sec.entries.constFind(Name{keyName});
+            if (e != sec.entries.cend()) {
+                // Keep the key as it is spelled in the file.
+                const QString &line = lines.at(e->line);
+                const QString stored = trimBlanks(line.left(line.indexOf(QLatin1Char('='))));
+                const QString replaced = stored + QLatin1Char('=') + v;
+                // The same line again: nothing to write for this key.
+                if (replaced == line)
+                    continue;
+                lines[e->line] = replaced;
+            } else {
+                // After the section's last non-blank line, so blank separators stay below.
+                int at = sec.end;
+                while (at > sec.header + 1 && trimBlanks(lines.at(at - 1)).isEmpty())
+                    --at;
+                lines.insert(at, keyName + QLatin1Char('=') + v);
+            }
+        }
+        changed = true;
+        // The next key is placed by the lines as they are now.
+        current = parseLines(lines, parsed->crlf, parsed->bom);
     }
-    const Section &sec = parsed->sections.at(*s);
-    const auto e = sec.entries.constFind(Name{keyName});
-    if (e != sec.entries.cend()) {
-        // Keep the key as it is spelled in the file.
-        const QString &line = lines.at(e->line);
-        const QString stored = trimBlanks(line.left(line.indexOf(QLatin1Char('='))));
-        const QString replaced = stored + QLatin1Char('=') + v;
-        // The same line again: the file is left as it is, unwritten.
-        if (replaced == line)
-            return true;
-        lines[e->line] = replaced;
-    } else {
-        // After the section's last non-blank line, so blank separators stay below.
-        int at = sec.end;
-        while (at > sec.header + 1 && trimBlanks(lines.at(at - 1)).isEmpty())
-            --at;
-        lines.insert(at, keyName + QLatin1Char('=') + v);
-    }
-    return save(native, *parsed, std::move(lines));
+    // Every line as it was: the file is left as it is, unwritten.
+    if (!changed)
+        return true;
+    return save(native, *parsed, std::move(lines), reason);
 }
 
 bool PrivateProfile::removeKey(const QString &file, const QString &section, const QString &key)

@@ -36,9 +36,19 @@ public:
 
     // Sets the key's value. False when the file cannot be written or when the
     // section or key name could not stand in the file as a name (empty, or a
-    // key with "=", a section with "]"). Line breaks in the value become blanks,
-    // so a value never adds lines of its own.
-    static bool writeString(const QString &file, const QString &section, const QString &key, const QString &value);
+    // key with "=", a section with "]"), with the reason in `reason`. Line
+    // breaks in the value become blanks, so a value never adds lines of its own.
+    static bool writeString(const QString &file, const QString &section, const QString &key, const QString &value,
+                            QString *reason = nullptr);
+
+    // Several keys in one write of the file: all of them or, when it fails,
+    // none, as for writeString.
+    struct Value {
+        QString section;
+        QString key;
+        QString value;
+    };
+    static bool writeStrings(const QString &file, const QList<Value> &values, QString *reason = nullptr);
 
     // The value as writeString must get it for readString to give it back as
     // it stands: in double quotes when it has blanks at an end or begins and

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 #include "framework/ComboBoxCls.h"
 #include "framework/PrintStartService.h"
@@ -20,6 +23,7 @@
 #include "shell/ShellState.h"
 #include "shell/System.h"
 #include "tests/shell/MainShellFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScreenRoom.h"
 #include "tests/support/FocusReturn.h"
 #include "util/Global.h"
@@ -177,11 +181,20 @@ TEST_F(SystemTest, SavingRebuildsTheProfileTextAndWritesTheIni)
 // refused with a message and shows the stored settings instead of undoing
 // theirs. The separators and zoom factors live in this workstation's INI
 // file, which no other one writes: they are kept, and the message says so.
+// When they cannot be written, nothing is saved, with or without the other
+// workstation's save: the message says so, with the INI and the reason, and
+// the form keeps what was typed.
 TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
 {
     const QString theirs = QStringLiteral("[EINSTELLUNGEN]\r\nHygieneplan=1\r\nDesinfektionsplan=1\r\nCopyrightX=300\r\n"
                                           "CopyrightY=200\r\n[FUNCTION]\r\nMULTICLIENT=1\r\n");
     const QString E = QStringLiteral("EINSTELLUNGEN");
+    const QString first = setting();
+    // Notes fill the INI beyond the database's shared-memory file, so that a
+    // limit at the INI's size still lets the database be opened again.
+    QByteArray ini = "[SQL Server]\n[TEXT]\nZoomFaktorWarum=3\n[Notizen]\n";
+    while (ini.size() < 96 * 1024)
+        ini += "; Der Arbeitsplatz steht im Hygienebuero neben dem Drucker.\n";
     // The other workstation's connection lasts as long as its save.
     auto save = [this, &theirs] {
         auto other = db::engine().openDatabase(path("db/Meravo.mdb"));
@@ -190,22 +203,32 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
                                    QStringLiteral("' WHERE KL_RECID > 0")));
         other->close();
     };
-    {
-        SCOPED_TRACE("saved before the form opened");
-        save();
+    auto iniText = [](const QString &section, const QString &key) {
+        win::PrivateProfile::clearCache();
+        return VBTools::ReadIni(section, key, vb::Variant(QString())).toString();
+    };
+    struct Case {
+        const char *name;
+        bool savedWhileOpen;  // else before the form opened
+        bool iniFails;        // the INI may not grow: its write fails, also for root
+    };
+    const Case cases[] = {
+        {"saved before the form opened", false, false},
+        {"saved while the form was open", true, false},
+        {"saved before the form opened, the INI not writable", false, true},
+        {"saved while the form was open, the INI not writable", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_SETTING = '") + first +
+                                     QStringLiteral("' WHERE KL_RECID > 0")));
+        writeIni(ini);
+        if (!c.savedWhileOpen)
+            save();
         System form;
         form.show();
-        EXPECT_TRUE(form.DesInfCHK->isChecked());
-        QTest::mouseClick(form.ProtoCHK, Qt::LeftButton, {}, QPoint(6, form.ProtoCHK->height() / 2));
-        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
-        EXPECT_TRUE(boxes().isEmpty());
-        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("Desinfektionsplan")), QStringLiteral("1"));
-        EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("Protokolliste")), QStringLiteral("1"));
-    }
-    {
-        SCOPED_TRACE("saved while the form was open");
-        System form;
-        form.show();
+        EXPECT_EQ(form.DesInfCHK->isChecked(), !c.savedWhileOpen);
         ASSERT_FALSE(form.AushangCHK->isChecked());
         QTest::mouseClick(form.AushangCHK, Qt::LeftButton, {}, QPoint(6, form.AushangCHK->height() / 2));
         form.OBJEKTText->setFocus();
@@ -214,20 +237,52 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         form.ZoomFaktorWie->setFocus();
         form.ZoomFaktorWie->selectAll();
         QTest::keyClicks(form.ZoomFaktorWie, QStringLiteral("7"));
-        save();
-        QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        if (c.savedWhileOpen)
+            save();
+        const QString before = setting();
+        {
+            std::optional<testsupport::ScopedFileSizeLimit> limit;
+            if (c.iniFails) {
+                limit.emplace(rlim_t(QFileInfo(path("config/Meravo.INI")).size()));
+                ASSERT_TRUE(limit->set());
+            }
+            QTest::mouseClick(form.BMAccept, Qt::LeftButton);
+        }
+        // The data database is open again in every case.
+        EXPECT_NE(DBTOOLS::CurrentDB(), nullptr);
+        if (c.iniFails) {
+            // Nothing saved, and the form keeps what was typed.
+            EXPECT_EQ(setting(), before);
+            EXPECT_EQ(readFile("config/Meravo.INI"), ini);
+            ASSERT_EQ(boxes().size(), 1);
+            const QString said = boxes().first().text;
+            EXPECT_TRUE(said.startsWith(QStringLiteral("MSG8004 [") + path("config/Meravo.INI") + QStringLiteral("] [")))
+                << said.toStdString();
+            EXPECT_NE(said, msg(8004, path("config/Meravo.INI"), QString())) << "the reason is given";
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.FormShowMode->Value(), 1);
+            EXPECT_TRUE(form.AushangCHK->isChecked());
+            EXPECT_EQ(form.OBJEKTText->text(), QStringLiteral(" ; "));
+            EXPECT_EQ(form.ZoomFaktorWie->text(), QStringLiteral("7"));
+            continue;
+        }
+        EXPECT_EQ(iniText(QStringLiteral("TRENNER"), QStringLiteral("Objekte")), QStringLiteral(" ; "));
+        EXPECT_EQ(iniText(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie")), QStringLiteral("7"));
+        if (!c.savedWhileOpen) {
+            EXPECT_TRUE(boxes().isEmpty());
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("Desinfektionsplan")),
+                      QStringLiteral("1"));
+            EXPECT_EQ(VBTools::GetProfileValue(vb::Variant(setting()), E, QStringLiteral("AUSHANG")), QStringLiteral("1"));
+            continue;
+        }
         EXPECT_EQ(setting(), theirs);
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes().first().text, msg(8003));
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.FormShowMode->Value(), 0);
         EXPECT_FALSE(form.AushangCHK->isChecked());
-        EXPECT_FALSE(form.ProtoCHK->isChecked());
         EXPECT_TRUE(form.DesInfCHK->isChecked());
-        win::PrivateProfile::clearCache();
-        EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TRENNER"), QStringLiteral("Objekte"), vb::Variant(QString())).toString(),
-                  QStringLiteral(" ; "));
-        EXPECT_EQ(VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), vb::Variant(0)).toLong(), 7);
         // In effect, and shown as kept.
         EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVTrennerObjekte).toString(), QStringLiteral(" ; "));
         EXPECT_EQ(form.OBJEKTText->text(), QStringLiteral(" ; "));

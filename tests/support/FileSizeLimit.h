@@ -1,7 +1,7 @@
 #pragma once
 
 // A write that fails half way, as on a full disk: part of a test runs in a
-// child process whose files may not grow past a given size.
+// child process, or in a scope, whose files may not grow past a given size.
 
 #include <QByteArray>
 
@@ -14,6 +14,36 @@
 #include <unistd.h>
 
 namespace testsupport {
+
+// Within its scope this process's files may not grow past `limit` bytes
+// (SIGXFSZ ignored, so a write past the limit fails with EFBIG); only the
+// soft limit is lowered, so the old one comes back at the end. Root is held
+// to it as well.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t limit)
+    {
+        m_read = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit size = {limit, m_read ? m_old.rlim_max : limit};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &size) == 0;
+    }
+    ~ScopedFileSizeLimit()
+    {
+        if (m_read)
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit &) = delete;
+    ScopedFileSizeLimit &operator=(const ScopedFileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    struct rlimit m_old = {};
+    bool m_read = false;
+    bool m_set = false;
+    void (*m_handler)(int) = SIG_DFL;
+};
 
 struct ChildRun {
     bool finished = false;  // the child ran `body` to its end
@@ -35,9 +65,8 @@ inline ChildRun runWithFileSizeLimit(rlim_t limit, const std::function<QByteArra
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);
-        const struct rlimit size = {limit, limit};
-        std::signal(SIGXFSZ, SIG_IGN);
-        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+        const ScopedFileSizeLimit limited(limit);
+        if (!limited.set())
             ::_exit(2);
         const QByteArray report = body();
         for (qsizetype sent = 0; sent < report.size();) {

@@ -5,10 +5,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/win/Environment.h"
 #include "platform/win/PrivateProfile.h"
+#include "tests/support/FileSizeLimit.h"
 
 using win::PrivateProfile;
 
@@ -217,6 +221,48 @@ TEST_F(PrivateProfileTest, AFailedWriteLeavesTheFile)
     }
     EXPECT_EQ(bytes(), QByteArray("[S]\nK=1\n"));
     EXPECT_EQ(read("S", "K"), "1");
+}
+
+// A failed write says so, with its reason, and leaves the file: a write of
+// several keys writes none of them.
+TEST_F(PrivateProfileTest, AFailedWriteGivesItsReason)
+{
+    const QByteArray before = "[S]\nK=1\n";
+    struct Case {
+        const char *name;
+        std::function<bool(QString *)> write;
+        QString reason;  // what the reason holds
+    };
+    const Case cases[] = {
+        {"a folder that cannot be made",
+         [this](QString *reason) { return PrivateProfile::writeString(path() + "/below/x.ini", "S", "K", "2", reason); },
+         path() + "/below"},
+        // The file may not grow, for root as well: the disk is as good as full.
+        {"a file that may not grow",
+         [this](QString *reason) {
+             const testsupport::ScopedFileSizeLimit limit(rlim_t(bytes().size()));
+             EXPECT_TRUE(limit.set());
+             return PrivateProfile::writeStrings("Test.INI", {{"S", "K", "2"}, {"S", "L", "3"}}, reason);
+         },
+         QString::fromLocal8Bit(std::strerror(EFBIG))},
+        {"a key that cannot stand as a name",
+         [](QString *reason) { return PrivateProfile::writeStrings("Test.INI", {{"S", "K", "2"}, {"S", "A=B", "3"}}, reason); },
+         "A=B"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(before);
+        QString reason;
+        EXPECT_FALSE(c.write(&reason));
+        EXPECT_TRUE(reason.contains(c.reason)) << reason.toStdString();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(read("S", "K"), "1");
+        EXPECT_EQ(read("S", "L"), "<none>");
+    }
+    // Without the limit the same write goes through, both keys at once.
+    QString reason;
+    EXPECT_TRUE(PrivateProfile::writeStrings("Test.INI", {{"S", "K", "2"}, {"S", "L", "3"}}, &reason));
+    EXPECT_EQ(bytes(), QByteArray("[S]\nK=2\nL=3\n"));
 }
 
 TEST_F(PrivateProfileTest, TheFileNameIsFoundWithoutRegardToCase)
