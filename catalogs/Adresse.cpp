@@ -210,7 +210,10 @@ QHash<QString, QString> Adresse::changedFields() const
 {
     QHash<QString, QString> changed = boxTexts();
     for (auto it = changed.begin(); it != changed.end();) {
-        if (it.value() == m_shown.value(it.key()))
+        // A code is stored upper-cased once the user changes it; one stored
+        // in lower case counts as changed only beyond letter case.
+        const bool code = it.key() == QLatin1String("CODE");
+        if (code ? vb::UCase(it.value()) == vb::UCase(m_shown.value(it.key())) : it.value() == m_shown.value(it.key()))
             it = changed.erase(it);
         else
             ++it;

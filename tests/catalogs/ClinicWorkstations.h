@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -27,6 +28,7 @@ struct ClinicCase {
     QMap<QString, QString> typed; // B's fields by name
     bool refused;
     QMap<QString, QString> stored;  // columns afterwards
+    bool tabThroughCode = false;    // B leaves Kürzel with Tab after typing
 };
 
 inline const QList<ClinicCase> &clinicCases()
@@ -55,6 +57,17 @@ inline const QList<ClinicCase> &clinicCases()
         {"INFO stored with CR LF, changed by A while B's form was open and B changes the fax",
          "KL_INFO = 'Zeile 1\r\nZeile 2'", "KL_INFO = 'Zeile 1\r\nZeile 3'", {{"Fax", "040 999"}}, false,
          {{"KL_INFO", "Zeile 1\r\nZeile 3"}, {"KL_FAX", "040 999"}}},
+        // A code stored in lower case is B's change only beyond letter case,
+        // also when leaving Kürzel has shown it upper-cased.
+        {"a code stored in lower case, left as it is while B changes the fax", "KL_CODE = 'abc'", "",
+         {{"Fax", "040 999"}}, false, {{"KL_CODE", "abc"}, {"KL_FAX", "040 999"}}},
+        {"a code stored in lower case, B tabs through Kürzel and changes the fax", "KL_CODE = 'abc'", "",
+         {{"Fax", "040 999"}}, false, {{"KL_CODE", "abc"}, {"KL_FAX", "040 999"}}, true},
+        {"a code stored in lower case, changed by A while B's form was open and B tabs through Kürzel",
+         "KL_CODE = 'abc'", "KL_CODE = 'abd'", {{"Fax", "040 999"}}, false, {{"KL_CODE", "abd"}, {"KL_FAX", "040 999"}},
+         true},
+        {"a code stored in lower case, changed by B", "KL_CODE = 'abc'", "", {{"Code", "abd"}}, false,
+         {{"KL_CODE", "ABD"}}},
     };
     return cases;
 }
@@ -94,6 +107,17 @@ inline void runClinicCases(db::Database &other, FakeStart &start)
             box->setFocus();
             box->selectAll();
             QTest::keyClicks(box, it.value());
+        }
+        if (c.tabThroughCode) {
+            form->show();
+            QApplication::setActiveWindow(form);
+            const QString shown = form->Code->text();
+            form->Code->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(form->Code, Qt::Key_Tab);
+            ASSERT_FALSE(form->Code->hasFocus());
+            // Leaving Kürzel shows the code upper-cased.
+            ASSERT_NE(shown, shown.toUpper());
+            EXPECT_EQ(form->Code->text(), shown.toUpper());
         }
         ASSERT_EQ(form->state(), 1);
         QTest::mouseClick(form->BMAccept, Qt::LeftButton);
