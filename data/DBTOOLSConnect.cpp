@@ -224,7 +224,7 @@ QString FindSystemDB()
                              .arg(programFolder, util::ShellServices::instance().folder(1));
     ui::MessageService::instance().show(text, detail::boxTitle(), ui::Critical | ui::OkOnly);
     // Without the system database no window's work could be saved.
-    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip);
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip, VBTools::DatabaseGoneStatus);
     return QString();
 }
 

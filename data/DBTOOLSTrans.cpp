@@ -47,7 +47,7 @@ bool transaction(TransStep step, int options, SilentFlag silent)
     // transaction did stands and is reported as it went.
     if (step != TransStep::Begin && workspace && directChannel(options) && workspace->transactionLevel() == 0 &&
         !ReopenConnection())
-        VBTools::EndProgram(QString(), ui::ExitService::Question::Skip);
+        VBTools::EndProgram(QString(), ui::ExitService::Question::Skip, VBTools::DatabaseGoneStatus);
     return ok;
 }
 

@@ -109,7 +109,7 @@ bool VerbindeZentralTabellen()
             ui::Critical);
     // The project's database is left without its central tables: no window's
     // work could be saved into it.
-    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip);
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip, VBTools::DatabaseGoneStatus);
     return false;
 }
 

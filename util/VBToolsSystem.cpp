@@ -209,9 +209,9 @@ QString GetSpecialFolderPath(qint32 folder)
     return path;
 }
 
-void EndProgram(const QString &, ui::ExitService::Question question)
+void EndProgram(const QString &, ui::ExitService::Question question, int status)
 {
-    ui::ExitService::instance().exitProgram(0, question);
+    ui::ExitService::instance().exitProgram(status, question);
 }
 
 // ---- Windows ----

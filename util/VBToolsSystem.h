@@ -37,11 +37,14 @@ bool IsTerminalClient();
 // The path of a shell folder by its classic folder number (0 desktop,
 // 5 documents, 0x24 the Windows folder, ...); "" for a number without folder.
 QString GetSpecialFolderPath(qint32 folder);
-// Ends the program at once, without closing its windows; the text is not used.
-// The end question comes first unless skipped: an end because the database is
-// gone or out of reach skips it, since nothing could be saved into it.
+// Ends the program at once, without closing its windows, with `status` as its
+// exit status; the text is not used. The end question comes first unless
+// skipped: an end because the database is gone or out of reach skips it,
+// since nothing could be saved into it, and ends with DatabaseGoneStatus so
+// that a session script sees the failure.
+inline constexpr int DatabaseGoneStatus = 1;
 void EndProgram(const QString &text = QString(),
-                ui::ExitService::Question question = ui::ExitService::Question::Ask);
+                ui::ExitService::Question question = ui::ExitService::Question::Ask, int status = 0);
 
 // ---- Windows ----
 

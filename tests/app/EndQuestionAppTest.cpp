@@ -155,7 +155,8 @@ TEST_F(EndQuestionApp, AServerOutOfReachAfterATransactionEndsTheProgramWithoutAs
         EXPECT_TRUE(shown.first().startsWith(lostConnection.first()) && shown.first().endsWith(lostConnection.last()))
             << shown.first().toStdString();
         EXPECT_TRUE(testsupport::exitRequests().requested());
-        EXPECT_EQ(testsupport::exitRequests().code(), 0);
+        // A failed end, for a session script or wrapper to see.
+        EXPECT_NE(testsupport::exitRequests().code(), 0);
         // The form was neither asked nor saved.
         ASSERT_TRUE(areas);
         EXPECT_EQ(areas->state(), 1);

@@ -258,6 +258,7 @@ TEST_F(ChannelRulesTest, AConnectionThatCannotBeReopenedEndsTheProgramWithoutAsk
     EXPECT_TRUE(DBTOOLS::DBCommitTrans(64));
     expectOneMessage(2383, ui::Critical, "ODBC-Aufruf fehlgeschlagen PWD=*****;", "3146");
     EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_NE(testsupport::exitRequests().code(), 0);
     EXPECT_EQ(endQuestion.asked, 0);
 }
 

@@ -146,6 +146,8 @@ TEST_F(ServerProfileTest, ADeclinedQuestionEndsTheProgramBeforeAnyDatabaseIsTouc
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().style, ui::YesNo | ui::Question);
     EXPECT_TRUE(testsupport::exitRequests().requested());
+    // The user's own choice: a normal end.
+    EXPECT_EQ(testsupport::exitRequests().code(), 0);
     EXPECT_TRUE(fake.calls().isEmpty());
     EXPECT_FALSE(DBTOOLS::IsConnected());
 
@@ -276,6 +278,7 @@ TEST_F(ServerProfileTest, TheWorkgroupFileIsLookedForInThreePlaces)
     EXPECT_EQ(boxes().first().style, ui::Critical | ui::OkOnly);
     EXPECT_TRUE(boxes().first().text.contains("\n\n1. " + path("prog/") + "\n2. " + path("db/") + "\n3. "));
     EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_NE(testsupport::exitRequests().code(), 0);
     EXPECT_EQ(endQuestion.asked, 0);
 
     testsupport::resetServices();

@@ -9,7 +9,7 @@
 #   4. Datei -> Beenden: the program goes on with the record;
 #   5. the form's close request asks about the record; "Ja" saves it into
 #      the database and closes the form;
-#   6. Datei -> Beenden then ends the program.
+#   6. Datei -> Beenden then ends the program, with status 0.
 #
 #   ProgramEndX11Test.sh <build>
 #
@@ -69,4 +69,7 @@ sleep 0.3
 xdotool key b
 ended() { ! alive; }
 wait_for ended || fail "Datei -> Beenden did not end the program after the record was saved"
-echo "ok: Datei -> Beenden ends the program once the record is saved"
+STATUS=0
+wait "$PROGRAM" || STATUS=$?
+[ "$STATUS" -eq 0 ] || fail "Datei -> Beenden ended the program with status $STATUS"
+echo "ok: Datei -> Beenden ends the program once the record is saved, with status 0"
