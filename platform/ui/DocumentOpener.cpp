@@ -6,25 +6,39 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <cstdio>
+
 namespace ui {
 
 namespace {
 DocumentOpener *g_opener = nullptr;
 
-// Enough of a launcher's last words for a box; a viewer that wrote pages of
-// warnings before it failed ends with the line that matters.
+// Enough of a launcher's last line for a box.
 constexpr qsizetype ReasonLength = 2000;
 
+// The last line the launcher wrote, with how it ended; a viewer that wrote
+// pages of warnings before it failed ends with the line that matters. The
+// whole output goes to standard error, for whoever looks further.
 QString reasonOf(const QString &launcher, QTemporaryFile *output, int exitCode, QProcess::ExitStatus status)
 {
-    QString said;
+    const QString ended = launcher +
+                          (status != QProcess::NormalExit ? QStringLiteral(" ended by signal ")
+                                                          : QStringLiteral(" ended with exit code ")) +
+                          QString::number(exitCode);
+    QByteArray said;
     if (output && output->seek(0))
-        said = QString::fromLocal8Bit(output->readAll()).trimmed().right(ReasonLength);
-    if (!said.isEmpty())
-        return said;
-    if (status != QProcess::NormalExit)
-        return launcher + QStringLiteral(" ended by signal ") + QString::number(exitCode);
-    return launcher + QStringLiteral(" ended with exit code ") + QString::number(exitCode);
+        said = output->readAll();
+    QString last;
+    const QStringList lines = QString::fromLocal8Bit(said).split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend() && last.isEmpty(); ++it)
+        last = it->trimmed();
+    if (last.isEmpty())
+        return ended;
+    std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+    if (!said.endsWith('\n'))
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+    return last.right(ReasonLength) + QStringLiteral(" (") + ended + QLatin1Char(')');
 }
 }  // namespace
 

@@ -15,8 +15,9 @@ public:
     // `launcher` is the desktop's program that opens a document by its URL.
     explicit DocumentOpener(QString launcher = QStringLiteral("xdg-open"));
     virtual ~DocumentOpener() = default;
-    // Runs with the reason the document was not shown: what the launcher
-    // wrote, or how it ended or why it could not start.
+    // Runs with the reason the document was not shown: the last line the
+    // launcher wrote with how it ended (its whole output goes to standard
+    // error), or how it ended, or why it could not start.
     using Failed = std::function<void(const QString &reason)>;
     // Hands the file to the launcher; true when the launcher started.
     // `failed` runs when the document cannot be shown: at once when the

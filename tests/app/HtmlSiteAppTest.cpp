@@ -95,7 +95,8 @@ TEST_F(HtmlSiteApp, PrintButtonPublishesTheChosenKind)
 
 // The site opens through the desktop's launcher; one that cannot start or
 // that ends with a failure shows the viewer's failure, with the file and the
-// launcher's reason.
+// launcher's reason: its last line and how it ended. All it wrote goes to
+// standard error.
 TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
 {
     const QString handed = path("handed");
@@ -115,17 +116,25 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
         return script;
     };
     const QString noMethod = QStringLiteral("xdg-open: no method available for opening the site");
+    const QString warnings = QStringLiteral("gio: warning 1\nkde-open: warning 2\n");
     const struct {
         const char *name;
         QString launcher;
         bool reported;
         QString reason;  // what the box ends with
+        QString written; // what standard error holds
     } cases[] = {
-        {"launcher shows the site", launcher(0, QStringLiteral("a viewer warns")), false, {}},
-        {"launcher ends with a failure", launcher(3, noMethod), true, noMethod},
+        {"launcher shows the site", launcher(0, QStringLiteral("a viewer warns")), false, {}, {}},
+        {"launcher ends with a failure", launcher(3, noMethod), true,
+         noMethod + QStringLiteral(" (") + path("launcher3") + QStringLiteral(" ended with exit code 3)"), noMethod},
+        // Blank lines after the last words, as printf '\n\n' writes them.
+        {"launcher ends with a failure after lines of warnings",
+         launcher(5, warnings + noMethod + QStringLiteral("\\n\\n")), true,
+         noMethod + QStringLiteral(" (") + path("launcher5") + QStringLiteral(" ended with exit code 5)"),
+         warnings + noMethod + QStringLiteral("\n\n")},
         {"launcher ends with a failure silently", launcher(4, {}), true,
-         path("launcher4") + QStringLiteral(" ended with exit code 4")},
-        {"launcher cannot start", path("fehlt/xdg-open"), true, {}},
+         path("launcher4") + QStringLiteral(" ended with exit code 4"), {}},
+        {"launcher cannot start", path("fehlt/xdg-open"), true, {}, {}},
     };
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(3));
     std::unique_ptr<QWidget> form(framework::Targets::instance().create(QStringLiteral("StammDru")));
@@ -136,10 +145,15 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
         QFile::remove(handed);
         ui::DocumentOpener real(c.launcher);
         ui::DocumentOpener::install(&real);
+        ::testing::internal::CaptureStderr();
         publish(form.get());
         // The launcher's end reaches the program through the event loop; what
         // it was handed is complete only then.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return real.running() == 0; }, 30000));
+        const bool ended = QTest::qWaitFor([&] { return real.running() == 0; }, 30000);
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        if (!c.written.isEmpty())
+            EXPECT_NE(written.find(c.written.toStdString()), std::string::npos) << written;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (QFileInfo(c.launcher).isExecutable()) {
             QFile file(handed);
@@ -160,6 +174,8 @@ TEST_F(HtmlSiteApp, ALauncherThatCannotShowTheSiteSaysSo)
             EXPECT_TRUE(text.endsWith(QLatin1Char('\n') + c.reason)) << text.toStdString();
         else
             EXPECT_TRUE(text.contains(QStringLiteral("\n") + c.launcher + QStringLiteral(": "))) << text.toStdString();
+        // The warnings before the last words stay out of the box.
+        EXPECT_FALSE(text.contains(QStringLiteral("warning"))) << text.toStdString();
         EXPECT_EQ(boxes().first().style & 0xF0, ui::Information);
     }
     ui::DocumentOpener::install(&opener);
