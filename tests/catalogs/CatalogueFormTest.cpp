@@ -13,6 +13,7 @@
 #include "catalogs/StammTSL.h"
 #include "framework/SeekCls.h"
 #include "framework/UnsavedWork.h"
+#include "platform/ui/AltLetters.h"
 #include "tests/catalogs/CatalogFixture.h"
 
 class CatalogueFormTest : public CatalogFixture {
@@ -564,4 +565,25 @@ TEST_F(CatalogueFormTest, ALookUpWhoseEditorIsGoneAsksNothing)
     delete editor->window;
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(form.isNull());
+}
+
+// Alt with a letter that is no access key of the form (Datei → Beenden from
+// habit, while the main menus are shut) types nothing into the field;
+// characters typed with AltGr do. The program installs the filter at start.
+TEST_F(CatalogueFormTest, AltLettersThatAreNoAccessKeysLeaveTheTextAsItWas)
+{
+    ui::InstallAltLetterFilter(*qApp);
+    StammTSL *form = open();
+    showAndClickNew(form);
+    ASSERT_EQ(form->state(), 1);
+    form->Bezeich->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form->Bezeich, QStringLiteral("Bad"));
+    for (const Qt::Key key : {Qt::Key_D, Qt::Key_B, Qt::Key_Y})
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+    EXPECT_EQ(form->Bezeich->text(), "Bad");
+    EXPECT_EQ(form->state(), 1);
+    // AltGr on X11 comes without Alt, as the group switch.
+    QTest::keyClick(QApplication::focusWidget(), '@', Qt::GroupSwitchModifier);
+    EXPECT_EQ(form->Bezeich->text(), "Bad@");
+    delete form;
 }
