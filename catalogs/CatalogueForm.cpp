@@ -618,12 +618,15 @@ void CatalogueForm::StartNewRecord()
     ClearStammCard();
     EnableStammFields();
     m_newRecord = true;
-    VBTools::SafeSetFocus(Code);
-    BMAccept->setDefault(true);
     if (VBTools::GetGlobalValue(VBTools::GVAutoCodeVerg).toString().trimmed() == QLatin1String("1")) {
         const QString code = MeravoBAS::GetFreienCode(tableNr()).trimmed();
         Code->setText(code == QLatin1String("0") ? QString() : code);
     }
+    // The proposed code is selected, so that a typed one replaces it, also
+    // where the focus was in Code already.
+    VBTools::SafeSetFocus(Code);
+    VBTools::SelectAllText(Code);
+    BMAccept->setDefault(true);
     if (m_seek)
         m_seek->SeekUnload(true);
 }
@@ -744,6 +747,7 @@ void CatalogueForm::Save()
         VBTools::WaitCursorOff();
         // The refusal points at the code, so that the next code typed replaces it.
         VBTools::SafeSetFocus(Code);
+        VBTools::SelectAllText(Code);
         return;
     }
     const QList<CardValue> typed = cardValues(false);
