@@ -907,6 +907,10 @@ bool SpreadGrid::editorKey(QWidget *editor, QKeyEvent *event)
         endEdit(true);
         return true;
     case Qt::Key_Escape:
+        // A combo cell that stays open takes each choice at once: there is
+        // no edit to undo, and Escape goes on to the form.
+        if (m_editModePermanent && qobject_cast<QComboBox *>(editor))
+            return false;
         endEdit(false);
         return true;
     case Qt::Key_Up:

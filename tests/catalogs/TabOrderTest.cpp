@@ -162,7 +162,8 @@ TEST_F(TabOrderTest, TheResultListHandsTheFocusOnToTheCard)
 
 // The HTML-Link cell opens no list where Tab arrives: F4 opens it. Tab in the
 // open list takes the entry moved to and goes on; Escape in it closes only the
-// list, the new record stays as typed, and Escape outside it cancels the form.
+// list, the new record stays as typed, and Escape in the closed cell is the
+// form's cancel.
 TEST_F(TabOrderTest, TheLinkListOpensOnRequestAndTabOrEscapeLetTheKeyboardGo)
 {
     QFile document(path("prod/Plan.pdf"));
@@ -219,6 +220,8 @@ TEST_F(TabOrderTest, TheLinkListOpensOnRequestAndTabOrEscapeLetTheKeyboardGo)
         EXPECT_EQ(form->state(), 1) << "the form keeps its new record";
         EXPECT_EQ(form->Code->text(), "T8A");
         EXPECT_EQ(link->cellText(1, 1), chosen);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(form->state(), 0) << "Escape outside the list cancels the new record";
 
         testsupport::messages().answerNext(ui::AnswerNo);
         form->close();
