@@ -26,9 +26,8 @@
 #include "platform/grid/SheetModel.h"
 #include "platform/grid/SpreadTypes.h"
 
-class QLineEdit;
-
 class QComboBox;
+class QLineEdit;
 
 namespace grid {
 
