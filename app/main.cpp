@@ -3,6 +3,7 @@
 
 #include "app/Register.h"
 #include "framework/MainWindowService.h"
+#include "platform/ui/AltLetters.h"
 #include "platform/ui/ProgramLook.h"
 #include "platform/win/Paths.h"
 #include "shell/MainMenu.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meravo"));
     ui::ApplyProgramLook(app);
+    ui::InstallAltLetterFilter(app);
     app::RegisterAllTargets();
 
     MainMenu mainMenu;

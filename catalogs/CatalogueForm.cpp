@@ -346,6 +346,7 @@ void CatalogueForm::Load()
     UpdateCaption();
     setState(0);
     AfterLoad();
+    focusFirstStop();
     VBTools::WaitCursorOff();
 }
 
@@ -365,10 +366,24 @@ void CatalogueForm::orderTabChain()
             chain << button;
     chain << SuchTab << BMSeekEntkoppeln << SuchErgTab;
     VBTools::SetTabChain(chain);
+    m_chain = chain;
     // The result list keeps Tab for its cells: past its edges, and with
     // Ctrl+Tab anywhere in it, the focus goes on round the chain to the card.
     TabTools::AdvanceAlongChain(SuchErgTab, chain);
     TabTools::LeaveByCtrlTab(SuchErgTab);
+}
+
+void CatalogueForm::focusFirstStop()
+{
+    // The search gave its result list the focus; the form opens on the first
+    // control the user can take, so that the first keys go somewhere.
+    for (QWidget *w : std::as_const(m_chain)) {
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus) &&
+            !(w == SuchErgTab && SuchErgTab->DataRowCnt() == 0)) {
+            VBTools::SafeSetFocus(w);
+            return;
+        }
+    }
 }
 
 bool CatalogueForm::focusNextPrevChild(bool next)
@@ -603,12 +618,15 @@ void CatalogueForm::StartNewRecord()
     ClearStammCard();
     EnableStammFields();
     m_newRecord = true;
-    VBTools::SafeSetFocus(Code);
-    BMAccept->setDefault(true);
     if (VBTools::GetGlobalValue(VBTools::GVAutoCodeVerg).toString().trimmed() == QLatin1String("1")) {
         const QString code = MeravoBAS::GetFreienCode(tableNr()).trimmed();
         Code->setText(code == QLatin1String("0") ? QString() : code);
     }
+    // The proposed code is selected, so that a typed one replaces it, also
+    // where the focus was in Code already.
+    VBTools::SafeSetFocus(Code);
+    VBTools::SelectAllText(Code);
+    BMAccept->setDefault(true);
     if (m_seek)
         m_seek->SeekUnload(true);
 }
@@ -729,6 +747,7 @@ void CatalogueForm::Save()
         VBTools::WaitCursorOff();
         // The refusal points at the code, so that the next code typed replaces it.
         VBTools::SafeSetFocus(Code);
+        VBTools::SelectAllText(Code);
         return;
     }
     const QList<CardValue> typed = cardValues(false);

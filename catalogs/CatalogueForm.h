@@ -247,7 +247,9 @@ private:
     bool reread(qint32 recid, const QList<CardValue> &expected);
     void unload();
     void orderTabChain();
+    void focusFirstStop();
 
+    QList<QWidget *> m_chain;
     QWidget *m_top = nullptr;
     QVBoxLayout *m_topLayout = nullptr;
     QGridLayout *m_cardLayout = nullptr;

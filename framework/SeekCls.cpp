@@ -350,6 +350,8 @@ void SeekCls::loadWindow(QWidget *owner)
     m_windowCreated = true;
     m_window->SeekObject(this);
     m_window->setProperty("Tag", m_callerKey);
+    // The list keeps at least MinGridRows rows; the blank ones are no Tab stops.
+    m_window->Table->setTabDataRowsOnly(true);
     placeWindow();
 }
 
@@ -952,8 +954,10 @@ void SeekCls::setSeekErgTable(grid::SpreadGrid *Table, qint32 FORMHEIGHT, qint32
     m_cardHeight = FORMHEIGHT;
     m_cardMinHeight = MinFormHeight;
     ShowWindow = ShowSeekWindow;
-    if (Table)
+    if (Table) {
         TabTools::TabClearAll({Table});
+        Table->setTabDataRowsOnly(true);
+    }
     NewSeek = true;
 }
 

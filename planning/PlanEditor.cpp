@@ -1,8 +1,11 @@
 #include "planning/PlanEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <functional>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -23,6 +26,45 @@
 #include "util/VBToolsText.h"
 
 using namespace PlanForms;
+
+namespace {
+
+// Ctrl+Tab (Ctrl+Shift+Tab) leaves any control of the editor along its
+// chain, also a text that keeps Tab for itself; the grids do so on their own.
+class CtrlTabLeaves : public QObject {
+public:
+    CtrlTabLeaves(QWidget *editor, std::function<void(bool)> move)
+        : QObject(editor), m_editor(editor), m_move(std::move(move))
+    {
+        setObjectName(QStringLiteral("CtrlTabLeaves"));
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() != m_editor)
+            return false;
+        for (QWidget *p = w; p && p != m_editor; p = p->parentWidget()) {
+            if (qobject_cast<grid::SpreadGrid *>(p))
+                return false;
+        }
+        m_move(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+
+private:
+    QWidget *m_editor;
+    std::function<void(bool)> m_move;
+};
+
+}  // namespace
 
 PlanEditor::PlanEditor(QWidget *owner) : QWidget(owner, Qt::Window)
 {
@@ -73,6 +115,8 @@ void PlanEditor::orderTabChain()
     TabTools::AdvanceAlongChain(SeekTab, chain);
     for (grid::SpreadGrid *g : findChildren<grid::SpreadGrid *>())
         TabTools::LeaveByCtrlTab(g);
+    if (!findChild<QObject *>(QStringLiteral("CtrlTabLeaves"), Qt::FindDirectChildrenOnly))
+        new CtrlTabLeaves(this, [this](bool forward) { focusNextPrevChild(forward); });
 }
 
 void PlanEditor::startInitForm()

@@ -1,5 +1,6 @@
 #include "platform/grid/SpreadGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -691,7 +692,7 @@ void SpreadGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
     if (previous.isValid() && (oldCol != m_activeCol || oldRow != m_activeRow))
         emit leaveCell(oldCol, oldRow, m_activeCol, m_activeRow);
     if (m_editModePermanent && m_hasFocus && current.isValid() && !m_editor)
-        openEditor();
+        openEditor(nullptr, QString(), false);
 }
 
 bool SpreadGrid::isActiveEditable() const
@@ -705,7 +706,7 @@ void SpreadGrid::setEditModePermanent(bool on)
 {
     m_editModePermanent = on;
     if (on && m_hasFocus && !m_editor)
-        openEditor();
+        openEditor(nullptr, QString(), false);
 }
 
 void SpreadGrid::setEditMode(bool on)
@@ -740,7 +741,7 @@ void SpreadGrid::editorOpened(QWidget *editor)
     m_editor = editor;
 }
 
-void SpreadGrid::openEditor(QKeyEvent *forward, const QString &text)
+void SpreadGrid::openEditor(QKeyEvent *forward, const QString &text, bool dropDown)
 {
     if (!isActiveEditable())
         return;
@@ -751,7 +752,9 @@ void SpreadGrid::openEditor(QKeyEvent *forward, const QString &text)
     if (!m_editor)
         return;
     if (auto *combo = qobject_cast<QComboBox *>(m_editor.data())) {
-        if (!forward)
+        m_comboListKeyed = false;
+        combo->view()->installEventFilter(this);
+        if (!forward && dropDown)
             QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
     }
     if (forward) {
@@ -848,7 +851,7 @@ void SpreadGrid::focusMoved(QWidget *, QWidget *now)
         m_hasFocus = true;
         emit gotFocus();
         if (m_editModePermanent && !m_editor)
-            openEditor();
+            openEditor(nullptr, QString(), false);
     } else if (wasIn && !isIn) {
         m_hasFocus = false;
         endEdit(true);
@@ -904,6 +907,10 @@ bool SpreadGrid::editorKey(QWidget *editor, QKeyEvent *event)
         endEdit(true);
         return true;
     case Qt::Key_Escape:
+        // A combo cell that stays open takes each choice at once: there is
+        // no edit to undo, and Escape goes on to the form.
+        if (m_editModePermanent && qobject_cast<QComboBox *>(editor))
+            return false;
         endEdit(false);
         return true;
     case Qt::Key_Up:
@@ -1039,7 +1046,12 @@ void SpreadGrid::keyReleaseEvent(QKeyEvent *event)
 void SpreadGrid::tabMove(bool forward)
 {
     int col = m_activeCol, row = m_activeRow;
-    const int maxCols = MaxCols(), maxRows = MaxRows();
+    const int maxCols = MaxCols(), maxRows = m_tabDataRowsOnly ? DataRowCnt() : MaxRows();
+    // Backward from a blank row below the data: on at the last filled cell.
+    if (!forward && row > maxRows && maxRows >= 1) {
+        col = maxCols + 1;
+        row = maxRows;
+    }
     for (;;) {
         col += forward ? 1 : -1;
         if (col > maxCols) {
@@ -1243,6 +1255,9 @@ void SpreadGrid::mousePressEvent(QMouseEvent *event)
             toggleCell(col, row);
         else if (type == CellTypeComboBox && !m_editor)
             openEditor();
+        else if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()); combo && type == CellTypeComboBox)
+            // The click that brought the focus opened the editor already.
+            QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
     }
     emit cellClicked(col, row);
 }
@@ -1268,10 +1283,33 @@ void SpreadGrid::mouseMoveEvent(QMouseEvent *event)
     QTableView::mouseMoveEvent(event);
 }
 
+bool SpreadGrid::comboListKey(QComboBox *combo, QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+        if (key != Qt::Key_Escape)
+            m_comboListKeyed = true;
+        return false;
+    }
+    const QModelIndex moved = combo->view()->currentIndex();
+    if (m_comboListKeyed && moved.isValid())
+        combo->setCurrentIndex(moved.row());
+    m_comboListKeyed = false;
+    combo->hidePopup();
+    QKeyEvent copy(QEvent::KeyPress, key, event->modifiers(), event->text());
+    QCoreApplication::sendEvent(combo, &copy);
+    return true;
+}
+
 bool SpreadGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == viewport())
         m_keyFromEditor = event;
+    if (event->type() == QEvent::KeyPress) {
+        auto *combo = qobject_cast<QComboBox *>(m_editor.data());
+        if (combo && watched == combo->view())
+            return comboListKey(combo, static_cast<QKeyEvent *>(event));
+    }
     if (event->type() == QEvent::MouseMove) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *me = static_cast<QMouseEvent *>(event);

@@ -26,6 +26,7 @@
 #include "platform/grid/SheetModel.h"
 #include "platform/grid/SpreadTypes.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace grid {
@@ -238,6 +239,11 @@ public:
     // Whether Tab moves between cells (and raises advance at the edges).
     bool ProcessTab() const { return m_processTab; }
     void setProcessTab(bool on) { m_processTab = on; }
+    // Whether Tab stops only at the rows up to the last one holding data: a
+    // list's blank rows below are left out (advance comes after its last
+    // filled row).
+    bool TabDataRowsOnly() const { return m_tabDataRowsOnly; }
+    void setTabDataRowsOnly(bool on) { m_tabDataRowsOnly = on; }
 
     // ---- Display ----
     bool Redraw() const { return m_redraw; }
@@ -371,7 +377,13 @@ private:
     bool editorKey(QWidget *editor, QKeyEvent *event);
     void editorOpened(QWidget *editor);
     void storeEditorText(int col, int row, const QString &text, int comboIndex);
-    void openEditor(QKeyEvent *forward = nullptr, const QString &text = QString());
+    // Opens the active cell's editor; a combo cell drops its list down only
+    // where the user asked for the cell (a click, Enter, F2), not where the
+    // focus merely arrived.
+    void openEditor(QKeyEvent *forward = nullptr, const QString &text = QString(), bool dropDown = true);
+    // Tab in a combo cell's open list: the entry moved to with the keys is
+    // taken, the list closes and the key goes on as Tab in the cell.
+    bool comboListKey(QComboBox *combo, QKeyEvent *event);
     void endEdit(bool commit);
     void tabMove(bool forward);
     void moveActive(int dCol, int dRow);
@@ -395,6 +407,7 @@ private:
     bool m_changeMade = false;
     bool m_autoClipboard = true;
     bool m_processTab = true;
+    bool m_tabDataRowsOnly = false;
     bool m_hasFocus = false;
     bool m_applyingSizes = false;
     int m_selectBlockOptions = SelectBlockCols | SelectBlockRows | SelectBlockBlocks | SelectBlockAll;
@@ -429,6 +442,8 @@ private:
     int m_editCol = 0, m_editRow = 0;
     bool m_editChanged = false;
     bool m_forwarding = false;
+    // Keys moved the current entry of the open combo list.
+    bool m_comboListKeyed = false;
     // The key on its way up from the cell editor (it passed the viewport).
     const QEvent *m_keyFromEditor = nullptr;
 };

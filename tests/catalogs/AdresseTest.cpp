@@ -122,3 +122,17 @@ TEST_F(AdresseTest, ASecondWorkstationKeepsTheFirstOnesSave)
     testsupport::runClinicCases(*other, start);
     other->close();
 }
+
+// The clinic's form opens with the focus in Kürzel and the code selected: a
+// typed code replaces it.
+TEST_F(AdresseTest, OpensWithTheCodeSelectedSoATypedCodeReplacesIt)
+{
+    Adresse *form = CatalogueForm::make<Adresse>(nullptr);
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Code->hasFocus(); }, 5000));
+    EXPECT_EQ(form->Code->selectedText(), "K1");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K9"));
+    EXPECT_EQ(form->Code->text(), "K9");
+    delete form;
+}

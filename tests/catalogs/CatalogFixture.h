@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +139,14 @@ protected:
     {
         box->setText(text);
         emit box->textEdited(text);
+    }
+
+    // Shows the form as the active window and clicks Neu.
+    static void showAndClickNew(CatalogueForm *form)
+    {
+        form->show();
+        QApplication::setActiveWindow(form);
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
     }
 
     // Searches by typing the criterion into a column of SuchTab.

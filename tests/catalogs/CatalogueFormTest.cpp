@@ -2,6 +2,7 @@
 // staff form.
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QScreen>
@@ -9,10 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "catalogs/Bereiche.h"
+#include "catalogs/Checkpoints.h"
+#include "catalogs/Desinfekt.h"
+#include "catalogs/Gruppe.h"
 #include "catalogs/STDText.h"
 #include "catalogs/StammTSL.h"
+#include "catalogs/Symbol.h"
+#include "platform/richtext/RichTextBox.h"
 #include "framework/SeekCls.h"
 #include "framework/UnsavedWork.h"
+#include "platform/ui/AltLetters.h"
 #include "tests/catalogs/CatalogFixture.h"
 
 class CatalogueFormTest : public CatalogFixture {
@@ -564,4 +572,86 @@ TEST_F(CatalogueFormTest, ALookUpWhoseEditorIsGoneAsksNothing)
     delete editor->window;
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(form.isNull());
+}
+
+// Every installation proposes a free code after Neu. It is selected: the code
+// the user types replaces it and is the one stored.
+TEST_F(CatalogueFormTest, ACodeTypedAfterNeuReplacesTheProposedOneAndIsStored)
+{
+    VBTools::SetGlobalValue(VBTools::GVAutoCodeVerg, vb::Variant(QStringLiteral("1")));
+    exec("INSERT INTO MV_GRUPPEN (GRP_TYP, GRP_RECID, GRP_CODE, GRP_BEZEICH, GRP_GRUPPE) VALUES (1, 1, 'B', 'Bad', 201)");
+    QFile picture(path("sym/T8A.wmf"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("not shown here");
+    picture.close();
+    struct Case {
+        const char *name;
+        std::function<CatalogueForm *()> open;
+        // What else the form needs before it saves.
+        std::function<void(CatalogueForm *)> fill;
+    };
+    const auto named = [](CatalogueForm *form) { type(form->Bezeich, "Name"); };
+    const Case cases[] = {
+        {"Häufigkeiten", [] { return CatalogueForm::make<StammTSL>(nullptr, 14); }, named},
+        {"Personal", [] { return CatalogueForm::make<StammTSL>(nullptr, 379); }, named},
+        {"Bereiche",
+         [] {
+             framework::HandOver().PlanungsArt = 1;
+             return CatalogueForm::make<Bereiche>(nullptr);
+         },
+         named},
+        {"Standardtexte", [] { return CatalogueForm::make<STDText>(nullptr); },
+         [](CatalogueForm *form) { static_cast<STDText *>(form)->RtfTextFeld->setPlainText(QStringLiteral("Text")); }},
+        {"Desinfektionsmittel", [] { return CatalogueForm::make<Desinfekt>(nullptr); }, named},
+        {"Kataloggruppen", [] { return CatalogueForm::make<Gruppe>(nullptr); }, named},
+        {"Objekte/Checkpunkte", [] { return CatalogueForm::make<Checkpoints>(nullptr); },
+         [named](CatalogueForm *form) {
+             named(form);
+             auto *objects = static_cast<Checkpoints *>(form);
+             objects->Listtab->setCellText(1, 1, QStringLiteral("1"));
+             objects->Listtab->setCellText(2, 1, QStringLiteral("B"));
+         }},
+        {"Symbole", [] { return CatalogueForm::make<Symbol>(nullptr); }, named},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CatalogueForm> form = c.open();
+        showAndClickNew(form);
+        ASSERT_EQ(form->state(), 1);
+        ASSERT_TRUE(form->Code->hasFocus());
+        EXPECT_EQ(form->Code->text(), "1") << "the proposed code";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("T8A"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        c.fill(form);
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+        EXPECT_EQ(form->state(), 0);
+        const qint16 table = form->tableNr();
+        EXPECT_EQ(value(QStringLiteral("SELECT MAX(%1CODE) FROM %2 WHERE %1CODE <> 'B'")
+                            .arg(DBTOOLS::GetTabPrefix(table), DBTOOLS::GetTabName(table))),
+                  "T8A");
+        delete form.data();
+        testsupport::messages().clear();
+    }
+}
+
+// Alt with a letter that is no access key of the form (Datei → Beenden from
+// habit, while the main menus are shut) types nothing into the field;
+// characters typed with AltGr do. The program installs the filter at start.
+TEST_F(CatalogueFormTest, AltLettersThatAreNoAccessKeysLeaveTheTextAsItWas)
+{
+    ui::InstallAltLetterFilter(*qApp);
+    StammTSL *form = open();
+    showAndClickNew(form);
+    ASSERT_EQ(form->state(), 1);
+    form->Bezeich->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form->Bezeich, QStringLiteral("Bad"));
+    for (const Qt::Key key : {Qt::Key_D, Qt::Key_B, Qt::Key_Y})
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+    EXPECT_EQ(form->Bezeich->text(), "Bad");
+    EXPECT_EQ(form->state(), 1);
+    // AltGr on X11 comes without Alt, as the group switch.
+    QTest::keyClick(QApplication::focusWidget(), '@', Qt::GroupSwitchModifier);
+    EXPECT_EQ(form->Bezeich->text(), "Bad@");
+    delete form;
 }

@@ -2,6 +2,8 @@
 // the card top to bottom, then the buttons, then the search, stops only
 // where the focus shows, and goes on from the result list to the card.
 
+#include <QAbstractItemView>
+#include <QFile>
 #include <QPushButton>
 
 #include "catalogs/Adresse.h"
@@ -141,7 +143,9 @@ TEST_F(TabOrderTest, TheResultListHandsTheFocusOnToTheCard)
 
             form->BMSeekEntkoppeln->setFocus(Qt::OtherFocusReason);
             EXPECT_EQ(press(Qt::Key_Tab), filled ? "SuchErgTab" : c.first) << "Tab from the control before the list";
-            into(list, list->MaxCols(), list->MaxRows());
+            // The last cell is that of the last filled row: the blank rows
+            // below it are no stops.
+            into(list, list->MaxCols(), std::max(1, list->DataRowCnt()));
             EXPECT_EQ(press(Qt::Key_Tab), c.first) << "Tab at the last cell";
             into(list, 2, 2);
             EXPECT_EQ(press(Qt::Key_Tab, Qt::ControlModifier), c.first) << "Ctrl+Tab in a cell";
@@ -153,5 +157,124 @@ TEST_F(TabOrderTest, TheResultListHandsTheFocusOnToTheCard)
             delete form.data();
             testsupport::messages().clear();
         }
+    }
+}
+
+// The HTML-Link cell opens no list where Tab arrives: F4 opens it. Tab in the
+// open list takes the entry moved to and goes on; Escape in it closes only the
+// list, the new record stays as typed, and Escape in the closed cell is the
+// form's cancel.
+TEST_F(TabOrderTest, TheLinkListOpensOnRequestAndTabOrEscapeLetTheKeyboardGo)
+{
+    QFile document(path("prod/Plan.pdf"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.close();
+    exec("INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP) VALUES (1, 'M', 'Merkblatt Hände', 0), "
+         "(2, 'N', 'Merkblatt Küche', 0)");
+    struct Case {
+        const char *name;
+        std::function<CatalogueForm *()> open;
+        const char *after;  // the stop after the link
+    };
+    const Case cases[] = {
+        {"Desinfektionsmittel", [] { return CatalogueForm::make<Desinfekt>(nullptr); }, "SSTab1"},
+        {"Objekte/Checkpunkte", [] { return CatalogueForm::make<Checkpoints>(nullptr); }, "BMAccept"},
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), key, modifiers);
+        QApplication::processEvents();
+    };
+    const auto listOpen = [] { return QApplication::activePopupWidget() != nullptr; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CatalogueForm> form = c.open();
+        showAndClickNew(form);
+        ASSERT_EQ(form->state(), 1);
+        QTest::keyClicks(form->Code, QStringLiteral("T8A"));
+        auto *link = form->findChild<grid::SpreadGrid *>(QStringLiteral("LinkComTab"));
+        ASSERT_NE(link, nullptr);
+
+        link->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_FALSE(listOpen()) << "Tab arriving opens no list";
+        press(Qt::Key_F4);
+        ASSERT_TRUE(listOpen());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        auto *view = QApplication::activePopupWidget()->findChild<QAbstractItemView *>();
+        ASSERT_NE(view, nullptr);
+        const QString chosen = view->currentIndex().data().toString();
+        EXPECT_FALSE(chosen.isEmpty());
+        press(Qt::Key_Tab);
+        EXPECT_FALSE(listOpen());
+        EXPECT_EQ(testsupport::focusName(), c.after);
+        EXPECT_EQ(link->cellText(1, 1), chosen);
+
+        link->setFocus(Qt::BacktabFocusReason);
+        QApplication::processEvents();
+        press(Qt::Key_F4);
+        ASSERT_TRUE(listOpen());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(listOpen());
+        EXPECT_EQ(testsupport::focusName(), "LinkComTab");
+        EXPECT_EQ(form->state(), 1) << "the form keeps its new record";
+        EXPECT_EQ(form->Code->text(), "T8A");
+        EXPECT_EQ(link->cellText(1, 1), chosen);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(form->state(), 0) << "Escape outside the list cancels the new record";
+
+        testsupport::messages().answerNext(ui::AnswerNo);
+        form->close();
+        delete form.data();
+        testsupport::messages().clear();
+    }
+}
+
+// A catalogue form opens on its first control that takes the focus (with no
+// record shown that is Neu), never in its result list. Tab walks only the
+// filled rows of the list: after the last cell of its last filled row the
+// focus goes on round the chain.
+TEST_F(TabOrderTest, AFreshFormOpensOnNeuAndTabWalksOnlyTheFilledRows)
+{
+    // No rows, one, and more than the list shows (eight) and keeps (18).
+    for (const int rows : {0, 1, 25}) {
+        SCOPED_TRACE(rows);
+        exec("DELETE FROM MV_HAEUFIGKEIT");
+        for (int i = 1; i <= rows; ++i)
+            exec(QStringLiteral("INSERT INTO MV_HAEUFIGKEIT (HAE_RECID, HAE_CODE, HAE_BEZEICH) VALUES (%1, 'C%1', 'H%1')")
+                     .arg(i));
+        QPointer<CatalogueForm> form = CatalogueForm::make<StammTSL>(nullptr, 14);
+        form->show();
+        QApplication::setActiveWindow(form);
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::focusName(), "BMAccept");
+        grid::SpreadGrid *list = form->SuchErgTab;
+        if (rows > 0) {
+            search(form, 5, QStringLiteral("*"));
+            ASSERT_EQ(list->DataRowCnt(), rows);
+        }
+        // Tab from the control before the list, until the focus leaves it.
+        form->BMSeekEntkoppeln->setFocus(Qt::TabFocusReason);
+        int listStops = 0, lastRow = 0, blankStops = 0;
+        QString after;
+        for (int i = 0; i < 400 && after.isEmpty(); ++i) {
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+            QApplication::processEvents();
+            const QString name = testsupport::focusName();
+            if (name != QLatin1String("SuchErgTab")) {
+                after = name;
+                break;
+            }
+            ++listStops;
+            lastRow = std::max(lastRow, list->ActiveRow());
+            if (list->ActiveRow() > rows)
+                ++blankStops;
+        }
+        EXPECT_EQ(blankStops, 0);
+        EXPECT_EQ(lastRow, rows) << "the list is walked to its last filled row";
+        EXPECT_EQ(listStops > 0, rows > 0) << "an empty list is no stop";
+        // Past the list the card: its code where a hit is shown.
+        EXPECT_EQ(after, rows > 0 ? "Code" : "BMAccept");
+        delete form.data();
     }
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -72,25 +75,45 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
             return static_cast<PlanEditor *>(new PlanungAW);
         };
     };
+    // Ctrl+Tab (Ctrl+Shift+Tab) from a text field of a new line: where it goes.
+    struct CtrlTab {
+        const char *from;
+        bool forward;
+        const char *to;
+    };
     struct Case {
         const char *name;
         std::function<PlanEditor *()> open;
         qint32 line;
         // While a new line is entered the trees and the search are shut.
         QStringList newLine, shownLine;
+        QList<CtrlTab> ctrlTab;
     };
+    const QList<CtrlTab> leafletTexts{
+        {"RTFWARUM", true, "Text1"}, {"Text1", true, "BMStandardtext"}, {"Text1", false, "RTFWARUM"}};
     const Case cases[] = {
         {"Bereiche", areaEditor, 10, areaPlan + QStringList{"BMAccept", "BMEnd", "SeekTab"},
-         areaPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"}},
+         areaPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"},
+         {{"Text1", true, "BMTEXTDOWN"}, {"Text1", false, "DesTab"}}},
         {"Hautschutz", [] { return static_cast<PlanEditor *>(new PLANHand); }, 12,
          skinPlan + QStringList{"BMAccept", "BMEnd"},
-         skinPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"}},
+         skinPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"},
+         {{"Text1", true, "BMAlle"}, {"Text1", false, "DesTab3"}}},
         {"Merkblätter", leafletEditor(2), 11, leaflet + QStringList{"BMAccept", "BMEnd", "BMtvExpand", "SeekTab"},
-         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "BMtvExpand", "SeekTab"}},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "BMtvExpand", "SeekTab"}, leafletTexts},
         {"Pflegestandards", leafletEditor(3), 13, leaflet + QStringList{"BMAccept", "BMEnd", "SeekTab"},
-         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}, leafletTexts},
         {"Aufbereitung", leafletEditor(4), 14, leaflet + QStringList{"BMAccept", "BMEnd", "SeekTab"},
-         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}, leafletTexts},
+    };
+    const auto textOf = [](const QWidget *w) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(w))
+            return line->text();
+        if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+            return plain->toPlainText();
+        if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+            return rich->toPlainText();
+        return QStringLiteral("<no text field>");
     };
     const auto joined = [](const QStringList &walk) { return walk.join(QStringLiteral(", ")).toStdString(); };
     for (const Case &c : cases) {
@@ -105,6 +128,21 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         ASSERT_EQ(form->FormShowMode->Value(), 1);
         ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
         EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.newLine + QStringList{"Objekttab"}));
+
+        // Ctrl+Tab leaves the text fields too, and types nothing there.
+        for (const CtrlTab &row : c.ctrlTab) {
+            SCOPED_TRACE(std::string(row.from) + (row.forward ? " Ctrl+Tab" : " Ctrl+Shift+Tab"));
+            auto *field = form->findChild<QWidget *>(QLatin1String(row.from));
+            ASSERT_NE(field, nullptr);
+            field->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(field->hasFocus());
+            const QString before = textOf(field);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), row.forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            row.forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(testsupport::focusName(), row.to);
+            EXPECT_EQ(textOf(field), before);
+        }
 
         // A line shown from the tree; Alt+O goes to its first object.
         QTest::mouseClick(form->BMEnd, Qt::LeftButton);

@@ -42,7 +42,8 @@ inline QString focusName()
 // control it came back to, "(stays)" where the focus stayed put, or
 // "(stuck)" where Tab kept it moving inside one control. In a grid, which
 // keeps Tab for its cells, it presses Ctrl+Tab, the key that leaves a
-// control using Tab.
+// control using Tab. A list that drops down where Tab arrives keeps the
+// keyboard: the walk ends there with "(list open)".
 inline QStringList tabWalk()
 {
     const auto focusGrid = []() -> grid::SpreadGrid * {
@@ -60,12 +61,14 @@ inline QStringList tabWalk()
     QStringList walk{focusName()};
     QString last = where();
     for (int i = 0; i < 1000; ++i) {
-        // A list that dropped down when its box got the focus is closed first.
-        if (QWidget *list = QApplication::activePopupWidget())
-            list->close();
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab,
                         focusGrid() ? Qt::ControlModifier : Qt::NoModifier);
         QApplication::processEvents();
+        if (QWidget *list = QApplication::activePopupWidget()) {
+            list->close();
+            walk << focusName() << QStringLiteral("(list open)");
+            return walk;
+        }
         const QString name = focusName();
         const QString now = where();
         if (now == last) {

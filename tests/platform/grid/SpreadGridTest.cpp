@@ -547,3 +547,112 @@ TEST_F(GridTest, ExportWritesASpreadsheetFile)
     EXPECT_TRUE(xml.contains("<Data ss:Type=\"Number\">42</Data>"));
     EXPECT_FALSE(grid->ExportToExcel("/nonexistent-folder/x.xls", "Blatt"));
 }
+
+// A list keeps blank rows below its data for the look; with TabDataRowsOnly
+// Tab leaves after the last filled row and Shift+Tab from a blank row goes
+// back to the last filled cell.
+TEST_F(GridTest, TabStopsOnlyAtFilledRowsWhereAsked)
+{
+    grid->setCellText(1, 1, "a");
+    grid->setCellText(2, 2, "b");
+    const struct {
+        const char *name;
+        bool dataRowsOnly;
+        QPoint from;
+        bool forward;
+        QPoint to;  // (0, 0): the grid raises advance
+    } cases[] = {
+        {"Tab at the last filled cell", true, {3, 2}, true, {0, 0}},
+        {"Tab inside the data", true, {3, 1}, true, {1, 2}},
+        {"Tab on a blank row", true, {1, 4}, true, {0, 0}},
+        {"Shift+Tab on a blank row", true, {2, 4}, false, {3, 2}},
+        {"Shift+Tab at the first cell", true, {1, 1}, false, {0, 0}},
+        {"blank rows are stops by default", false, {3, 2}, true, {1, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setTabDataRowsOnly(c.dataRowsOnly);
+        QList<bool> advances;
+        const auto connection =
+            QObject::connect(grid, &SpreadGrid::advance, grid, [&](bool forward) { advances.append(forward); });
+        grid->SetActiveCell(c.from.x(), c.from.y());
+        c.forward ? key(Qt::Key_Tab) : key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QObject::disconnect(connection);
+        if (c.to.isNull()) {
+            EXPECT_EQ(advances, (QList<bool>{c.forward}));
+        } else {
+            EXPECT_TRUE(advances.isEmpty());
+            EXPECT_EQ(QPoint(grid->ActiveCol(), grid->ActiveRow()), c.to);
+        }
+    }
+}
+
+// A combo cell that the focus reaches opens no list; F4, Alt+Down or a click
+// opens it. Tab in the open list takes the entry moved to with the keys (none
+// moved: the cell keeps its value) and goes on as Tab in the cell; Escape
+// closes only the list.
+TEST_F(GridTest, AComboCellOpensItsListOnRequestAndTabInTheListMovesOn)
+{
+    grid->setCol(1);
+    grid->setRow(1);
+    grid->setCellType(CellTypeComboBox);
+    grid->setTypeComboBoxList("Apfel\tBirne\tKirsche");
+    grid->setTypeComboBoxCurSel(0);
+    grid->setEditModePermanent(true);
+    const auto press = [](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), k, mods);
+        QApplication::processEvents();
+    };
+    const auto listOpen = [] { return QApplication::activePopupWidget() != nullptr; };
+    const auto enter = [this] {
+        other->setFocus();
+        grid->SetActiveCell(1, 1);
+        grid->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char *name;
+        Qt::Key open;
+        Qt::KeyboardModifiers openMods;
+        QList<Qt::Key> keys;  // in the open list, before Tab
+        const char *value;
+    } cases[] = {
+        {"F4, two down, Tab", Qt::Key_F4, {}, {Qt::Key_Down, Qt::Key_Down}, "Kirsche"},
+        {"Alt+Down, Tab", Qt::Key_Down, Qt::AltModifier, {}, "Kirsche"},
+        {"F4, up, Tab", Qt::Key_F4, {}, {Qt::Key_Up}, "Birne"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        enter();
+        ASSERT_TRUE(grid->EditMode());
+        EXPECT_FALSE(listOpen()) << "the focus arriving opens no list";
+        press(c.open, c.openMods);
+        ASSERT_TRUE(listOpen());
+        for (Qt::Key k : c.keys)
+            press(k);
+        press(Qt::Key_Tab);
+        EXPECT_FALSE(listOpen());
+        EXPECT_EQ(grid->cellText(1, 1), c.value);
+        EXPECT_EQ(QPoint(grid->ActiveCol(), grid->ActiveRow()), QPoint(2, 1)) << "Tab went on to the next cell";
+    }
+
+    // Escape closes the list only; the edit and its value stay.
+    enter();
+    press(Qt::Key_F4);
+    ASSERT_TRUE(listOpen());
+    press(Qt::Key_Down);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(listOpen());
+    EXPECT_TRUE(grid->EditMode());
+    EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(grid->cellText(1, 1), "Birne");
+
+    // A click on the cell opens the list.
+    other->setFocus();
+    QApplication::processEvents();
+    click(1, 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(listOpen());
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
+}

@@ -1,0 +1,83 @@
+// Alt with a letter that no access key took types nothing; AltGr characters,
+// which X11 delivers with the group switch and without Alt (and other systems
+// as Ctrl+Alt), still type, and the key itself still reaches the window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/ui/AltLetters.h"
+
+namespace {
+
+// A window that notes the Alt keys its fields leave to it.
+class Window : public QWidget {
+public:
+    QList<int> altKeys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->modifiers() & Qt::AltModifier)
+            altKeys << event->key();
+        QWidget::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+TEST(AltLetters, OnlyPlainAltLosesItsCharacter)
+{
+    ui::InstallAltLetterFilter(*qApp);
+    ui::InstallAltLetterFilter(*qApp);  // once is enough: a second call adds nothing
+    Window window;
+    auto *field = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("&Neu"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    const struct {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        const char *typed;
+    } cases[] = {
+        {"Alt+D", Qt::Key_D, Qt::AltModifier, QStringLiteral("d"), ""},
+        {"Alt+Shift+B", Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("B"), ""},
+        {"Alt+7", Qt::Key_7, Qt::AltModifier, QStringLiteral("7"), ""},
+        {"AltGr+Q on X11", Qt::Key_At, Qt::GroupSwitchModifier, QStringLiteral("@"), "@"},
+        {"AltGr+E on X11", Qt::Key_E, Qt::GroupSwitchModifier, QString(QChar(0x20AC)), "\u20AC"},
+        {"AltGr+M without modifiers", Qt::Key_M, Qt::NoModifier, QString(QChar(0xB5)), "\u00B5"},
+        {"AltGr as Ctrl+Alt", Qt::Key_BraceLeft, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("{"), "{"},
+        {"AltGr+Alt on X11", Qt::Key_AsciiTilde, Qt::AltModifier | Qt::GroupSwitchModifier, QStringLiteral("~"), "~"},
+        {"plain letter", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->clear();
+        window.altKeys.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(field, &press);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        if (c.modifiers == Qt::AltModifier)
+            EXPECT_TRUE(window.altKeys.contains(c.key)) << "the window still sees the key";
+    }
+    // An access key still acts.
+    field->clear();
+    QTest::keyClick(field, Qt::Key_N, Qt::AltModifier);
+    // The button clicks itself a moment later, as it shows the press.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000));
+    EXPECT_TRUE(field->text().isEmpty());
+}
