@@ -7,6 +7,12 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include <csignal>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "data/DataSchema.h"
 #include "platform/db/Engine.h"
 #include "shell/Passwords.h"
@@ -965,6 +971,50 @@ TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
         EXPECT_TRUE(err.contains(QLatin1String(c.says))) << err.toStdString();
         EXPECT_FALSE(err.contains(QLatin1String("password"))) << err.toStdString();
         EXPECT_EQ(testsupport::folderContents(installation()), held);
+    }
+}
+
+// Ctrl+C or a kill at meravo-install's password prompt on a terminal: the
+// terminal has its echo back, and the run ends by that signal, having
+// written nothing.
+TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
+{
+    for (const int stop : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(stop == SIGINT ? "SIGINT" : "SIGTERM");
+        QDir(installation()).removeRecursively();
+        const QByteArray program = QByteArrayLiteral(MERAVO_INSTALL_PROGRAM);
+        const QByteArray folder = QFile::encodeName(installation());
+        const QByteArray config = "XDG_CONFIG_HOME=" + QFile::encodeName(path("config"));
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::unsetenv("MERAVO_SUPERVISOR_PASSWORD");
+            ::putenv(const_cast<char *>(config.constData()));
+            ::execl(program.constData(), program.constData(), folder.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        // Waits for the prompt itself, however long the start takes.
+        QByteArray shown;
+        char buffer[256];
+        while (!shown.contains("SUPERVISOR's first password: ")) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, n);
+        }
+        ASSERT_TRUE(shown.contains("SUPERVISOR's first password: ")) << shown.toStdString();
+        termios mode{};
+        ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+        EXPECT_EQ(mode.c_lflag & ECHO, tcflag_t(0));
+        ::kill(child, stop);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << status;
+        ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+        EXPECT_NE(mode.c_lflag & ECHO, tcflag_t(0));
+        ::close(terminal);
+        EXPECT_FALSE(QFileInfo::exists(installation()));
     }
 }
 
