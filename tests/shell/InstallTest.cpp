@@ -930,19 +930,60 @@ TEST_F(InstallTest, AFailureEndsInTheReasonOfTheEngineOrTheSystem)
     }
 }
 
-// A folder that meravo-install refuses is refused before SUPERVISOR's
-// password is asked: with no password given and none to read, the refusal
-// gives the folder's reason, not the missing password.
+// meravo-install with `args` on a terminal of its own, with no password in
+// its environment and `config` as its Windows folder; the terminal's side
+// of the test goes to `terminal`.
+pid_t startOnTerminal(const QStringList &args, const QString &config, int &terminal)
+{
+    const QByteArray program = QByteArrayLiteral(MERAVO_INSTALL_PROGRAM);
+    QList<QByteArray> words{program};
+    for (const QString &a : args)
+        words.append(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    QByteArray home = "XDG_CONFIG_HOME=" + QFile::encodeName(config);
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        for (const char *name : {"MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD"})
+            ::unsetenv(name);
+        ::putenv(home.data());
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execv(program.constData(), argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// What the terminal shows until it shows `until` or the program ends.
+QByteArray readTerminal(int terminal, const QByteArray &until)
+{
+    QByteArray shown;
+    char buffer[256];
+    while (!shown.contains(until)) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, n);
+    }
+    return shown;
+}
+
+// A folder that meravo-install refuses is refused before any password is
+// asked: on a terminal, no prompt comes before the folder's reason.
 TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
 {
     struct Case {
         const char *name;
         std::function<void()> folder;
+        bool server;
         const char *says;
     };
     const Case cases[] = {
         {"an INI file linked to one that is gone",
-         [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, "does not exist"},
+         [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, false,
+         "does not exist"},
         {"a database of an installation without its INI file",
          [this] {
              QDir().mkpath(path("inst/db"));
@@ -950,26 +991,37 @@ TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("Datenbank\n");
          },
-         "holds no Meravo.INI but files"},
+         false, "holds no Meravo.INI but files"},
+        {"a server installation's folder that an interrupted run left",
+         [this] {
+             QFile f(path("inst/Meravo.INI.unfinished"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[SQL Server]\nServertype=MSSERVER\n[Unfinished install]\n");
+         },
+         true, "interrupted"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         folderWithOwnFile();
         c.folder();
         const QMap<QString, QByteArray> held = testsupport::folderContents(installation());
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), {installation()});
-        p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(120000));
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QLatin1String(c.says))) << err.toStdString();
-        EXPECT_FALSE(err.contains(QLatin1String("password"))) << err.toStdString();
+        QStringList args{installation()};
+        if (c.server)
+            args << QStringLiteral("--server") << QStringLiteral("nirgends") << QStringLiteral("--database")
+                 << QStringLiteral("meravo") << QStringLiteral("--user") << QStringLiteral("meravo");
+        int terminal = -1;
+        const pid_t child = startOnTerminal(args, path("config"), terminal);
+        ASSERT_GE(child, 0);
+        // Every prompt of the tool names a password: one shown is ended.
+        const QByteArray shown = readTerminal(terminal, "assword");
+        if (shown.contains("assword"))
+            ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(terminal);
+        EXPECT_FALSE(shown.contains("assword")) << shown.toStdString();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
         EXPECT_EQ(testsupport::folderContents(installation()), held);
     }
 }
@@ -982,27 +1034,11 @@ TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
     for (const int stop : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(stop == SIGINT ? "SIGINT" : "SIGTERM");
         QDir(installation()).removeRecursively();
-        const QByteArray program = QByteArrayLiteral(MERAVO_INSTALL_PROGRAM);
-        const QByteArray folder = QFile::encodeName(installation());
-        const QByteArray config = "XDG_CONFIG_HOME=" + QFile::encodeName(path("config"));
         int terminal = -1;
-        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        const pid_t child = startOnTerminal({installation()}, path("config"), terminal);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::unsetenv("MERAVO_SUPERVISOR_PASSWORD");
-            ::putenv(const_cast<char *>(config.constData()));
-            ::execl(program.constData(), program.constData(), folder.constData(), static_cast<char *>(nullptr));
-            ::_exit(127);
-        }
         // Waits for the prompt itself, however long the start takes.
-        QByteArray shown;
-        char buffer[256];
-        while (!shown.contains("SUPERVISOR's first password: ")) {
-            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            shown.append(buffer, n);
-        }
+        const QByteArray shown = readTerminal(terminal, "SUPERVISOR's first password: ");
         ASSERT_TRUE(shown.contains("SUPERVISOR's first password: ")) << shown.toStdString();
         termios mode{};
         ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
