@@ -599,7 +599,7 @@ bool readRecord(const QString &folder, const QString &record, bool remove, Recor
     }
     if (!remove)
         return true;
-    if (::unlinkat(root.get(), recordName.constData(), 0) != 0)
+    if (::unlinkat(root.get(), recordName.constData(), 0) != 0 && errno != ENOENT)
         return removeFailed(QFileInfo(record).fileName(), errno);
     reading.removed.append(record);
     // The installation folder itself, when the run made it: through its
