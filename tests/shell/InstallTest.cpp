@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -713,6 +714,11 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         ASSERT_TRUE(child.isEmpty()) << child.toStdString();
         const QString record = shell::UnfinishedInstallRecord(installation());
         ASSERT_FALSE(record.isEmpty());
+        // A server run's record holds the role's password.
+        struct stat recordMode {};
+        ASSERT_EQ(::stat(QFile::encodeName(record).constData(), &recordMode), 0);
+        if (c.server)
+            EXPECT_EQ(recordMode.st_mode & 0777, 0600u);
         const QMap<QString, QString> left = listing(installation());
         QStringList made;
         for (auto it = left.begin(); it != left.end(); ++it)
