@@ -208,10 +208,16 @@ DataSchema::NewDatabase newDatabase(DataSchema::Kind kind, const QString &hash)
     return options;
 }
 
+// The tables and first rows in the empty database file `path`, which the
+// undo made and recorded.
 bool createDatabase(const QString &path, const DataSchema::Description &description, DataSchema::Kind kind,
                     const QString &hash, QString *error)
 {
-    if (!DataSchema::CreateDatabaseFile(path, description, newDatabase(kind, hash), true))
+    std::unique_ptr<db::Database> database = db::engine().workspace(0)->openDatabase(path, 0, false);
+    if (!database)
+        return fail(error, QStringLiteral("%1 cannot be opened: %2").arg(path, db::engine().errors().description()));
+    DBTOOLS::SetCurrentDB(std::move(database));
+    if (!DataSchema::CreateSchema(description, newDatabase(kind, hash), true))
         return fail(error, DataSchema::LastError());
     const bool ok = setClinicSetting(error);
     return ok;
@@ -1203,7 +1209,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
     }
 
     InstallUndo undo;
-    undo.onEmptyFileMade([&](const QString &) { reached(options, InstallStage::CopyMade); });
+    undo.onEmptyFileMade([&](const QString &) { reached(options, InstallStage::FileMade); });
     if (!startRecord(undo, p, ini, false, error) || !makeFolders(undo, folder, error) ||
         !copySiteFilesInto(undo, folder, p.program, error))
         return InstallResult::Failed;
@@ -1281,7 +1287,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
         return InstallResult::Failed;
 
     InstallUndo undo;
-    undo.onEmptyFileMade([&](const QString &) { reached(o.base, InstallStage::CopyMade); });
+    undo.onEmptyFileMade([&](const QString &) { reached(o.base, InstallStage::FileMade); });
     if (!startRecord(undo, p, ini, true, error) || !makeFolders(undo, p.folder, error) ||
         !copySiteFilesInto(undo, p.folder, p.program, error))
         return InstallResult::Failed;

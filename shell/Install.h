@@ -26,7 +26,7 @@ namespace shell {
 // reaches them; one on a server reaches LastStep before Server.
 enum class InstallStage {
     Files,          // the record of the run, the folders and the site files are written
-    CopyMade,       // told for each copy: its file is made empty and recorded, not yet filled
+    FileMade,       // told for each copy and database: its file is made empty and recorded, not yet filled
     StartDatabase,  // the start database is written, not yet closed
     DataDatabase,   // the demo's data database is written, not yet closed
     DemoFiles,      // the demo's pictures and documents are copied

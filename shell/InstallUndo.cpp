@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "data/DBTOOLS.h"
+#include "platform/db/Engine.h"
 
 namespace shell {
 
@@ -107,6 +109,20 @@ bool writeAll(int fd, const QByteArray &bytes)
         done += n;
     }
     return true;
+}
+
+// The bytes of a database file with no tables, as the engine makes one.
+QByteArray emptyDatabase()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("empty.mdb"));
+        if (std::unique_ptr<db::Database> d = db::engine().workspace(0)->createDatabase(file))
+            d->close();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
 }
 
 bool syncFolderOf(const QString &file)
@@ -235,7 +251,34 @@ bool InstallUndo::make(const QString &file, const QStringList &companions, const
             ours.append(file + suffix);
             suffixes.append(suffix);
         }
-    // The engine makes the file itself: the record says first that the run
+    if (!companions.isEmpty()) {
+        // A database is made empty and recorded before the engine fills it.
+        const QByteArray empty = emptyDatabase();
+        if (empty.isEmpty())
+            return fail(error, QStringLiteral("%1 cannot be made: the engine made no empty database: %2")
+                                   .arg(file, db::engine().errors().description()));
+        Fd out(::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid()) {
+            const int code = errno;
+            return fail(error, code == EEXIST ? QStringLiteral("%1 exists already; it is left as it is").arg(file)
+                                              : QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(code)));
+        }
+        m_files += ours;
+        Identity id;
+        if (!identityOf(out.get(), QByteArray(), id))
+            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(errno)));
+        if (!note(QStringLiteral("database"),
+                  identityFields(id) + QLatin1Char(' ') +
+                      (suffixes.isEmpty() ? QStringLiteral("-") : suffixes.join(QLatin1Char(','))),
+                  file, error))
+            return false;
+        if (m_emptyFileMade)
+            m_emptyFileMade(file);
+        if (!writeAll(out.get(), empty))
+            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(errno)));
+        return make();
+    }
+    // A file written whole by a rename: the record says first that the run
     // makes it, and proves it the run's once it is there.
     if (!note(QStringLiteral("making"), QString(), file, error))
         return false;
@@ -245,14 +288,8 @@ bool InstallUndo::make(const QString &file, const QStringList &companions, const
         m_files += ours;
         Identity id;
         QString why;
-        const bool noted =
-            identityOf(AT_FDCWD, QFile::encodeName(file), id) &&
-            (companions.isEmpty()
-                 ? note(QStringLiteral("file"), identityFields(id), file, &why)
-                 : note(QStringLiteral("database"),
-                        identityFields(id) + QLatin1Char(' ') +
-                            (suffixes.isEmpty() ? QStringLiteral("-") : suffixes.join(QLatin1Char(','))),
-                        file, &why));
+        const bool noted = identityOf(AT_FDCWD, QFile::encodeName(file), id) &&
+                           note(QStringLiteral("file"), identityFields(id), file, &why);
         if (!noted)
             return fail(error, why.isEmpty() ? QStringLiteral("%1: %2").arg(file, systemReason(errno)) : why);
     }
@@ -593,8 +630,8 @@ bool readRecord(const QString &folder, const QString &record, bool remove, Recor
         QString why;
         Identity there;
         if (openParent(root.get(), m, parent, leaf, why) == Found::Same && identityOf(parent.get(), leaf, there))
-            reading.kept.append(QStringLiteral("%1: the run stopped while its engine was making it, before the record "
-                                               "could prove it the run's; check it yourself")
+            reading.kept.append(QStringLiteral("%1: the run stopped while it was making it, before the record could "
+                                               "prove it the run's; check it yourself")
                                     .arg(shown(m)));
     }
     if (!remove)

@@ -41,16 +41,18 @@ public:
     // too. False with the reason in `error` (a failed `make` gives its own).
     bool makeFile(const QString &file, const std::function<bool()> &make, QString *error);
 
-    // makeFile for a database file: its journal and shared-memory companions
-    // that did not exist before the step go with it.
+    // For a database file: the file is made as an empty database of the
+    // engine, and recorded, before `make` opens it and fills it. Its journal
+    // and shared-memory companions that did not exist before the step go
+    // with it.
     bool makeDatabase(const QString &file, const std::function<bool()> &make, QString *error);
 
     // Copies `source` to the new file `target`; `error` names the file that
     // failed: the source that cannot be read, or the target.
     bool copyFile(const QString &source, const QString &target, QString *error);
 
-    // Told after a copy's empty file is made and recorded, before it is
-    // filled (a test stops the run there).
+    // Told after the empty file of a copy or a database is made and
+    // recorded, before it is filled (a test stops the run there).
     void onEmptyFileMade(std::function<void(const QString &)> told) { m_emptyFileMade = std::move(told); }
 
     // The run succeeded: nothing is removed.
