@@ -77,7 +77,6 @@ QString readSecretLine(const char *prompt)
     struct sigaction previous[2] {};
     const int stopSignals[2] = {SIGINT, SIGTERM};
     if (terminal) {
-        std::cerr << prompt << std::flush;
         tcgetattr(STDIN_FILENO, &g_savedTerminal);
         struct sigaction restore {};
         restore.sa_handler = restoreTerminalAndEnd;
@@ -87,6 +86,8 @@ QString readSecretLine(const char *prompt)
         termios quiet = g_savedTerminal;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        // The prompt comes once nothing typed is shown any more.
+        std::cerr << prompt << std::flush;
     }
     std::string line;
     const bool read = bool(std::getline(std::cin, line));
