@@ -208,10 +208,16 @@ DataSchema::NewDatabase newDatabase(DataSchema::Kind kind, const QString &hash)
     return options;
 }
 
+// The tables and first rows in the empty database file `path`, which the
+// undo made and recorded.
 bool createDatabase(const QString &path, const DataSchema::Description &description, DataSchema::Kind kind,
                     const QString &hash, QString *error)
 {
-    if (!DataSchema::CreateDatabaseFile(path, description, newDatabase(kind, hash), true))
+    std::unique_ptr<db::Database> database = db::engine().workspace(0)->openDatabase(path, 0, false);
+    if (!database)
+        return fail(error, QStringLiteral("%1 cannot be opened: %2").arg(path, db::engine().errors().description()));
+    DBTOOLS::SetCurrentDB(std::move(database));
+    if (!DataSchema::CreateSchema(description, newDatabase(kind, hash), true))
         return fail(error, DataSchema::LastError());
     const bool ok = setClinicSetting(error);
     return ok;
@@ -466,6 +472,31 @@ bool makeSamples(const QString &samples, const QString &demoFolder, const DataSc
     return closeWritten(maker, error);
 }
 
+// A database error text as the error list has it ("<time>: <reason>,
+// <number>" per error, then the step) for one line of a tool: the reasons
+// without the time, the step named apart.
+QString plainDatabaseReason(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{2,4} \\d{1,2}:\\d{2}(:\\d{2})?: "));
+    static const QRegularExpression numbered(QStringLiteral("^(.*), (-?\\d+)$"));
+    QStringList reasons;
+    QString step;
+    for (const QString &part : QString(text).remove(time).split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        const QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        const QRegularExpressionMatch m = numbered.match(p);
+        if (m.hasMatch())
+            reasons.append(QStringLiteral("%1 (error %2)").arg(m.captured(1).trimmed(), m.captured(2)));
+        else
+            step = p;
+    }
+    QString line = reasons.isEmpty() ? QStringLiteral("the database engine gave no reason") : reasons.join(QStringLiteral("; "));
+    if (!step.isEmpty())
+        line += QStringLiteral(", in the step %1").arg(step);
+    return line;
+}
+
 // Every row of the file and the area relations, in one transaction.
 bool loadDemo(const QString &file, const DataSchema::Description &description, QString *error)
 {
@@ -476,7 +507,8 @@ bool loadDemo(const QString &file, const DataSchema::Description &description, Q
         return false;
     // The commit's own reason: the roll-back after it reports one of its own.
     if (!transaction.commit())
-        return fail(error, DBTOOLS::LastTransactionError());
+        return fail(error, QStringLiteral("the demo data could not be stored: ") +
+                               plainDatabaseReason(DBTOOLS::LastTransactionError()));
     return true;
 }
 
@@ -496,59 +528,47 @@ QString recordIn(const QString &folder)
 {
     return slash(folder) + QStringLiteral("Meravo.INI.unfinished");
 }
-const char *const kRecordSection = "Unfinished install";
-
-// The files that the record names, as paths in `folder` (ends in "/"). Only
-// names inside the folder count: the record is a file like any other.
-QStringList recordedFiles(const QString &folder, const QString &record)
+// Before its first file the run opens its record with the INI text; each
+// folder and file is written to it, with what identifies it, as the run
+// makes it.
+bool startRecord(InstallUndo &undo, const Prepared &p, const QString &ini, bool ownerOnly, QString *error)
 {
-    QStringList files;
-    const QString section = QLatin1String(kRecordSection);
-    win::PrivateProfile::clearCache();
-    const qint32 count = win::PrivateProfile::readInt(record, section, QStringLiteral("Files"), 0);
-    for (qint32 i = 1; i <= count; ++i) {
-        const QString name = QDir::cleanPath(
-            win::PrivateProfile::readString(record, section, QStringLiteral("File%1").arg(i), QString()));
-        if (!name.isEmpty() && name != QLatin1String(".") && !QDir::isAbsolutePath(name) &&
-            !name.startsWith(QLatin1String("../")) && name != QLatin1String(".."))
-            files.append(folder + name);
-    }
-    return files;
+    return makeFolder(undo, p.folder, error) && undo.openRecord(recordIn(p.folder), p.folder, ini, ownerOnly, error);
 }
 
-// Before the run's first file: the record, naming every file the run may
-// make. None of them exists now (the held files were refused), so each one
-// found later was made by this run.
-bool startRecord(InstallUndo &undo, const Prepared &p, const QString &ini, const QStringList &files, bool ownerOnly,
-                 QString *error)
+QString listed(const QStringList &items)
 {
-    QString text = ini + QStringLiteral("[%1]\n; meravo-install writes the INI file from this one as the last step "
-                                        "of its run; until then these files are the run's own.\nFiles=%2\n")
-                             .arg(QLatin1String(kRecordSection))
-                             .arg(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i)
-        text += QStringLiteral("File%1=%2\n").arg(i + 1).arg(files.at(i).mid(p.folder.size()));
-    const QString record = recordIn(p.folder);
-    return makeFolder(undo, p.folder, error) &&
-           undo.makeFile(record, [&] { return writeTextFile(record, text, ownerOnly, error); }, error);
+    return items.isEmpty() ? QStringLiteral("none") : items.join(QStringLiteral("; "));
 }
 
-// A folder that an interrupted run left: the files of that run that are
-// there, and what makes the folder usable.
+// A folder that an interrupted run left: the files the record proves that
+// run made, what else is at its paths, and what makes the folder usable.
 QString unfinishedRun(const Prepared &p, const QString &record)
 {
-    QStringList there;
-    for (const QString &f : recordedFiles(p.folder, record))
-        if (pathTaken(f))
-            there.append(f.mid(p.folder.size()));
-    return QStringLiteral("%1 holds what an interrupted run of meravo-install left: it did not finish the installation, "
-                          "and %2 records the files it was making. Of these the folder holds %3. It is no "
-                          "installation; nothing was changed. To use the folder, remove exactly these files, which "
-                          "that run made, and %2 (meravo-install %4 --remove-unfinished does that and nothing else), "
-                          "then install again; or choose another folder")
-        .arg(p.folder, record,
-             there.isEmpty() ? QStringLiteral("none") : there.join(QStringLiteral(", ")),
-             shellWord(p.folder));
+    RecordReading reading;
+    QString why;
+    if (!readRecord(p.folder, record, false, reading, &why))
+        return QStringLiteral("%1 holds what an interrupted run of meravo-install left (%2), and %3. It is no "
+                              "installation; nothing was changed")
+            .arg(p.folder, record, why);
+    QStringList files;
+    for (const QString &f : reading.proven)
+        if (!f.endsWith(QLatin1Char('/')))
+            files.append(f.mid(p.folder.size()));
+    QString text = QStringLiteral("%1 holds what an interrupted run of meravo-install left: it did not finish the "
+                                  "installation, and %2 records what it made. Of the files that run made the folder "
+                                  "holds %3. It is no installation; nothing was changed. To use the folder, remove "
+                                  "exactly these files, the folders that run made and %2 (meravo-install %4 "
+                                  "--remove-unfinished does that and nothing else), then install again; or choose "
+                                  "another folder")
+                       .arg(p.folder, record, files.isEmpty() ? QStringLiteral("none") : files.join(QStringLiteral(", ")),
+                            shellWord(p.folder));
+    if (!reading.kept.isEmpty())
+        text += QStringLiteral(". Found at the paths of the record and kept, as they are not that run's: %1")
+                    .arg(listed(reading.kept));
+    if (!reading.refused.isEmpty())
+        text += QStringLiteral(". Refused from the record, as it proves nothing there: %1").arg(listed(reading.refused));
+    return text;
 }
 
 // False with the result to give (Kept when the INI file exists, else Failed).
@@ -557,13 +577,15 @@ bool prepare(const InstallOptions &options, Prepared &p, InstallResult &result, 
     result = InstallResult::Failed;
     p.folder = slash(QDir(options.folder).absolutePath());
     p.iniFile = InstallationIni(p.folder);
-    const QString record = recordIn(p.folder);
-    if (pathTaken(record))
-        return fail(error, unfinishedRun(p, record));
+    // An INI file in place is written only by a run's last step: a record
+    // beside it is checked with the installation.
     if (pathTaken(p.iniFile)) {
         result = InstallResult::Kept;
         return false;
     }
+    const QString record = recordIn(p.folder);
+    if (pathTaken(record))
+        return fail(error, unfinishedRun(p, record));
     p.program = slash(QDir(options.programFolder).absolutePath());
     if (!QFileInfo::exists(p.program + QStringLiteral("language.mdb")))
         return fail(error, QStringLiteral("language.mdb is missing in the program folder %1").arg(p.program));
@@ -961,15 +983,49 @@ bool databasesOpen(const QStringList &databases, const InstallOptions &options, 
 
 // Then the INI file takes the record's place, and only now is the
 // installation whole.
-bool finishRun(InstallUndo &undo, const Prepared &p, const QString &ini, bool ownerOnly, QString *error)
+bool finishRun(InstallUndo &undo, const Prepared &p, const QString &ini, const InstallOptions &options, bool ownerOnly,
+               QString *error)
 {
     const QString record = recordIn(p.folder);
     if (!undo.makeFile(p.iniFile, [&] { return writeTextFile(p.iniFile, ini, ownerOnly, error); }, error))
         return false;
+    reached(options, InstallStage::Ini);
     QFile recordFile(record);
     if (!recordFile.remove())
         return fail(error, QStringLiteral("%1 cannot be removed: %2").arg(record, recordFile.errorString()));
     return true;
+}
+
+// An installation in place is kept only when whole. A record beside its INI
+// file was left by a run stopped after its last step had written the INI
+// file: that run finished, and its record goes once the installation is found
+// whole.
+InstallResult installationInPlace(const Prepared &p, const QString &password,
+                                  const std::function<void(const QString &)> &notice, QString *error)
+{
+    const InstallResult result = existingInstallation(p, password, notice, error);
+    const QString record = recordIn(p.folder);
+    if (!pathTaken(record))
+        return result;
+    if (result != InstallResult::Kept) {
+        if (error)
+            *error += QStringLiteral(". The record %1 of an earlier run was left as it is too").arg(record);
+        return result;
+    }
+    const QFileInfo info(record);
+    QFile file(record);
+    if (info.isSymLink() || !info.isFile() || !file.remove()) {
+        fail(error, QStringLiteral("%1 is a whole installation and is kept; %2, the record of an earlier run that "
+                                   "finished, could not be removed: %3")
+                        .arg(p.iniFile, record,
+                             info.isSymLink() || !info.isFile() ? QStringLiteral("it is no plain file")
+                                                                : file.errorString()));
+        return InstallResult::Failed;
+    }
+    fail(error, QStringLiteral("the earlier run that left %1 had finished (its last step wrote %2), so the "
+                               "installation is kept, and that record was removed")
+                    .arg(record, p.iniFile));
+    return InstallResult::Kept;
 }
 
 // The first value of a query on the open server database; Null on failure.
@@ -1088,26 +1144,27 @@ QString UnfinishedInstallRecord(const QString &folder)
     return pathTaken(record) ? record : QString();
 }
 
-bool RemoveUnfinishedInstall(const QString &folder, QStringList *removed, QString *error)
+bool RemoveUnfinishedInstall(const QString &folder, QStringList *removed, QStringList *kept, QString *error)
 {
     const QString dir = slash(QDir(folder).absolutePath());
     const QString record = recordIn(dir);
-    if (!QFileInfo(record).isFile())
+    if (!pathTaken(record))
         return fail(error, QStringLiteral("%1 holds no record of an interrupted run (%2); nothing was changed")
                                .arg(dir, record));
+    const QString ini = InstallationIni(dir);
+    if (pathTaken(ini))
+        return fail(error, QStringLiteral("%1 is in place, so the run that left %2 reached its last step; nothing was "
+                                          "removed. Run meravo-install %3 to check the installation: when it is "
+                                          "whole, that run keeps it and removes the record")
+                               .arg(ini, record, shellWord(dir)));
     DBTOOLS::CloseDB();
-    QStringList files = recordedFiles(dir, record);
-    files.append(record);
-    for (const QString &f : files) {
-        if (!pathTaken(f))
-            continue;
-        QFile file(f);
-        if (!file.remove())
-            return fail(error, QStringLiteral("%1 cannot be removed: %2").arg(f, file.errorString()));
-        if (removed)
-            removed->append(f);
-    }
-    return true;
+    RecordReading reading;
+    const bool done = readRecord(dir, record, true, reading, error);
+    if (removed)
+        *removed = reading.removed;
+    if (kept)
+        *kept = reading.kept + reading.refused;
+    return done;
 }
 
 QString DemoSupervisorPassword()
@@ -1129,26 +1186,31 @@ InstallResult Install(const InstallOptions &options, QString *error)
     Prepared p;
     InstallResult result;
     if (!prepare(options, p, result, error))
-        return result == InstallResult::Kept ? existingInstallation(p, QString(), {}, error) : result;
-    if (options.supervisorPassword.trimmed().isEmpty()) {
-        fail(error, QStringLiteral("SUPERVISOR needs a first password"));
+        return result == InstallResult::Kept ? installationInPlace(p, QString(), {}, error) : result;
+    const QString &folder = p.folder;
+    const DataSchema::Description &description = p.description;
+    QString ini;
+    if (!refuseHeldFiles(p, filesToWrite(p, options, false), error) ||
+        !iniText(ini, folder, p.program, options.demo, options.maintenanceSecret, error))
+        return InstallResult::Failed;
+    // Asked only for a folder that the run takes.
+    const QString password = !options.supervisorPassword.isEmpty() || !options.askSupervisorPassword
+                                 ? options.supervisorPassword
+                                 : options.askSupervisorPassword();
+    if (password.trimmed().isEmpty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("SUPERVISOR needs a first password");
         return InstallResult::Failed;
     }
-    const QString hash = Passwords::Hash(options.supervisorPassword);
+    const QString hash = Passwords::Hash(password);
     if (hash.isEmpty()) {
         fail(error, QStringLiteral("the password could not be hashed"));
         return InstallResult::Failed;
     }
-    const QString &folder = p.folder;
-    const DataSchema::Description &description = p.description;
-    const QStringList files = filesToWrite(p, options, false);
-    QString ini;
-    if (!refuseHeldFiles(p, files, error) ||
-        !iniText(ini, folder, p.program, options.demo, options.maintenanceSecret, error))
-        return InstallResult::Failed;
 
     InstallUndo undo;
-    if (!startRecord(undo, p, ini, files, false, error) || !makeFolders(undo, folder, error) ||
+    undo.onEmptyFileMade([&](const QString &) { reached(options, InstallStage::FileMade); });
+    if (!startRecord(undo, p, ini, false, error) || !makeFolders(undo, folder, error) ||
         !copySiteFilesInto(undo, folder, p.program, error))
         return InstallResult::Failed;
     reached(options, InstallStage::Files);
@@ -1185,7 +1247,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
             return InstallResult::Failed;
         databases << data << sampleMakerDatabase(samplesIn(folder));
     }
-    if (!databasesOpen(databases, options, error) || !finishRun(undo, p, ini, false, error))
+    if (!databasesOpen(databases, options, error) || !finishRun(undo, p, ini, options, false, error))
         return InstallResult::Failed;
     installDefaultTemplates(p.program);
     undo.keep();
@@ -1196,8 +1258,11 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
 {
     Prepared p;
     InstallResult result;
+    const auto rolePassword = [&o] {
+        return !o.serverPassword.isEmpty() || !o.askServerPassword ? o.serverPassword : o.askServerPassword();
+    };
     if (!prepare(o.base, p, result, error))
-        return result == InstallResult::Kept ? existingInstallation(p, o.serverPassword, o.notice, error) : result;
+        return result == InstallResult::Kept ? installationInPlace(p, rolePassword(), o.notice, error) : result;
     for (const auto &[value, what] : {std::pair(o.dataSource, "data source"), std::pair(o.database, "database"),
                                       std::pair(o.user, "role")}) {
         if (!plainIniValue(value)) {
@@ -1208,19 +1273,22 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
             return InstallResult::Failed;
         }
     }
-    if (o.serverPassword.isEmpty()) {
+    if (!refuseHeldFiles(p, filesToWrite(p, o.base, true), error))
+        return InstallResult::Failed;
+    ServerInstallOptions withPassword = o;
+    withPassword.serverPassword = rolePassword();
+    if (withPassword.serverPassword.isEmpty()) {
         fail(error, QStringLiteral("the role %1 needs its password").arg(o.user));
         return InstallResult::Failed;
     }
-
-    const QStringList files = filesToWrite(p, o.base, true);
     QString ini;
-    if (!refuseHeldFiles(p, files, error) ||
-        !iniText(ini, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error, serverSection(o), o.database))
+    if (!iniText(ini, p.folder, p.program, o.base.demo, o.base.maintenanceSecret, error, serverSection(withPassword),
+                 o.database))
         return InstallResult::Failed;
 
     InstallUndo undo;
-    if (!startRecord(undo, p, ini, files, true, error) || !makeFolders(undo, p.folder, error) ||
+    undo.onEmptyFileMade([&](const QString &) { reached(o.base, InstallStage::FileMade); });
+    if (!startRecord(undo, p, ini, true, error) || !makeFolders(undo, p.folder, error) ||
         !copySiteFilesInto(undo, p.folder, p.program, error))
         return InstallResult::Failed;
     reached(o.base, InstallStage::Files);
@@ -1252,7 +1320,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
     {
         // The connection reads the record as it reads the INI file.
         ServerSession session(recordIn(p.folder));
-        if (!session.open(o, error) || !waitForOtherInstalls(o, error))
+        if (!session.open(withPassword, error) || !waitForOtherInstalls(o, error))
             return InstallResult::Failed;
         const ServerState state = inspectServer(o, error);
         if (state == ServerState::Refused)
@@ -1283,7 +1351,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
             created = true;
         }
     }
-    if (!finishRun(undo, p, ini, true, error))
+    if (!finishRun(undo, p, ini, o.base, true, error))
         return InstallResult::Failed;
     installDefaultTemplates(p.program);
     undo.keep();

@@ -26,12 +26,14 @@ namespace shell {
 // reaches them; one on a server reaches LastStep before Server.
 enum class InstallStage {
     Files,          // the record of the run, the folders and the site files are written
+    FileMade,       // told for each copy and database: its file is made empty and recorded, not yet filled
     StartDatabase,  // the start database is written, not yet closed
     DataDatabase,   // the demo's data database is written, not yet closed
     DemoFiles,      // the demo's pictures and documents are copied
     Samples,        // the sample manufacturer's database is written, not yet closed
     Server,         // the server database is opened next
     LastStep,       // the database files are made; each is opened once more next
+    Ini,            // "Meravo.INI" is written; the record is removed next
 };
 
 struct InstallOptions {
@@ -39,7 +41,10 @@ struct InstallOptions {
     QString programFolder;      // folder of the program's data (schema, language database)
     QString demoFolder;         // folder of the demo data (Demo.tsv); needed with demo
     bool demo = false;
-    QString supervisorPassword;  // SUPERVISOR's first password; must not be empty
+    QString supervisorPassword;  // SUPERVISOR's first password
+    // Asked for SUPERVISOR's first password when none is given, once the
+    // folder is known to be one the run takes; an empty answer refuses it.
+    std::function<QString()> askSupervisorPassword;
     QString maintenanceSecret;   // empty: no maintenance mode
     // Told as the run reaches each stage (a test stops the run there).
     std::function<void(InstallStage)> stageReached;
@@ -52,20 +57,27 @@ enum class InstallResult { Made, Kept, Failed, Joined };
 // refused and left as it is. A run that fails removes what it made, and only
 // that. `error` names the reason of a failure.
 //
-// Before its first file a run writes the record of the files it makes (the
-// INI file under the name of UnfinishedInstallRecord); only its last step,
-// after each database it made has opened as the program opens it, writes
-// "Meravo.INI" and removes the record. A folder that holds a record was left
-// by an interrupted run: it is refused, naming the files of that run.
+// Before its first file a run opens its record (the INI text under the name
+// of UnfinishedInstallRecord) and writes each folder and file to it as it
+// makes it; only its last step, after each database it made has opened as
+// the program opens it, writes "Meravo.INI" whole and removes the record. A
+// folder that holds a record but no INI file was left by an interrupted run:
+// it is refused, naming the files the record proves that run made. A record
+// beside an INI file was left after the last step: the installation is
+// checked, and when whole it is Kept, the record removed and `error` says so.
 InstallResult Install(const InstallOptions &options, QString *error = nullptr);
 
 // The record of an unfinished run in `folder`; empty when there is none.
 QString UnfinishedInstallRecord(const QString &folder);
 
-// Removes the files that the record in `folder` names and that exist, then
-// the record: no other file. The files removed go to `removed`. False with
-// the reason in `error`.
-bool RemoveUnfinishedInstall(const QString &folder, QStringList *removed, QString *error);
+// Removes what the record in `folder` proves its run made: each file that is
+// still the very one it made, then each folder it made that is empty, last
+// made first, then the record, and the folder itself when the run made it and
+// it is empty. Nothing is reached through a link. What it removed goes to
+// `removed`, what it found at recorded paths and kept, or refused from the
+// record, to `kept`, each with why. With "Meravo.INI" in place nothing is
+// removed. False with the reason in `error`.
+bool RemoveUnfinishedInstall(const QString &folder, QStringList *removed, QStringList *kept, QString *error);
 
 // The INI file of the installation in `folder`: "Meravo.INI" found in any
 // letter case, as the program finds it; that exact name when there is none.
@@ -81,6 +93,9 @@ struct ServerInstallOptions {
     QString database;        // database on the server
     QString user;            // role of the connection
     QString serverPassword;  // the role's password; kept only scrambled
+    // Asked for the role's password when none is given, once the folder is
+    // known to be one the run takes or an installation to check.
+    std::function<QString()> askServerPassword;
     // Asked only when the server database is empty and gets the first rows;
     // an empty answer refuses the installation.
     std::function<QString()> supervisorPassword;

@@ -3,21 +3,132 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "data/DBTOOLS.h"
+#include "platform/db/Engine.h"
 
 namespace shell {
 
 namespace {
+
+const char *const kRecordSection = "[Unfinished install]";
 
 bool fail(QString *error, const QString &text)
 {
     if (error)
         *error = text;
     return false;
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A descriptor closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// What identifies a file or folder, as the record holds it.
+struct Identity {
+    mode_t mode = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString birth;  // "-" where the file system keeps none
+    qint64 size = 0;
+    QString modified;
+};
+
+// Of `name` in the folder `dir` (or of `dir` itself with an empty name),
+// never through a link at the last level. False with errno set.
+bool identityOf(int dir, const QByteArray &name, Identity &id)
+{
+    struct statx s {};
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.isEmpty() ? AT_EMPTY_PATH : 0);
+    if (::statx(dir, name.isEmpty() ? "" : name.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &s) != 0)
+        return false;
+    id.mode = s.stx_mode;
+    id.device = makedev(s.stx_dev_major, s.stx_dev_minor);
+    id.inode = s.stx_ino;
+    id.birth = (s.stx_mask & STATX_BTIME) ? QStringLiteral("%1.%2").arg(s.stx_btime.tv_sec).arg(s.stx_btime.tv_nsec)
+                                          : QStringLiteral("-");
+    id.size = qint64(s.stx_size);
+    id.modified = QStringLiteral("%1.%2").arg(s.stx_mtime.tv_sec).arg(s.stx_mtime.tv_nsec);
+    return true;
+}
+
+QString identityFields(const Identity &id)
+{
+    return QStringLiteral("%1 %2 %3").arg(id.device).arg(id.inode).arg(id.birth);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The bytes of a database file with no tables, as the engine makes one.
+QByteArray emptyDatabase()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("empty.mdb"));
+        if (std::unique_ptr<db::Database> d = db::engine().workspace(0)->createDatabase(file))
+            d->close();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+bool syncFolderOf(const QString &file)
+{
+    Fd dir(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.valid() && ::fsync(dir.get()) == 0;
 }
 
 }  // namespace
@@ -36,6 +147,8 @@ const QStringList &InstallUndo::databaseCompanions()
 
 InstallUndo::~InstallUndo()
 {
+    if (m_record >= 0)
+        ::close(m_record);
     if (m_keep)
         return;
     DBTOOLS::CloseDB();
@@ -43,6 +156,56 @@ InstallUndo::~InstallUndo()
         QFile::remove(*it);
     for (auto it = m_dirs.rbegin(); it != m_dirs.rend(); ++it)
         QDir().rmdir(*it);
+}
+
+bool InstallUndo::openRecord(const QString &record, const QString &folder, const QString &text, bool ownerOnly,
+                             QString *error)
+{
+    const QByteArray name = QFile::encodeName(record);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC,
+                          ownerOnly ? 0600 : 0666);
+    if (fd < 0) {
+        const int code = errno;
+        return fail(error, code == EEXIST ? QStringLiteral("%1 exists already; it is left as it is").arg(record)
+                                          : QStringLiteral("%1 cannot be written: %2").arg(record, systemReason(code)));
+    }
+    m_files.append(record);
+    m_record = fd;
+    const QByteArray head = (text + QLatin1String(kRecordSection) +
+                             QStringLiteral("\n; meravo-install writes the INI file from this one as the last step of "
+                                            "its run; until then the files and folders below are the run's own, each "
+                                            "as the line identifies it.\n"))
+                                .toUtf8();
+    if (!writeAll(fd, head) || ::fsync(fd) != 0 || !syncFolderOf(record))
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(record, systemReason(errno)));
+    m_root = QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+    const QList<QStringList> waiting = std::exchange(m_waiting, {});
+    for (const QStringList &w : waiting)
+        if (!note(w.at(0), w.at(1), w.at(2), error))
+            return false;
+    return true;
+}
+
+bool InstallUndo::note(const QString &kind, const QString &fields, const QString &path, QString *error)
+{
+    if (m_record < 0) {
+        m_waiting.append({kind, fields, path});
+        return true;
+    }
+    const QString clean = QDir::cleanPath(path);
+    QString relative;
+    if (clean + QLatin1Char('/') == m_root)
+        relative = QStringLiteral(".");
+    else if (clean.startsWith(m_root))
+        relative = clean.mid(m_root.size());
+    else
+        return true;  // above the installation: the way out leaves it
+    const QString line = QStringLiteral("Made%1=%2 %3%4\n")
+                             .arg(++m_entries)
+                             .arg(kind, fields.isEmpty() ? QString() : fields + QLatin1Char(' '), relative);
+    if (!writeAll(m_record, line.toUtf8()) || ::fdatasync(m_record) != 0)
+        return fail(error, QStringLiteral("the record of the run cannot be written: %1").arg(systemReason(errno)));
+    return true;
 }
 
 bool InstallUndo::makePath(const QString &folder, QString *why)
@@ -61,9 +224,15 @@ bool InstallUndo::makePath(const QString &folder, QString *why)
     if (!missing.isEmpty() && pathTaken(level) && !QFileInfo(level).isDir())
         return fail(why, QStringLiteral("%1 is in the way: it is no folder").arg(level));
     for (const QString &m : missing) {
-        if (::mkdir(QFile::encodeName(m).constData(), 0777) != 0)
+        const QByteArray name = QFile::encodeName(m);
+        if (::mkdir(name.constData(), 0777) != 0)
             return fail(why, qt_error_string(errno));
         m_dirs.append(m);
+        Identity id;
+        if (!identityOf(AT_FDCWD, name, id))
+            return fail(why, qt_error_string(errno));
+        if (!note(QStringLiteral("folder"), identityFields(id), m, why))
+            return false;
     }
     if (!QFileInfo(folder).isDir())
         return fail(why, QStringLiteral("%1 is in the way: it is no folder").arg(QDir::cleanPath(folder)));
@@ -76,13 +245,54 @@ bool InstallUndo::make(const QString &file, const QStringList &companions, const
     if (pathTaken(file))
         return fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(file));
     QStringList ours{file};
+    QStringList suffixes;
     for (const QString &suffix : companions)
-        if (!pathTaken(file + suffix))
+        if (!pathTaken(file + suffix)) {
             ours.append(file + suffix);
+            suffixes.append(suffix);
+        }
+    if (!companions.isEmpty()) {
+        // A database is made empty and recorded before the engine fills it.
+        const QByteArray empty = emptyDatabase();
+        if (empty.isEmpty())
+            return fail(error, QStringLiteral("%1 cannot be made: the engine made no empty database: %2")
+                                   .arg(file, db::engine().errors().description()));
+        Fd out(::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid()) {
+            const int code = errno;
+            return fail(error, code == EEXIST ? QStringLiteral("%1 exists already; it is left as it is").arg(file)
+                                              : QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(code)));
+        }
+        m_files += ours;
+        Identity id;
+        if (!identityOf(out.get(), QByteArray(), id))
+            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(errno)));
+        if (!note(QStringLiteral("database"),
+                  identityFields(id) + QLatin1Char(' ') +
+                      (suffixes.isEmpty() ? QStringLiteral("-") : suffixes.join(QLatin1Char(','))),
+                  file, error))
+            return false;
+        if (m_emptyFileMade)
+            m_emptyFileMade(file);
+        if (!writeAll(out.get(), empty))
+            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(errno)));
+        return make();
+    }
+    // A file written whole by a rename: the record says first that the run
+    // makes it, and proves it the run's once it is there.
+    if (!note(QStringLiteral("making"), QString(), file, error))
+        return false;
     const bool made = make();
     // The companions may come only later, while the database is in use.
-    if (pathTaken(file))
+    if (pathTaken(file)) {
         m_files += ours;
+        Identity id;
+        QString why;
+        const bool noted = identityOf(AT_FDCWD, QFile::encodeName(file), id) &&
+                           note(QStringLiteral("file"), identityFields(id), file, &why);
+        if (!noted)
+            return fail(error, why.isEmpty() ? QStringLiteral("%1: %2").arg(file, systemReason(errno)) : why);
+    }
     return made;
 }
 
@@ -106,15 +316,353 @@ bool InstallUndo::copyFile(const QString &source, const QString &target, QString
         return fail(error, QStringLiteral("%1 cannot be read: it is no file").arg(source));
     if (!in.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
-    in.close();
-    return make(
-        target, {},
-        [&] {
-            if (in.copy(target))
-                return true;
-            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, in.errorString()));
-        },
-        error);
+    const auto cannotWrite = [&](int code) {
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, systemReason(code)));
+    };
+    // Made empty and recorded before it gets its content, so that a run
+    // killed while copying leaves no file its record does not prove.
+    Fd out(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out.valid())
+        return errno == EEXIST ? fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(target))
+                               : cannotWrite(errno);
+    m_files.append(target);
+    Identity id;
+    if (!identityOf(out.get(), QByteArray(), id))
+        return cannotWrite(errno);
+    if (!note(QStringLiteral("copy"), identityFields(id), target, error))
+        return false;
+    if (m_emptyFileMade)
+        m_emptyFileMade(target);
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 16);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            return fail(error, QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
+        if (!writeAll(out.get(), block))
+            return cannotWrite(errno);
+    }
+    // The copy gets the source's permissions, as a copy by the system does.
+    struct stat from {};
+    if (::fstat(in.handle(), &from) != 0 || ::fchmod(out.get(), from.st_mode & 07777) != 0)
+        return cannotWrite(errno);
+    if (!identityOf(out.get(), QByteArray(), id))
+        return cannotWrite(errno);
+    out.reset();
+    return note(QStringLiteral("filled"), QStringLiteral("%1 %2").arg(id.size).arg(id.modified), target, error);
+}
+
+namespace {
+
+// One line of the record.
+struct Entry {
+    QString kind;  // folder, file, database, copy
+    QString path;  // below the installation; "." for the installation itself
+    Identity id;
+    QStringList companions;
+    bool filled = false;  // a copy whose size and modification time are known
+    bool proven = false;
+};
+
+// A path of the record: plain names below the installation, no "..", no
+// "." but the installation itself, nothing absolute.
+bool plainRecordedPath(const QString &path, bool folder)
+{
+    if (path == QLatin1String("."))
+        return folder;
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QString &part : path.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+// The entries of the record's text; lines that prove nothing go to
+// `refused`. False when the text is no record of this tool.
+bool parseRecord(const QByteArray &bytes, QList<Entry> &entries, QStringList &making, QStringList &refused)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool whole = text.endsWith(QLatin1Char('\n'));
+    const qsizetype start = lines.indexOf(QLatin1String(kRecordSection));
+    if (start < 0)
+        return false;
+    static const QRegularExpression line(QStringLiteral("^Made[0-9]+=([a-z]+) (.*)$"));
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression stamp(QStringLiteral("^(-|[0-9]+\\.[0-9]+)$"));
+    for (qsizetype n = start + 1; n < lines.size(); ++n) {
+        const QString &l = lines.at(n);
+        const bool last = n == lines.size() - 1;
+        if (last && whole)
+            break;
+        if (l.startsWith(QLatin1Char(';')) || (l.isEmpty() && !last))
+            continue;
+        if (l.startsWith(QLatin1Char('[')))
+            break;
+        const auto refuse = [&](const QString &why) { refused.append(QStringLiteral("\"%1\": %2").arg(l, why)); };
+        if (last) {
+            refuse(QStringLiteral("the record ends inside this line (cut short)"));
+            break;
+        }
+        const QRegularExpressionMatch m = line.match(l);
+        const QString kind = m.hasMatch() ? m.captured(1) : QString();
+        const int fieldCount = kind == QLatin1String("making")     ? 0
+                               : kind == QLatin1String("filled")   ? 2
+                               : kind == QLatin1String("database") ? 4
+                               : kind == QLatin1String("folder") || kind == QLatin1String("file") ||
+                                       kind == QLatin1String("copy")
+                                   ? 3
+                                   : -1;
+        if (fieldCount < 0) {
+            refuse(QStringLiteral("not a line of this tool's record"));
+            continue;
+        }
+        const QStringList parts = m.captured(2).split(QLatin1Char(' '));
+        const QStringList fields = parts.mid(0, fieldCount);
+        const QString path = parts.mid(fieldCount).join(QLatin1Char(' '));
+        if (parts.size() <= fieldCount) {
+            refuse(QStringLiteral("not a line of this tool's record"));
+            continue;
+        }
+        if (!plainRecordedPath(path, kind == QLatin1String("folder"))) {
+            refuse(QStringLiteral("the path is not a plain path below the installation (absolute, or with \"..\")"));
+            continue;
+        }
+        if (kind == QLatin1String("making")) {
+            making.append(path);
+            continue;
+        }
+        if (kind == QLatin1String("filled")) {
+            Entry *copy = nullptr;
+            for (Entry &e : entries)
+                if (e.kind == QLatin1String("copy") && e.path == path)
+                    copy = &e;
+            if (!copy || !number.match(fields.at(0)).hasMatch() || !stamp.match(fields.at(1)).hasMatch()) {
+                refuse(QStringLiteral("not a line of this tool's record"));
+                continue;
+            }
+            copy->filled = true;
+            copy->id.size = fields.at(0).toLongLong();
+            copy->id.modified = fields.at(1);
+            continue;
+        }
+        Entry e;
+        e.kind = kind;
+        e.path = path;
+        bool ok = number.match(fields.at(0)).hasMatch() && number.match(fields.at(1)).hasMatch() &&
+                  stamp.match(fields.at(2)).hasMatch();
+        e.id.device = fields.at(0).toULongLong();
+        e.id.inode = fields.at(1).toULongLong();
+        e.id.birth = fields.at(2);
+        if (kind == QLatin1String("database") && fields.at(3) != QLatin1String("-")) {
+            e.companions = fields.at(3).split(QLatin1Char(','));
+            for (const QString &c : e.companions)
+                ok = ok && InstallUndo::databaseCompanions().contains(c);
+        }
+        if (!ok) {
+            refuse(QStringLiteral("not a line of this tool's record"));
+            continue;
+        }
+        entries.append(e);
+    }
+    return true;
+}
+
+enum class Found { Nothing, Same, Other, Refused };
+
+// The folder that holds `path` below `root`, opened level by level without
+// following a link. `why` says what stops the way.
+Found openParent(int root, const QString &path, Fd &parent, QByteArray &leaf, QString &why)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    parent = Fd(::dup(root));
+    QString walked;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        walked += (walked.isEmpty() ? QString() : QStringLiteral("/")) + parts.at(i);
+        Fd next(::openat(parent.get(), QFile::encodeName(parts.at(i)).constData(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            const int code = errno;
+            if (code == ENOENT)
+                return Found::Nothing;
+            why = code == ELOOP || code == ENOTDIR
+                      ? QStringLiteral("its way passes through %1, which is a link or no folder; nothing "
+                                       "through it is touched")
+                            .arg(walked)
+                      : QStringLiteral("%1 cannot be opened: %2").arg(walked, systemReason(code));
+            return Found::Refused;
+        }
+        parent = std::move(next);
+    }
+    leaf = QFile::encodeName(parts.last());
+    return Found::Same;
+}
+
+// Whether the path holds the very file or folder the record names.
+Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why)
+{
+    if (e.path == QLatin1String("."))
+        parent = Fd(::dup(root));
+    else if (const Found way = openParent(root, e.path, parent, leaf, why); way != Found::Same)
+        return way;
+    Identity now;
+    if (!identityOf(parent.get(), leaf, now)) {
+        if (errno == ENOENT)
+            return Found::Nothing;
+        why = systemReason(errno);
+        return Found::Refused;
+    }
+    const bool folder = e.kind == QLatin1String("folder");
+    if (S_ISLNK(now.mode)) {
+        why = QStringLiteral("it is a link, which the run never makes; it and its target are kept");
+        return Found::Other;
+    }
+    if (folder ? !S_ISDIR(now.mode) : !S_ISREG(now.mode)) {
+        why = folder ? QStringLiteral("it is no folder, so not the one the run made")
+                     : QStringLiteral("it is no plain file, so not the one the run made");
+        return Found::Other;
+    }
+    const bool birthKnown = e.id.birth != QLatin1String("-") && now.birth != QLatin1String("-");
+    if (now.device != e.id.device || now.inode != e.id.inode || (birthKnown && now.birth != e.id.birth)) {
+        why = folder ? QStringLiteral("it is another folder than the one the run made")
+                     : QStringLiteral("it is another file than the one the run made (put there since)");
+        return Found::Other;
+    }
+    if (e.filled && (now.size != e.id.size || now.modified != e.id.modified)) {
+        why = QStringLiteral("it was changed since the run copied it");
+        return Found::Other;
+    }
+    return Found::Same;
+}
+
+}  // namespace
+
+bool readRecord(const QString &folder, const QString &record, bool remove, RecordReading &reading, QString *error)
+{
+    const QString dir = QDir::cleanPath(QDir(folder).absolutePath());
+    const auto shown = [&](const QString &path) {
+        return path == QLatin1String(".") ? dir + QLatin1Char('/') : dir + QLatin1Char('/') + path;
+    };
+    Fd root(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return fail(error, QStringLiteral("%1 cannot be opened: %2").arg(dir, systemReason(errno)));
+    const QByteArray recordName = QFile::encodeName(QFileInfo(record).fileName());
+    QByteArray bytes;
+    {
+        Fd in(::openat(root.get(), recordName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat s {};
+        if (!in.valid() || ::fstat(in.get(), &s) != 0 || !S_ISREG(s.st_mode))
+            return fail(error, QStringLiteral("%1 is no record of a run (no plain file that can be read); nothing was "
+                                              "changed")
+                                   .arg(record));
+        QFile file;
+        if (!file.open(in.get(), QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("%1 cannot be read: %2").arg(record, file.errorString()));
+        bytes = file.readAll();
+    }
+    QList<Entry> entries;
+    QStringList making;
+    if (!parseRecord(bytes, entries, making, reading.refused))
+        return fail(error, QStringLiteral("%1 holds no section %2, so it is no record that this tool wrote whole; "
+                                          "nothing was changed. Check the folder yourself")
+                               .arg(record, QLatin1String(kRecordSection)));
+
+    // Files first, last made first; then the folders, once they are empty.
+    QList<Entry *> order;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->kind != QLatin1String("folder"))
+            order.append(&*it);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->kind == QLatin1String("folder") && it->path != QLatin1String("."))
+            order.append(&*it);
+    const auto removeFailed = [&](const QString &path, int code) {
+        return fail(error, QStringLiteral("%1 cannot be removed: %2; the record %3 stays")
+                               .arg(shown(path), systemReason(code), record));
+    };
+    QStringList provenPaths;
+    for (Entry *e : order) {
+        Fd parent;
+        QByteArray leaf;
+        QString why;
+        const Found found = check(root.get(), *e, parent, leaf, why);
+        if (found == Found::Refused)
+            reading.refused.append(QStringLiteral("%1: %2").arg(shown(e->path), why));
+        else if (found == Found::Other)
+            reading.kept.append(QStringLiteral("%1: %2").arg(shown(e->path), why));
+        if (found != Found::Same)
+            continue;
+        e->proven = true;
+        provenPaths.append(e->path);
+        const bool folder = e->kind == QLatin1String("folder");
+        reading.proven.append(shown(e->path) + (folder ? QStringLiteral("/") : QString()));
+        if (remove && ::unlinkat(parent.get(), leaf.constData(), folder ? AT_REMOVEDIR : 0) != 0) {
+            if (folder && (errno == ENOTEMPTY || errno == EEXIST)) {
+                reading.kept.append(QStringLiteral("%1/: it holds files that are not the run's").arg(shown(e->path)));
+                continue;
+            }
+            return removeFailed(e->path, errno);
+        }
+        if (remove)
+            reading.removed.append(shown(e->path) + (folder ? QStringLiteral("/") : QString()));
+        // The database's companions that were missing before its step.
+        for (const QString &suffix : e->companions) {
+            const QByteArray name = leaf + QFile::encodeName(suffix);
+            Identity c;
+            if (!identityOf(parent.get(), name, c))
+                continue;
+            if (!S_ISREG(c.mode)) {
+                reading.kept.append(QStringLiteral("%1: it is no plain file, so not the database's")
+                                        .arg(shown(e->path + suffix)));
+                continue;
+            }
+            reading.proven.append(shown(e->path + suffix));
+            if (!remove)
+                continue;
+            if (::unlinkat(parent.get(), name.constData(), 0) != 0)
+                return removeFailed(e->path + suffix, errno);
+            reading.removed.append(shown(e->path + suffix));
+        }
+    }
+    for (const QString &m : making) {
+        if (provenPaths.contains(m))
+            continue;
+        Fd parent;
+        QByteArray leaf;
+        QString why;
+        Identity there;
+        if (openParent(root.get(), m, parent, leaf, why) == Found::Same && identityOf(parent.get(), leaf, there))
+            reading.kept.append(QStringLiteral("%1: the run stopped while it was making it, before the record could "
+                                               "prove it the run's; check it yourself")
+                                    .arg(shown(m)));
+    }
+    if (!remove)
+        return true;
+    if (::unlinkat(root.get(), recordName.constData(), 0) != 0 && errno != ENOENT)
+        return removeFailed(QFileInfo(record).fileName(), errno);
+    reading.removed.append(record);
+    // The installation folder itself, when the run made it: through its
+    // parent, and only the very folder.
+    for (const Entry &e : entries) {
+        if (e.kind != QLatin1String("folder") || e.path != QLatin1String("."))
+            continue;
+        Fd unused;
+        QByteArray none;
+        QString why;
+        if (check(root.get(), e, unused, none, why) != Found::Same)
+            continue;
+        Fd above(::open(QFile::encodeName(QFileInfo(dir).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const QByteArray base = QFile::encodeName(QFileInfo(dir).fileName());
+        Identity there;
+        if (!above.valid() || !identityOf(above.get(), base, there) || there.device != e.id.device ||
+            there.inode != e.id.inode || !S_ISDIR(there.mode))
+            continue;
+        if (::unlinkat(above.get(), base.constData(), AT_REMOVEDIR) == 0)
+            reading.removed.append(dir + QLatin1Char('/'));
+        else if (errno == ENOTEMPTY || errno == EEXIST)
+            reading.kept.append(QStringLiteral("%1/: it holds files that are not the run's").arg(dir));
+        break;
+    }
+    return true;
 }
 
 }  // namespace shell

@@ -4,6 +4,12 @@
 // is recorded only when this run made it: a folder or file that was missing
 // before the step and exists after it. A step never starts on a file that
 // exists, so nothing that was there before the run is ever removed.
+//
+// Once the run's record is open, each path made inside the installation is
+// also written to it, with what identifies it (device, inode, birth time
+// where the file system keeps one; size and modification time of a copy),
+// and synced before the file gets its content. A run killed anywhere leaves
+// a record that proves what it made, and the way out removes only that.
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +26,11 @@ public:
     InstallUndo(const InstallUndo &) = delete;
     InstallUndo &operator=(const InstallUndo &) = delete;
 
+    // Makes the record `record` of the run in `folder` (which must exist),
+    // with `text` first; the folders made inside `folder` so far are its
+    // first entries. `ownerOnly` for a record that holds a password.
+    bool openRecord(const QString &record, const QString &folder, const QString &text, bool ownerOnly, QString *error);
+
     // Makes the folder and its missing parents; each level made is recorded.
     // False with the system's reason in `why`.
     bool makePath(const QString &folder, QString *why = nullptr);
@@ -30,13 +41,19 @@ public:
     // too. False with the reason in `error` (a failed `make` gives its own).
     bool makeFile(const QString &file, const std::function<bool()> &make, QString *error);
 
-    // makeFile for a database file: its journal and shared-memory companions
-    // that did not exist before the step go with it.
+    // For a database file: the file is made as an empty database of the
+    // engine, and recorded, before `make` opens it and fills it. Its journal
+    // and shared-memory companions that did not exist before the step go
+    // with it.
     bool makeDatabase(const QString &file, const std::function<bool()> &make, QString *error);
 
     // Copies `source` to the new file `target`; `error` names the file that
     // failed: the source that cannot be read, or the target.
     bool copyFile(const QString &source, const QString &target, QString *error);
+
+    // Told after the empty file of a copy or a database is made and
+    // recorded, before it is filled (a test stops the run there).
+    void onEmptyFileMade(std::function<void(const QString &)> told) { m_emptyFileMade = std::move(told); }
 
     // The run succeeded: nothing is removed.
     void keep() { m_keep = true; }
@@ -46,13 +63,38 @@ public:
 
 private:
     bool make(const QString &file, const QStringList &companions, const std::function<bool()> &make, QString *error);
+    // Writes one entry of the record and syncs it; entries before the
+    // record is open wait for it.
+    bool note(const QString &kind, const QString &fields, const QString &path, QString *error);
 
     QStringList m_dirs;
     QStringList m_files;
     bool m_keep = false;
+    int m_record = -1;
+    QString m_root;
+    qint32 m_entries = 0;
+    QList<QStringList> m_waiting;
+    std::function<void(const QString &)> m_emptyFileMade;
 };
 
 // A file, folder or link of that path, a dangling link included.
 bool pathTaken(const QString &path);
+
+// What the record of an interrupted run in `folder` proves, path by path:
+// nothing is resolved through a link, and a path holds the run's file or
+// folder only when it is the very one recorded.
+struct RecordReading {
+    QStringList proven;   // the run's files and folders that are there, inside the folder
+    QStringList kept;     // other things at recorded paths, each with why it is kept
+    QStringList refused;  // entries that prove nothing, each with why
+    QStringList removed;  // with remove: what was removed, the record last but one, the folder last
+};
+
+// Reads the record `record` in `folder`. With `remove`, removes each proven
+// file, then each proven folder that is empty (last made first), then the
+// record, and the folder itself when the run made it and it is empty. False
+// with the reason in `error` when something proven could not be removed (the
+// record then stays).
+bool readRecord(const QString &folder, const QString &record, bool remove, RecordReading &reading, QString *error);
 
 }  // namespace shell

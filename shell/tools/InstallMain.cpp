@@ -5,8 +5,8 @@
 // meravo-install <folder> --update-server-password: takes a changed password
 // of the server role into an existing installation, read like the role's
 // password below and checked against the server before it is stored.
-// meravo-install <folder> --remove-unfinished: removes the files that the
-// record of an interrupted run names, and the record; nothing else.
+// meravo-install <folder> --remove-unfinished: removes what the record of an
+// interrupted run proves that run made, and the record; nothing else.
 //
 // Passwords never come from the command line. SUPERVISOR's first password
 // comes from MERAVO_SUPERVISOR_PASSWORD or is asked twice on standard input
@@ -28,6 +28,7 @@
 #include <QTextStream>
 
 #include <odbcinst.h>
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,23 +55,46 @@ const char *const kUsage =
     "       meravo-install <folder> --update-server-password\n"
     "       meravo-install <folder> --remove-unfinished\n";
 
+// The terminal's mode while a prompt has switched its echo off.
+termios g_savedTerminal{};
+
+// Ctrl+C or a kill at a prompt: the terminal gets its echo back, and the run
+// then ends by that signal as it would have without the prompt.
+extern "C" void restoreTerminalAndEnd(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    const char newline = '\n';
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &newline, 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // One line of standard input; on a terminal after a prompt and without echo.
 // Null at the end of the input.
 QString readSecretLine(const char *prompt)
 {
     const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
+    struct sigaction previous[2] {};
+    const int stopSignals[2] = {SIGINT, SIGTERM};
     if (terminal) {
-        std::cerr << prompt << std::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
+        tcgetattr(STDIN_FILENO, &g_savedTerminal);
+        struct sigaction restore {};
+        restore.sa_handler = restoreTerminalAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (int i = 0; i < 2; ++i)
+            sigaction(stopSignals[i], &restore, &previous[i]);
+        termios quiet = g_savedTerminal;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        // The prompt comes once nothing typed is shown any more.
+        std::cerr << prompt << std::flush;
     }
     std::string line;
     const bool read = bool(std::getline(std::cin, line));
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+        for (int i = 0; i < 2; ++i)
+            sigaction(stopSignals[i], &previous[i], nullptr);
         std::cerr << std::endl;
     }
     if (!read)
@@ -222,10 +246,12 @@ int main(int argc, char **argv)
     const win::Environment &env = win::Environment::instance();
     QString error;
     if (removeUnfinished) {
-        QStringList removed;
-        const bool done = shell::RemoveUnfinishedInstall(folder, &removed, &error);
+        QStringList removed, kept;
+        const bool done = shell::RemoveUnfinishedInstall(folder, &removed, &kept, &error);
         for (const QString &file : removed)
             QTextStream(stdout) << "removed: " << file << "\n";
+        for (const QString &file : kept)
+            QTextStream(stdout) << "kept: " << file << "\n";
         if (done)
             return 0;
         err << "meravo-install: " << error << "\n";
@@ -253,12 +279,9 @@ int main(int argc, char **argv)
     options.maintenanceSecret = env.variable(QStringLiteral("MERAVO_MAINTENANCE_SECRET"));
     shell::InstallResult result = shell::InstallResult::Failed;
     if (!server) {
-        // An existing installation is kept, and a folder that an
-        // interrupted run left refused, without asking for anything.
-        if (!QFileInfo::exists(shell::InstallationIni(folder)) && shell::UnfinishedInstallRecord(folder).isEmpty())
-            options.supervisorPassword = supervisorPassword(demo, &error);
-        if (error.isEmpty())
-            result = shell::Install(options, &error);
+        // Asked only once the folder is known to be one the run takes.
+        options.askSupervisorPassword = [demo, &error] { return supervisorPassword(demo, &error); };
+        result = shell::Install(options, &error);
     } else {
         shell::ServerInstallOptions s;
         s.base = options;
@@ -279,8 +302,7 @@ int main(int argc, char **argv)
         else if (s.user.isEmpty())
             error = QStringLiteral("the data source %1 names no user: give --user").arg(dataSource);
         else {
-            if (s.serverPassword.isEmpty())
-                s.serverPassword = readSecretLine("Password of the server role: ");
+            s.askServerPassword = [] { return readSecretLine("Password of the server role: "); };
             s.supervisorPassword = [demo, &error] { return supervisorPassword(demo, &error); };
             s.notice = [](const QString &text) { QTextStream(stdout) << text << "\n" << Qt::flush; };
             result = shell::InstallServer(s, &error);
@@ -305,7 +327,9 @@ int main(int argc, char **argv)
         linkForUser();
         return 0;
     case shell::InstallResult::Kept:
-        QTextStream(stdout) << "kept: " << ini << " is a whole installation; nothing was changed\n";
+        // A note says what was done beside keeping it.
+        QTextStream(stdout) << "kept: " << ini << " is a whole installation; "
+                            << (error.isEmpty() ? QStringLiteral("nothing was changed") : error) << "\n";
         return 0;
     case shell::InstallResult::Failed:
         break;

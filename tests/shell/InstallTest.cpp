@@ -1,9 +1,18 @@
 #include "tests/shell/ShellFixture.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <functional>
+
+#include <csignal>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "data/DataSchema.h"
 #include "platform/db/Engine.h"
@@ -550,18 +559,71 @@ QByteArray runInChild(const std::function<QString(const std::function<void(shell
     return child.finished ? child.report : QByteArray("the child failed");
 }
 
-// A run stopped at each of its stages and then run again: the folder is
-// never kept as whole, the refusal names the stopped run's files (and no
-// other), every byte that was there before stays, and the run's files, and
-// only they, can be taken away again.
+// Every file, folder and link under `root` by its path below it: a file by
+// the sha256 of its bytes, a link by its target, never followed.
+QMap<QString, QString> listing(const QString &root)
+{
+    QMap<QString, QString> all;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QFileInfo info = it.fileInfo();
+        QFile f(p);
+        all.insert(p.mid(root.size()),
+                   info.isSymLink()              ? QStringLiteral("link to ") + info.symLinkTarget()
+                   : info.isDir()                ? QStringLiteral("folder")
+                   : f.open(QIODevice::ReadOnly) ? QString::fromLatin1(
+                                                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                                           .toHex())
+                                                 : QStringLiteral("unreadable"));
+    }
+    return all;
+}
+
+// A run stopped at each of its stages, or inside a step, then run again:
+// the folder is never kept as whole unless the run wrote its INI file, the
+// refusal names the files the record proves the stopped run made (and no
+// other), and the way out leaves the folder, folders included, as it was
+// before the run, but for what the user put there since; nothing outside
+// the folder changes, whatever link or record edit points there.
 TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
 {
     using shell::InstallStage;
+    // What the user does after the stop, before running again.
+    // `inst` is the installation's folder, `outside` one outside it, both with a "/".
+    using After = std::function<void(const QString &inst, const QString &outside)>;
     struct Case {
         const char *name;
         bool server;
         bool demo;
         InstallStage stage;
+        After after = {};
+        const char *kept = "";  // in what the way out keeps or refuses
+        bool fresh = false;     // the installation folder is missing before the run
+    };
+    const auto replace = [](const char *file, const char *bytes) {
+        return [file, bytes](const QString &inst, const QString &) {
+            ASSERT_TRUE(QFile::remove(inst + QLatin1String(file)));
+            QFile f(inst + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+    };
+    const auto put = [](const char *file, const char *bytes) {
+        return [file, bytes](const QString &inst, const QString &) {
+            QDir().mkpath(QFileInfo(inst + QLatin1String(file)).absolutePath());
+            QFile f(inst + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+    };
+    const auto edit = [](const QByteArray &line) {
+        return [line](const QString &inst, const QString &) {
+            QFile f(shell::UnfinishedInstallRecord(inst));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(line);
+        };
     };
     const Case cases[] = {
         {"files", false, false, InstallStage::Files},
@@ -574,6 +636,48 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         {"server files", true, false, InstallStage::Files},
         {"server demo samples", true, true, InstallStage::Samples},
         {"server connection", true, true, InstallStage::Server},
+        {"a folder the run made", false, true, InstallStage::DemoFiles, {}, "", true},
+        {"stopped after its INI file was written", false, true, InstallStage::Ini},
+        {"inside a copy, its file made and not filled", false, true, InstallStage::FileMade},
+        {"inside the start database's step, its file made and not filled", false, false, InstallStage::FileMade},
+        {"a database put in the folder since", false, true, InstallStage::StartDatabase,
+         put("db/Meravo50.mdb", "Sicherung der Datenbank\n")},
+        {"a sample put in the folder since", false, true, InstallStage::DataDatabase,
+         put("beispiele/Desinfektionsmittel.txt", "eigene Liste\n")},
+        {"a sample put over the run's own", false, true, InstallStage::Samples,
+         replace("beispiele/Desinfektionsmittel.txt", "eigene Liste\n"), "another file"},
+        {"a picture put over the run's own", false, true, InstallStage::DemoFiles,
+         replace("symbole/SYM1.jpg", "Bild des Hauses\n"), "another file"},
+        {"a recorded folder replaced by a link to one outside", false, true, InstallStage::DemoFiles,
+         [](const QString &inst, const QString &outside) {
+             ASSERT_TRUE(QDir(inst + QStringLiteral("symbole")).removeRecursively());
+             ASSERT_TRUE(QFile::link(outside, inst + QStringLiteral("symbole")));
+         },
+         "passes through symbole"},
+        {"a link put at a recorded file", false, true, InstallStage::DemoFiles,
+         [](const QString &inst, const QString &outside) {
+             ASSERT_TRUE(QFile::remove(inst + QStringLiteral("symbole/logo.gif")));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("logo.gif"), inst + QStringLiteral("symbole/logo.gif")));
+         },
+         "it is a link"},
+        {"a record naming the user's file", false, false, InstallStage::StartDatabase,
+         edit("Made900=file 1 2 - notizen.txt\n"), "notizen.txt: it is another file"},
+        {"a record naming a path with ..", false, false, InstallStage::Files,
+         edit("Made900=file 1 2 - db/../notizen.txt\nMade901=folder 1 2 - ../outside\n"), "db/../notizen.txt"},
+        {"a record naming an absolute path", false, false, InstallStage::Files,
+         [](const QString &inst, const QString &outside) {
+             QFile f(shell::UnfinishedInstallRecord(inst));
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("Made900=copy 1 2 - " + QFile::encodeName(outside + QStringLiteral("logo.gif")) + "\n");
+         },
+         "not a plain path"},
+        {"a record cut short", false, true, InstallStage::DemoFiles,
+         [](const QString &inst, const QString &outside) {
+             QFile f(shell::UnfinishedInstallRecord(inst));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() - 7));
+         },
+         "cut short"},
     };
     const auto install = [this](const Case &c, const std::function<void(shell::InstallStage)> &hook) {
         QString error;
@@ -589,44 +693,120 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         s.serverPassword = QStringLiteral("Rolle-1");
         return QString::number(int(shell::InstallServer(s, &error))) + QLatin1Char(' ') + error;
     };
+    const QString failed = QString::number(int(shell::InstallResult::Failed)) + QLatin1Char(' ');
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QMap<QString, QByteArray> first = folderWithOwnFile();
-        ASSERT_TRUE(first.contains(QStringLiteral("/notizen.txt")));
+        // The hospital's own pictures, outside the installation.
+        QDir(path("outside")).removeRecursively();
+        QDir().mkpath(path("outside"));
+        for (const char *picture : {"SYM1.jpg", "logo.gif"}) {
+            QFile f(path("outside/") + QLatin1String(picture));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Bild des Krankenhauses: ") + picture);
+        }
+        const QMap<QString, QString> outside = listing(path("outside"));
+        folderWithOwnFile();
+        if (c.fresh)
+            QDir(installation()).removeRecursively();
+        const QMap<QString, QString> first = listing(installation());
 
         const QByteArray child = runInChild([&](const auto &hook) { return install(c, hook); },
                                             [&](InstallStage s) { return s == c.stage; });
         ASSERT_TRUE(child.isEmpty()) << child.toStdString();
-        const QMap<QString, QByteArray> left = testsupport::folderContents(installation());
+        const QString record = shell::UnfinishedInstallRecord(installation());
+        ASSERT_FALSE(record.isEmpty());
+        // A server run's record holds the role's password.
+        struct stat recordMode {};
+        ASSERT_EQ(::stat(QFile::encodeName(record).constData(), &recordMode), 0);
+        if (c.server)
+            EXPECT_EQ(recordMode.st_mode & 0777, 0600u);
+        const QMap<QString, QString> left = listing(installation());
         QStringList made;
         for (auto it = left.begin(); it != left.end(); ++it)
-            if (!first.contains(it.key()) && it.value() != "<dir>")
+            if (!first.contains(it.key()) && it.value() != QLatin1String("folder") &&
+                it.key() != QLatin1String("/Meravo.INI.unfinished"))
                 made.append(it.key().mid(1));
-        ASSERT_FALSE(made.isEmpty());
+        ASSERT_NE(left, first);
 
+        if (c.after)
+            c.after(installation() + QLatin1Char('/'), path("outside/"));
+        const QMap<QString, QString> touched = listing(installation());
+        // What the user changed since the stop, with the folders that hold
+        // it: the way out keeps all of it.
+        QMap<QString, QString> expected = first;
+        QStringList theirs;
+        for (auto it = touched.begin(); it != touched.end(); ++it) {
+            if (left.value(it.key()) == it.value() || it.key() == QLatin1String("/Meravo.INI.unfinished"))
+                continue;
+            theirs.append(it.key().mid(1));
+            for (QString at = it.key(); !at.isEmpty(); at = at.left(at.lastIndexOf(QLatin1Char('/'))))
+                expected.insert(at, touched.value(at));
+        }
+
+        if (c.stage == InstallStage::Ini) {
+            // That run had finished: the way out removes nothing, and a run
+            // again keeps the installation and removes only the record.
+            QStringList removed, kept;
+            QString error;
+            EXPECT_FALSE(shell::RemoveUnfinishedInstall(installation(), &removed, &kept, &error));
+            EXPECT_TRUE(removed.isEmpty()) << removed.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String("meravo-install"))) << error.toStdString();
+            EXPECT_EQ(listing(installation()), touched);
+            error.clear();
+            EXPECT_EQ(shell::Install(options(c.demo), &error), shell::InstallResult::Kept) << error.toStdString();
+            DBTOOLS::CloseDB();
+            EXPECT_TRUE(error.contains(record)) << error.toStdString();
+            // The check opens the databases as the program does, which may
+            // leave their companions; every other byte stays.
+            const auto withoutCompanions = [](QMap<QString, QString> files) {
+                static const QRegularExpression companion(QStringLiteral("-(wal|shm)$"));
+                files.removeIf([](const auto &f) { return companion.match(f.key()).hasMatch(); });
+                return files;
+            };
+            QMap<QString, QString> whole = withoutCompanions(touched);
+            whole.remove(QStringLiteral("/Meravo.INI.unfinished"));
+            EXPECT_EQ(withoutCompanions(listing(installation())), whole);
+            EXPECT_EQ(listing(path("outside")), outside);
+            continue;
+        }
         for (const bool server : {false, true}) {
             SCOPED_TRACE(server ? "run again on the server" : "run again");
             const QString again = install({c.name, server, c.demo, InstallStage::Files}, {});
             DBTOOLS::CloseDB();
-            EXPECT_TRUE(again.startsWith(QString::number(int(shell::InstallResult::Failed)) + QLatin1Char(' ')))
-                << again.toStdString();
+            EXPECT_TRUE(again.startsWith(failed)) << again.toStdString();
             EXPECT_TRUE(again.contains(QLatin1String("interrupted"))) << again.toStdString();
-            for (const QString &file : made)
-                EXPECT_TRUE(again.contains(file)) << file.toStdString() << " in: " << again.toStdString();
-            EXPECT_FALSE(again.contains(QLatin1String("notizen.txt"))) << again.toStdString();
-            EXPECT_EQ(testsupport::folderContents(installation()), left);
+            // The files it names as the run's are the run's and no other.
+            const QStringList named = QRegularExpression(QStringLiteral("the folder holds (.*)\\. It is no installation"))
+                                          .match(again)
+                                          .captured(1)
+                                          .split(QStringLiteral(", "));
+            for (const QString &file : made) {
+                const QString at = QLatin1Char('/') + file;
+                EXPECT_EQ(named.contains(file), touched.value(at) == left.value(at))
+                    << file.toStdString() << " in: " << again.toStdString();
+            }
+            for (const QString &file : theirs)
+                EXPECT_FALSE(named.contains(file)) << file.toStdString() << " in: " << again.toStdString();
+            EXPECT_FALSE(named.contains(QLatin1String("notizen.txt"))) << again.toStdString();
+            EXPECT_TRUE(again.contains(QLatin1String(c.kept))) << again.toStdString();
+            EXPECT_EQ(listing(installation()), touched);
         }
 
-        // The option takes away exactly the run's files.
-        QStringList removed;
+        // The way out takes away exactly what the run made.
+        QStringList removed, kept;
         QString error;
-        ASSERT_TRUE(shell::RemoveUnfinishedInstall(installation(), &removed, &error)) << error.toStdString();
-        EXPECT_EQ(removed.size(), made.size()) << removed.join(QLatin1Char(' ')).toStdString();
-        QMap<QString, QByteArray> after = testsupport::folderContents(installation());
-        for (auto it = after.begin(); it != after.end();)
-            it = it.value() == "<dir>" ? after.erase(it) : std::next(it);
-        EXPECT_EQ(after, first);
-        if (!c.server) {
+        ASSERT_TRUE(shell::RemoveUnfinishedInstall(installation(), &removed, &kept, &error)) << error.toStdString();
+        // What is at a path the run had filled is named as kept.
+        for (const QString &file : theirs)
+            EXPECT_EQ(kept.join(QLatin1Char(' ')).contains(file), left.contains(QLatin1Char('/') + file))
+                << file.toStdString() << " in: " << kept.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(kept.join(QLatin1Char(' ')).contains(QLatin1String(c.kept)))
+            << kept.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(listing(installation()), expected) << "removed: " << removed.join(QLatin1Char(' ')).toStdString()
+                                                     << "; kept: " << kept.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QFileInfo::exists(installation()), !c.fresh || !theirs.isEmpty());
+        EXPECT_EQ(listing(path("outside")), outside);
+        if (!c.server && theirs.isEmpty()) {
             EXPECT_EQ(shell::Install(options(c.demo), &error), shell::InstallResult::Made) << error.toStdString();
             DBTOOLS::CloseDB();
         }
@@ -652,6 +832,8 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         {"the sample database's close", true, InstallStage::Samples, "beispiele/daten/Hersteller.mdb",
          "was not written whole"},
         {"the last step's open", true, InstallStage::LastStep, "", "does not open as the program opens it"},
+        {"the demo data's commit", true, InstallStage::StartDatabase, "db/Meravo.mdb-wal",
+         "the demo data could not be stored: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -679,6 +861,9 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         EXPECT_TRUE(said.startsWith(QStringLiteral("ran to its end: %1 ").arg(int(shell::InstallResult::Failed))))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
+        // A reason without the time of the error list, on one line.
+        EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d|[\\r\\n]"))))
+            << said.toStdString();
         const QRegularExpressionMatch reason = QRegularExpression(QStringLiteral(":\\s*(\\S[^:]*)$")).match(said);
         EXPECT_TRUE(reason.hasMatch()) << said.toStdString();
         EXPECT_EQ(testsupport::folderContents(installation()), before);
@@ -749,6 +934,130 @@ TEST_F(InstallTest, AFailureEndsInTheReasonOfTheEngineOrTheSystem)
         const QString reason = error.mid(c.failed().size() + 2);
         EXPECT_FALSE(reason.trimmed().isEmpty()) << error.toStdString();
         EXPECT_FALSE(reason.contains(QLatin1Char('\r')) || reason.contains(QLatin1Char('\n'))) << error.toStdString();
+    }
+}
+
+// meravo-install with `args` on a terminal of its own, with no password in
+// its environment and `config` as its Windows folder; the terminal's side
+// of the test goes to `terminal`.
+pid_t startOnTerminal(const QStringList &args, const QString &config, int &terminal)
+{
+    const QByteArray program = QByteArrayLiteral(MERAVO_INSTALL_PROGRAM);
+    QList<QByteArray> words{program};
+    for (const QString &a : args)
+        words.append(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    QByteArray home = "XDG_CONFIG_HOME=" + QFile::encodeName(config);
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        for (const char *name : {"MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD"})
+            ::unsetenv(name);
+        ::putenv(home.data());
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execv(program.constData(), argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// What the terminal shows until it shows `until` or the program ends.
+QByteArray readTerminal(int terminal, const QByteArray &until)
+{
+    QByteArray shown;
+    char buffer[256];
+    while (!shown.contains(until)) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, n);
+    }
+    return shown;
+}
+
+// A folder that meravo-install refuses is refused before any password is
+// asked: on a terminal, no prompt comes before the folder's reason.
+TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> folder;
+        bool server;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"an INI file linked to one that is gone",
+         [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, false,
+         "does not exist"},
+        {"a database of an installation without its INI file",
+         [this] {
+             QDir().mkpath(path("inst/db"));
+             QFile f(path("inst/db/Meravo.mdb"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("Datenbank\n");
+         },
+         false, "holds no Meravo.INI but files"},
+        {"a server installation's folder that an interrupted run left",
+         [this] {
+             QFile f(path("inst/Meravo.INI.unfinished"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[SQL Server]\nServertype=MSSERVER\n[Unfinished install]\n");
+         },
+         true, "interrupted"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        folderWithOwnFile();
+        c.folder();
+        const QMap<QString, QByteArray> held = testsupport::folderContents(installation());
+        QStringList args{installation()};
+        if (c.server)
+            args << QStringLiteral("--server") << QStringLiteral("nirgends") << QStringLiteral("--database")
+                 << QStringLiteral("meravo") << QStringLiteral("--user") << QStringLiteral("meravo");
+        int terminal = -1;
+        const pid_t child = startOnTerminal(args, path("config"), terminal);
+        ASSERT_GE(child, 0);
+        // Every prompt of the tool names a password: one shown is ended.
+        const QByteArray shown = readTerminal(terminal, "assword");
+        if (shown.contains("assword"))
+            ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(terminal);
+        EXPECT_FALSE(shown.contains("assword")) << shown.toStdString();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+        EXPECT_EQ(testsupport::folderContents(installation()), held);
+    }
+}
+
+// Ctrl+C or a kill at meravo-install's password prompt on a terminal: the
+// terminal has its echo back, and the run ends by that signal, having
+// written nothing.
+TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
+{
+    for (const int stop : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(stop == SIGINT ? "SIGINT" : "SIGTERM");
+        QDir(installation()).removeRecursively();
+        int terminal = -1;
+        const pid_t child = startOnTerminal({installation()}, path("config"), terminal);
+        ASSERT_GE(child, 0);
+        // Waits for the prompt itself, however long the start takes.
+        const QByteArray shown = readTerminal(terminal, "SUPERVISOR's first password: ");
+        ASSERT_TRUE(shown.contains("SUPERVISOR's first password: ")) << shown.toStdString();
+        termios mode{};
+        ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+        EXPECT_EQ(mode.c_lflag & ECHO, tcflag_t(0));
+        ::kill(child, stop);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << status;
+        ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+        EXPECT_NE(mode.c_lflag & ECHO, tcflag_t(0));
+        ::close(terminal);
+        EXPECT_FALSE(QFileInfo::exists(installation()));
     }
 }
 
