@@ -366,10 +366,12 @@ protected:
                 clients << clientOf(form);
             }
             closeAll();
-            EXPECT_EQ(clients.at(1), clients.at(0)) << text(clients.at(0)).toStdString() << " then "
-                                                    << text(clients.at(1)).toStdString();
-            EXPECT_EQ(clients.at(2), clients.at(0)) << text(clients.at(0)).toStdString() << " then "
-                                                    << text(clients.at(2)).toStdString();
+            // The place; a form that sizes itself once shown (Pläne
+            // ausgeben) may do so before or after it is measured.
+            EXPECT_EQ(clients.at(1).topLeft(), clients.at(0).topLeft())
+                << text(clients.at(0)).toStdString() << " then " << text(clients.at(1)).toStdString();
+            EXPECT_EQ(clients.at(2).topLeft(), clients.at(0).topLeft())
+                << text(clients.at(0)).toStdString() << " then " << text(clients.at(2)).toStdString();
         }
     }
 
