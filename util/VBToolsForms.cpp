@@ -258,7 +258,7 @@ QString FormPositionKey(const QWidget *form, const QString &context)
 }
 
 namespace {
-QPoint frameCorner(const QWidget *form);
+QPoint placeToKeep(const QWidget *form);
 }
 
 void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint32 extra2)
@@ -266,7 +266,7 @@ void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint
     if (!form || form->isMinimized())
         return;
     const Twips t = twipsPerPixel();
-    const QPoint pos = frameCorner(form);
+    const QPoint pos = placeToKeep(form);
     const QSize size = form->size();
     const int state = form->isMaximized() ? 2 : 0;
     const QString value = wholeWithComma(pos.y() * t.y) + wholeWithComma(pos.x() * t.x)
@@ -277,21 +277,21 @@ void SaveFormPosition(QWidget *form, const QString &context, qint32 extra1, qint
 
 // ---- Placement ----
 //
-// A form is placed once it has its size: a form not yet shown is placed now
-// with the size it has and again when it is first shown, when its layout has
-// given it its real size. Its client rectangle is kept inside the available
-// area of its screen below a title bar (and, before the window manager has
-// framed it, inside a border on its other sides), and a form larger than that
-// area is shrunk to it, down to its least size.
+// A place is that of the form's frame (its pos()). Until the window manager
+// has framed a form, its window asks for the frame's place as such, so the
+// frame's corner lands there whenever the window manager answers. A form is
+// placed once it has its size: a form not yet shown is placed now with the
+// size it has and again when it is first shown. Its frame is kept inside the
+// available area of its screen: the frame the window manager reported around
+// it, else the one it put around another window of the program, else none;
+// once the form is framed, a reported frame that sticks out is moved in. A
+// form larger than that area is shrunk to it, down to its least size.
 
 namespace {
 
-// Room for a window manager's title bar above the client area where the
-// form's frame does not show one yet (before it is mapped), at 96 dots per
-// inch; also the step between look-ups offset from one another.
+// A title bar at 96 dots per inch: the step between windows offset from one
+// another, and how near another window's corner a form's may not open.
 constexpr int TitleBarAllowance = 32;
-// Room for the frame's border left, right and below where it is not known yet.
-constexpr int BorderAllowance = 8;
 
 int scaled(int pixels, const QScreen *screen)
 {
@@ -304,19 +304,61 @@ int titleBar(const QScreen *screen)
     return scaled(TitleBarAllowance, screen);
 }
 
-// Whether the window manager's frame around the form is known (once it has
-// been mapped); until then its frame geometry is its client area. One that
-// does not hold the client area is stale (seen at closing): not known either.
+// Whether the form's frame geometry shows a frame around its client area;
+// one that does not hold the client area is stale (seen at closing).
 bool frameKnown(const QWidget *form)
 {
     const QRect frame = form->frameGeometry();
     return frame != form->geometry() && frame.contains(form->geometry());
 }
 
-// How much of a title bar above the form its known frame does not hold.
-int titleOutsideFrame(const QWidget *form, const QScreen *screen)
+QMargins marginsOf(const QWidget *window)
 {
-    return std::max(titleBar(screen) - (form->geometry().top() - form->frameGeometry().top()), 0);
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// The frame the window manager reports around the form once it has framed
+// it; its window is asked first, as the form's may lag behind or be stale.
+std::optional<QMargins> reportedFrame(const QWidget *form)
+{
+    if (const QWindow *window = form->windowHandle(); window && window->handle()) {
+        if (const QMargins frame = window->frameMargins(); !frame.isNull())
+            return frame;
+    }
+    if (frameKnown(form))
+        return marginsOf(form);
+    return std::nullopt;
+}
+
+// The frame expected around the form: the one reported, else the one around
+// another window of the program (one of the same kind first), else none.
+QMargins expectedFrame(const QWidget *form)
+{
+    if (const std::optional<QMargins> frame = reportedFrame(form))
+        return *frame;
+    if (form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    std::optional<QMargins> other;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || w->isMinimized())
+            continue;
+        const std::optional<QMargins> frame = reportedFrame(w);
+        if (!frame)
+            continue;
+        if (w->windowType() == form->windowType())
+            return *frame;
+        if (!other)
+            other = frame;
+    }
+    return other.value_or(QMargins());
+}
+
+QSize frameSize(const QWidget *form)
+{
+    return form->size().grownBy(expectedFrame(form));
 }
 
 QScreen *screenNear(const QWidget *form, const QPoint &at)
@@ -328,18 +370,18 @@ QScreen *screenNear(const QWidget *form, const QPoint &at)
     return screenOf(form);
 }
 
-QRect availableArea(const QScreen *screen)
-{
-    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-}
+// The least top and left a stored place is read back with, in twips.
+constexpr double LeastPlace = 10.0;
 
-// Where the form's frame (its pos()) may lie so that the frame, a title bar
-// above it and a border where the frame is not known are inside the screen's
-// available area.
-QRect roomOn(const QWidget *form, const QScreen *screen)
+// Where a window's frame may lie: the screen's available area, no nearer its
+// corner than the least stored place, which would not read back as stored.
+QRect roomOn(const QScreen *screen)
 {
-    const int border = frameKnown(form) ? 0 : scaled(BorderAllowance, screen);
-    return availableArea(screen).adjusted(border, titleOutsideFrame(form, screen), -border, -border);
+    QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const Twips t = twipsPerPixel();
+    room.setLeft(std::max(room.left(), qRound(LeastPlace / t.x)));
+    room.setTop(std::max(room.top(), qRound(LeastPlace / t.y)));
+    return room;
 }
 
 QSize leastSize(const QWidget *form)
@@ -365,121 +407,43 @@ bool hasItsSize(const QWidget *form)
     return form->isVisible() || form->testAttribute(Qt::WA_Resized);
 }
 
-// Puts the form's frame at the place. Until the window manager has framed the
-// form its frame is not known and the place is that of its client area: it is
-// then asked for as such, since a place asked for as the frame's would have
-// the client put a title bar lower. The size it would show at stays its own.
+// Puts the form's frame at the place. A window not yet framed asks the
+// window manager to put its frame's corner there (one not yet made does so
+// when it is made), whenever it answers: nothing is guessed of its frame.
 void putAt(QWidget *form, const QPoint &at)
 {
-    if (frameKnown(form)) {
-        form->move(at);
-        return;
+    if (QWindow *window = form->windowHandle();
+        window && form->testAttribute(Qt::WA_WState_Created) && !reportedFrame(form)) {
+        // Its window takes the form's size first (a form sized before it is
+        // shown is not yet), so that showing it asks nothing else.
+        if (window->size() != form->size())
+            window->resize(form->size());
+        window->setFramePosition(at);
     }
-    const bool sized = form->testAttribute(Qt::WA_Resized);
-    const QRect client(at, form->size());
-    // A window made already may have been moved as a frame since (a change of
-    // its window flags moves it so): a step aside first asks for the client's
-    // place again, as the window is not yet mapped.
-    if (form->testAttribute(Qt::WA_WState_Created) && form->geometry() == client)
-        form->setGeometry(client.translated(1, 0));
-    form->setGeometry(client);
-    // Its window may still take a place as the frame's, as it was first moved
-    // (a dialog is so when shown): it is told the client's.
-    if (QWindow *window = form->windowHandle(); window && form->testAttribute(Qt::WA_WState_Created)) {
-        window->setGeometry(client.translated(1, 0));
-        window->setGeometry(client);
-    }
-    form->setAttribute(Qt::WA_Resized, sized);
+    form->move(at);
 }
 
-QMargins marginsOf(const QWidget *window)
+// Moves the form to the given place, or as near as keeps its frame inside the
+// room; a form larger than the room shrinks to it, down to its least size.
+// Returns the place put at.
+QPoint placeInside(QWidget *form, const QPoint &at)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
-}
-
-// The frame the window manager will put around the form: its own once known,
-// else that of another window it has framed now (one of the same kind first).
-std::optional<QMargins> expectedFrame(const QWidget *form)
-{
-    if (frameKnown(form))
-        return marginsOf(form);
-    if (form->windowFlags().testFlag(Qt::FramelessWindowHint))
-        return QMargins();
-    std::optional<QMargins> other;
-    for (const QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == form || !w->isVisible() || w->isMinimized() || !frameKnown(w))
-            continue;
-        if (w->windowType() == form->windowType())
-            return marginsOf(w);
-        if (!other)
-            other = marginsOf(w);
-    }
-    return other;
-}
-
-// The corner of the form's frame: where its frame is not known (yet), that of
-// the frame expected around its client area. The window's own frame is asked
-// for first (from the window manager): the form's may lag behind or be stale,
-// so a form closed soon after it was framed would store its client's corner.
-QPoint frameCorner(const QWidget *form)
-{
-    if (const QWindow *window = form->windowHandle(); window && window->handle()) {
-        if (const QMargins frame = window->frameMargins(); !frame.isNull())
-            return form->geometry().topLeft() - QPoint(frame.left(), frame.top());
-    }
-    if (frameKnown(form))
-        return form->pos();
-    const std::optional<QMargins> frame = expectedFrame(form);
-    return form->pos() - (frame ? QPoint(frame->left(), frame->top()) : QPoint());
-}
-
-// Moves the form to the given place, or as near as keeps it on the screen;
-// a form larger than the screen's room shrinks to it, down to its least size.
-// A place of its frame (atFrame: one stored) is asked for as such once the
-// frame is known. Before, the client is asked for inside the frame expected;
-// where no window shows a frame yet, the window manager is asked to put the
-// frame there, if a frame as large as allowed fits there, else the client.
-// Returns the place asked for, as its pos() has it.
-QPoint placeInside(QWidget *form, const QPoint &at, bool atFrame = false)
-{
-    const QScreen *screen = screenNear(form, at);
-    const QRect room = roomOn(form, screen);
+    const QRect room = roomOn(screenNear(form, at));
+    const QMargins frame = expectedFrame(form);
     if (hasItsSize(form)) {
-        const QSize frame = form->frameGeometry().size() - form->size();
-        const QSize fitted = form->size().boundedTo(room.size() - frame).expandedTo(leastSize(form));
+        const QSize fitted = form->size().boundedTo(room.size().shrunkBy(frame)).expandedTo(leastSize(form));
         if (fitted != form->size())
             form->resize(fitted);
     }
-    const QSize size = form->frameGeometry().size();
-    QPoint inside;
-    if (atFrame && !frameKnown(form)) {
-        if (const std::optional<QMargins> frame = expectedFrame(form)) {
-            inside = QPoint(frame->left(), frame->top());
-        } else {
-            const QPoint allowed(scaled(BorderAllowance, screen), titleBar(screen));
-            if (movedInto(at + allowed, size, room) == at + allowed) {
-                // A window made already asks for its frame's place only
-                // when told so; one not yet made when moved.
-                if (QWindow *window = form->windowHandle(); window && form->testAttribute(Qt::WA_WState_Created))
-                    window->setFramePosition(at);
-                else
-                    form->move(at);
-                return form->pos();
-            }
-        }
-    }
-    const QPoint put = movedInto(at + inside, size, room);
+    const QPoint put = movedInto(at, form->size().grownBy(frame), room);
     putAt(form, put);
     return put;
 }
 
 QPoint centredOn(const QWidget *form, const QScreen *screen)
 {
-    const QRect area = availableArea(screen);
-    const QSize size = form->frameGeometry().size();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QSize size = frameSize(form);
     return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
 }
 
@@ -488,6 +452,72 @@ QPoint besideMainWindow()
     const Twips t = twipsPerPixel();
     const QPoint main = util::ShellServices::instance().mainWindowTopLeft();
     return {main.x() + qRound(600 / t.x), main.y() + qRound(800 / t.y)};
+}
+
+QPoint frameCorner(const QWidget *form);
+
+// ---- Windows kept clear of one another ----
+
+// The places a window opens at offset from another's, by a title bar.
+QList<QPoint> offsetsFrom(const QPoint &from, int step)
+{
+    return {from + QPoint(step, step), from + QPoint(-step, step), from + QPoint(step, -step),
+            from + QPoint(-step, -step)};
+}
+
+// Another shown window of the program whose frame's corner lies within a
+// title bar of the place.
+const QWidget *windowNear(const QWidget *form, const QPoint &at, int step)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    const auto near = std::find_if(windows.cbegin(), windows.cend(), [&](const QWidget *w) {
+        const Qt::WindowType type = w->windowType();
+        if (w == form || !w->isVisible() || w->isMinimized()
+            || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
+            return false;
+        const QPoint apart = frameCorner(w) - at;
+        return std::abs(apart.x()) < step && std::abs(apart.y()) < step;
+    });
+    return near != windows.cend() ? *near : nullptr;
+}
+
+// Where a form put clear of another window would have opened alone: that
+// place stays the one stored for it unless the user moves it.
+class ClearOfAnother : public QObject {
+public:
+    ClearOfAnother(QWidget *form, const QPoint &alone, const QPoint &put) : QObject(form), alone(alone), put(put)
+    {
+        setObjectName(QStringLiteral("VBTools.ClearOfAnother"));
+    }
+    static ClearOfAnother *of(const QWidget *form)
+    {
+        return form->findChild<ClearOfAnother *>(QStringLiteral("VBTools.ClearOfAnother"), Qt::FindDirectChildrenOnly);
+    }
+    static void forget(QWidget *form) { delete of(form); }
+
+    QPoint alone;
+    QPoint put;
+};
+
+// A form whose corner would lie within a title bar of another shown window's
+// opens offset from that window, as a further look-up does from the last.
+// Returns the place it was put at.
+QPoint offsetFromAnother(QWidget *form, const QPoint &put)
+{
+    const QScreen *screen = screenNear(form, put);
+    const int step = titleBar(screen);
+    const QWidget *near = windowNear(form, put, step);
+    if (!near)
+        return put;
+    const QRect room = roomOn(screen);
+    const QSize size = frameSize(form);
+    for (const QPoint &at : offsetsFrom(frameCorner(near), step)) {
+        if (movedInto(at, size, room) == at && !windowNear(form, at, step)) {
+            putAt(form, at);
+            return at;
+        }
+    }
+    return put;
 }
 
 // ---- Look-ups beside their editor ----
@@ -528,97 +558,67 @@ QRect unitedRects(const QList<QRect> &rects)
     return all;
 }
 
-// The places a window opens at offset from another's, by a title bar.
-QList<QPoint> offsetsFrom(const QPoint &from, int step)
-{
-    return {from + QPoint(step, step), from + QPoint(-step, step), from + QPoint(step, -step),
-            from + QPoint(-step, -step)};
-}
-
-// Whether another shown window's client area has its corner there.
-bool overAnother(const QWidget *form, const QPoint &client)
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget *w) {
-        return w != form && w->isVisible() && !w->isMinimized() && w->geometry().topLeft() == client;
-    });
-}
-
-// A form with no place of its own that would open exactly over another shown
-// window opens offset from it, as a further look-up does from the last.
-// Returns the place it was put at.
-QPoint offsetFromAnother(QWidget *form, const QPoint &put)
-{
-    const QPoint client = form->geometry().topLeft() - put;
-    if (!overAnother(form, put + client))
-        return put;
-    const QScreen *screen = screenNear(form, put);
-    const QRect room = roomOn(form, screen);
-    const QSize size = form->frameGeometry().size();
-    for (const QPoint &at : offsetsFrom(put, titleBar(screen))) {
-        if (movedInto(at, size, room) == at && !overAnother(form, at + client)) {
-            putAt(form, at);
-            return at;
-        }
-    }
-    return put;
-}
-
 // Opens the look-up where it leaves its editor's buttons visible: beside the
 // editor where the screen has room, else offset from the buttons; a further
 // look-up of the same editor offset from the last. A stored place is kept
-// unless it covers the buttons or the last look-up.
-void placeBesideEditor(QWidget *lookUp, QWidget *editor, bool stored)
+// unless it covers the buttons or lies near another window (then the look-up
+// opens offset from that window where it can). Returns the place put at;
+// clearOfAnother tells whether a stored place was left only for such a window.
+QPoint placeBesideEditor(QWidget *lookUp, QWidget *editor, bool stored, bool *clearOfAnother)
 {
     const QScreen *screen = screenNear(lookUp, lookUp->frameGeometry().center());
-    const QRect room = roomOn(lookUp, screen);
-    const int title = titleOutsideFrame(lookUp, screen);
-    const QSize size = lookUp->frameGeometry().size();
+    const QRect room = roomOn(screen);
+    const int step = titleBar(screen);
+    const QSize size = frameSize(lookUp);
     const QList<QRect> buttons = buttonsOf(editor);
     const QWidget *last = lastLookUp(editor, lookUp);
-    const auto covers = [&](const QPoint &at) {
-        const QRect outer(at - QPoint(0, title), size + QSize(0, title));
-        return std::any_of(buttons.cbegin(), buttons.cend(), [&](const QRect &b) { return outer.intersects(b); })
-               || (last && last->pos() == at);
+    const auto coversButtons = [&](const QPoint &at) {
+        const QRect outer(at, size);
+        return std::any_of(buttons.cbegin(), buttons.cend(), [&](const QRect &b) { return outer.intersects(b); });
     };
-    if (stored && !covers(lookUp->pos())) {
-        lookUps().append(std::pair<QPointer<QWidget>, QPointer<QWidget>>(editor, lookUp));
-        return;
-    }
+    const auto covers = [&](const QPoint &at) { return coversButtons(at) || windowNear(lookUp, at, step); };
+    const QPoint placed = lookUp->pos();
+    *clearOfAnother = false;
+    lookUps().append(std::pair<QPointer<QWidget>, QPointer<QWidget>>(editor, lookUp));
+    if (stored && !covers(placed))
+        return placed;
 
-    const int step = titleBar(screen);
     QList<QPoint> candidates;
+    const QWidget *near = windowNear(lookUp, placed, step);
+    *clearOfAnother = stored && near && !coversButtons(placed);
+    if (*clearOfAnother)
+        candidates << offsetsFrom(frameCorner(near), step);
     if (last)
-        candidates << offsetsFrom(last->pos(), step);
+        candidates << offsetsFrom(frameCorner(last), step);
     const QRect outer = editor->frameGeometry();
     const QRect row = unitedRects(buttons);
-    const int top = outer.top() + title;
-    candidates << QPoint(outer.right() + 1, top) << QPoint(outer.left() - size.width(), top);
+    candidates << QPoint(outer.right() + 1, outer.top()) << QPoint(outer.left() - size.width(), outer.top());
     if (!row.isEmpty())
         candidates << QPoint(outer.left() + step, row.top() - size.height())
-                   << QPoint(row.left() - size.width(), top + step)
-                   << QPoint(outer.left() + step, row.bottom() + 1 + title)
-                   << QPoint(row.right() + 1, top + step);
+                   << QPoint(row.left() - size.width(), outer.top() + step)
+                   << QPoint(outer.left() + step, row.bottom() + 1) << QPoint(row.right() + 1, outer.top() + step);
     const auto fits = [&](const QPoint &at) { return movedInto(at, size, room) == at && !covers(at); };
-    QPoint chosen = movedInto(outer.topLeft() + QPoint(step, step + title), size, room);
+    QPoint chosen = movedInto(outer.topLeft() + QPoint(step, step), size, room);
     if (const auto fitting = std::find_if(candidates.cbegin(), candidates.cend(), fits); fitting != candidates.cend()) {
         chosen = *fitting;
     } else {
         // Nowhere whole: the nearest place on the screen that still leaves
         // the buttons visible.
         for (const QPoint &at : std::as_const(candidates)) {
-            if (!covers(movedInto(at, size, room))) {
+            if (!coversButtons(movedInto(at, size, room))) {
                 chosen = movedInto(at, size, room);
                 break;
             }
         }
     }
     putAt(lookUp, chosen);
-    lookUps().append(std::pair<QPointer<QWidget>, QPointer<QWidget>>(editor, lookUp));
+    return chosen;
 }
 
 // What a form not yet shown is placed by when it is: the place asked for
 // (stored, centred or beside the main window) and, for a look-up, its editor.
+// Once shown it waits for the window manager's frame: a frame that sticks out
+// of the screen's available area is moved in, once.
 class Placement : public QObject {
 public:
     enum class Kind { Stored, Centred, BesideMainWindow };
@@ -630,62 +630,142 @@ public:
     }
     static Placement *of(const QWidget *form)
     {
-        return form->findChild<Placement *>(QStringLiteral("VBTools.Placement"), Qt::FindDirectChildrenOnly);
+        Placement *p =
+            form->findChild<Placement *>(QStringLiteral("VBTools.Placement"), Qt::FindDirectChildrenOnly);
+        return p && !p->m_done ? p : nullptr;
     }
 
     void place(QWidget *form, bool shown)
     {
         if (!isNormalState(form))
             return;
+        m_placing = true;
         QPoint at = m_wanted;
-        // The place put at is the client's until the frame is known.
-        const bool moved = form->pos() != m_placedAt && form->geometry().topLeft() != m_placedAt;
-        bool atFrame = m_kind == Kind::Stored && m_storedFrame;
-        if (shown && moved) {
+        const bool moved = form->pos() != m_placedAt;
+        if (shown && moved)
             at = form->pos();  // moved on purpose since: only kept on the screen
-            atFrame = false;
-        } else if (m_kind == Kind::Centred)
+        else if (m_kind == Kind::Centred)
             at = centredOn(form, screenOf(form));
         else if (m_kind == Kind::BesideMainWindow)
             at = besideMainWindow();
-        m_placedAt = placeInside(form, at, atFrame);
-        if (shown && m_kind != Kind::Stored && !moved)
-            m_placedAt = offsetFromAnother(form, m_placedAt);
-        if (shown && m_editor)
-            placeBesideEditor(form, m_editor, m_kind == Kind::Stored);
+        m_placedAt = placeInside(form, at);
+        if (shown && !moved) {
+            const QPoint alone = m_placedAt;
+            bool clear = false;
+            if (m_editor) {
+                m_placedAt = placeBesideEditor(form, m_editor, m_kind == Kind::Stored, &clear);
+            } else {
+                m_placedAt = offsetFromAnother(form, alone);
+                clear = m_placedAt != alone;
+            }
+            ClearOfAnother::forget(form);
+            if (clear && m_placedAt != alone)
+                new ClearOfAnother(form, alone, m_placedAt);
+        }
+        m_placing = false;
     }
     void setEditor(QWidget *editor) { m_editor = editor; }
-    // The place wanted is a stored one: that of the form's frame.
-    void setStoredFrame() { m_storedFrame = true; }
+    // Before the window manager has framed the form: the place asked for.
+    std::optional<QPoint> awaitedFrame() const
+    {
+        return m_shown ? std::optional<QPoint>(m_placedAt) : std::nullopt;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            place(static_cast<QWidget *>(watched), true);
-            deleteLater();
+        if (watched != parent() || m_placing || m_done)
+            return false;
+        auto *form = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && !m_shown) {
+            place(form, true);
+            m_shown = true;
+            if (reportedFrame(form))
+                done(form);
+        } else if (m_shown && event->type() == QEvent::Resize && !reportedFrame(form)) {
+            // Resized before it is framed (a form sizing itself once shown):
+            // its window would ask for the place as its client's.
+            m_placing = true;
+            putAt(form, m_placedAt);
+            m_placing = false;
+        } else if (m_shown && event->type() == QEvent::Move && framedAsAsked(form)) {
+            keepInside(form);
+            done(form);
+        } else if (m_shown && event->type() == QEvent::Hide) {
+            done(form);
         }
         return false;
     }
 
 private:
+    // Whether the window manager has framed the form where it was asked to;
+    // the moves it makes before (it may first move the bare window) are not
+    // where it leaves it.
+    bool framedAsAsked(const QWidget *form) const
+    {
+        const std::optional<QMargins> frame = reportedFrame(form);
+        return frame && form->geometry().topLeft() - QPoint(frame->left(), frame->top()) == m_placedAt;
+    }
+    // The frame the window manager put around the form lies inside the
+    // screen's available area, or the form is moved in.
+    void keepInside(QWidget *form)
+    {
+        const QRect outer = form->geometry().marginsAdded(*reportedFrame(form));
+        if (!isNormalState(form) || roomOn(screenNear(form, outer.center())).contains(outer))
+            return;
+        m_placing = true;
+        const QPoint put = placeInside(form, outer.topLeft());
+        if (ClearOfAnother *clear = ClearOfAnother::of(form); clear && clear->put == m_placedAt)
+            clear->put = put;
+        m_placedAt = put;
+        m_placing = false;
+    }
+    void done(QWidget *form)
+    {
+        m_done = true;
+        form->removeEventFilter(this);
+        deleteLater();
+    }
+
     Kind m_kind;
     QPoint m_wanted;
     QPoint m_placedAt;
-    bool m_storedFrame = false;
+    bool m_shown = false;
+    bool m_placing = false;
+    bool m_done = false;
     QPointer<QWidget> m_editor;
 };
 
-void placeForm(QWidget *form, Placement::Kind kind, const QPoint &wanted, bool storedFrame = false)
+// The corner of the form's frame: until the window manager has framed a form
+// placed here, the place asked for, as the frame will lie there.
+QPoint frameCorner(const QWidget *form)
+{
+    if (const Placement *placement = Placement::of(form))
+        if (const std::optional<QPoint> awaited = placement->awaitedFrame())
+            return *awaited;
+    if (const std::optional<QMargins> frame = reportedFrame(form))
+        return form->geometry().topLeft() - QPoint(frame->left(), frame->top());
+    return form->pos();
+}
+
+// The place to store: where the form lies, unless it was put clear of
+// another window and not moved since: then where it would open alone.
+QPoint placeToKeep(const QWidget *form)
+{
+    const QPoint corner = frameCorner(form);
+    if (const ClearOfAnother *clear = ClearOfAnother::of(form); clear && clear->put == corner)
+        return clear->alone;
+    return corner;
+}
+
+void placeForm(QWidget *form, Placement::Kind kind, const QPoint &wanted)
 {
     if (Placement *old = Placement::of(form)) {
         form->removeEventFilter(old);
         delete old;
     }
+    ClearOfAnother::forget(form);
     auto *placement = new Placement(form, kind, wanted);
-    if (storedFrame)
-        placement->setStoredFrame();
     placement->place(form, false);
     if (form->isVisible())
         delete placement;
@@ -715,8 +795,8 @@ qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &co
             const double width = std::max(item(4), 100.0);
             form->resize(qRound(width / t.x), qRound(height / t.y));
         }
-        const QPoint stored(qRound(std::max(item(2), 10.0) / t.x), qRound(std::max(item(1), 10.0) / t.y));
-        placeForm(form, Placement::Kind::Stored, stored, true);
+        const QPoint stored(qRound(std::max(item(2), LeastPlace) / t.x), qRound(std::max(item(1), LeastPlace) / t.y));
+        placeForm(form, Placement::Kind::Stored, stored);
     }
     const double extra2 = item(7);
     return extra2 != 0 ? qint32(std::lround(item(6) * extra2)) : 0;

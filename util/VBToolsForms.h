@@ -40,28 +40,31 @@ void SetFormStyler(FormStyler styler);
 QString FormPositionKey(const QWidget *form, const QString &context = QString());
 // Stores top, left, height, width (twips), window state (0 normal, 2
 // maximised), max(extra1, 1) and extra2, each followed by ",", in section
-// "Position". The place is the corner of the form's frame. A minimised form
-// stores nothing.
+// "Position". The place is the corner of the form's frame; a form put clear
+// of another window stores the place it would have opened at alone, unless
+// the user moved it since. A minimised form stores nothing.
 void SaveFormPosition(QWidget *form, const QString &context = QString(), qint32 extra1 = 0, qint32 extra2 = 0);
 // Applies the stored position; a resizable form also gets its size back (at
 // least 100 × 50 twips). Without an entry the form is centred, or placed 800
-// twips below and 600 right of the main window; such a form that would open
-// exactly over another shown window opens offset from it by a title bar. The
-// stored place is the frame's: before the form is framed, its client is asked
-// for inside the frame that another framed window shows. The form is placed when it has
-// its size (a form not yet shown again when it is first shown): its client
-// rectangle lies inside its screen's available area below a title bar (and,
-// until the window manager has framed it, inside a border on its other sides),
-// moved in where the place asks otherwise, and shrunk to that area down to its
-// least size. Returns extra1 × extra2 as stored (0 when extra2 is 0). Unless noStyle,
-// the program's control look is applied first.
+// twips below and 600 right of the main window. Every place is the frame's:
+// before the form is framed, the window manager is asked to put the frame's
+// corner there. The form is placed when it has its size (a form not yet shown
+// again when it is first shown): its frame lies inside its screen's available
+// area (the frame the window manager reported, else the one around another
+// window of the program), moved in where the place asks otherwise, and the
+// form is shrunk to that area down to its least size; once framed, a frame
+// that still sticks out is moved in. A form whose frame's corner would lie
+// within a title bar of another shown window's opens offset from it by a
+// title bar. Returns extra1 × extra2 as stored (0 when extra2 is 0). Unless
+// noStyle, the program's control look is applied first.
 qint32 RestoreFormPosition(QWidget *form, bool nearMainWindow, const QString &context = QString(),
                            bool noStyle = false);
 // Centres the form on its screen unless it is minimised or maximised; a form
 // not yet shown is centred again with the size it shows at.
 void CenterForm(QWidget *form);
 // A look-up window opened from an editor: where no place is stored for it,
-// or its place covers the editor's buttons or the look-up opened before it,
+// or its place covers the editor's buttons or lies within a title bar of
+// another shown window's (then offset from that window where it can),
 // it opens beside the editor where the screen has room, else where the
 // editor's buttons stay visible; a further look-up of the same editor is
 // offset from the last. Applied when the look-up is shown.

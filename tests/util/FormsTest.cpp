@@ -108,13 +108,22 @@ QRect screenArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Where the client rectangle of a form not yet framed may lie: the screen
-// below a title bar and inside a border on the other sides.
+// Where a form's frame may lie: the available area, no nearer the screen's
+// corner than the least stored place of 10 twips.
 QRect screenRoom()
 {
-    const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0;
-    const int border = qRound(8 * scale);
-    return screenArea().adjusted(border, qRound(32 * scale), -border, -border);
+    const TwipsScale t = twips();
+    QRect room = screenArea();
+    room.setLeft(std::max(room.left(), qRound(10 / t.x)));
+    room.setTop(std::max(room.top(), qRound(10 / t.y)));
+    return room;
+}
+
+// A title bar at the screen's dots per inch: the step between windows kept
+// clear of one another.
+int titleBarStep()
+{
+    return qRound(32 * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 96.0);
 }
 
 class Positions : public FormHelpers {
@@ -190,10 +199,8 @@ TEST_F(Positions, RoundTripGivesPlaceSizeAndExtraBack)
     EXPECT_EQ(VBTools::RestoreFormPosition(again, false), 0);
 }
 
-// The client rectangle stays inside the screen below a title bar: a place
-// stored on a larger screen is moved in. With no frame shown anywhere yet, a
-// stored place (the frame's) where a whole frame fits is asked for as the
-// frame's.
+// The frame (none known here) stays inside the screen's available area: a
+// place stored on a larger screen is moved in, one inside is kept as stored.
 TEST_F(Positions, PlaceIsKeptOnTheScreen)
 {
     const TwipsScale t = twips();
@@ -203,12 +210,11 @@ TEST_F(Positions, PlaceIsKeptOnTheScreen)
         const char *name;
         const char *entry;
         QPoint expected;
-        bool asFrame = false;
     } cases[] = {
         {"below the screen", "20000,3000,", {200, room.bottom() + 1 - least.height()}},
-        {"into the corner", "0,0,", {qRound(10 / t.x), qRound(10 / t.y)}, true},
+        {"into the corner", "0,0,", {qRound(10 / t.x), qRound(10 / t.y)}},
         {"off every screen", "-5000,99999,", {room.right() + 1 - least.width(), room.top()}},
-        {"on the screen", "1500,1500,6000,9000,0,1,0,", {100, 100}, true},
+        {"on the screen", "1500,1500,6000,9000,0,1,0,", {100, 100}},
         // Stored on 1920 x 1080 at its bottom right: the whole form comes back.
         {"bottom right of a larger screen", "11700,19800,4500,6000,0,1,0,",
          {room.right() + 1 - 400, room.bottom() + 1 - 300}},
@@ -218,11 +224,7 @@ TEST_F(Positions, PlaceIsKeptOnTheScreen)
         QWidget *w = form();
         VBTools::RestoreFormPosition(w, false);
         EXPECT_EQ(w->pos(), c.expected) << c.name;
-        // Asked for as the frame's, the frame with the room a frame may
-        // take (a border beside and below, a title bar above) is inside.
-        const QRect asked = c.asFrame ? QRect(w->pos() + room.topLeft() - screenArea().topLeft(), w->size())
-                                      : w->geometry();
-        EXPECT_TRUE(room.contains(asked)) << c.name;
+        EXPECT_TRUE(room.contains(w->frameGeometry())) << c.name;
     }
 }
 
@@ -252,7 +254,7 @@ TEST_F(Positions, StoredSizeShrinksToTheScreenDownToTheLeastSize)
 // A form is placed with the size it shows at, not the size it had before.
 TEST_F(Positions, FormNotYetShownIsPlacedWithItsShownSize)
 {
-    const QRect room = screenRoom();
+    const QRect room = screenArea();
     const QSize content(room.width() * 9 / 10, room.height() * 9 / 10);
     for (const char *entry : {"", "20000,20000,"}) {
         store(QString::fromLatin1(entry));
@@ -264,10 +266,9 @@ TEST_F(Positions, FormNotYetShownIsPlacedWithItsShownSize)
         VBTools::RestoreFormPosition(w, false);
         w->show();
         ASSERT_GE(w->width(), content.width()) << entry;
-        // Shown, it has its frame: no border is kept free beside it.
-        const QRect framedRoom = screenArea().adjusted(0, room.top() - screenArea().top(), 0, 0);
-        EXPECT_TRUE(framedRoom.contains(w->geometry())) << entry << " at " << w->x() << "," << w->y() << " size "
-                                                   << w->width() << "x" << w->height();
+        // Shown, it has its frame, and the frame lies inside.
+        EXPECT_TRUE(room.contains(w->frameGeometry())) << entry << " at " << w->x() << "," << w->y() << " size "
+                                                       << w->width() << "x" << w->height();
         if (!*entry) {
             const QRect area = screenArea();
             EXPECT_EQ(w->x(), area.x() + (area.width() - w->frameGeometry().width()) / 2);
@@ -304,12 +305,8 @@ protected:
         w->show();
         return w;
     }
-    // The look-up's frame with a title bar above it.
-    static QRect outer(const QWidget *w)
-    {
-        const QRect frame = w->frameGeometry();
-        return frame.adjusted(0, -std::max(32 - (w->geometry().top() - frame.top()), 0), 0, 0);
-    }
+    // The look-up's frame.
+    static QRect outer(const QWidget *w) { return w->frameGeometry(); }
     static QStringList coveredButtons(const QWidget *editor, const QWidget *w)
     {
         QStringList covered;
@@ -375,7 +372,7 @@ TEST_F(LookUps, EachFurtherOneIsOffsetFromTheLast)
 TEST_F(LookUps, WhereEveryPlaceCoversAButtonTheyOpenOffsetFromTheEditor)
 {
     const QRect area = screenArea();
-    const int step = screenRoom().top() - area.top();
+    const int step = titleBarStep();
     QWidget *e = editor(QRect(area.left() + 4, area.top() + 60, area.width() - 8, area.height() - 100));
     for (int x = 10; x + 84 < e->width(); x += 150)
         for (int y = 10; y + 28 < e->height() - 40; y += 120) {
@@ -384,12 +381,54 @@ TEST_F(LookUps, WhereEveryPlaceCoversAButtonTheyOpenOffsetFromTheEditor)
             button->show();
         }
     QWidget *w = lookUp(e, "HAEUFIGKEIT");
-    const int titleAbove = w->frameGeometry().top() - outer(w).top();
-    EXPECT_EQ(w->pos(), e->frameGeometry().topLeft() + QPoint(step, step + titleAbove));
+    EXPECT_EQ(w->pos(), e->frameGeometry().topLeft() + QPoint(step, step));
     EXPECT_TRUE(area.contains(outer(w)));
     EXPECT_NE(coveredButtons(e, w), QStringList());
     delete w;
     e->hide();
+}
+
+// A form stored at (or within a title bar of) the corner of another shown
+// window opens offset from it; closed where it was put, it keeps its stored
+// place, moved by the user it stores where it was moved to.
+TEST_F(Positions, AFormNearAnotherWindowOpensOffsetAndKeepsItsStoredPlace)
+{
+    const TwipsScale t = twips();
+    const int step = titleBarStep();
+    QWidget *other = form("OTHER");
+    other->resize(300, 200);
+    other->move(200, 150);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    const QPoint corner = other->pos();
+    for (const QPoint &apart : {QPoint(0, 0), QPoint(-6, 1), QPoint(step - 1, 1 - step)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 apart").arg(apart.x()).arg(apart.y()).toStdString());
+        const QPoint at = corner + apart;
+        const QString entry = QStringLiteral("%1,%2,3000,4500,0,1,0,")
+                                  .arg(std::lround(at.y() * t.y))
+                                  .arg(std::lround(at.x() * t.x));
+        store(entry);
+        QWidget *w = form();
+        VBTools::RestoreFormPosition(w, false);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QPoint put = w->pos();
+        EXPECT_EQ(put, corner + QPoint(step, step));
+        VBTools::SaveFormPosition(w);
+        EXPECT_EQ(stored(), entry);
+        w->move(put + QPoint(40, 30));
+        VBTools::SaveFormPosition(w);
+        EXPECT_EQ(stored().section(QLatin1Char(','), 0, 1),
+                  QStringLiteral("%1,%2").arg(std::lround((put.y() + 30) * t.y)).arg(std::lround((put.x() + 40) * t.x)));
+        w->hide();
+    }
+    // Farther than a title bar from it, the stored place is kept.
+    const QPoint apart = corner + QPoint(step, 0);
+    store(QStringLiteral("%1,%2,3000,4500,0,1,0,").arg(std::lround(apart.y() * t.y)).arg(std::lround(apart.x() * t.x)));
+    QWidget *w = form();
+    VBTools::RestoreFormPosition(w, false);
+    w->show();
+    EXPECT_EQ(w->pos(), apart);
 }
 
 TEST_F(Positions, SizeOnlyForResizableForms)
@@ -446,8 +485,9 @@ TEST_F(Positions, MaximisedFormReopensNormalWithItsBounds)
     QWidget *next = form();
     VBTools::RestoreFormPosition(next, false);
     EXPECT_FALSE(next->isMaximized());
-    // Below a title bar the bounds leave room for it.
-    EXPECT_EQ(next->size(), bounds.size().boundedTo(screenRoom().size()));
+    // Inside the room with the frame of the window shown.
+    const QSize frame = w->frameGeometry().size() - w->size();
+    EXPECT_EQ(next->size(), bounds.size().boundedTo(screenRoom().size() - frame));
     EXPECT_TRUE(screenRoom().contains(next->geometry()));
 
     // A form that is not in the normal state keeps its place.

@@ -2,7 +2,8 @@
 # Runs a test program on a virtual screen of its own with a window manager
 # (openbox), the program on Qt's xcb platform:
 #   [MERAVO_SCREEN_SIZE=<width>x<height>] PlacementX11Test.sh <program> [arguments]
-# The screen is 1366 x 768 unless MERAVO_SCREEN_SIZE says otherwise.
+# The screen is 1366 x 768 unless MERAVO_SCREEN_SIZE says otherwise; the
+# program finds the window manager's process id in MERAVO_WM_PID.
 #
 # Exits 77 (skipped) only when the X tools are not installed.
 set -uo pipefail
@@ -21,4 +22,5 @@ mkdir -p "$WORK/config" "$WORK/cache"
 HOME="$WORK" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache" x11_screen "${MERAVO_SCREEN_SIZE:=1366x768}" "$WORK" ||
   { echo "FAIL: no X screen with a window manager" >&2; exit 1; }
 
-MERAVO_SCREEN_SIZE="$MERAVO_SCREEN_SIZE" QT_QPA_PLATFORM=xcb "$@"
+# The window manager's id, for tests that hold it to make its answers late.
+MERAVO_WM_PID="${X11_PIDS[-1]}" MERAVO_SCREEN_SIZE="$MERAVO_SCREEN_SIZE" QT_QPA_PLATFORM=xcb "$@"
