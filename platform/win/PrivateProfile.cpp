@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "platform/vb/Strings.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 
 namespace win {
 
@@ -295,19 +295,8 @@ bool save(const QString &native, const Parsed &old, QStringList lines, QString *
     if (old.bom)
         bytes.prepend("\xEF\xBB\xBF");
 
-    // Unbuffered, and the rest of a short write written again: a commit
-    // would put a file whose last buffered write failed (a full disk) in
-    // place of the old one, and only a write that fails outright names the
-    // reason.
-    QSaveFile out(native);
-    bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0, n = 0; written && done < bytes.size(); done += n)
-        written = (n = out.write(bytes.constData() + done, bytes.size() - done)) > 0;
-    if (!written || !out.commit()) {
-        if (reason)
-            *reason = out.errorString();
+    if (!writeWholeFile(native, bytes, reason))
         return false;
-    }
 
     auto parsed = parseLines(std::move(lines), old.crlf, old.bom);
     const QByteArray encoded = QFile::encodeName(native);

@@ -1,0 +1,182 @@
+#include "platform/win/WholeFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace win {
+
+namespace {
+
+constexpr qsizetype BufferSize = 256 * 1024;
+
+// The device's reason, or the system's when the device has none to give.
+QString reasonOf(const QFileDevice &file, int error)
+{
+    QString text = file.errorString();
+    if ((text.isEmpty() || text == QLatin1String("Unknown error")) && error != 0)
+        text = QString::fromLocal8Bit(std::strerror(error));
+    return text.isEmpty() ? QStringLiteral("Unknown error") : text;
+}
+
+}  // namespace
+
+WholeFileWriter::WholeFileWriter(const QString &path, QObject *parent) : QIODevice(parent), m_path(path), m_file(path)
+{
+}
+
+WholeFileWriter::~WholeFileWriter()
+{
+    if (!m_done)
+        cancel();
+}
+
+bool WholeFileWriter::open(OpenMode mode)
+{
+    if ((mode & ReadOnly) || (mode & Append)) {
+        fail(QStringLiteral("Only a new file can be written whole"));
+        return false;
+    }
+    // Unbuffered: the device would keep the last part in its own buffer until
+    // the commit and put the file in place even when that part failed.
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail(reasonOf(m_file, errno));
+        return false;
+    }
+    m_buffer.reserve(BufferSize);
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+void WholeFileWriter::fail(const QString &reason)
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_reason = reason;
+    }
+    setErrorString(m_reason);
+}
+
+bool WholeFileWriter::writeOut(const char *data, qint64 len)
+{
+    // A short write is written again from where it stopped; only a write
+    // that takes nothing fails, and it names its reason.
+    for (qint64 done = 0; done < len;) {
+        errno = 0;
+        const qint64 n = m_file.write(data + done, len - done);
+        if (n <= 0) {
+            fail(reasonOf(m_file, errno));
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool WholeFileWriter::flushBuffer()
+{
+    if (m_buffer.isEmpty())
+        return true;
+    const bool ok = writeOut(m_buffer.constData(), m_buffer.size());
+    m_buffer.clear();
+    return ok;
+}
+
+qint64 WholeFileWriter::writeData(const char *data, qint64 len)
+{
+    if (m_failed || m_done)
+        return -1;
+    if (m_buffer.size() + len > BufferSize) {
+        if (!flushBuffer())
+            return -1;
+        if (len >= BufferSize)
+            return writeOut(data, len) ? len : -1;
+    }
+    m_buffer.append(data, len);
+    return len;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (m_done)
+        return !m_failed;
+    if (!m_file.isOpen() && !m_failed)
+        fail(QStringLiteral("The file was not opened"));
+    if (!m_failed)
+        flushBuffer();
+    if (m_failed) {
+        cancel();
+        return false;
+    }
+    m_done = true;
+    errno = 0;
+    const bool committed = m_file.commit();
+    if (!committed)
+        fail(reasonOf(m_file, errno));
+    QIODevice::close();
+    return committed;
+}
+
+void WholeFileWriter::cancel()
+{
+    m_buffer.clear();
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit();  // removes the temporary file; the older file stays
+    }
+    if (!m_failed && !m_done)
+        m_reason = QStringLiteral("The writing was cancelled");
+    m_done = true;
+    if (isOpen())
+        QIODevice::close();
+}
+
+void WholeFileWriter::close()
+{
+    if (!m_done)
+        cancel();
+    else if (isOpen())
+        QIODevice::close();
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    WholeFileWriter out(path);
+    if (out.open() && out.write(bytes) == bytes.size() && out.commit())
+        return true;
+    out.cancel();
+    if (reason)
+        *reason = out.reason();
+    return false;
+}
+
+bool copyWholeFile(const QString &from, const QString &to, QString *reason)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = QStringLiteral("%1: %2").arg(from, in.errorString());
+        return false;
+    }
+    WholeFileWriter out(to);
+    if (out.open()) {
+        QByteArray chunk(BufferSize, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(chunk.data(), chunk.size());
+            if (n < 0) {
+                out.fail(QStringLiteral("%1: %2").arg(from, in.errorString()));
+                break;
+            }
+            if (n == 0 || out.write(chunk.constData(), n) != n)
+                break;
+        }
+    }
+    if (out.commit())
+        return true;
+    if (reason)
+        *reason = out.reason();
+    return false;
+}
+
+}  // namespace win

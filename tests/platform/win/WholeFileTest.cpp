@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
+
+#include "platform/win/WholeFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderContents.h"
+
+namespace {
+
+QByteArray pattern(qsizetype size, char seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        b[i] = char(seed + i % 61);
+    return b;
+}
+
+bool put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Each writer is given new bytes for a file that holds older ones; `prepare`
+// runs before any limit holds.
+struct Writer {
+    const char *name;
+    std::function<bool(const QString &path, const QByteArray &bytes, QString *reason)> write;
+    std::function<bool(const QString &path, const QByteArray &bytes)> prepare = nullptr;
+};
+
+QString sourceBeside(const QString &path)
+{
+    return QFileInfo(path).absolutePath() + "/../source.bin";
+}
+
+const Writer writers[] = {
+    {"whole", [](const QString &path, const QByteArray &bytes, QString *reason) {
+         return win::writeWholeFile(path, bytes, reason);
+     }},
+    {"in small parts", [](const QString &path, const QByteArray &bytes, QString *reason) {
+         win::WholeFileWriter out(path);
+         bool ok = out.open();
+         for (qsizetype at = 0; ok && at < bytes.size(); at += 1000)
+             ok = out.write(bytes.mid(at, 1000)) == bytes.mid(at, 1000).size();
+         ok = out.commit() && ok;
+         *reason = out.reason();
+         return ok;
+     }},
+    {"copied", [](const QString &path, const QByteArray &, QString *reason) {
+         return win::copyWholeFile(sourceBeside(path), path, reason);
+     },
+     [](const QString &path, const QByteArray &bytes) { return put(sourceBeside(path), bytes); }},
+};
+
+struct Cut {
+    const char *name;
+    qsizetype size;   // new content
+    rlim_t limit;     // the file may not grow past it
+};
+
+// Cuts within the last 16 KB, where a buffered commit would call a cut file
+// saved, and cuts earlier, past a write buffer's size and at the start.
+const Cut cuts[] = {
+    {"3000 bytes, nothing fits", 3000, 0},
+    {"3000 bytes, all but 1 fit", 3000, 2999},
+    {"40 KB, cut in the last 16 KB", 40 * 1024, 40 * 1024 - 5000},
+    {"600 KB, cut past the first buffer", 600 * 1024, 300 * 1024 + 17},
+};
+
+TEST(WholeFileTest, ACutWriteFailsWithItsReasonAndLeavesTheOlderFileWhole)
+{
+    for (const Writer &writer : writers) {
+        for (const Cut &cut : cuts) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + cut.name);
+            QTemporaryDir tmp;
+            ASSERT_TRUE(tmp.isValid());
+            ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
+            const QString folder = tmp.path() + "/folder";
+            const QByteArray older = pattern(500, 'a');
+            ASSERT_TRUE(put(folder + "/file.bin", older));
+            const QByteArray newer = pattern(cut.size, 'A');
+            const QString path = folder + "/file.bin";
+            if (writer.prepare)
+                ASSERT_TRUE(writer.prepare(path, newer));
+            const testsupport::ChildRun run = testsupport::runWithFileSizeLimit(cut.limit, [&] {
+                QString reason;
+                const bool ok = writer.write(path, newer, &reason);
+                return QByteArray(ok ? "saved" : "failed:") + reason.toUtf8();
+            });
+            ASSERT_TRUE(run.finished) << run.report.constData();
+            EXPECT_TRUE(run.report.startsWith("failed:")) << run.report.constData();
+            EXPECT_GT(run.report.size(), QByteArray("failed:").size()) << "no reason";
+            EXPECT_FALSE(run.report.contains("Unknown error")) << run.report.constData();
+            const auto left = testsupport::folderContents(folder);
+            EXPECT_EQ(left.keys(), QStringList{"/file.bin"});
+            EXPECT_EQ(left.value("/file.bin"), older);
+        }
+    }
+}
+
+TEST(WholeFileTest, AWholeWriteReplacesTheFileAtALinksTargetAndKeepsItsPermissions)
+{
+    for (const Writer &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("folder/elsewhere"));
+        const QString folder = tmp.path() + "/folder";
+        const QString target = folder + "/elsewhere/target.ini";
+        ASSERT_TRUE(put(target, "old"));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(target, folder + "/Meravo.INI"));
+
+        const QByteArray newer = pattern(70 * 1024, 'k');
+        if (writer.prepare)
+            ASSERT_TRUE(writer.prepare(folder + "/Meravo.INI", newer));
+        QString reason;
+        ASSERT_TRUE(writer.write(folder + "/Meravo.INI", newer, &reason)) << reason.toStdString();
+        EXPECT_TRUE(QFileInfo(folder + "/Meravo.INI").isSymLink());
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        const auto left = testsupport::folderContents(folder);
+        EXPECT_EQ(left.keys(), (QStringList{"/Meravo.INI", "/elsewhere", "/elsewhere/target.ini"}));
+        EXPECT_EQ(left.value("/Meravo.INI"), newer);
+        EXPECT_EQ(left.value("/elsewhere/target.ini"), newer);
+    }
+}
+
+TEST(WholeFileTest, AFailureBeforeTheCommitLeavesNothing)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.path() + "/file.txt";
+    ASSERT_TRUE(put(path, "older"));
+    {
+        win::WholeFileWriter out(path);
+        ASSERT_TRUE(out.open());
+        out.write(pattern(400 * 1024, 'x'));
+        // Destroyed without a commit.
+    }
+    {
+        win::WholeFileWriter out(path);
+        ASSERT_TRUE(out.open());
+        out.write("new");
+        out.fail("the source could not be read");
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.reason(), "the source could not be read");
+    }
+    QString reason;
+    EXPECT_FALSE(win::copyWholeFile(tmp.path() + "/missing.txt", path, &reason));
+    EXPECT_TRUE(reason.contains("missing.txt")) << reason.toStdString();
+    EXPECT_FALSE(win::writeWholeFile(tmp.path() + "/no folder/file.txt", "x", &reason));
+    EXPECT_FALSE(reason.isEmpty());
+    const auto left = testsupport::folderContents(tmp.path());
+    EXPECT_EQ(left.keys(), QStringList{"/file.txt"});
+    EXPECT_EQ(left.value("/file.txt"), "older");
+}
+
+}  // namespace
