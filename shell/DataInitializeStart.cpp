@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "data/DBTOOLS.h"
@@ -17,6 +16,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "shell/ArbeitsPlatzCls.h"
 #include "shell/Login.h"
 #include "shell/MeravoBASStart.h"
@@ -95,25 +95,6 @@ bool opensUnchanged(const QString &path)
         return false;
     const QByteArray head = f.read(20);
     return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) && head.endsWith("\2\2");
-}
-
-// Copies a file under a temporary name beside the target and renames it.
-bool copyAtomically(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
 }
 
 void fillClinic(const db::Recordset &rs)
@@ -486,8 +467,12 @@ bool EnsureStartDatabase()
                         kept << files.at(i);
                         continue;
                     }
-                    if (!copyAtomically(oldDir.filePath(files.at(i)), newDir.filePath(files.at(i))))
-                        box(QStringLiteral("Fehler beim kopieren der Datei : ") + files.at(i),
+                    // A failed copy leaves nothing in folder 1, so that a later
+                    // start takes the file over again.
+                    QString reason;
+                    if (!win::copyWholeFile(oldDir.filePath(files.at(i)), newDir.filePath(files.at(i)), &reason))
+                        box(QStringLiteral("Fehler beim kopieren der Datei : ") + files.at(i) +
+                                QStringLiteral("\r\n\r\n") + reason,
                             ui::Information | ui::OkOnly);
                 }
                 if (!kept.isEmpty()) {

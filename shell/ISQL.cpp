@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTime>
@@ -29,6 +28,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "util/LanguageBas.h"
 #include "util/VBTools.h"
 
@@ -40,6 +40,7 @@ constexpr int MsgNoRecid = 1508;
 constexpr int MsgNoColumns = 1509;
 constexpr int MsgDump = 1510;
 constexpr int MsgSupervisorOnly = 9403;
+constexpr int MsgDumpNotWritten = 9428;
 
 const QStringList kHeaderTexts = {QStringLiteral("Database"),        QStringLiteral("Tables"),
                                   QStringLiteral("Views"),           QStringLiteral("System Tables"),
@@ -895,13 +896,11 @@ bool ISQL::DumpStructure()
     for (QTreeWidgetItem *node : tableNodes())
         text += dumpTable(node->text(0), answer == ui::AnswerYes);
     QDir().mkpath(QFileInfo(DumpFile()).absolutePath());
-    QSaveFile file(DumpFile());
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        file.write(text.toUtf8());
-        written = file.commit();
-    }
+    QString reason;
+    const bool written = win::writeWholeFile(DumpFile(), text.toUtf8(), &reason);
     setBusy(false);
     txtDBType->setText(serverKind());
+    if (!written)
+        LanguageBas::ShowMsgVar(MsgDumpNotWritten, DumpFile(), reason);
     return written;
 }

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QWidget>
 
@@ -20,6 +19,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/ImportAlle.h"
 #include "util/LanguageBas.h"
@@ -31,6 +31,7 @@ namespace Import {
 namespace {
 
 constexpr int MsgStructure = 9410;
+constexpr int MsgLogNotWritten = 9427;
 constexpr int MapSize = 20;
 
 const QString kReasonSave = QStringLiteral("Der Datensatz wurde nicht übernommen, es trat ein Fehler beim Speichern auf");
@@ -260,14 +261,15 @@ public:
         ++m_entries;
     }
     int entries() const { return m_entries; }
-    // Written in one step: the old log is replaced only by a whole new one.
+    // The old log is replaced only by a whole new one; a log that cannot be
+    // written is told with its reason, since the user would read the old one.
     bool save() const
     {
-        QSaveFile f(ErrorLogFile());
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(m_text.toUtf8());
-        return f.commit();
+        QString reason;
+        if (win::writeWholeFile(ErrorLogFile(), m_text.toUtf8(), &reason))
+            return true;
+        LanguageBas::ShowMsgVar(MsgLogNotWritten, ErrorLogFile(), reason);
+        return false;
     }
 
 private:
@@ -512,9 +514,10 @@ void ImportiereDatei(const QString &file)
     hideProgress();
     g_summary.logged = log.entries();
     if (log.entries()) {
-        log.save();
-        showBox(QStringLiteral("Import beendet, es sind Fehler aufgetreten (siehe error.txt)"), ui::Information);
-        openLog();
+        if (log.save()) {
+            showBox(QStringLiteral("Import beendet, es sind Fehler aufgetreten (siehe error.txt)"), ui::Information);
+            openLog();
+        }
     } else {
         QFile::remove(ErrorLogFile());
         showBox(QStringLiteral("Import beendet"), ui::Information);

@@ -1,13 +1,18 @@
 // Taking over an older installation's databases when the start database is
-// missing.
+// missing; the shell's files when a full disk cuts them short.
 
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 #include <functional>
 
+#include "platform/ui/DocumentOpener.h"
 #include "shell/DataInitializeStart.h"
+#include "shell/ISQL.h"
+#include "shell/Import.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/MainShellFixture.h"
+#include "tests/support/CutWrite.h"
 
 namespace {
 
@@ -132,6 +137,131 @@ TEST_F(MigrationTest, OldDatabasesAreTakenOverWithoutOverwritingAny)
         EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
         c.expect();
     }
+}
+
+// The shell's writers with an older file in place, each under a size limit
+// that cuts its new file within the last 16 KB, which a buffered save would
+// put in place and call saved.
+class ShellCutWriteTest : public MigrationTest {
+protected:
+    void SetUp() override
+    {
+        MigrationTest::SetUp();
+        LanguageBas::CloseLanguageDB();
+        testsupport::addLanguageMessages(path("prog/language.mdb"), {{9427, 4}, {9428, 4}});
+        LanguageBas::InitLanguage(600, QString(), QString(), path("prog/"), true);
+        ui::DocumentOpener::install(&opener);
+    }
+    void TearDown() override
+    {
+        ui::DocumentOpener::install(nullptr);
+        MigrationTest::TearDown();
+    }
+
+    // What the boxes said; failed when one of them is `failure`'s message.
+    static testsupport::Told toldBy(const QString &failure)
+    {
+        testsupport::Told told;
+        for (const auto &box : testsupport::messages().shown()) {
+            told.failed = told.failed || box.text.startsWith(failure);
+            told.text += box.text + QLatin1Char('\n');
+        }
+        return told;
+    }
+
+    ui::RecordingDocumentOpener opener;
+};
+
+TEST_F(ShellCutWriteTest, ACutFileIsToldAndLeavesTheOlderFileWhole)
+{
+    const QString reason = testsupport::cutReason();
+
+    // The migration copies the older version's start database into folder 1,
+    // which holds no file of that name: the older version's file stays whole
+    // and nothing is left beside it or in folder 1. The copy is one buffer's
+    // worth past a whole read chunk: the last part is the one held back.
+    shell.setFolder(1, path("mig/db/"));
+    olderInstallation(path("mig/alt/"));
+    QByteArray database((1 << 20) + 16 * 1024, 'd');
+    database.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    for (const testsupport::Cut &cut : testsupport::lastPartCuts) {
+        SCOPED_TRACE(std::string("the migration's copy, ") + cut.name);
+        QDir(path("mig/db")).removeRecursively();
+        QDir().mkpath(path("mig/db"));
+        const testsupport::CutWriteRun run = testsupport::runCutWrite(
+            path("mig/alt/meravo40.mdb"), database, cut.limit(database.size()),
+            [] {
+                testsupport::resetServices();
+                DataInitialize::EnsureStartDatabase();
+                return toldBy(QStringLiteral("Fehler beim kopieren der Datei : meravo40.mdb"));
+            },
+            path("mig"));
+        testsupport::expectRefusedAndUntouched(run, {QStringLiteral("meravo40.mdb\r\n\r\n") + reason});
+    }
+
+    // The structure dump of the interactive SQL window.
+    makeVersion40Database(dbFile());
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
+    ISQL form;
+    form.MainTab->setCurrentIndex(2);
+    const QString dump = ISQL::DumpFile();
+    QDir().mkpath(QFileInfo(dump).absolutePath());
+
+    // The import's error log, in a folder 1 of its own beside the database.
+    QDir().mkpath(path("log"));
+    writeFile("log/Desc.ini", "[Header]\nDelimiter=|\n[Desinfektion]\nBezeichnung=1\nWirkstoff=2\n");
+    QByteArray lines;
+    for (int i = 0; i < 120; ++i)
+        lines += "|Ethanol " + QByteArray::number(i) + "\n";
+    writeFile("import.txt", "[Header]\nSource = Desc.ini\n[DATA]\n" + lines);
+    const QString log = path("log/error.txt");
+
+    const testsupport::CutWriter writers[] = {
+        {"the structure dump", dump, QByteArray(3000, 'o'),
+         [&form] {
+             testsupport::resetServices();
+             testsupport::messages().answerNext(ui::AnswerNo);
+             form.DumpStructure();
+             return toldBy(QStringLiteral("MSG9428"));
+         },
+         {msg(9428, dump, reason)}},
+        {"the import's error log", log, QByteArray(3000, 'o'),
+         [this] {
+             testsupport::resetServices();
+             shell.setFolder(1, path("log/"));
+             Import::ImportiereDatei(path("import.txt"));
+             return toldBy(QStringLiteral("MSG9427"));
+         },
+         {msg(9427, log, reason)}},
+    };
+    for (const testsupport::CutWriter &w : writers)
+        testsupport::expectEveryCutRefused(w);
+}
+
+// A copy cut short leaves nothing in folder 1: the other files are copied all
+// the same, and the next start takes the failed one over whole.
+TEST_F(ShellCutWriteTest, AFailedCopyIsTakenOverAtTheNextStart)
+{
+    olderInstallation(path("alt/"));
+    const QByteArray start((1 << 20) + 8 * 1024, 's');
+    writeFile("alt/meravo40.mdb", start);
+    writeFile("alt/Sonder.mdb", "sonder");
+    const testsupport::ChildRun cut = testsupport::runWithFileSizeLimit((1 << 20) + 4 * 1024, [] {
+        testsupport::resetServices();
+        DataInitialize::EnsureStartDatabase();
+        return testsupport::messages().shown().value(0).text.toUtf8();
+    });
+    ASSERT_TRUE(cut.finished);
+    EXPECT_EQ(QString::fromUtf8(cut.report),
+              QStringLiteral("Fehler beim kopieren der Datei : meravo40.mdb\r\n\r\n") + testsupport::cutReason());
+    EXPECT_EQ(filesIn("db"), QStringList{"Sonder.mdb"});
+    EXPECT_EQ(readFile("alt/meravo40.mdb"), start);
+
+    testsupport::resetServices();
+    EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
+    EXPECT_EQ(readFile("db/Meravo.mdb"), start);
+    EXPECT_EQ(readFile("db/Sonder.mdb"), QByteArray("sonder"));
+    EXPECT_EQ(shownTexts(), QStringList{msg(9425, QStringLiteral("Sonder.mdb"))});
 }
 
 }  // namespace
