@@ -40,12 +40,13 @@ const QString CrLf = QStringLiteral("\r\n");
 
 // Messages of the editor.
 constexpr int MsgNoPlainName = 27330;
-constexpr int MsgWriteFailed = 27331;
 constexpr int MsgPreviewFailed = 27332;
 constexpr int MsgDeleteFailed = 27333;
 constexpr int MsgCopyFailed = 27334;
 constexpr int MsgOverwrite = 27335;
 constexpr int MsgNotReadable = 27336;
+constexpr int MsgNotWritten = 27337;
+constexpr int MsgPreviewNotWritten = 27338;
 
 int box(const QString &text, int style)
 {
@@ -459,8 +460,9 @@ HTMLLayouter::SaveOutcome HTMLLayouter::save()
     HtmlLayoutTemplate t;
     formToTemplate(t);
     const QString path = templatePath(name);
-    if (!StammDruHTML::WriteHtmlLayoutTemplate(path, t)) {
-        LanguageBas::ShowMsgVar(MsgWriteFailed, name);
+    QString reason;
+    if (!StammDruHTML::WriteHtmlLayoutTemplate(path, t, &reason)) {
+        LanguageBas::ShowMsgVar(MsgNotWritten, path, reason);
         return SaveOutcome::Stopped;
     }
     mkbitmap();
@@ -570,6 +572,9 @@ void HTMLLayouter::mkbitmap()
     HTMLLayouterPreview::draw(m_surface, page);
     pic->setPixmap(QPixmap::fromImage(m_surface));
     const QString path = previewPath(templateName());
-    if (path.isEmpty() || !HTMLLayouterPreview::save(m_surface, path))
+    QString reason;
+    if (path.isEmpty())
         LanguageBas::ShowMsgVar(MsgPreviewFailed, templateName() + QStringLiteral(".mvv"));
+    else if (!HTMLLayouterPreview::save(m_surface, path, &reason))
+        LanguageBas::ShowMsgVar(MsgPreviewNotWritten, path, reason);
 }

@@ -1,10 +1,11 @@
 #include "html/HTMLLayouterPreview.h"
 
+#include <QBuffer>
 #include <QColor>
-#include <QSaveFile>
 #include <cmath>
 
 #include "platform/vb/Strings.h"
+#include "platform/win/WholeFile.h"
 
 namespace HTMLLayouterPreview {
 
@@ -75,14 +76,16 @@ bool draw(QImage &surface, const Page &page)
     return true;
 }
 
-bool save(const QImage &surface, const QString &path)
+bool save(const QImage &surface, const QString &path, QString *reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !surface.save(&buffer, "BMP")) {
+        if (reason)
+            *reason = QStringLiteral("The picture could not be encoded");
         return false;
-    if (!surface.save(&file, "BMP"))
-        return false;
-    return file.commit();
+    }
+    return win::writeWholeFile(path, bytes, reason);
 }
 
 }  // namespace HTMLLayouterPreview

@@ -34,7 +34,8 @@ void drawrect(QImage &surface, double x1, double y1, double x2, double y2, qint3
 // gives false.
 bool draw(QImage &surface, const Page &page);
 
-// Saves the surface as a Windows bitmap, whole or not at all.
-bool save(const QImage &surface, const QString &path);
+// Saves the surface as a Windows bitmap, whole or not at all. False with the
+// reason in `reason` when it could not be written.
+bool save(const QImage &surface, const QString &path, QString *reason = nullptr);
 
 }  // namespace HTMLLayouterPreview

@@ -1,11 +1,11 @@
 #include "html/HtmlLayoutTemplateWriter.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "platform/vb/Strings.h"
 #include "platform/win/PrivateProfile.h"
+#include "platform/win/WholeFile.h"
 
 namespace StammDruHTML {
 
@@ -105,13 +105,9 @@ QString HtmlLayoutTemplateText(const HtmlLayoutTemplate &layout)
     return w.text();
 }
 
-bool WriteHtmlLayoutTemplate(const QString &path, const HtmlLayoutTemplate &layout)
+bool WriteHtmlLayoutTemplate(const QString &path, const HtmlLayoutTemplate &layout, QString *reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = HtmlLayoutTemplateText(layout).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!win::writeWholeFile(path, HtmlLayoutTemplateText(layout).toUtf8(), reason))
         return false;
     // Readers must see the new file even within one tick of the clock.
     win::PrivateProfile::clearCache();

@@ -17,8 +17,8 @@ QString WriteFontRecord(const HtmlCellLayout &cell, bool tableCell);
 // The file's text.
 QString HtmlLayoutTemplateText(const HtmlLayoutTemplate &layout);
 
-// Writes the template to `path`. False, with the old file kept, when it
-// cannot be written.
-bool WriteHtmlLayoutTemplate(const QString &path, const HtmlLayoutTemplate &layout);
+// Writes the template to `path`. False, with the old file kept and the reason
+// in `reason`, when it cannot be written whole.
+bool WriteHtmlLayoutTemplate(const QString &path, const HtmlLayoutTemplate &layout, QString *reason = nullptr);
 
 }  // namespace StammDruHTML

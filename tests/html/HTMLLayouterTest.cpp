@@ -29,6 +29,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/framework/ModalDriver.h"
+#include "tests/support/CutWrite.h"
 #include "util/ProjektDefaultsCLS.h"
 
 namespace {
@@ -66,7 +67,8 @@ protected:
     QList<Message> messages() const override
     {
         return {{22020, 2}, {22040, 3}, {27330, 3}, {27331, 1}, {27332, 3},
-                {27333, 1}, {27334, 3}, {27335, 2}, {27336, 3}};
+                {27333, 1}, {27334, 3}, {27335, 2}, {27336, 3},
+                {27337, 1, "MSG27337 [<VAR>] [<VAR1>]"}, {27338, 3, "MSG27338 [<VAR>] [<VAR1>]"}};
     }
 
     static void setMode(int mode) { VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(qint32(mode))); }
@@ -611,6 +613,55 @@ TEST_F(HTMLLayouterTest, PicturesAreCopiedShownAndDeleted)
     f.popmenu->hide();
     EXPECT_EQ(f.TabHintergrund->cellText(1, 1), QStringLiteral("Hand.jpg"));
     EXPECT_EQ(f.TabHintergrund->cellStyle(1, 1).backColor, 16777215u);
+}
+
+// The editor's files with older ones in place, each under a size limit that
+// cuts it within its last 16 KB: the save says which file failed and why, and
+// the older files keep every byte.
+TEST_F(HTMLLayouterTest, ACutTemplateOrPreviewIsToldAndLeavesTheOlderFilesWhole)
+{
+    HTMLLayouter &f = open();
+    f.SetFormMode();
+    f.Dateitab->setCellText(1, 1, QStringLiteral("Station A"));
+    const QString templateFile = vorlage("Station A.mv4");
+    const QString previewFile = vorlage("Station A.mvv");
+    auto saveOnce = [&f](int failure) {
+        return [&f, failure] {
+            testsupport::messages().clear();
+            f.SaveHTMLini();
+            testsupport::Told told;
+            for (const auto &box : boxes()) {
+                told.failed = told.failed || box.text.startsWith(QStringLiteral("MSG%1 ").arg(failure));
+                told.text += box.text + QLatin1Char('\n');
+            }
+            return told;
+        };
+    };
+    const QString reason = testsupport::cutReason();
+    // A cut template stops the save before the preview.
+    testsupport::expectEveryCutRefused({"the template", templateFile, QByteArray(2000, 'o'), saveOnce(27337),
+                                        {QStringLiteral("MSG27337 [%1] [%2]").arg(templateFile, reason)}});
+
+    // The preview is written after the template, which is put in place first
+    // with the bytes the save writes, so that only the preview is cut.
+    const testsupport::CutWriteRun whole = testsupport::runCutWrite(previewFile, "older", RLIM_INFINITY, saveOnce(27338));
+    ASSERT_TRUE(whole.finished);
+    ASSERT_FALSE(whole.told.failed) << whole.told.text.toStdString();
+    const QByteArray newTemplate = whole.after.value(QStringLiteral("/Station A.mv4"));
+    const qint64 size = whole.after.value(QStringLiteral("/Station A.mvv")).size();
+    ASSERT_FALSE(newTemplate.isEmpty());
+    ASSERT_GT(size, 0);
+    // The bitmap goes out line by line: a buffered save holds back less than
+    // 4 KB of it until the end, so one cut falls within that.
+    QList<testsupport::Cut> cuts(std::begin(testsupport::lastPartCuts), std::end(testsupport::lastPartCuts));
+    cuts.append({"the last 3000 bytes do not fit", 3000});
+    for (const testsupport::Cut &cut : cuts) {
+        SCOPED_TRACE(std::string("the preview, ") + cut.name);
+        writeFile(templateFile, newTemplate);
+        testsupport::expectRefusedAndUntouched(
+            testsupport::runCutWrite(previewFile, QByteArray(2000, 'o'), cut.limit(size), saveOnce(27338)),
+            {QStringLiteral("MSG27338 [%1] [%2]").arg(previewFile, reason)});
+    }
 }
 
 TEST(BildVorschauTest, ArrangedAroundThePicture)
