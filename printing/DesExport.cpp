@@ -4,11 +4,10 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsIni.h"
-
-#include <QSaveFile>
 
 namespace DesExport {
 
@@ -53,22 +52,17 @@ bool Write(db::Recordset &rs, QWidget *owner)
         return false;
     const QString folder = win::withTrailingSeparator(answer.fileNames.first());
     const QString file = win::joinPath(folder, QStringLiteral("Export.txt"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        ui::MessageService::instance().show(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file),
-                                            LanguageBas::ProgramTitle(), ui::Exclamation);
-        return false;
-    }
     VBTools::WaitCursorOn();
     QString text = QStringLiteral("[Header]\r\nSource = DesExport.ini\r\n\r\n[Data]\r\n");
     for (; !rs.eof(); rs.moveNext())
         text += DataLine(rs) + QStringLiteral("\r\n");
-    out.write(text.toUtf8());
-    const bool ok = out.commit();
+    QString reason;
+    const bool ok = win::writeWholeFile(file, text.toUtf8(), &reason);
     VBTools::WaitCursorOff();
     if (!ok) {
-        ui::MessageService::instance().show(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file),
-                                            LanguageBas::ProgramTitle(), ui::Exclamation);
+        ui::MessageService::instance().show(
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden:\r\n\r\n%2").arg(file, reason),
+            LanguageBas::ProgramTitle(), ui::Exclamation);
         return false;
     }
     VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("ExportDes"), folder);

@@ -4,6 +4,7 @@
 #include "tests/printing/PrintDialogFixture.h"
 #include "tests/support/ScreenRoom.h"
 #include "tests/support/FocusReturn.h"
+#include "tests/support/CutWrite.h"
 
 #include "data/DataSchema.h"
 #include "framework/HandOver.h"
@@ -307,6 +308,37 @@ TEST_F(PrintDialog, ExportWritesTheFileWithItsEscapes)
     EXPECT_EQ(lines[4].count(QLatin1Char(';')), 20);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("Export erfolgreich")));
+}
+
+// The export with an older file in place, under a size limit that cuts the new
+// file within its last 16 KB: the export says the file and why, reports no
+// success, and the older file keeps every byte.
+TEST_F(PrintDialog, ACutExportIsToldAndLeavesTheOlderFileWhole)
+{
+    for (int i = 2; i <= 60; ++i)
+        exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH, DES_TEXT1) VALUES ('D%1', 'Mittel %1', '%2')")
+                 .arg(i)
+                 .arg(QString(300, QLatin1Char('t'))));
+    auto d = open(-1);
+    chooseTopic(*d, 202);
+    d->InDatei->setChecked(true);
+    QDir().mkpath(path("out"));
+    const QString file = path("out/Export.txt");
+    auto exportOnce = [&d, file] {
+        testsupport::messages().clear();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(QFileInfo(file).absolutePath()));
+        d->BMDrucken[0]->click();
+        testsupport::Told told;
+        bool success = false;
+        for (const auto &box : boxes()) {
+            told.failed = told.failed || box.text.startsWith(QStringLiteral("Die Datei %1 kann nicht").arg(file));
+            success = success || box.text.startsWith(QLatin1String("Export erfolgreich"));
+            told.text += box.text + QLatin1Char('\n');
+        }
+        told.failed = told.failed && !success;
+        return told;
+    };
+    testsupport::expectEveryCutRefused({"the disinfectant export", file, QByteArray(3000, 'o'), exportOnce, {file}});
 }
 
 TEST_F(PrintDialog, CancelledExportFolderWritesNothing)
