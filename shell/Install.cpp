@@ -459,17 +459,17 @@ bool makeSamples(const QString &samples, const QString &demoFolder, const DataSc
     const QString maker = sampleMakerDatabase(samples);
     const bool made = undo.makeDatabase(
         maker,
-        [&] {
-            return createDatabase(maker, description, DataSchema::Kind::Data, QString(), error) &&
-                   loadRows(demoFolder + QStringLiteral("Hersteller.tsv"), description, error);
+        [&](const QString &at) {
+            if (!createDatabase(at, description, DataSchema::Kind::Data, QString(), error) ||
+                !loadRows(demoFolder + QStringLiteral("Hersteller.tsv"), description, error))
+                return false;
+            reached(options, InstallStage::Samples);
+            return closeWritten(maker, error);
         },
         error);
-    if (!made) {
+    if (!made)
         DBTOOLS::CloseDB();
-        return false;
-    }
-    reached(options, InstallStage::Samples);
-    return closeWritten(maker, error);
+    return made;
 }
 
 // A database error text as the error list has it ("<time>: <reason>,
@@ -552,7 +552,7 @@ QString unfinishedRun(const Prepared &p, const QString &record)
                               "installation; nothing was changed")
             .arg(p.folder, record, why);
     QStringList files;
-    for (const QString &f : reading.proven)
+    for (const QString &f : reading.proven + reading.stopped)
         if (!f.endsWith(QLatin1Char('/')))
             files.append(f.mid(p.folder.size()));
     QString text = QStringLiteral("%1 holds what an interrupted run of meravo-install left: it did not finish the "
@@ -563,6 +563,10 @@ QString unfinishedRun(const Prepared &p, const QString &record)
                                   "another folder")
                        .arg(p.folder, record, files.isEmpty() ? QStringLiteral("none") : files.join(QStringLiteral(", ")),
                             shellWord(p.folder));
+    if (!reading.stopped.isEmpty())
+        text += QStringLiteral(". The run stopped while making %1, before the record could prove it the run's; as "
+                               "it is still empty, it goes with the rest")
+                    .arg(listed(reading.stopped));
     if (!reading.kept.isEmpty())
         text += QStringLiteral(". Found at the paths of the record and kept, as they are not that run's: %1")
                     .arg(listed(reading.kept));
@@ -609,11 +613,12 @@ QStringList filesToWrite(const Prepared &p, const InstallOptions &options, bool 
         files.append(sampleImportFile(samplesIn(p.folder)));
         databases.append(sampleMakerDatabase(samplesIn(p.folder)));
     }
-    for (const QString &d : databases) {
-        files.append(d);
-        for (const QString &suffix : InstallUndo::databaseCompanions())
-            files.append(d + suffix);
-    }
+    for (const QString &d : databases)
+        for (const QString &name : {d, InstallUndo::makingName(d)}) {
+            files.append(name);
+            for (const QString &suffix : InstallUndo::databaseCompanions())
+                files.append(name + suffix);
+        }
     QList<Copy> copies = siteFiles(p.program, p.folder);
     if (options.demo)
         copies += demoFiles(options.demoFolder, p.folder);
@@ -968,7 +973,8 @@ InstallResult existingInstallation(const Prepared &p, const QString &password,
 
 // The last step of a run: each database file it made opens as the program
 // opens it (a full disk leaves no room for what an open writes beside it).
-bool databasesOpen(const QStringList &databases, const InstallOptions &options, QString *error)
+// That is the run's last write to it: the record then holds its content.
+bool databasesOpen(InstallUndo &undo, const QStringList &databases, const InstallOptions &options, QString *error)
 {
     reached(options, InstallStage::LastStep);
     for (const QString &d : databases) {
@@ -977,6 +983,8 @@ bool databasesOpen(const QStringList &databases, const InstallOptions &options, 
             return fail(error, QStringLiteral("the new database %1 does not open as the program opens it: it lacks "
                                               "%2; the run was undone")
                                    .arg(d, lacks));
+        if (!undo.noteFilled(d, error))
+            return false;
     }
     return true;
 }
@@ -1210,6 +1218,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
 
     InstallUndo undo;
     undo.onEmptyFileMade([&](const QString &) { reached(options, InstallStage::FileMade); });
+    undo.onUnrecorded([&](const QString &) { reached(options, InstallStage::Unrecorded); });
     if (!startRecord(undo, p, ini, false, error) || !makeFolders(undo, folder, error) ||
         !copySiteFilesInto(undo, folder, p.program, error))
         return InstallResult::Failed;
@@ -1217,37 +1226,42 @@ InstallResult Install(const InstallOptions &options, QString *error)
 
     registerTables();
     const QString start = startDatabaseIn(folder);
-    if (!undo.makeDatabase(
-            start, [&] { return createDatabase(start, description, DataSchema::Kind::Start, hash, error); }, error))
-        return InstallResult::Failed;
     // The demo clinic's address is the start database's clinic record too.
     const QString demoFile = slash(options.demoFolder) + QStringLiteral("Demo.tsv");
-    if (options.demo && !loadRows(demoFile, description, error, ClinicTable))
-        return InstallResult::Failed;
-    reached(options, InstallStage::StartDatabase);
-    if (!closeWritten(start, error))
+    const bool startMade = undo.makeDatabase(
+        start,
+        [&](const QString &at) {
+            if (!createDatabase(at, description, DataSchema::Kind::Start, hash, error) ||
+                (options.demo && !loadRows(demoFile, description, error, ClinicTable)))
+                return false;
+            reached(options, InstallStage::StartDatabase);
+            return closeWritten(start, error);
+        },
+        error);
+    if (!startMade)
         return InstallResult::Failed;
     QStringList databases{start};
 
     if (options.demo) {
         const QString data = dataDatabaseIn(folder);
-        if (!undo.makeDatabase(
-                data,
-                [&] {
-                    return createDatabase(data, description, DataSchema::Kind::Data, QString(), error) &&
-                           loadDemo(demoFile, description, error);
-                },
-                error))
-            return InstallResult::Failed;
-        reached(options, InstallStage::DataDatabase);
-        if (!closeWritten(data, error) || !copyDemoFolders(undo, folder, options.demoFolder, error))
+        const bool dataMade = undo.makeDatabase(
+            data,
+            [&](const QString &at) {
+                if (!createDatabase(at, description, DataSchema::Kind::Data, QString(), error) ||
+                    !loadDemo(demoFile, description, error))
+                    return false;
+                reached(options, InstallStage::DataDatabase);
+                return closeWritten(data, error);
+            },
+            error);
+        if (!dataMade || !copyDemoFolders(undo, folder, options.demoFolder, error))
             return InstallResult::Failed;
         reached(options, InstallStage::DemoFiles);
         if (!makeSamples(samplesIn(folder), slash(options.demoFolder), description, undo, options, error))
             return InstallResult::Failed;
         databases << data << sampleMakerDatabase(samplesIn(folder));
     }
-    if (!databasesOpen(databases, options, error) || !finishRun(undo, p, ini, options, false, error))
+    if (!databasesOpen(undo, databases, options, error) || !finishRun(undo, p, ini, options, false, error))
         return InstallResult::Failed;
     installDefaultTemplates(p.program);
     undo.keep();
@@ -1288,6 +1302,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
 
     InstallUndo undo;
     undo.onEmptyFileMade([&](const QString &) { reached(o.base, InstallStage::FileMade); });
+    undo.onUnrecorded([&](const QString &) { reached(o.base, InstallStage::Unrecorded); });
     if (!startRecord(undo, p, ini, true, error) || !makeFolders(undo, p.folder, error) ||
         !copySiteFilesInto(undo, p.folder, p.program, error))
         return InstallResult::Failed;
@@ -1313,7 +1328,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
             return InstallResult::Failed;
         databases.append(sampleMakerDatabase(samplesIn(p.folder)));
     }
-    if (!databasesOpen(databases, o.base, error))
+    if (!databasesOpen(undo, databases, o.base, error))
         return InstallResult::Failed;
     reached(o.base, InstallStage::Server);
     bool created = false;

@@ -27,6 +27,7 @@ namespace shell {
 enum class InstallStage {
     Files,          // the record of the run, the folders and the site files are written
     FileMade,       // told for each copy and database: its file is made empty and recorded, not yet filled
+    Unrecorded,     // told for each folder and file: it is made, its line in the record not yet written
     StartDatabase,  // the start database is written, not yet closed
     DataDatabase,   // the demo's data database is written, not yet closed
     DemoFiles,      // the demo's pictures and documents are copied

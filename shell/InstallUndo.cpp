@@ -1,13 +1,18 @@
 #include "shell/InstallUndo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +26,10 @@ namespace shell {
 namespace {
 
 const char *const kRecordSection = "[Unfinished install]";
+
+// A demo run on a server writes a few hundred lines; a record far beyond
+// that is none this tool wrote, and reading it would take the way out long.
+const qint64 kLargestRecord = 1 << 20;
 
 bool fail(QString *error, const QString &text)
 {
@@ -72,6 +81,7 @@ struct Identity {
     QString birth;  // "-" where the file system keeps none
     qint64 size = 0;
     QString modified;
+    QString changed;
 };
 
 // Of `name` in the folder `dir` (or of `dir` itself with an empty name),
@@ -89,6 +99,41 @@ bool identityOf(int dir, const QByteArray &name, Identity &id)
                                           : QStringLiteral("-");
     id.size = qint64(s.stx_size);
     id.modified = QStringLiteral("%1.%2").arg(s.stx_mtime.tv_sec).arg(s.stx_mtime.tv_nsec);
+    id.changed = QStringLiteral("%1.%2").arg(s.stx_ctime.tv_sec).arg(s.stx_ctime.tv_nsec);
+    return true;
+}
+
+// The SHA-256 of the content of the file open at `fd`, in hex. False with
+// errno set.
+bool contentHash(int fd, QString &hash)
+{
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        sum.addData(QByteArrayView(block.constData(), n));
+        at += n;
+    }
+    hash = QString::fromLatin1(sum.result().toHex());
+    return true;
+}
+
+// What a "filled" line holds of the file open at `fd`: size, modification
+// and change time, and the hash of its content. The hash makes the proof
+// independent of how finely the file system keeps times.
+bool filledFields(int fd, QString &fields)
+{
+    Identity id;
+    QString hash;
+    if (!identityOf(fd, QByteArray(), id) || !contentHash(fd, hash))
+        return false;
+    fields = QStringLiteral("%1 %2 %3 %4").arg(id.size).arg(id.modified, id.changed, hash);
     return true;
 }
 
@@ -188,8 +233,14 @@ bool InstallUndo::openRecord(const QString &record, const QString &folder, const
 
 bool InstallUndo::note(const QString &kind, const QString &fields, const QString &path, QString *error)
 {
+    return note({{kind, fields}}, path, error);
+}
+
+bool InstallUndo::note(const QList<std::pair<QString, QString>> &lines, const QString &path, QString *error)
+{
     if (m_record < 0) {
-        m_waiting.append({kind, fields, path});
+        for (const auto &[kind, fields] : lines)
+            m_waiting.append({kind, fields, path});
         return true;
     }
     const QString clean = QDir::cleanPath(path);
@@ -200,10 +251,14 @@ bool InstallUndo::note(const QString &kind, const QString &fields, const QString
         relative = clean.mid(m_root.size());
     else
         return true;  // above the installation: the way out leaves it
-    const QString line = QStringLiteral("Made%1=%2 %3%4\n")
-                             .arg(++m_entries)
-                             .arg(kind, fields.isEmpty() ? QString() : fields + QLatin1Char(' '), relative);
-    if (!writeAll(m_record, line.toUtf8()) || ::fdatasync(m_record) != 0)
+    // Written in one piece: a run stopped between the lines of one path
+    // would leave it half proven.
+    QString text;
+    for (const auto &[kind, fields] : lines)
+        text += QStringLiteral("Made%1=%2 %3%4\n")
+                    .arg(++m_entries)
+                    .arg(kind, fields.isEmpty() ? QString() : fields + QLatin1Char(' '), relative);
+    if (!writeAll(m_record, text.toUtf8()) || ::fdatasync(m_record) != 0)
         return fail(error, QStringLiteral("the record of the run cannot be written: %1").arg(systemReason(errno)));
     return true;
 }
@@ -225,9 +280,12 @@ bool InstallUndo::makePath(const QString &folder, QString *why)
         return fail(why, QStringLiteral("%1 is in the way: it is no folder").arg(level));
     for (const QString &m : missing) {
         const QByteArray name = QFile::encodeName(m);
+        if (!note(QStringLiteral("making"), QString(), m, why))
+            return false;
         if (::mkdir(name.constData(), 0777) != 0)
             return fail(why, qt_error_string(errno));
         m_dirs.append(m);
+        unrecorded(m);
         Identity id;
         if (!identityOf(AT_FDCWD, name, id))
             return fail(why, qt_error_string(errno));
@@ -239,53 +297,17 @@ bool InstallUndo::makePath(const QString &folder, QString *why)
     return true;
 }
 
-bool InstallUndo::make(const QString &file, const QStringList &companions, const std::function<bool()> &make,
-                       QString *error)
+bool InstallUndo::makeFile(const QString &file, const std::function<bool()> &make, QString *error)
 {
     if (pathTaken(file))
         return fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(file));
-    QStringList ours{file};
-    QStringList suffixes;
-    for (const QString &suffix : companions)
-        if (!pathTaken(file + suffix)) {
-            ours.append(file + suffix);
-            suffixes.append(suffix);
-        }
-    if (!companions.isEmpty()) {
-        // A database is made empty and recorded before the engine fills it.
-        const QByteArray empty = emptyDatabase();
-        if (empty.isEmpty())
-            return fail(error, QStringLiteral("%1 cannot be made: the engine made no empty database: %2")
-                                   .arg(file, db::engine().errors().description()));
-        Fd out(::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!out.valid()) {
-            const int code = errno;
-            return fail(error, code == EEXIST ? QStringLiteral("%1 exists already; it is left as it is").arg(file)
-                                              : QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(code)));
-        }
-        m_files += ours;
-        Identity id;
-        if (!identityOf(out.get(), QByteArray(), id))
-            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(errno)));
-        if (!note(QStringLiteral("database"),
-                  identityFields(id) + QLatin1Char(' ') +
-                      (suffixes.isEmpty() ? QStringLiteral("-") : suffixes.join(QLatin1Char(','))),
-                  file, error))
-            return false;
-        if (m_emptyFileMade)
-            m_emptyFileMade(file);
-        if (!writeAll(out.get(), empty))
-            return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, systemReason(errno)));
-        return make();
-    }
     // A file written whole by a rename: the record says first that the run
     // makes it, and proves it the run's once it is there.
     if (!note(QStringLiteral("making"), QString(), file, error))
         return false;
     const bool made = make();
-    // The companions may come only later, while the database is in use.
     if (pathTaken(file)) {
-        m_files += ours;
+        m_files.append(file);
         Identity id;
         QString why;
         const bool noted = identityOf(AT_FDCWD, QFile::encodeName(file), id) &&
@@ -296,14 +318,89 @@ bool InstallUndo::make(const QString &file, const QStringList &companions, const
     return made;
 }
 
-bool InstallUndo::makeFile(const QString &file, const std::function<bool()> &make, QString *error)
+QString InstallUndo::makingName(const QString &file)
 {
-    return this->make(file, {}, make, error);
+    return file + QStringLiteral(".unfinished");
 }
 
-bool InstallUndo::makeDatabase(const QString &file, const std::function<bool()> &make, QString *error)
+bool InstallUndo::makeDatabase(const QString &file, const std::function<bool(const QString &)> &fill, QString *error)
 {
-    return this->make(file, databaseCompanions(), make, error);
+    const QString making = makingName(file);
+    const auto exists = [&](const QString &f) {
+        return fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(f));
+    };
+    const auto cannotWrite = [&](const QString &f, int code) {
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(f, systemReason(code)));
+    };
+    // The companions of either name that are missing now are the run's.
+    const auto missingCompanions = [&](const QString &f) {
+        QStringList suffixes;
+        for (const QString &suffix : databaseCompanions())
+            if (!pathTaken(f + suffix)) {
+                m_files.append(f + suffix);
+                suffixes.append(suffix);
+            }
+        return suffixes.isEmpty() ? QStringLiteral("-") : suffixes.join(QLatin1Char(','));
+    };
+    for (const QString &f : {file, making})
+        if (pathTaken(f))
+            return exists(f);
+    const QByteArray empty = emptyDatabase();
+    if (empty.isEmpty())
+        return fail(error, QStringLiteral("%1 cannot be made: the engine made no empty database: %2")
+                               .arg(file, db::engine().errors().description()));
+
+    // Made empty under the run's own name and recorded before the engine
+    // fills it: no user writes to that name.
+    if (!note(QStringLiteral("making"), QString(), making, error))
+        return false;
+    Fd out(::open(QFile::encodeName(making).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out.valid())
+        return errno == EEXIST ? exists(making) : cannotWrite(making, errno);
+    m_files.append(making);
+    unrecorded(making);
+    QString companions = missingCompanions(making);
+    Identity id;
+    if (!identityOf(out.get(), QByteArray(), id))
+        return cannotWrite(making, errno);
+    if (!note(QStringLiteral("database"), identityFields(id) + QLatin1Char(' ') + companions, making, error))
+        return false;
+    if (m_emptyFileMade)
+        m_emptyFileMade(making);
+    if (!writeAll(out.get(), empty))
+        return cannotWrite(making, errno);
+    out.reset();
+    if (!fill(making))
+        return false;
+
+    // Closed whole, so that nothing of it stays behind under that name.
+    for (const QString &suffix : databaseCompanions())
+        if (pathTaken(making + suffix))
+            return fail(error,
+                        QStringLiteral("%1 was not closed whole: %2 is still there").arg(making, making + suffix));
+    companions = missingCompanions(file);
+    if (!note(QStringLiteral("making"), QString(), file, error))
+        return false;
+    if (::renameat2(AT_FDCWD, QFile::encodeName(making).constData(), AT_FDCWD, QFile::encodeName(file).constData(),
+                    RENAME_NOREPLACE) != 0)
+        return errno == EEXIST ? exists(file) : cannotWrite(file, errno);
+    m_files.append(file);
+    Fd placed(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    QString filled;
+    if (!placed.valid() || !identityOf(placed.get(), QByteArray(), id) || !filledFields(placed.get(), filled))
+        return cannotWrite(file, errno);
+    return note({{QStringLiteral("database"), identityFields(id) + QLatin1Char(' ') + companions},
+                 {QStringLiteral("filled"), filled}},
+                file, error);
+}
+
+bool InstallUndo::noteFilled(const QString &file, QString *error)
+{
+    Fd in(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    QString fields;
+    if (!in.valid() || !filledFields(in.get(), fields))
+        return fail(error, QStringLiteral("%1 cannot be read: %2").arg(file, systemReason(errno)));
+    return note(QStringLiteral("filled"), fields, file, error);
 }
 
 bool InstallUndo::copyFile(const QString &source, const QString &target, QString *error)
@@ -319,13 +416,18 @@ bool InstallUndo::copyFile(const QString &source, const QString &target, QString
     const auto cannotWrite = [&](int code) {
         return fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, systemReason(code)));
     };
+    const auto exists = [&] { return fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(target)); };
+    if (pathTaken(target))
+        return exists();
     // Made empty and recorded before it gets its content, so that a run
     // killed while copying leaves no file its record does not prove.
-    Fd out(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!note(QStringLiteral("making"), QString(), target, error))
+        return false;
+    Fd out(::open(QFile::encodeName(target).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out.valid())
-        return errno == EEXIST ? fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(target))
-                               : cannotWrite(errno);
+        return errno == EEXIST ? exists() : cannotWrite(errno);
     m_files.append(target);
+    unrecorded(target);
     Identity id;
     if (!identityOf(out.get(), QByteArray(), id))
         return cannotWrite(errno);
@@ -344,10 +446,11 @@ bool InstallUndo::copyFile(const QString &source, const QString &target, QString
     struct stat from {};
     if (::fstat(in.handle(), &from) != 0 || ::fchmod(out.get(), from.st_mode & 07777) != 0)
         return cannotWrite(errno);
-    if (!identityOf(out.get(), QByteArray(), id))
+    QString filled;
+    if (!filledFields(out.get(), filled))
         return cannotWrite(errno);
     out.reset();
-    return note(QStringLiteral("filled"), QStringLiteral("%1 %2").arg(id.size).arg(id.modified), target, error);
+    return note(QStringLiteral("filled"), filled, target, error);
 }
 
 namespace {
@@ -358,8 +461,17 @@ struct Entry {
     QString path;  // below the installation; "." for the installation itself
     Identity id;
     QStringList companions;
-    bool filled = false;  // a copy whose size and modification time are known
+    bool filled = false;  // a copy or database whose size and modification time are known
+    QString hash;         // of its content, with its change time; none in a record of an earlier version
     bool proven = false;
+};
+
+// What a record holds.
+struct Record {
+    QList<Entry> entries;
+    QHash<QString, qsizetype> at;  // the entry of each path
+    QStringList making;            // the paths the run was about to make, each once
+    bool headerOnly = false;       // nothing but what a run writes before its first entry
 };
 
 // A path of the record: plain names below the installation, no "..", no
@@ -378,17 +490,25 @@ bool plainRecordedPath(const QString &path, bool folder)
 
 // The entries of the record's text; lines that prove nothing go to
 // `refused`. False when the text is no record of this tool.
-bool parseRecord(const QByteArray &bytes, QList<Entry> &entries, QStringList &making, QStringList &refused)
+bool parseRecord(const QByteArray &bytes, Record &record, QStringList &refused)
 {
+    // Stopped before the record got its first line.
+    if (bytes.isEmpty()) {
+        record.headerOnly = true;
+        return true;
+    }
     const QString text = QString::fromUtf8(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     const bool whole = text.endsWith(QLatin1Char('\n'));
     const qsizetype start = lines.indexOf(QLatin1String(kRecordSection));
     if (start < 0)
         return false;
+    const qsizetype refusedBefore = refused.size();
     static const QRegularExpression line(QStringLiteral("^Made[0-9]+=([a-z]+) (.*)$"));
     static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
     static const QRegularExpression stamp(QStringLiteral("^(-|[0-9]+\\.[0-9]+)$"));
+    static const QRegularExpression sha256(QStringLiteral("^[0-9a-f]{64}$"));
+    QSet<QString> making;
     for (qsizetype n = start + 1; n < lines.size(); ++n) {
         const QString &l = lines.at(n);
         const bool last = n == lines.size() - 1;
@@ -405,8 +525,13 @@ bool parseRecord(const QByteArray &bytes, QList<Entry> &entries, QStringList &ma
         }
         const QRegularExpressionMatch m = line.match(l);
         const QString kind = m.hasMatch() ? m.captured(1) : QString();
+        const QStringList parts = m.captured(2).split(QLatin1Char(' '));
+        // A "filled" line of an earlier version holds size and modification
+        // time only.
+        const bool fullFilled = kind == QLatin1String("filled") && parts.size() > 4 &&
+                                stamp.match(parts.at(2)).hasMatch() && sha256.match(parts.at(3)).hasMatch();
         const int fieldCount = kind == QLatin1String("making")     ? 0
-                               : kind == QLatin1String("filled")   ? 2
+                               : kind == QLatin1String("filled")   ? (fullFilled ? 4 : 2)
                                : kind == QLatin1String("database") ? 4
                                : kind == QLatin1String("folder") || kind == QLatin1String("file") ||
                                        kind == QLatin1String("copy")
@@ -416,33 +541,36 @@ bool parseRecord(const QByteArray &bytes, QList<Entry> &entries, QStringList &ma
             refuse(QStringLiteral("not a line of this tool's record"));
             continue;
         }
-        const QStringList parts = m.captured(2).split(QLatin1Char(' '));
         const QStringList fields = parts.mid(0, fieldCount);
         const QString path = parts.mid(fieldCount).join(QLatin1Char(' '));
         if (parts.size() <= fieldCount) {
             refuse(QStringLiteral("not a line of this tool's record"));
             continue;
         }
-        if (!plainRecordedPath(path, kind == QLatin1String("folder"))) {
+        if (!plainRecordedPath(path, kind == QLatin1String("folder") || kind == QLatin1String("making"))) {
             refuse(QStringLiteral("the path is not a plain path below the installation (absolute, or with \"..\")"));
             continue;
         }
         if (kind == QLatin1String("making")) {
-            making.append(path);
+            if (!making.contains(path)) {
+                making.insert(path);
+                record.making.append(path);
+            }
             continue;
         }
         if (kind == QLatin1String("filled")) {
-            Entry *copy = nullptr;
-            for (Entry &e : entries)
-                if (e.kind == QLatin1String("copy") && e.path == path)
-                    copy = &e;
-            if (!copy || !number.match(fields.at(0)).hasMatch() || !stamp.match(fields.at(1)).hasMatch()) {
+            const qsizetype i = record.at.value(path, -1);
+            Entry *e = i < 0 ? nullptr : &record.entries[i];
+            if (!e || (e->kind != QLatin1String("copy") && e->kind != QLatin1String("database")) ||
+                !number.match(fields.at(0)).hasMatch() || !stamp.match(fields.at(1)).hasMatch()) {
                 refuse(QStringLiteral("not a line of this tool's record"));
                 continue;
             }
-            copy->filled = true;
-            copy->id.size = fields.at(0).toLongLong();
-            copy->id.modified = fields.at(1);
+            e->filled = true;
+            e->id.size = fields.at(0).toLongLong();
+            e->id.modified = fields.at(1);
+            e->id.changed = fullFilled ? fields.at(2) : QString();
+            e->hash = fullFilled ? fields.at(3) : QString();
             continue;
         }
         Entry e;
@@ -462,8 +590,10 @@ bool parseRecord(const QByteArray &bytes, QList<Entry> &entries, QStringList &ma
             refuse(QStringLiteral("not a line of this tool's record"));
             continue;
         }
-        entries.append(e);
+        record.at.insert(path, record.entries.size());
+        record.entries.append(e);
     }
+    record.headerOnly = record.entries.isEmpty() && record.making.isEmpty() && refused.size() == refusedBefore;
     return true;
 }
 
@@ -497,7 +627,39 @@ Found openParent(int root, const QString &path, Fd &parent, QByteArray &leaf, QS
     return Found::Same;
 }
 
-// Whether the path holds the very file or folder the record names.
+// What the folder `name` in `dir` holds, each folder with a "/", never
+// through a link.
+QStringList namesIn(int dir, const QByteArray &name)
+{
+    QStringList names;
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *folder = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!folder) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent *d = ::readdir(folder)) {
+        const QByteArray n(d->d_name);
+        if (n == "." || n == "..")
+            continue;
+        Identity id;
+        const bool sub = identityOf(::dirfd(folder), n, id) && S_ISDIR(id.mode);
+        names.append(QFile::decodeName(n) + (sub ? QStringLiteral("/") : QString()));
+    }
+    ::closedir(folder);
+    names.sort();
+    return names;
+}
+
+QString notTheRuns(const QString &shownFolder, const QStringList &names)
+{
+    return QStringLiteral("%1/: it holds files that are not the run's: %2")
+        .arg(shownFolder, names.join(QStringLiteral(", ")));
+}
+
+// Whether the path holds the very file or folder the record names, with
+// the content the run gave it.
 Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why)
 {
     if (e.path == QLatin1String("."))
@@ -527,8 +689,20 @@ Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why
                      : QStringLiteral("it is another file than the one the run made (put there since)");
         return Found::Other;
     }
-    if (e.filled && (now.size != e.id.size || now.modified != e.id.modified)) {
-        why = QStringLiteral("it was changed since the run copied it");
+    if (!e.filled)
+        return Found::Same;
+    bool same = now.size == e.id.size && now.modified == e.id.modified;
+    if (same && !e.hash.isEmpty()) {
+        Fd in(::openat(parent.get(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        Identity opened;
+        QString hash;
+        same = in.valid() && identityOf(in.get(), QByteArray(), opened) && opened.inode == now.inode &&
+               opened.device == now.device && opened.changed == e.id.changed && contentHash(in.get(), hash) &&
+               hash == e.hash;
+    }
+    if (!same) {
+        why = QStringLiteral("it was changed since the run wrote it (its size, times or content differ from the "
+                             "record's), so it holds what is not the run's");
         return Found::Other;
     }
     return Found::Same;
@@ -554,31 +728,76 @@ bool readRecord(const QString &folder, const QString &record, bool remove, Recor
             return fail(error, QStringLiteral("%1 is no record of a run (no plain file that can be read); nothing was "
                                               "changed")
                                    .arg(record));
+        if (s.st_size > kLargestRecord)
+            return fail(error, QStringLiteral("%1 holds %2 bytes, far more than any run of this tool writes (less "
+                                              "than %3), so it is no record this tool wrote; nothing was changed. "
+                                              "Check the folder yourself")
+                                   .arg(record)
+                                   .arg(qint64(s.st_size))
+                                   .arg(kLargestRecord));
         QFile file;
         if (!file.open(in.get(), QIODevice::ReadOnly))
             return fail(error, QStringLiteral("%1 cannot be read: %2").arg(record, file.errorString()));
-        bytes = file.readAll();
+        bytes = file.read(kLargestRecord + 1);
     }
-    QList<Entry> entries;
-    QStringList making;
-    if (!parseRecord(bytes, entries, making, reading.refused))
+    Record r;
+    if (!parseRecord(bytes, r, reading.refused))
         return fail(error, QStringLiteral("%1 holds no section %2, so it is no record that this tool wrote whole; "
                                           "nothing was changed. Check the folder yourself")
                                .arg(record, QLatin1String(kRecordSection)));
-
-    // Files first, last made first; then the folders, once they are empty.
-    QList<Entry *> order;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (it->kind != QLatin1String("folder"))
-            order.append(&*it);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (it->kind == QLatin1String("folder") && it->path != QLatin1String("."))
-            order.append(&*it);
     const auto removeFailed = [&](const QString &path, int code) {
         return fail(error, QStringLiteral("%1 cannot be removed: %2; the record %3 stays")
                                .arg(shown(path), systemReason(code), record));
     };
-    QStringList provenPaths;
+
+    // What the run was making as it stopped, before its line: the last
+    // things it made, so removed first, and only while still empty.
+    for (auto it = r.making.rbegin(); it != r.making.rend(); ++it) {
+        const QString &m = *it;
+        if (r.at.contains(m))
+            continue;
+        Fd parent;
+        QByteArray leaf;
+        QString why;
+        const Found way = openParent(root.get(), m, parent, leaf, why);
+        if (way == Found::Refused)
+            reading.refused.append(QStringLiteral("%1: %2").arg(shown(m), why));
+        Identity there;
+        if (way != Found::Same || !identityOf(parent.get(), leaf, there))
+            continue;
+        const QString stopped = QStringLiteral("%1: the run stopped while making it, before the record could prove "
+                                               "it the run's")
+                                    .arg(shown(m));
+        const bool folder = S_ISDIR(there.mode);
+        const QStringList held = folder ? namesIn(parent.get(), leaf) : QStringList();
+        if (S_ISLNK(there.mode) || !(folder || S_ISREG(there.mode))) {
+            reading.kept.append(stopped + QStringLiteral(", and it is no plain file or folder; it is kept"));
+            continue;
+        }
+        if (folder ? !held.isEmpty() : there.size != 0) {
+            reading.kept.append(stopped + (folder ? QStringLiteral(", and it holds %1; it is kept: check it yourself")
+                                                        .arg(held.join(QStringLiteral(", ")))
+                                                  : QStringLiteral(", and it is not empty; it is kept: check it "
+                                                                   "yourself")));
+            continue;
+        }
+        const QString path = shown(m) + (folder ? QStringLiteral("/") : QString());
+        reading.stopped.append(path);
+        if (!remove)
+            continue;
+        if (::unlinkat(parent.get(), leaf.constData(), folder ? AT_REMOVEDIR : 0) != 0)
+            return removeFailed(m, errno);
+        reading.removed.append(path);
+    }
+
+    // Files first, last made first; then the folders, once they are empty.
+    QList<Entry *> order;
+    for (auto it = r.entries.rbegin(); it != r.entries.rend(); ++it)
+        if (it->kind != QLatin1String("folder"))
+            order.append(&*it);
+    for (auto it = r.entries.rbegin(); it != r.entries.rend(); ++it)
+        if (it->kind == QLatin1String("folder") && it->path != QLatin1String("."))
+            order.append(&*it);
     for (Entry *e : order) {
         Fd parent;
         QByteArray leaf;
@@ -591,12 +810,11 @@ bool readRecord(const QString &folder, const QString &record, bool remove, Recor
         if (found != Found::Same)
             continue;
         e->proven = true;
-        provenPaths.append(e->path);
         const bool folder = e->kind == QLatin1String("folder");
         reading.proven.append(shown(e->path) + (folder ? QStringLiteral("/") : QString()));
         if (remove && ::unlinkat(parent.get(), leaf.constData(), folder ? AT_REMOVEDIR : 0) != 0) {
             if (folder && (errno == ENOTEMPTY || errno == EEXIST)) {
-                reading.kept.append(QStringLiteral("%1/: it holds files that are not the run's").arg(shown(e->path)));
+                reading.kept.append(notTheRuns(shown(e->path), namesIn(parent.get(), leaf)));
                 continue;
             }
             return removeFailed(e->path, errno);
@@ -622,46 +840,36 @@ bool readRecord(const QString &folder, const QString &record, bool remove, Recor
             reading.removed.append(shown(e->path + suffix));
         }
     }
-    for (const QString &m : making) {
-        if (provenPaths.contains(m))
-            continue;
-        Fd parent;
-        QByteArray leaf;
-        QString why;
-        Identity there;
-        if (openParent(root.get(), m, parent, leaf, why) == Found::Same && identityOf(parent.get(), leaf, there))
-            reading.kept.append(QStringLiteral("%1: the run stopped while it was making it, before the record could "
-                                               "prove it the run's; check it yourself")
-                                    .arg(shown(m)));
-    }
     if (!remove)
         return true;
     if (::unlinkat(root.get(), recordName.constData(), 0) != 0 && errno != ENOENT)
         return removeFailed(QFileInfo(record).fileName(), errno);
-    reading.removed.append(record);
+    reading.removed.append(r.headerOnly ? QStringLiteral("%1 (it held nothing but what a run writes before it makes "
+                                                         "anything: that run stopped before it made a file or folder "
+                                                         "of the installation)")
+                                              .arg(record)
+                                        : record);
     // The installation folder itself, when the run made it: through its
     // parent, and only the very folder.
-    for (const Entry &e : entries) {
-        if (e.kind != QLatin1String("folder") || e.path != QLatin1String("."))
-            continue;
-        Fd unused;
-        QByteArray none;
-        QString why;
-        if (check(root.get(), e, unused, none, why) != Found::Same)
-            continue;
-        Fd above(::open(QFile::encodeName(QFileInfo(dir).absolutePath()).constData(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const QByteArray base = QFile::encodeName(QFileInfo(dir).fileName());
-        Identity there;
-        if (!above.valid() || !identityOf(above.get(), base, there) || there.device != e.id.device ||
-            there.inode != e.id.inode || !S_ISDIR(there.mode))
-            continue;
-        if (::unlinkat(above.get(), base.constData(), AT_REMOVEDIR) == 0)
-            reading.removed.append(dir + QLatin1Char('/'));
-        else if (errno == ENOTEMPTY || errno == EEXIST)
-            reading.kept.append(QStringLiteral("%1/: it holds files that are not the run's").arg(dir));
-        break;
-    }
+    const qsizetype self = r.at.value(QStringLiteral("."), -1);
+    if (self < 0 || r.entries.at(self).kind != QLatin1String("folder"))
+        return true;
+    const Entry &e = r.entries.at(self);
+    Fd unused;
+    QByteArray none;
+    QString why;
+    if (check(root.get(), e, unused, none, why) != Found::Same)
+        return true;
+    Fd above(::open(QFile::encodeName(QFileInfo(dir).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray base = QFile::encodeName(QFileInfo(dir).fileName());
+    Identity there;
+    if (!above.valid() || !identityOf(above.get(), base, there) || there.device != e.id.device ||
+        there.inode != e.id.inode || !S_ISDIR(there.mode))
+        return true;
+    if (::unlinkat(above.get(), base.constData(), AT_REMOVEDIR) == 0)
+        reading.removed.append(dir + QLatin1Char('/'));
+    else if (errno == ENOTEMPTY || errno == EEXIST)
+        reading.kept.append(notTheRuns(dir, namesIn(above.get(), base)));
     return true;
 }
 

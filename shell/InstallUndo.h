@@ -6,10 +6,13 @@
 // exists, so nothing that was there before the run is ever removed.
 //
 // Once the run's record is open, each path made inside the installation is
-// also written to it, with what identifies it (device, inode, birth time
-// where the file system keeps one; size and modification time of a copy),
-// and synced before the file gets its content. A run killed anywhere leaves
-// a record that proves what it made, and the way out removes only that.
+// written to it twice: a "making" line before it is made, then a line with
+// what identifies it (device, inode, birth time where the file system keeps
+// one), synced before the file gets its content. Once the run has written a
+// copy or a database for the last time, a "filled" line holds its size,
+// modification and change time and a SHA-256 of its content: the file is the
+// run's only while all of them are. A run killed anywhere leaves a record
+// that proves what it made, and the way out removes only that.
 
 #include <QString>
 #include <QStringList>
@@ -41,11 +44,21 @@ public:
     // too. False with the reason in `error` (a failed `make` gives its own).
     bool makeFile(const QString &file, const std::function<bool()> &make, QString *error);
 
-    // For a database file: the file is made as an empty database of the
-    // engine, and recorded, before `make` opens it and fills it. Its journal
-    // and shared-memory companions that did not exist before the step go
-    // with it.
-    bool makeDatabase(const QString &file, const std::function<bool()> &make, QString *error);
+    // For a database file: made as an empty database of the engine under
+    // the run's own name for it (makingName), and recorded, before `fill`
+    // opens it there, fills it and closes it. Once its companions are gone
+    // it is renamed to `file`, never over anything, and recorded under that
+    // name, filled. Its journal and shared-memory companions that did not
+    // exist before the step go with it.
+    bool makeDatabase(const QString &file, const std::function<bool(const QString &at)> &fill, QString *error);
+
+    // The name a database file is made and filled under before it is
+    // renamed into place.
+    static QString makingName(const QString &file);
+
+    // The run's last write to the copy or database `file` is done: its
+    // size, times and content go to the record.
+    bool noteFilled(const QString &file, QString *error);
 
     // Copies `source` to the new file `target`; `error` names the file that
     // failed: the source that cannot be read, or the target.
@@ -54,6 +67,8 @@ public:
     // Told after the empty file of a copy or a database is made and
     // recorded, before it is filled (a test stops the run there).
     void onEmptyFileMade(std::function<void(const QString &)> told) { m_emptyFileMade = std::move(told); }
+    // Told after a folder or file is made, before its line is written.
+    void onUnrecorded(std::function<void(const QString &)> told) { m_unrecorded = std::move(told); }
 
     // The run succeeded: nothing is removed.
     void keep() { m_keep = true; }
@@ -62,10 +77,15 @@ public:
     static const QStringList &databaseCompanions();
 
 private:
-    bool make(const QString &file, const QStringList &companions, const std::function<bool()> &make, QString *error);
-    // Writes one entry of the record and syncs it; entries before the
-    // record is open wait for it.
+    // Writes entries of one path to the record, each a kind and its
+    // fields, and syncs it; entries before the record is open wait for it.
     bool note(const QString &kind, const QString &fields, const QString &path, QString *error);
+    bool note(const QList<std::pair<QString, QString>> &lines, const QString &path, QString *error);
+    void unrecorded(const QString &path)
+    {
+        if (m_unrecorded)
+            m_unrecorded(path);
+    }
 
     QStringList m_dirs;
     QStringList m_files;
@@ -75,6 +95,7 @@ private:
     qint32 m_entries = 0;
     QList<QStringList> m_waiting;
     std::function<void(const QString &)> m_emptyFileMade;
+    std::function<void(const QString &)> m_unrecorded;
 };
 
 // A file, folder or link of that path, a dangling link included.
@@ -85,6 +106,7 @@ bool pathTaken(const QString &path);
 // folder only when it is the very one recorded.
 struct RecordReading {
     QStringList proven;   // the run's files and folders that are there, inside the folder
+    QStringList stopped;  // made by the run as it stopped, still empty, so removed with the rest
     QStringList kept;     // other things at recorded paths, each with why it is kept
     QStringList refused;  // entries that prove nothing, each with why
     QStringList removed;  // with remove: what was removed, the record last but one, the folder last
@@ -92,9 +114,11 @@ struct RecordReading {
 
 // Reads the record `record` in `folder`. With `remove`, removes each proven
 // file, then each proven folder that is empty (last made first), then the
-// record, and the folder itself when the run made it and it is empty. False
-// with the reason in `error` when something proven could not be removed (the
-// record then stays).
+// record, and the folder itself when the run made it and it is empty. A path
+// the run was making when it stopped is removed while it is an empty file
+// or folder. False with the reason in `error` when something proven could
+// not be removed (the record then stays), or when the record is far larger
+// than any run writes (then nothing is removed).
 bool readRecord(const QString &folder, const QString &record, bool remove, RecordReading &reading, QString *error);
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <csignal>
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -601,6 +602,7 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         After after = {};
         const char *kept = "";  // in what the way out keeps or refuses
         bool fresh = false;     // the installation folder is missing before the run
+        const char *made = "";  // the stop comes once the run has made this path
     };
     const auto replace = [](const char *file, const char *bytes) {
         return [file, bytes](const QString &inst, const QString &) {
@@ -616,6 +618,33 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
             QFile f(inst + QLatin1String(file));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
+        };
+    };
+    // Another database written into the run's own file, as cp does: the
+    // same file, the same inode and birth time.
+    const auto copyOver = [this](const char *file) {
+        return [this, file](const QString &inst, const QString &) {
+            QFile backup(path("prog/language.mdb"));
+            ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+            QFile f(inst + QLatin1String(file));
+            ASSERT_TRUE(f.exists());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(backup.readAll());
+        };
+    };
+    // Other bytes of the same size written into the file, and its times set
+    // back, as touch -r does.
+    const auto sameSizeAndTimes = [](const char *file) {
+        return [file](const QString &inst, const QString &) {
+            const QByteArray name = QFile::encodeName(inst + QLatin1String(file));
+            struct stat before {};
+            ASSERT_EQ(::stat(name.constData(), &before), 0);
+            QFile f(inst + QLatin1String(file));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(int(before.st_size), 'x'));
+            f.close();
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
         };
     };
     const auto edit = [](const QByteArray &line) {
@@ -671,6 +700,24 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
              f.write("Made900=copy 1 2 - " + QFile::encodeName(outside + QStringLiteral("logo.gif")) + "\n");
          },
          "not a plain path"},
+        {"a database copied over the run's own after the databases' step", false, true, InstallStage::DataDatabase,
+         copyOver("db/Meravo.mdb"), "db/Meravo.mdb: it was changed since the run wrote it"},
+        {"a database copied over the run's own at the last step", false, true, InstallStage::LastStep,
+         copyOver("db/Meravo50.mdb"), "db/Meravo50.mdb: it was changed since the run wrote it"},
+        {"a database copied to the run's own name inside the database's step", false, false,
+         InstallStage::StartDatabase, put("db/Meravo.mdb", "Sicherung der Datenbank\n")},
+        {"a picture written over in place with the same size and times", false, true, InstallStage::DemoFiles,
+         sameSizeAndTimes("symbole/SYM1.jpg"), "symbole/SYM1.jpg: it was changed since the run wrote it"},
+        {"a folder made, its line not yet written", false, true, InstallStage::Unrecorded, {}, "", false, "symbole"},
+        {"a copy made, its line not yet written", false, true, InstallStage::Unrecorded, {}, "", false,
+         "symbole/SYM1.jpg"},
+        {"a database made under the run's own name, its line not yet written", false, false,
+         InstallStage::Unrecorded, {}, "", false, "db/Meravo.mdb.unfinished"},
+        {"a sample folder made, its line not yet written", true, true, InstallStage::Unrecorded, {}, "", false,
+         "beispiele"},
+        {"a copy made, its line not yet written, and written since", false, true, InstallStage::Unrecorded,
+         put("symbole/SYM1.jpg", "Bild des Hauses\n"), "symbole/SYM1.jpg: the run stopped while making it", false,
+         "symbole/SYM1.jpg"},
         {"a record cut short", false, true, InstallStage::DemoFiles,
          [](const QString &inst, const QString &outside) {
              QFile f(shell::UnfinishedInstallRecord(inst));
@@ -710,8 +757,11 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
             QDir(installation()).removeRecursively();
         const QMap<QString, QString> first = listing(installation());
 
-        const QByteArray child = runInChild([&](const auto &hook) { return install(c, hook); },
-                                            [&](InstallStage s) { return s == c.stage; });
+        const QByteArray child = runInChild(
+            [&](const auto &hook) { return install(c, hook); },
+            [&](InstallStage s) {
+                return s == c.stage && (!*c.made || QFileInfo::exists(installation() + QLatin1Char('/') + c.made));
+            });
         ASSERT_TRUE(child.isEmpty()) << child.toStdString();
         const QString record = shell::UnfinishedInstallRecord(installation());
         ASSERT_FALSE(record.isEmpty());
@@ -828,11 +878,12 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         const char *says;
     };
     const Case cases[] = {
-        {"the start database's close", false, InstallStage::StartDatabase, "db/Meravo.mdb", "was not written whole"},
-        {"the sample database's close", true, InstallStage::Samples, "beispiele/daten/Hersteller.mdb",
+        {"the start database's close", false, InstallStage::StartDatabase, "db/Meravo.mdb.unfinished",
+         "was not written whole"},
+        {"the sample database's close", true, InstallStage::Samples, "beispiele/daten/Hersteller.mdb.unfinished",
          "was not written whole"},
         {"the last step's open", true, InstallStage::LastStep, "", "does not open as the program opens it"},
-        {"the demo data's commit", true, InstallStage::StartDatabase, "db/Meravo.mdb-wal",
+        {"the demo data's commit", true, InstallStage::StartDatabase, "db/Meravo.mdb.unfinished-wal",
          "the demo data could not be stored: "},
     };
     for (const Case &c : cases) {
