@@ -1,10 +1,10 @@
 #include "shell/Install.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextDocument>
 
@@ -18,6 +18,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
+#include "platform/win/WholeFile.h"
 #include "shell/InstallUndo.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/Passwords.h"
@@ -189,14 +190,14 @@ bool iniText(QString &text, const QString &folder, const QString &program, bool 
     return true;
 }
 
-// `ownerOnly` for a file that holds the role's scrambled password.
+// `ownerOnly` for a file that holds the role's scrambled password. Whole or
+// not at all: a full disk fails the run with its reason.
 bool writeTextFile(const QString &file, const QString &text, bool ownerOnly, QString *error)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        (ownerOnly && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
-        out.write(text.toUtf8()) < 0 || !out.commit())
-        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, out.errorString()));
+    QString why;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!win::writeWholeFile(file, text.toUtf8(), &why, ownerOnly ? owner : QFileDevice::Permissions()))
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, why));
     return true;
 }
 
@@ -987,7 +988,11 @@ bool finishRun(InstallUndo &undo, const Prepared &p, const QString &ini, const I
                QString *error)
 {
     const QString record = recordIn(p.folder);
-    if (!undo.makeFile(p.iniFile, [&] { return writeTextFile(p.iniFile, ini, ownerOnly, error); }, error))
+    const auto write = [&] {
+        reached(options, InstallStage::BeforeIni);
+        return writeTextFile(p.iniFile, ini, ownerOnly, error);
+    };
+    if (!undo.makeFile(p.iniFile, write, error))
         return false;
     reached(options, InstallStage::Ini);
     QFile recordFile(record);

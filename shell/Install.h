@@ -33,6 +33,7 @@ enum class InstallStage {
     Samples,        // the sample manufacturer's database is written, not yet closed
     Server,         // the server database is opened next
     LastStep,       // the database files are made; each is opened once more next
+    BeforeIni,      // every database opened again, "Meravo.INI" recorded; it is written next
     Ini,            // "Meravo.INI" is written; the record is removed next
 };
 

@@ -826,6 +826,7 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         InstallStage stage;
         const char *database;  // whose file may no longer grow from that stage on ("" = none)
         const char *says;
+        rlim_t limit = 0;      // without a database: how far any file may grow from that stage on
     };
     const Case cases[] = {
         {"the start database's close", false, InstallStage::StartDatabase, "db/Meravo.mdb", "was not written whole"},
@@ -834,6 +835,9 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         {"the last step's open", true, InstallStage::LastStep, "", "does not open as the program opens it"},
         {"the demo data's commit", true, InstallStage::StartDatabase, "db/Meravo.mdb-wal",
          "the demo data could not be stored: "},
+        // The INI file is cut within its text, which its writer holds back
+        // until the end.
+        {"the INI file's write", true, InstallStage::BeforeIni, "", "Meravo.INI cannot be written: File too large", 200},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -851,7 +855,7 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
                 if (stage == c.stage) {
                     // From here no file grows past its size: a disk that is full.
                     const QString file = path("inst/") + QLatin1String(c.database);
-                    const rlim_t size = QLatin1String(c.database).isEmpty() ? 0 : rlim_t(QFileInfo(file).size());
+                    const rlim_t size = QLatin1String(c.database).isEmpty() ? c.limit : rlim_t(QFileInfo(file).size());
                     const struct rlimit limit = {size, size};
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 }
