@@ -16,11 +16,12 @@
 // input. The maintenance secret comes from MERAVO_MAINTENANCE_SECRET (none
 // when unset).
 //
-// A new installation is linked as the user's "Meravo.INI" where the user has
-// none yet, so that plain `meravo` starts it. The step never opens a window:
-// every message goes to standard error, and every question gets its
-// cancelling answer. A question whose answer ends the program (the INI's
-// "Message") fails the run.
+// A new installation, and one that is kept, is linked as the user's
+// "Meravo.INI" where the user has none yet, so that plain `meravo` starts
+// it. The step never opens a window: every message goes to standard error,
+// and every question gets its cancelling answer. A question whose answer
+// ends the program (the INI's "Message") fails the run. A stop signal at a
+// prompt inside a run fails the run (exit status 130).
 
 #include <QDir>
 #include <QFileInfo>
@@ -329,7 +330,10 @@ int main(int argc, char **argv)
     case shell::InstallResult::Kept:
         // A note says what was done beside keeping it.
         QTextStream(stdout) << "kept: " << ini << " is a whole installation; "
-                            << (error.isEmpty() ? QStringLiteral("nothing was changed") : error) << "\n";
+                            << (error.isEmpty() ? QStringLiteral("nothing in it was changed") : error) << "\n";
+        // Kept after a run stopped past its last step, or moved here: the
+        // user without an INI of their own gets it as a new one would.
+        linkForUser();
         return 0;
     case shell::InstallResult::Failed:
         break;

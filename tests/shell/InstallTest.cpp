@@ -559,6 +559,38 @@ QByteArray runInChild(const std::function<QString(const std::function<void(shell
     return child.finished ? child.report : QByteArray("the child failed");
 }
 
+struct ToolRun {
+    bool exited = false;  // else ended by a signal
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// meravo-install with `args`, `config` as its Windows folder, no password
+// from the environment but `supervisor`'s and standard input closed;
+// `inChild` runs in its process before the program starts.
+ToolRun runTool(const QStringList &args, const QString &config, const QString &supervisor = QString(),
+                const std::function<void()> &inChild = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MERAVO_SERVER_PASSWORD"));
+    env.remove(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
+    if (!supervisor.isEmpty())
+        env.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), supervisor);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+    p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit, p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
 // Every file, folder and link under `root` by its path below it: a file by
 // the sha256 of its bytes, a link by its target, never followed.
 QMap<QString, QString> listing(const QString &root)
@@ -745,17 +777,23 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
 
         if (c.stage == InstallStage::Ini) {
             // That run had finished: the way out removes nothing, and a run
-            // again keeps the installation and removes only the record.
+            // again keeps the installation, removes only the record and links
+            // the installation for the user, who has no INI file of their own.
             QStringList removed, kept;
             QString error;
             EXPECT_FALSE(shell::RemoveUnfinishedInstall(installation(), &removed, &kept, &error));
             EXPECT_TRUE(removed.isEmpty()) << removed.join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(error.contains(QLatin1String("meravo-install"))) << error.toStdString();
             EXPECT_EQ(listing(installation()), touched);
-            error.clear();
-            EXPECT_EQ(shell::Install(options(c.demo), &error), shell::InstallResult::Kept) << error.toStdString();
-            DBTOOLS::CloseDB();
-            EXPECT_TRUE(error.contains(record)) << error.toStdString();
+            const QString link = path("config/Meravo.INI");
+            ASSERT_FALSE(QFileInfo(link).isSymLink() || QFileInfo::exists(link));
+            const ToolRun again = runTool({installation()}, path("config"));
+            EXPECT_TRUE(again.exited && again.status == 0) << again.err.toStdString();
+            EXPECT_TRUE(again.out.startsWith(QStringLiteral("kept: ") + iniFile()) && again.out.contains(record))
+                << again.out.toStdString();
+            EXPECT_TRUE(again.out.contains(QStringLiteral("linked %1 to %2").arg(link, iniFile())))
+                << again.out.toStdString();
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), iniFile());
             // The check opens the databases as the program does, which may
             // leave their companions; every other byte stays.
             const auto withoutCompanions = [](QMap<QString, QString> files) {
