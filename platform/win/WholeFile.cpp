@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace win {
@@ -159,6 +160,11 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reaso
     if (reason)
         *reason = out.reason();
     return false;
+}
+
+void failWritesPastTheSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool copyWholeFile(const QString &from, const QString &to, QString *reason)

@@ -45,6 +45,7 @@ extern "C" BOOL _odbcinst_SystemINI(char *fileName, BOOL verify);
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "shell/Install.h"
 #include "util/LanguageBas.h"
 
@@ -181,6 +182,7 @@ int main(int argc, char **argv)
     // No window ever opens: an inherited platform (xcb over ssh without a
     // display) would only end the step before it starts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    win::failWritesPastTheSizeLimit();
     win::provideRuntimeFolder();
     QGuiApplication app(argc, argv);
     StandardErrorMessages messages;

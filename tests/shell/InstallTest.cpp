@@ -1103,6 +1103,27 @@ TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
     }
 }
 
+// Under a file-size limit (ulimit -f) a write past it fails as on a full
+// disk: meravo-install is not ended by the limit's signal but fails the run
+// with the reason, and the run is undone.
+TEST_F(InstallTest, AWritePastTheFileSizeLimitFailsTheRunWithItsReason)
+{
+    const QMap<QString, QByteArray> before = folderWithOwnFile();
+    const ToolRun run = runTool({installation(), QStringLiteral("--demo")}, path("config"), QStringLiteral("Anfang-12"), [] {
+        // As a shell's ulimit leaves it: the signal at its default.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_TRUE(run.exited) << "ended by a signal: " << run.status;
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    const QRegularExpressionMatch reason =
+        QRegularExpression(QStringLiteral("^meravo-install: .*:\\s*(\\S[^:\n]*)\n$")).match(run.err);
+    EXPECT_TRUE(reason.hasMatch()) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QLatin1String("installed"))) << run.out.toStdString();
+    EXPECT_EQ(testsupport::folderContents(installation()), before);
+}
+
 // A server installation on a data source that no odbc.ini holds says so,
 // and which files it looked in.
 TEST_F(InstallTest, AnUnknownDataSourceIsSaidToBeMissingFromTheFilesLookedIn)
