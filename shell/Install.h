@@ -95,7 +95,7 @@ struct ServerInstallOptions {
     QString user;            // role of the connection
     QString serverPassword;  // the role's password; kept only scrambled
     // Asked for the role's password when none is given, once the folder is
-    // known to be one the run takes or an installation to check.
+    // known to be one the run takes or a server installation to check.
     std::function<QString()> askServerPassword;
     // Asked only when the server database is empty and gets the first rows;
     // an empty answer refuses the installation.

@@ -505,8 +505,21 @@ TEST_F(InstallTest, AFolderWithDatabasesIsRefusedSayingWhatIsMissingAndNeverAdvi
              install(false);
              ASSERT_TRUE(QFile::remove(dbFolder() + "Meravo.mdb"));
          },
-         [this] { return QStringList{"not whole", dbFolder() + "Meravo.mdb", "left as they are"}; },
+         [this] {
+             return QStringList{"not whole", dbFolder() + "Meravo.mdb",
+                                path("inst/") + " holds no database file, only Meravo.INI, db/", "left as it is"};
+         },
          [] { return QStringList(); }},
+        {"an INI file that is a link to one that is gone, in a folder without databases",
+         [this] {
+             folderWithOwnFile();
+             ASSERT_TRUE(QFile::link(path("usb/meravo/Meravo.INI"), iniFile()));
+         },
+         [this] {
+             return QStringList{"not whole", iniFile(), path("usb/meravo/Meravo.INI"), "does not exist",
+                                path("inst/") + " holds no database file, only Meravo.INI, notizen.txt,"};
+         },
+         [] { return QStringList{QStringLiteral("the databases in")}; }},
         {"databases whose INI file was moved away",
          [this] {
              install(true);
@@ -1033,6 +1046,9 @@ TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
         {"an INI file linked to one that is gone",
          [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, false,
          "does not exist"},
+        {"a server installation's INI file linked to one that is gone",
+         [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, true,
+         "holds no database file, only Meravo.INI, notizen.txt,"},
         {"a database of an installation without its INI file",
          [this] {
              QDir().mkpath(path("inst/db"));
