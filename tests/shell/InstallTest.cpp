@@ -8,7 +8,6 @@
 #include <functional>
 
 #include <csignal>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,6 +18,7 @@
 #include "shell/Passwords.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/ProgramOnTerminal.h"
 #include "util/VBToolsProfile.h"
 
 namespace {
@@ -997,40 +997,19 @@ TEST_F(InstallTest, AFailureEndsInTheReasonOfTheEngineOrTheSystem)
 // of the test goes to `terminal`.
 pid_t startOnTerminal(const QStringList &args, const QString &config, int &terminal)
 {
-    const QByteArray program = QByteArrayLiteral(MERAVO_INSTALL_PROGRAM);
-    QList<QByteArray> words{program};
-    for (const QString &a : args)
-        words.append(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
     QByteArray home = "XDG_CONFIG_HOME=" + QFile::encodeName(config);
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        for (const char *name : {"MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD"})
-            ::unsetenv(name);
-        ::putenv(home.data());
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execv(program.constData(), argv.data());
-        ::_exit(127);
-    }
-    return child;
+    return testsupport::startOnTerminal(
+        QByteArrayLiteral(MERAVO_INSTALL_PROGRAM), args,
+        [&home] {
+            for (const char *name : {"MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD"})
+                ::unsetenv(name);
+            ::putenv(home.data());
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        },
+        terminal);
 }
 
-// What the terminal shows until it shows `until` or the program ends.
-QByteArray readTerminal(int terminal, const QByteArray &until)
-{
-    QByteArray shown;
-    char buffer[256];
-    while (!shown.contains(until)) {
-        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        shown.append(buffer, n);
-    }
-    return shown;
-}
+using testsupport::readTerminal;
 
 // A folder that meravo-install refuses is refused before any password is
 // asked: on a terminal, no prompt comes before the folder's reason.
@@ -1091,13 +1070,13 @@ TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
     }
 }
 
-// Ctrl+C or a kill at meravo-install's password prompt on a terminal: the
-// terminal has its echo back, and the run ends by that signal, having
-// written nothing.
+// Ctrl+C, Ctrl+\\, a kill or a closed terminal at meravo-install's password
+// prompt on a terminal: the terminal has its echo back, and the run ends by
+// that signal, having written nothing.
 TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
 {
-    for (const int stop : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(stop == SIGINT ? "SIGINT" : "SIGTERM");
+    for (const int stop : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stop));
         QDir(installation()).removeRecursively();
         int terminal = -1;
         const pid_t child = startOnTerminal({installation()}, path("config"), terminal);
