@@ -1,10 +1,10 @@
 #include "shell/Install.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextDocument>
 
@@ -18,6 +18,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "platform/win/PrivateProfile.h"
+#include "platform/win/WholeFile.h"
 #include "shell/InstallUndo.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/Passwords.h"
@@ -189,14 +190,14 @@ bool iniText(QString &text, const QString &folder, const QString &program, bool 
     return true;
 }
 
-// `ownerOnly` for a file that holds the role's scrambled password.
+// `ownerOnly` for a file that holds the role's scrambled password. Whole or
+// not at all: a full disk fails the run with its reason.
 bool writeTextFile(const QString &file, const QString &text, bool ownerOnly, QString *error)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        (ownerOnly && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
-        out.write(text.toUtf8()) < 0 || !out.commit())
-        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, out.errorString()));
+    QString why;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!win::writeWholeFile(file, text.toUtf8(), &why, ownerOnly ? owner : QFileDevice::Permissions()))
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(file, why));
     return true;
 }
 
@@ -627,6 +628,16 @@ QStringList filesToWrite(const Prepared &p, const InstallOptions &options, bool 
     return files;
 }
 
+// The first few of `names`, and how many more there are.
+QString firstNamed(const QStringList &names)
+{
+    const qsizetype shown = 5;
+    QString named = names.mid(0, shown).join(QStringLiteral(", "));
+    if (names.size() > shown)
+        named += QStringLiteral(" and %1 more").arg(names.size() - shown);
+    return named;
+}
+
 // A folder without an INI file that holds a file the install would write is
 // refused before anything is written: its INI may have been moved away from
 // an installation, or its databases copied in, and a run must never write
@@ -644,10 +655,7 @@ bool refuseHeldFiles(const Prepared &p, const QStringList &files, QString *error
     }
     if (held.isEmpty())
         return true;
-    const qsizetype shown = 5;
-    QString named = held.mid(0, shown).join(QStringLiteral(", "));
-    if (held.size() > shown)
-        named += QStringLiteral(" and %1 more").arg(held.size() - shown);
+    const QString named = firstNamed(held);
     // Files of an installation whose INI file was moved away, or another
     // program's: from here the two look alike.
     return fail(error, QStringLiteral("%1 holds no Meravo.INI but files that the installation writes (%2); nothing "
@@ -851,10 +859,23 @@ InstallResult notWhole(const Prepared &p, const QList<Lack> &lacks, QString *err
         if (!mends.contains(l.mend))
             mends.append(l.mend);
     }
-    fail(error, QStringLiteral("%1 holds an installation that is not whole: %2. Nothing was changed: the databases in "
-                               "%1 were left as they are. To make it whole, %3; or choose another folder for a new "
-                               "installation")
-                    .arg(p.folder, what.join(QStringLiteral("; ")), mends.join(QStringLiteral("; "))));
+    // A folder without a database file is told as what it holds.
+    bool databases = false;
+    QDirIterator files(p.folder, {QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (!databases && files.hasNext())
+        databases = !files.nextFileInfo().isSymLink();
+    QStringList held;
+    for (const QFileInfo &f : QDir(p.folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                                QDir::System,
+                                                            QDir::Name))
+        held.append(f.fileName() + (f.isDir() && !f.isSymLink() ? QStringLiteral("/") : QString()));
+    const QString left = databases ? QStringLiteral("the databases in %1 were left as they are").arg(p.folder)
+                                   : QStringLiteral("%1 holds no database file, only %2, and was left as it is")
+                                         .arg(p.folder, firstNamed(held));
+    fail(error, QStringLiteral("%1 holds an installation that is not whole: %2. Nothing was changed: %3. To make it "
+                               "whole, %4; or choose another folder for a new installation")
+                    .arg(p.folder, what.join(QStringLiteral("; ")), left, mends.join(QStringLiteral("; "))));
     return InstallResult::Failed;
 }
 
@@ -909,8 +930,9 @@ QList<Lack> databaseFilesLack(const Prepared &p)
 // file, a start database that opens and holds the clinic and user tables,
 // and the data database that the INI file names. An older schema counts as
 // whole (the program's upgrade adds what is missing). A server installation
-// is checked on its server with `password` (the stored one when empty).
-InstallResult existingInstallation(const Prepared &p, const QString &password,
+// is checked on its server with the password `password` gives (the stored
+// one when none), asked only then.
+InstallResult existingInstallation(const Prepared &p, const std::function<QString()> &password,
                                    const std::function<void(const QString &)> &notice, QString *error)
 {
     const QString &ini = p.iniFile;
@@ -935,7 +957,8 @@ InstallResult existingInstallation(const Prepared &p, const QString &password,
         const QString stored =
             DBTOOLS::DecodeText(win::PrivateProfile::readString(ini, QStringLiteral("SQL Server"),
                                                                 QStringLiteral("ServerPassword"), QString()));
-        const QString tried = password.isEmpty() ? stored : password;
+        const QString given = password ? password() : QString();
+        const QString tried = given.isEmpty() ? stored : given;
         QStringList lacked;
         QString why;
         const bool opened = onServerWith(
@@ -995,7 +1018,11 @@ bool finishRun(InstallUndo &undo, const Prepared &p, const QString &ini, const I
                QString *error)
 {
     const QString record = recordIn(p.folder);
-    if (!undo.makeFile(p.iniFile, [&] { return writeTextFile(p.iniFile, ini, ownerOnly, error); }, error))
+    const auto write = [&] {
+        reached(options, InstallStage::BeforeIni);
+        return writeTextFile(p.iniFile, ini, ownerOnly, error);
+    };
+    if (!undo.makeFile(p.iniFile, write, error))
         return false;
     reached(options, InstallStage::Ini);
     QFile recordFile(record);
@@ -1008,7 +1035,7 @@ bool finishRun(InstallUndo &undo, const Prepared &p, const QString &ini, const I
 // file was left by a run stopped after its last step had written the INI
 // file: that run finished, and its record goes once the installation is found
 // whole.
-InstallResult installationInPlace(const Prepared &p, const QString &password,
+InstallResult installationInPlace(const Prepared &p, const std::function<QString()> &password,
                                   const std::function<void(const QString &)> &notice, QString *error)
 {
     const InstallResult result = existingInstallation(p, password, notice, error);
@@ -1194,7 +1221,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
     Prepared p;
     InstallResult result;
     if (!prepare(options, p, result, error))
-        return result == InstallResult::Kept ? installationInPlace(p, QString(), {}, error) : result;
+        return result == InstallResult::Kept ? installationInPlace(p, {}, {}, error) : result;
     const QString &folder = p.folder;
     const DataSchema::Description &description = p.description;
     QString ini;
@@ -1276,7 +1303,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
         return !o.serverPassword.isEmpty() || !o.askServerPassword ? o.serverPassword : o.askServerPassword();
     };
     if (!prepare(o.base, p, result, error))
-        return result == InstallResult::Kept ? installationInPlace(p, rolePassword(), o.notice, error) : result;
+        return result == InstallResult::Kept ? installationInPlace(p, rolePassword, o.notice, error) : result;
     for (const auto &[value, what] : {std::pair(o.dataSource, "data source"), std::pair(o.database, "database"),
                                       std::pair(o.user, "role")}) {
         if (!plainIniValue(value)) {

@@ -34,6 +34,7 @@ enum class InstallStage {
     Samples,        // the sample manufacturer's database is written, not yet closed
     Server,         // the server database is opened next
     LastStep,       // the database files are made; each is opened once more next
+    BeforeIni,      // every database opened again, "Meravo.INI" recorded; it is written next
     Ini,            // "Meravo.INI" is written; the record is removed next
 };
 
@@ -95,7 +96,7 @@ struct ServerInstallOptions {
     QString user;            // role of the connection
     QString serverPassword;  // the role's password; kept only scrambled
     // Asked for the role's password when none is given, once the folder is
-    // known to be one the run takes or an installation to check.
+    // known to be one the run takes or a server installation to check.
     std::function<QString()> askServerPassword;
     // Asked only when the server database is empty and gets the first rows;
     // an empty answer refuses the installation.

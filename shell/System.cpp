@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,6 +46,18 @@ constexpr int MsgChangedElsewhere = 8003;
 constexpr int MsgIniNotWritten = 8004;
 const QString kSection = QStringLiteral("EINSTELLUNGEN");
 const QStringList kSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
+
+// The INI file that could not be written; for a link, the file it names,
+// where the write failed, and the link.
+QString iniNotWritten()
+{
+    const QString ini = VBTools::IniFilePath();
+    const QFileInfo info(ini);
+    if (!info.isSymLink())
+        return ini;
+    const QString target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    return QStringLiteral("%1, auf die %2 verweist,").arg(target, ini);
+}
 
 vb::Variant cell(qint16 n)
 {
@@ -486,7 +499,7 @@ bool System::store()
             QString(), &reason)) {
         // The typed values stay in the form for another try.
         MeravoBAS::ReopenCurrent();
-        LanguageBas::ShowMsgVar(MsgIniNotWritten, VBTools::IniFilePath(), reason);
+        LanguageBas::ShowMsgVar(MsgIniNotWritten, iniNotWritten(), reason);
         return false;
     }
     SQLDefinition def;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace win {
@@ -140,15 +141,30 @@ void WholeFileWriter::close()
         QIODevice::close();
 }
 
-bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason)
+bool WholeFileWriter::setPermissions(QFileDevice::Permissions permissions)
+{
+    errno = 0;
+    if (m_file.isOpen() && m_file.setPermissions(permissions))
+        return true;
+    fail(reasonOf(m_file, errno));
+    return false;
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason, QFileDevice::Permissions permissions)
 {
     WholeFileWriter out(path);
-    if (out.open() && out.write(bytes) == bytes.size() && out.commit())
+    if (out.open() && (!permissions || out.setPermissions(permissions)) && out.write(bytes) == bytes.size() &&
+        out.commit())
         return true;
     out.cancel();
     if (reason)
         *reason = out.reason();
     return false;
+}
+
+void failWritesPastTheSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool copyWholeFile(const QString &from, const QString &to, QString *reason)

@@ -21,8 +21,15 @@ namespace win {
 
 // Puts `bytes` in place of the file at `path`. False with the reason in
 // `reason` when the file could not be written whole; the older file is then
-// as it was.
-bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// as it was. With `permissions` the file has them from its first byte (a new
+// file that holds a password).
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr,
+                    QFileDevice::Permissions permissions = {});
+
+// A write past the process's file-size limit (ulimit -f) fails with its
+// reason, as on a full disk, instead of ending the process by SIGXFSZ. Each
+// program sets this once at its start.
+void failWritesPastTheSizeLimit();
 
 // Copies the file `from` to `to` through a WholeFileWriter: `to` holds the
 // whole copy or is as it was. False with the reason, which names the side that
@@ -47,6 +54,8 @@ public:
     void cancel();
     // Closing without commit() is a cancel.
     void close() override;
+    // Once open: the permissions the file gets in place of the older file's.
+    bool setPermissions(QFileDevice::Permissions permissions);
 
     bool failed() const { return m_failed; }
     QString reason() const { return m_reason; }

@@ -16,11 +16,12 @@
 // input. The maintenance secret comes from MERAVO_MAINTENANCE_SECRET (none
 // when unset).
 //
-// A new installation is linked as the user's "Meravo.INI" where the user has
-// none yet, so that plain `meravo` starts it. The step never opens a window:
-// every message goes to standard error, and every question gets its
-// cancelling answer. A question whose answer ends the program (the INI's
-// "Message") fails the run.
+// A new installation, and one that is kept, is linked as the user's
+// "Meravo.INI" where the user has none yet, so that plain `meravo` starts
+// it. The step never opens a window: every message goes to standard error,
+// and every question gets its cancelling answer. A question whose answer
+// ends the program (the INI's "Message") fails the run. A stop signal at a
+// prompt inside a run fails the run (exit status 130).
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,11 +29,16 @@
 #include <QTextStream>
 
 #include <odbcinst.h>
+#include <poll.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
+#include <iterator>
 #include <string>
 
 // The driver manager's own names of its odbc.ini files; exported by
@@ -44,6 +50,7 @@ extern "C" BOOL _odbcinst_SystemINI(char *fileName, BOOL verify);
 #include "platform/ui/MessageService.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "shell/Install.h"
 #include "util/LanguageBas.h"
 
@@ -55,47 +62,88 @@ const char *const kUsage =
     "       meravo-install <folder> --update-server-password\n"
     "       meravo-install <folder> --remove-unfinished\n";
 
-// The terminal's mode while a prompt has switched its echo off.
-termios g_savedTerminal{};
+// What ends the tool from its terminal: Ctrl+C, Ctrl+\, a kill, the
+// terminal closed.
+const int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-// Ctrl+C or a kill at a prompt: the terminal gets its echo back, and the run
-// then ends by that signal as it would have without the prompt.
-extern "C" void restoreTerminalAndEnd(int signal)
+// The stop signal that came at a prompt; 0 when none came.
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void noteStop(int signal)
 {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
-    const char newline = '\n';
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &newline, 1);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    g_stopSignal = signal;
+}
+
+// One line typed at the terminal. The stop signals are blocked but while
+// the tool waits for a key (`waiting` is the mask then), so that one that
+// comes at any moment of the prompt ends the wait. False at the end of the
+// input or at a stop.
+bool readTerminalLine(std::string &line, const sigset_t &waiting)
+{
+    for (;;) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ppoll(&input, 1, nullptr, &waiting);
+        if (g_stopSignal)
+            return false;
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return !line.empty();
+        }
+        char c = 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n <= 0)
+            return !line.empty();
+        if (c == '\n')
+            return true;
+        line.push_back(c);
+    }
 }
 
 // One line of standard input; on a terminal after a prompt and without echo.
-// Null at the end of the input.
-QString readSecretLine(const char *prompt)
+// Null at the end of the input. A stop signal at a prompt gives the terminal
+// its echo back; outside a run the tool then ends by that signal, as it
+// would have without the prompt. Inside a run (`insideRun`) the line is null
+// and g_stopSignal names the signal: the run fails as at a failed step, and
+// what it made is removed.
+QString readSecretLine(const char *prompt, bool insideRun = false)
 {
-    const bool terminal = isatty(STDIN_FILENO);
-    struct sigaction previous[2] {};
-    const int stopSignals[2] = {SIGINT, SIGTERM};
-    if (terminal) {
-        tcgetattr(STDIN_FILENO, &g_savedTerminal);
-        struct sigaction restore {};
-        restore.sa_handler = restoreTerminalAndEnd;
-        sigemptyset(&restore.sa_mask);
-        for (int i = 0; i < 2; ++i)
-            sigaction(stopSignals[i], &restore, &previous[i]);
-        termios quiet = g_savedTerminal;
+    std::string line;
+    bool read = false;
+    if (!isatty(STDIN_FILENO)) {
+        read = bool(std::getline(std::cin, line));
+    } else {
+        sigset_t stops, waiting;
+        sigemptyset(&stops);
+        for (const int s : kStopSignals)
+            sigaddset(&stops, s);
+        sigprocmask(SIG_BLOCK, &stops, &waiting);
+        struct sigaction note {};
+        note.sa_handler = noteStop;
+        sigemptyset(&note.sa_mask);
+        struct sigaction previous[std::size(kStopSignals)] {};
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &note, &previous[i]);
+        termios saved{};
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         // The prompt comes once nothing typed is shown any more.
         std::cerr << prompt << std::flush;
-    }
-    std::string line;
-    const bool read = bool(std::getline(std::cin, line));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-        for (int i = 0; i < 2; ++i)
-            sigaction(stopSignals[i], &previous[i], nullptr);
+        read = readTerminalLine(line, waiting);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::cerr << std::endl;
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            sigaction(kStopSignals[i], &previous[i], nullptr);
+        const int stop = g_stopSignal;
+        if (stop && !insideRun) {
+            std::signal(stop, SIG_DFL);
+            std::raise(stop);  // delivered once unblocked below
+        }
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        if (stop)
+            return QString();
     }
     if (!read)
         return QString();
@@ -106,20 +154,31 @@ QString readSecretLine(const char *prompt)
 
 // SUPERVISOR's first password: the environment's, or typed twice alike.
 // Empty when there is none; `why` then tells the reason.
-QString supervisorPassword(bool demo, QString *why)
+QString supervisorPassword(bool demo, QString *why, bool insideRun = false)
 {
     const QString given = win::Environment::instance().variable(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
     if (!given.isEmpty())
         return given;
     if (demo)
         return shell::DemoSupervisorPassword();
-    const QString first = readSecretLine("SUPERVISOR's first password: ");
+    const auto stopped = [why] {
+        *why = QStringLiteral("stopped by %1 at the prompt for SUPERVISOR's first password; the run was undone and "
+                              "nothing of it is left")
+                   .arg(QLatin1String("SIG") + QLatin1String(sigabbrev_np(g_stopSignal)));
+        return QString();
+    };
+    const QString first = readSecretLine("SUPERVISOR's first password: ", insideRun);
+    if (g_stopSignal)
+        return stopped();
     if (first.trimmed().isEmpty()) {
         *why = QStringLiteral("SUPERVISOR needs a first password: set MERAVO_SUPERVISOR_PASSWORD or type it when "
                               "asked (--demo alone uses the demo password)");
         return QString();
     }
-    if (readSecretLine("SUPERVISOR's first password again: ") != first) {
+    const QString again = readSecretLine("SUPERVISOR's first password again: ", insideRun);
+    if (g_stopSignal)
+        return stopped();
+    if (again != first) {
         *why = QStringLiteral("the two passwords typed for SUPERVISOR differ");
         return QString();
     }
@@ -180,6 +239,7 @@ int main(int argc, char **argv)
     // No window ever opens: an inherited platform (xcb over ssh without a
     // display) would only end the step before it starts.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    win::failWritesPastTheSizeLimit();
     win::provideRuntimeFolder();
     QGuiApplication app(argc, argv);
     StandardErrorMessages messages;
@@ -303,13 +363,18 @@ int main(int argc, char **argv)
             error = QStringLiteral("the data source %1 names no user: give --user").arg(dataSource);
         else {
             s.askServerPassword = [] { return readSecretLine("Password of the server role: "); };
-            s.supervisorPassword = [demo, &error] { return supervisorPassword(demo, &error); };
+            // Asked inside the run, once the server's database was found empty.
+            s.supervisorPassword = [demo, &error] { return supervisorPassword(demo, &error, true); };
             s.notice = [](const QString &text) { QTextStream(stdout) << text << "\n" << Qt::flush; };
             result = shell::InstallServer(s, &error);
         }
     }
     if (endRequested())
         return 1;
+    if (g_stopSignal) {
+        err << "meravo-install: " << error << "\n";
+        return 130;
+    }
     const QString ini = shell::InstallationIni(folder);
     const auto linkForUser = [&] { QTextStream(stdout) << shell::LinkUserIni(ini, env.windowsFolder()) << "\n"; };
     switch (result) {
@@ -329,7 +394,10 @@ int main(int argc, char **argv)
     case shell::InstallResult::Kept:
         // A note says what was done beside keeping it.
         QTextStream(stdout) << "kept: " << ini << " is a whole installation; "
-                            << (error.isEmpty() ? QStringLiteral("nothing was changed") : error) << "\n";
+                            << (error.isEmpty() ? QStringLiteral("nothing in it was changed") : error) << "\n";
+        // Kept after a run stopped past its last step, or moved here: the
+        // user without an INI of their own gets it as a new one would.
+        linkForUser();
         return 0;
     case shell::InstallResult::Failed:
         break;

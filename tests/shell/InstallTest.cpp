@@ -8,8 +8,6 @@
 #include <functional>
 
 #include <csignal>
-#include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +18,7 @@
 #include "shell/Passwords.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/ProgramOnTerminal.h"
 #include "util/VBToolsProfile.h"
 
 namespace {
@@ -506,8 +505,21 @@ TEST_F(InstallTest, AFolderWithDatabasesIsRefusedSayingWhatIsMissingAndNeverAdvi
              install(false);
              ASSERT_TRUE(QFile::remove(dbFolder() + "Meravo.mdb"));
          },
-         [this] { return QStringList{"not whole", dbFolder() + "Meravo.mdb", "left as they are"}; },
+         [this] {
+             return QStringList{"not whole", dbFolder() + "Meravo.mdb",
+                                path("inst/") + " holds no database file, only Meravo.INI, db/", "left as it is"};
+         },
          [] { return QStringList(); }},
+        {"an INI file that is a link to one that is gone, in a folder without databases",
+         [this] {
+             folderWithOwnFile();
+             ASSERT_TRUE(QFile::link(path("usb/meravo/Meravo.INI"), iniFile()));
+         },
+         [this] {
+             return QStringList{"not whole", iniFile(), path("usb/meravo/Meravo.INI"), "does not exist",
+                                path("inst/") + " holds no database file, only Meravo.INI, notizen.txt,"};
+         },
+         [] { return QStringList{QStringLiteral("the databases in")}; }},
         {"databases whose INI file was moved away",
          [this] {
              install(true);
@@ -558,6 +570,38 @@ QByteArray runInChild(const std::function<QString(const std::function<void(shell
         return ("ran to its end: " + said).toUtf8();
     });
     return child.finished ? child.report : QByteArray("the child failed");
+}
+
+struct ToolRun {
+    bool exited = false;  // else ended by a signal
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// meravo-install with `args`, `config` as its Windows folder, no password
+// from the environment but `supervisor`'s and standard input closed;
+// `inChild` runs in its process before the program starts.
+ToolRun runTool(const QStringList &args, const QString &config, const QString &supervisor = QString(),
+                const std::function<void()> &inChild = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("MERAVO_SERVER_PASSWORD"));
+    env.remove(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"));
+    if (!supervisor.isEmpty())
+        env.insert(QStringLiteral("MERAVO_SUPERVISOR_PASSWORD"), supervisor);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+    p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit, p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 // Every file, folder and link under `root` by its path below it: a file by
@@ -795,17 +839,23 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
 
         if (c.stage == InstallStage::Ini) {
             // That run had finished: the way out removes nothing, and a run
-            // again keeps the installation and removes only the record.
+            // again keeps the installation, removes only the record and links
+            // the installation for the user, who has no INI file of their own.
             QStringList removed, kept;
             QString error;
             EXPECT_FALSE(shell::RemoveUnfinishedInstall(installation(), &removed, &kept, &error));
             EXPECT_TRUE(removed.isEmpty()) << removed.join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(error.contains(QLatin1String("meravo-install"))) << error.toStdString();
             EXPECT_EQ(listing(installation()), touched);
-            error.clear();
-            EXPECT_EQ(shell::Install(options(c.demo), &error), shell::InstallResult::Kept) << error.toStdString();
-            DBTOOLS::CloseDB();
-            EXPECT_TRUE(error.contains(record)) << error.toStdString();
+            const QString link = path("config/Meravo.INI");
+            ASSERT_FALSE(QFileInfo(link).isSymLink() || QFileInfo::exists(link));
+            const ToolRun again = runTool({installation()}, path("config"));
+            EXPECT_TRUE(again.exited && again.status == 0) << again.err.toStdString();
+            EXPECT_TRUE(again.out.startsWith(QStringLiteral("kept: ") + iniFile()) && again.out.contains(record))
+                << again.out.toStdString();
+            EXPECT_TRUE(again.out.contains(QStringLiteral("linked %1 to %2").arg(link, iniFile())))
+                << again.out.toStdString();
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), iniFile());
             // The check opens the databases as the program does, which may
             // leave their companions; every other byte stays.
             const auto withoutCompanions = [](QMap<QString, QString> files) {
@@ -876,6 +926,7 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         InstallStage stage;
         const char *database;  // whose file may no longer grow from that stage on ("" = none)
         const char *says;
+        rlim_t limit = 0;      // without a database: how far any file may grow from that stage on
     };
     const Case cases[] = {
         {"the start database's close", false, InstallStage::StartDatabase, "db/Meravo.mdb.unfinished",
@@ -885,6 +936,9 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         {"the last step's open", true, InstallStage::LastStep, "", "does not open as the program opens it"},
         {"the demo data's commit", true, InstallStage::StartDatabase, "db/Meravo.mdb.unfinished-wal",
          "the demo data could not be stored: "},
+        // The INI file is cut within its text, which its writer holds back
+        // until the end.
+        {"the INI file's write", true, InstallStage::BeforeIni, "", "Meravo.INI cannot be written: File too large", 200},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -902,7 +956,7 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
                 if (stage == c.stage) {
                     // From here no file grows past its size: a disk that is full.
                     const QString file = path("inst/") + QLatin1String(c.database);
-                    const rlim_t size = QLatin1String(c.database).isEmpty() ? 0 : rlim_t(QFileInfo(file).size());
+                    const rlim_t size = QLatin1String(c.database).isEmpty() ? c.limit : rlim_t(QFileInfo(file).size());
                     const struct rlimit limit = {size, size};
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 }
@@ -993,40 +1047,19 @@ TEST_F(InstallTest, AFailureEndsInTheReasonOfTheEngineOrTheSystem)
 // of the test goes to `terminal`.
 pid_t startOnTerminal(const QStringList &args, const QString &config, int &terminal)
 {
-    const QByteArray program = QByteArrayLiteral(MERAVO_INSTALL_PROGRAM);
-    QList<QByteArray> words{program};
-    for (const QString &a : args)
-        words.append(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
     QByteArray home = "XDG_CONFIG_HOME=" + QFile::encodeName(config);
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        for (const char *name : {"MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD"})
-            ::unsetenv(name);
-        ::putenv(home.data());
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execv(program.constData(), argv.data());
-        ::_exit(127);
-    }
-    return child;
+    return testsupport::startOnTerminal(
+        QByteArrayLiteral(MERAVO_INSTALL_PROGRAM), args,
+        [&home] {
+            for (const char *name : {"MERAVO_SUPERVISOR_PASSWORD", "MERAVO_SERVER_PASSWORD"})
+                ::unsetenv(name);
+            ::putenv(home.data());
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        },
+        terminal);
 }
 
-// What the terminal shows until it shows `until` or the program ends.
-QByteArray readTerminal(int terminal, const QByteArray &until)
-{
-    QByteArray shown;
-    char buffer[256];
-    while (!shown.contains(until)) {
-        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        shown.append(buffer, n);
-    }
-    return shown;
-}
+using testsupport::readTerminal;
 
 // A folder that meravo-install refuses is refused before any password is
 // asked: on a terminal, no prompt comes before the folder's reason.
@@ -1042,6 +1075,9 @@ TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
         {"an INI file linked to one that is gone",
          [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, false,
          "does not exist"},
+        {"a server installation's INI file linked to one that is gone",
+         [this] { ASSERT_TRUE(QFile::link(path("gone/Meravo.INI"), path("inst/Meravo.INI"))); }, true,
+         "holds no database file, only Meravo.INI, notizen.txt,"},
         {"a database of an installation without its INI file",
          [this] {
              QDir().mkpath(path("inst/db"));
@@ -1084,13 +1120,13 @@ TEST_F(InstallTest, AFolderThatIsRefusedIsRefusedBeforeAPasswordIsAsked)
     }
 }
 
-// Ctrl+C or a kill at meravo-install's password prompt on a terminal: the
-// terminal has its echo back, and the run ends by that signal, having
-// written nothing.
+// Ctrl+C, Ctrl+\\, a kill or a closed terminal at meravo-install's password
+// prompt on a terminal: the terminal has its echo back, and the run ends by
+// that signal, having written nothing.
 TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
 {
-    for (const int stop : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(stop == SIGINT ? "SIGINT" : "SIGTERM");
+    for (const int stop : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stop));
         QDir(installation()).removeRecursively();
         int terminal = -1;
         const pid_t child = startOnTerminal({installation()}, path("config"), terminal);
@@ -1110,6 +1146,27 @@ TEST_F(InstallTest, AStopAtAPasswordPromptGivesTheTerminalBack)
         ::close(terminal);
         EXPECT_FALSE(QFileInfo::exists(installation()));
     }
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails as on a full
+// disk: meravo-install is not ended by the limit's signal but fails the run
+// with the reason, and the run is undone.
+TEST_F(InstallTest, AWritePastTheFileSizeLimitFailsTheRunWithItsReason)
+{
+    const QMap<QString, QByteArray> before = folderWithOwnFile();
+    const ToolRun run = runTool({installation(), QStringLiteral("--demo")}, path("config"), QStringLiteral("Anfang-12"), [] {
+        // As a shell's ulimit leaves it: the signal at its default.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_TRUE(run.exited) << "ended by a signal: " << run.status;
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    const QRegularExpressionMatch reason =
+        QRegularExpression(QStringLiteral("^meravo-install: .*:\\s*(\\S[^:\n]*)\n$")).match(run.err);
+    EXPECT_TRUE(reason.hasMatch()) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QLatin1String("installed"))) << run.out.toStdString();
+    EXPECT_EQ(testsupport::folderContents(installation()), before);
 }
 
 // A server installation on a data source that no odbc.ini holds says so,

@@ -211,19 +211,28 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         const char *name;
         bool savedWhileOpen;  // else before the form opened
         bool iniFails;        // the INI may not grow: its write fails, also for root
+        bool iniLinked = false;  // the INI is a link to the installation's, where the write fails
     };
     const Case cases[] = {
         {"saved before the form opened", false, false},
         {"saved while the form was open", true, false},
         {"saved before the form opened, the INI not writable", false, true},
         {"saved while the form was open, the INI not writable", true, true},
+        {"saved before the form opened, the INI a link to one not writable", false, true, true},
     };
+    const QString link = path("config/Meravo.INI");
+    const QString linked = path("inst/Meravo.INI");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::resetServices();
         ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_SETTING = '") + first +
                                      QStringLiteral("' WHERE KL_RECID > 0")));
         writeIni(ini);
+        if (c.iniLinked) {
+            QDir().mkpath(path("inst"));
+            ASSERT_TRUE(QFile::rename(link, linked));
+            ASSERT_TRUE(QFile::link(linked, link));
+        }
         if (!c.savedWhileOpen)
             save();
         System form;
@@ -243,7 +252,7 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
         {
             std::optional<testsupport::ScopedFileSizeLimit> limit;
             if (c.iniFails) {
-                limit.emplace(rlim_t(QFileInfo(path("config/Meravo.INI")).size()));
+                limit.emplace(rlim_t(QFileInfo(link).size()));
                 ASSERT_TRUE(limit->set());
             }
             QTest::mouseClick(form.BMAccept, Qt::LeftButton);
@@ -256,9 +265,13 @@ TEST_F(SystemTest, ASecondWorkstationKeepsTheFirstOnesSettings)
             EXPECT_EQ(readFile("config/Meravo.INI"), ini);
             ASSERT_EQ(boxes().size(), 1);
             const QString said = boxes().first().text;
-            EXPECT_TRUE(said.startsWith(QStringLiteral("MSG8004 [") + path("config/Meravo.INI") + QStringLiteral("] [")))
+            // The file that was not written, and the link that names it.
+            const QString named = c.iniLinked ? QStringLiteral("%1, auf die %2 verweist,")
+                                                    .arg(QFileInfo(linked).canonicalFilePath(), link)
+                                              : link;
+            EXPECT_TRUE(said.startsWith(QStringLiteral("MSG8004 [") + named + QStringLiteral("] [")))
                 << said.toStdString();
-            EXPECT_NE(said, msg(8004, path("config/Meravo.INI"), QString())) << "the reason is given";
+            EXPECT_NE(said, msg(8004, named, QString())) << "the reason is given";
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(form.FormShowMode->Value(), 1);
             EXPECT_TRUE(form.AushangCHK->isChecked());

@@ -50,6 +50,16 @@ check_prefix() {
   (cd "$home" && program_starts "$prefix" "$ini" "${run[@]}") || fail "the program's start from $prefix"
   echo "ok: demo installation and start from $prefix"
 
+  # Where no display can be reached (over ssh, a display that is gone) the
+  # program says so in one line and ends with status 1; no platform is named.
+  local said ended=0
+  said="$(cd "$home" && timeout 60 "${run[@]}" env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:65534 \
+            "$prefix/bin/meravo" ".INI=$ini" 2>&1)" || ended=$?
+  [ "$ended" = 1 ] && [ "$(wc -l <<<"$said")" = 1 ] &&
+    grep -qF 'DISPLAY ":65534", WAYLAND_DISPLAY not set' <<<"$said" ||
+    fail "without a display the program ended with $ended and said: $said"
+  echo "ok: without a display the program says so in one line"
+
   # The user had no Meravo.INI: the installation is linked as theirs, and
   # plain `meravo` (as the desktop entry starts it) opens it.
   [ -L "$home/.config/Meravo.INI" ] && [ "$(readlink "$home/.config/Meravo.INI")" = "$ini" ] ||

@@ -20,6 +20,13 @@
 #include "tests/app/DemoAppFixture.h"
 #include "tests/data/SchemaFixture.h"
 #include "tests/odbc/OdbcFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ProgramOnTerminal.h"
+
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <termios.h>
 
 namespace {
 
@@ -816,6 +823,42 @@ TEST_F(ServerInstall, ACreationThatFailsPartWayLeavesTheDatabaseEmpty)
     EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// A further workstation whose INI file a full disk cuts: the run fails with
+// the file and the reason, its folder is gone, and the server database is
+// as it was.
+TEST_F(ServerInstall, AnIniFileThatAFullDiskCutsFailsTheRunAndLeavesNothing)
+{
+    const Outcome first = installOnServer(path("ws1"), passwords());
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QStringList before = contents(server.name());
+    const testsupport::ChildRun run = testsupport::runWithFileSizeLimit(RLIM_INFINITY, [&] {
+        shell::ServerInstallOptions o;
+        o.base.folder = path("ws2");
+        o.base.programFolder = path("prog");
+        o.base.demoFolder = QStringLiteral(MERAVO_DEMO_DIR);
+        o.base.stageReached = [](shell::InstallStage stage) {
+            if (stage != shell::InstallStage::BeforeIni)
+                return;
+            // From here no file grows past the first part of the INI text.
+            const struct rlimit limit = {200, 200};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        o.dataSource = dataSource();
+        o.database = server.name();
+        o.user = role();
+        o.serverPassword = rolePassword();
+        QString error;
+        return (QString::number(int(shell::InstallServer(o, &error))) + QLatin1Char(' ') + error).toUtf8();
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(QString::fromUtf8(run.report),
+              QStringLiteral("%1 %2 cannot be written: File too large")
+                  .arg(int(shell::InstallResult::Failed))
+                  .arg(path("ws2/Meravo.INI")));
+    EXPECT_FALSE(QFileInfo::exists(path("ws2")));
+    EXPECT_EQ(contents(server.name()), before);
+}
+
 // ---- The schema upgrade ----
 
 TEST_F(ServerInstall, AVersion40ServerDatabaseIsJoinedAndUpgradedAtTheFirstStart)
@@ -861,6 +904,55 @@ TEST_F(ServerInstall, AVersion40ServerDatabaseIsJoinedAndUpgradedAtTheFirstStart
 }
 
 // ---- SUPERVISOR's first password ----
+
+// A first installation on a server asks SUPERVISOR's first password inside
+// its run, once the database was found empty. Ctrl+C or a kill at that
+// prompt on a terminal ends the run as a failed step does: the terminal has
+// its echo back, nothing of the run is left in the folder or on the server,
+// and the status is 130. The next installation then makes the database.
+TEST_F(ServerInstall, AStopAtTheSupervisorPromptInsideTheRunUndoesTheRun)
+{
+    const QString folder = path("ws");
+    const QStringList args{folder,        QStringLiteral("--server"), dataSource(), QStringLiteral("--database"),
+                           server.name(), QStringLiteral("--user"),   role()};
+    QByteArray config = "XDG_CONFIG_HOME=" + QFile::encodeName(path("config"));
+    QByteArray rolePasswordGiven = "MERAVO_SERVER_PASSWORD=" + rolePassword().toUtf8();
+    for (const int stop : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(stop));
+        int terminal = -1;
+        const pid_t child = testsupport::startOnTerminal(
+            QByteArrayLiteral(MERAVO_INSTALL_PROGRAM), args,
+            [&] {
+                ::unsetenv("MERAVO_SUPERVISOR_PASSWORD");
+                ::putenv(config.data());
+                ::putenv(rolePasswordGiven.data());
+                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            },
+            terminal);
+        ASSERT_GE(child, 0);
+        const QByteArray prompt = testsupport::readTerminal(terminal, "SUPERVISOR's first password: ");
+        ASSERT_TRUE(prompt.contains("SUPERVISOR's first password: ")) << prompt.toStdString();
+        // The run is under way: its record is written.
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Meravo.INI.unfinished")));
+        ::kill(child, stop);
+        // Everything it shows until it ends.
+        const QByteArray shown = testsupport::readTerminal(terminal, QByteArray("\n\n\n"));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        termios mode{};
+        ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+        EXPECT_NE(mode.c_lflag & ECHO, tcflag_t(0));
+        ::close(terminal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QByteArray("stopped by SIG") + sigabbrev_np(stop) + " at the prompt"))
+            << shown.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_EQ(contents(server.name()), QStringList());
+    }
+    const Outcome made = installOnServer(folder, passwords());
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(QLatin1String("installed:"))) << made.out.toStdString();
+}
 
 TEST_F(ServerInstall, WithoutAPasswordSourceNoInstallationHoldsASupervisorPassword)
 {

@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/win/WholeFile.h"
 #include "tests/support/FileSizeLimit.h"
@@ -162,6 +166,51 @@ TEST(WholeFileTest, AFailureBeforeTheCommitLeavesNothing)
     const auto left = testsupport::folderContents(tmp.path());
     EXPECT_EQ(left.keys(), QStringList{"/file.txt"});
     EXPECT_EQ(left.value("/file.txt"), "older");
+}
+
+// Under a file-size limit (ulimit -f) a write past it ends a process by
+// SIGXFSZ; once a program has set itself up for it, the write fails with its
+// reason instead, as on a full disk. Each case runs in a child that starts
+// with the signal at its default, as a shell leaves it.
+TEST(WholeFileTest, AWritePastTheSizeLimitFailsWithItsReasonOnceTheProgramIsSetUpForIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool setUp : {false, true}) {
+        SCOPED_TRACE(setUp ? "set up" : "not set up");
+        const QString file = dir.filePath(setUp ? "set-up.bin" : "plain.bin");
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            std::signal(SIGXFSZ, SIG_DFL);
+            if (setUp)
+                win::failWritesPastTheSizeLimit();
+            const struct rlimit limit = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            QString reason;
+            const bool written = win::writeWholeFile(file, pattern(64 * 1024, 'a'), &reason);
+            const QByteArray said = (written ? QString() : reason).toUtf8();
+            [[maybe_unused]] const ssize_t n = ::write(channel[1], said.constData(), size_t(said.size()));
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        QByteArray said;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, n);
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (setUp) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(said, QByteArray("File too large"));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
 }
 
 }  // namespace
