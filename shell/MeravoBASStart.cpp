@@ -115,19 +115,25 @@ void setCell(qint16 index, const vb::Variant &value)
 
 // The previous-instance test: a lock file in the user's own runtime folder,
 // so another user's program never counts; a dead holder's lock is stale.
-bool anotherInstanceRuns()
+// Who holds the lock that keeps a second instance from starting.
+enum class InstanceLock { Ours, Another, NotMade };
+
+InstanceLock takeInstanceLock(QString *lockPath)
 {
     if (state().lock && state().lock->isLocked())
-        return false;
+        return InstanceLock::Ours;
     const QString folder = win::runtimeFolder();
     if (folder.isEmpty())
-        return false;
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("meravo.lock")));
+        return InstanceLock::Ours;
+    *lockPath = QDir(folder).filePath(QStringLiteral("meravo.lock"));
+    auto lock = std::make_unique<QLockFile>(*lockPath);
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
-        return true;
+        // Only a lock held by a running program means another instance; a
+        // lock that cannot be written (a full disk) is not one.
+        return lock->error() == QLockFile::LockFailedError ? InstanceLock::Another : InstanceLock::NotMade;
     state().lock = std::move(lock);
-    return false;
+    return InstanceLock::Ours;
 }
 
 void findHelpFile()
@@ -233,8 +239,18 @@ bool Main(const QString &commandLine)
     if (!w)
         return end();
     w->load();
-    if (anotherInstanceRuns()) {
+    QString lockPath;
+    switch (takeInstanceLock(&lockPath)) {
+    case InstanceLock::Ours:
+        break;
+    case InstanceLock::Another:
         box(QStringLiteral("Programm wurde bereits gestartet ! "), ui::Critical | ui::OkOnly);
+        return end();
+    case InstanceLock::NotMade:
+        box(QStringLiteral("Die Sperrdatei %1, die einen zweiten Start des Programms verhindert, kann nicht "
+                           "angelegt werden. Bitte prüfen Sie, ob ihr Ordner beschreibbar ist und Platz bietet.")
+                .arg(QDir::toNativeSeparators(lockPath)),
+            ui::Critical | ui::OkOnly);
         return end();
     }
 

@@ -18,6 +18,7 @@
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
 #include "util/VBToolsProtocol.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -565,6 +566,25 @@ TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeAnyFileIsLookedFor)
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_EQ(shownTexts().first(), QStringLiteral("Programm wurde bereits gestartet ! "));
     EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+TEST_F(StartupTest, ALockThatCannotBeWrittenIsToldAndNeverTakenForASecondInstance)
+{
+    // The lock's content does not fit: a full disk, as the program meets it.
+    const testsupport::ChildRun run = testsupport::runWithFileSizeLimit(0, [&] {
+        const bool started = MeravoBAS::Main(QString());
+        const QStringList texts = shownTexts();
+        return QByteArray(started ? "started" : "ended") + "|" + texts.join(QLatin1Char('|')).toUtf8() + "|" +
+               (testsupport::exitRequests().requested() ? "exit" : "");
+    });
+    ASSERT_TRUE(run.finished);
+    const QList<QByteArray> parts = run.report.split('|');
+    ASSERT_EQ(parts.size(), 3) << run.report.constData();
+    EXPECT_EQ(parts.at(0), "ended");
+    EXPECT_TRUE(parts.at(1).startsWith("Die Sperrdatei")) << parts.at(1).constData();
+    EXPECT_TRUE(parts.at(1).contains(QFile::encodeName(path("run/meravo.lock")))) << parts.at(1).constData();
+    EXPECT_EQ(parts.at(2), "exit");
+    EXPECT_FALSE(QFileInfo::exists(path("run/meravo.lock")));
 }
 
 // A child process as the user `uid`; the parent gets its id. The child runs
