@@ -1093,6 +1093,10 @@ public:
             return false;
         // Rows already read stay readable after the rollback.
         m_conn->beforeWrite();
+        // A transaction that SQLite has ended already (a commit refused, or
+        // rolled back by an error) has nothing left to undo.
+        if (level == 1 && sqlite3_get_autocommit(m_conn->handle))
+            return true;
         if (level == 1)
             return m_conn->run("ROLLBACK");
         return m_conn->run(
