@@ -11,8 +11,11 @@
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db/EngineState.h"
 #include "platform/db/FieldValues.h"
@@ -238,16 +241,16 @@ bool hasMoved(sqlite3 *handle, const char *schema)
     return sqlite3_file_control(handle, schema, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
 }
 
-// The log files (write-ahead log and its index) of one database file of a
-// connection, "main" or attached, as the connection opened them.
+// The log files of a database file: the write-ahead log and its index.
+constexpr const char *kLogSuffixes[] = {"-wal", "-shm"};
+
+// The log files of one database file of a connection, "main" or attached, as
+// the connection opened them (in the order of kLogSuffixes).
 struct OpenLogs {
     QByteArray schema;
     QByteArray file;
-    FileId wal;
-    FileId shm;
+    FileId logs[std::size(kLogSuffixes)];
 };
-
-const char *const kLogSuffixes[] = {"-wal", "-shm"};
 
 // One open SQLite connection, shared by its database object and recordsets.
 class Connection {
@@ -781,12 +784,12 @@ void Connection::close()
         sqlite3_finalize(stmt);
     m_shared.clear();
     m_rewrittenShapes.clear();
-    // A file gone from its path is neither checkpointed nor are its logs
-    // deleted by the close (SQLite's own rule, kept by persisting the log);
-    // they would be taken in by the next file of that name, so they go here,
-    // but only while the path still names the very logs this connection
-    // opened: a log that another workstation made since for a new file at
-    // that path is left alone.
+    // SQLite's close neither checkpoints a file gone from its path nor
+    // deletes its logs (persisting the log makes sure of the latter). The
+    // next file of that name would take them in, so they go here, but only
+    // while the path still names the very logs this connection opened: a
+    // log that another workstation made since for a new file at that path
+    // is left alone.
     std::vector<OpenLogs> stale;
     for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
         if (i == 1 || !hasMoved(handle, schema))
@@ -805,11 +808,10 @@ void Connection::close()
     m_schemaCount = 0;
     if (--openFiles()[key] <= 0)
         openFiles().remove(key);
-    for (const OpenLogs &logs : stale) {
-        for (const char *suffix : kLogSuffixes) {
-            const QByteArray log = logs.file + suffix;
-            const FileId opened = qstrcmp(suffix, "-wal") == 0 ? logs.wal : logs.shm;
-            if (opened.exists && fileIdOf(log) == opened)
+    for (const OpenLogs &opened : stale) {
+        for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
+            const QByteArray log = opened.file + kLogSuffixes[n];
+            if (opened.logs[n].exists && fileIdOf(log) == opened.logs[n])
                 ::unlink(log.constData());
         }
     }
@@ -830,13 +832,13 @@ void Connection::noteLogs()
             now.push_back(*known);
             continue;
         }
-        OpenLogs logs{schema, file, {}, {}};
+        OpenLogs opened{schema, file, {}};
         // The logs at the path of a file already gone are not this file's.
         if (!hasMoved(handle, schema)) {
-            logs.wal = fileIdOf(logs.file + "-wal");
-            logs.shm = fileIdOf(logs.file + "-shm");
+            for (size_t n = 0; n < std::size(kLogSuffixes); ++n)
+                opened.logs[n] = fileIdOf(opened.file + kLogSuffixes[n]);
         }
-        now.push_back(std::move(logs));
+        now.push_back(std::move(opened));
     }
     m_logs = std::move(now);
     m_schemaCount = i;
