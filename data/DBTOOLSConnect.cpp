@@ -8,6 +8,7 @@
 #include "data/DBTOOLSExec.h"
 #include "data/DBTOOLSServerInfo.h"
 #include "data/DBTOOLSState.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
@@ -44,6 +45,29 @@ QString workgroupFile()
     return QString();
 }
 
+// A save into the current database refused because its file, or the central
+// one attached to it, is gone from its path: the program ends as when the
+// server can't be reached again, asking nothing, since no window's work could
+// be saved any more.
+void endAfterFileGone(const QString &database, const QString &file)
+{
+    auto &s = detail::state();
+    static bool telling = false;
+    if (telling || !s.currentDB || s.currentDB->name() != database)
+        return;
+    telling = true;
+    LanguageBas::ShowMsgVar(2384, file);
+    telling = false;
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip, VBTools::DatabaseGoneStatus);
+}
+
+// Makes `database` the current one.
+void useAsCurrent(std::unique_ptr<db::Database> database)
+{
+    db::setDatabaseGoneHandler(endAfterFileGone);
+    detail::state().currentDB = std::move(database);
+}
+
 // Opens the direct connection on the direct workspace; the errors stay in the
 // engine's list.
 bool openDirectConnection()
@@ -72,7 +96,7 @@ bool openServer(bool newWorkspace)
     if (!database)
         return false;
     database->setQueryTimeout(0);
-    s.currentDB = std::move(database);
+    useAsCurrent(std::move(database));
     if (s.profile.SQLServerType != ServerType::MSSQL)
         return true;
     if (newWorkspace) {
@@ -105,7 +129,7 @@ bool openFile(const QString &user, const QString &password, qint16 options, bool
     auto database = engine.workspace(0)->openDatabase(file, options, false);
     if (!database)
         return false;
-    detail::state().currentDB = std::move(database);
+    useAsCurrent(std::move(database));
     return true;
 }
 
@@ -187,9 +211,10 @@ bool CloseDB(QString *why)
     bool written = true;
     if (s.currentDB) {
         // The engine's own move at the close reports nothing: a log that
-        // cannot be moved would stay beside the file unseen.
+        // cannot be moved would stay beside the file unseen. A file gone from
+        // its path gets nothing moved into it; the close deals with its log.
         db::Database &d = *s.currentDB;
-        if (d.isOpen() && d.connect().isEmpty() && !d.readOnly() &&
+        if (d.isOpen() && d.connect().isEmpty() && !d.readOnly() && !db::databaseFileMoved(d) &&
             QFileInfo::exists(d.name() + QStringLiteral("-wal")) &&
             !d.execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), db::dbSQLPassThrough)) {
             written = false;
@@ -252,7 +277,7 @@ void SetCurrentDB(std::unique_ptr<db::Database> database)
     auto &s = detail::state();
     if (s.currentDB && s.currentDB != database)
         s.currentDB->close();
-    s.currentDB = std::move(database);
+    useAsCurrent(std::move(database));
 }
 
 db::Workspace *ODBCWorkspace()

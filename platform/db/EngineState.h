@@ -26,6 +26,7 @@ struct EngineState {
     QHash<QString, int> openFiles;
     QSet<QString> checkedFiles;
     StatementRewriter rewriter;
+    DatabaseGoneHandler databaseGone;
     std::atomic<int> busyTimeout{kSqliteBusyTimeoutMs};
     // The ODBC driver manager's environment while a connection uses it.
     std::weak_ptr<void> odbcEnvironment;

@@ -11,8 +11,11 @@
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db/EngineState.h"
 #include "platform/db/FieldValues.h"
@@ -70,6 +73,13 @@ DbError blankStatementError()
                    QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
                                   "'UPDATE'."),
                    kSource};
+}
+
+QString fileGoneText(const QString &file)
+{
+    return QStringLiteral("The database file %1was removed, renamed or replaced while it was open; the changes "
+                          "were not saved.")
+        .arg(file.isEmpty() ? QString() : QStringLiteral("'%1' ").arg(file));
 }
 
 QString quotedPart(const QString &message, const QString &after)
@@ -207,6 +217,41 @@ QString fileKey(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+// A file's identity: its device and inode; none for a path that names no file.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists = false;
+    bool operator==(const FileId &other) const = default;
+};
+
+FileId fileIdOf(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
+// Whether the path of the connection's database `schema` names another file
+// or none now (removed, renamed, or another file put in its place).
+bool hasMoved(sqlite3 *handle, const char *schema)
+{
+    int moved = 0;
+    return sqlite3_file_control(handle, schema, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+// The log files of a database file: the write-ahead log and its index.
+constexpr const char *kLogSuffixes[] = {"-wal", "-shm"};
+
+// The log files of one database file of a connection, "main" or attached, as
+// the connection opened them (in the order of kLogSuffixes).
+struct OpenLogs {
+    QByteArray schema;
+    QByteArray file;
+    FileId logs[std::size(kLogSuffixes)];
+};
+
 // One open SQLite connection, shared by its database object and recordsets.
 class Connection {
 public:
@@ -224,7 +269,24 @@ public:
     void fail(int rc, bool opening = false) const
     {
         errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening));
+        if (rc == SQLITE_CONSTRAINT_COMMITHOOK)
+            tellRefusedCommit();
     }
+    // A commit refused because a file of the connection is gone: the error
+    // names the file and the program's handler hears of it.
+    void tellRefusedCommit() const;
+    // Notes the log files of the connection's database files not noted yet;
+    // once at the open, and again when a file is attached or detached.
+    void noteLogs();
+    void noteLogsOfNewFiles()
+    {
+        if (!sqlite3_db_name(handle, m_schemaCount - 1) || sqlite3_db_name(handle, m_schemaCount))
+            noteLogs();
+    }
+    // The first database file of the connection whose path names another
+    // file or none now; nullptr when every path names its file.
+    const char *movedFile() const;
+    void refuseCommitsOfMovedFiles() { sqlite3_commit_hook(handle, &refuseCommitOfMovedFile, this); }
     void failClosed() const
     {
         errors->set(err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), kSource);
@@ -262,6 +324,15 @@ public:
     qint64 lastInsertId = 0;
 
 private:
+    // Refuses (rolls back) a commit that writes a database file while any
+    // file of the connection is gone from its path: the rows would go into
+    // a file nobody opens again, or their log to the next file of that name.
+    static int refuseCommitOfMovedFile(void *connection);
+
+    mutable QString m_refusedFile;
+    std::vector<OpenLogs> m_logs;
+    int m_schemaCount = 0;
+
     // The catalogue view costs every connection a schema change, and few
     // statements read it: it is made when a statement first names it.
     bool lacksCatalogView() const;
@@ -713,10 +784,101 @@ void Connection::close()
         sqlite3_finalize(stmt);
     m_shared.clear();
     m_rewrittenShapes.clear();
+    // SQLite's close neither checkpoints a file gone from its path nor
+    // deletes its logs (persisting the log makes sure of the latter). The
+    // next file of that name would take them in, so they go here, but only
+    // while the path still names the very logs this connection opened: a
+    // log that another workstation made since for a new file at that path
+    // is left alone.
+    std::vector<OpenLogs> stale;
+    for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
+        if (i == 1 || !hasMoved(handle, schema))
+            continue;
+        int persist = 1;
+        sqlite3_file_control(handle, schema, SQLITE_FCNTL_PERSIST_WAL, &persist);
+        const QByteArray file = sqlite3_db_filename(handle, schema);
+        for (const OpenLogs &logs : m_logs) {
+            if (logs.schema == schema && logs.file == file)
+                stale.push_back(logs);
+        }
+    }
     sqlite3_close_v2(handle);
     handle = nullptr;
+    m_logs.clear();
+    m_schemaCount = 0;
     if (--openFiles()[key] <= 0)
         openFiles().remove(key);
+    for (const OpenLogs &opened : stale) {
+        for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
+            const QByteArray log = opened.file + kLogSuffixes[n];
+            if (opened.logs[n].exists && fileIdOf(log) == opened.logs[n])
+                ::unlink(log.constData());
+        }
+    }
+}
+
+void Connection::noteLogs()
+{
+    std::vector<OpenLogs> now;
+    int i = 0;
+    for (const char *schema; (schema = sqlite3_db_name(handle, i)); ++i) {
+        const char *file = sqlite3_db_filename(handle, schema);
+        if (i == 1 || !file || !*file)
+            continue;
+        const auto known = std::find_if(m_logs.begin(), m_logs.end(), [&](const OpenLogs &logs) {
+            return logs.schema == schema && logs.file == file;
+        });
+        if (known != m_logs.end()) {
+            now.push_back(*known);
+            continue;
+        }
+        OpenLogs opened{schema, file, {}};
+        // The logs at the path of a file already gone are not this file's.
+        if (!hasMoved(handle, schema)) {
+            for (size_t n = 0; n < std::size(kLogSuffixes); ++n)
+                opened.logs[n] = fileIdOf(opened.file + kLogSuffixes[n]);
+        }
+        now.push_back(std::move(opened));
+    }
+    m_logs = std::move(now);
+    m_schemaCount = i;
+}
+
+const char *Connection::movedFile() const
+{
+    for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
+        if (i != 1 && hasMoved(handle, schema))
+            return sqlite3_db_filename(handle, schema);
+    }
+    return nullptr;
+}
+
+int Connection::refuseCommitOfMovedFile(void *connection)
+{
+    const auto *conn = static_cast<const Connection *>(connection);
+    // A commit of temporary objects alone writes no file.
+    bool writesAFile = false;
+    for (int i = 0; const char *schema = sqlite3_db_name(conn->handle, i); ++i)
+        writesAFile = writesAFile || (i != 1 && sqlite3_txn_state(conn->handle, schema) == SQLITE_TXN_WRITE);
+    if (!writesAFile)
+        return 0;
+    const char *moved = conn->movedFile();
+    if (!moved)
+        return 0;
+    conn->m_refusedFile = QString::fromUtf8(moved);
+    return 1;
+}
+
+void Connection::tellRefusedCommit() const
+{
+    if (m_refusedFile.isEmpty())
+        return;
+    const QString file = std::exchange(m_refusedFile, QString());
+    errors->set(err::FileNotFound, fileGoneText(file), kSource);
+    // A copy: the handler may end the program, and the engine's state with it.
+    const DatabaseGoneHandler handler = engineState().databaseGone;
+    if (handler)
+        handler(path, file);
 }
 
 void Connection::beforeWrite()
@@ -744,6 +906,7 @@ public:
     }
     bool readOnly() const override { return m_conn->readOnly; }
     bool exclusive() const override { return m_conn->exclusive; }
+    bool fileMoved() const { return m_conn->isOpen() && m_conn->movedFile(); }
 
     bool execute(const QString &sql, int options, qint64 *recordsAffected) override
     {
@@ -787,6 +950,7 @@ public:
             m_conn->fail(rc);
             return false;
         }
+        m_conn->noteLogsOfNewFiles();
         if (sqlite3_total_changes64(h) != before)
             m_recordsAffected = sqlite3_changes64(h);
         m_conn->lastInsertId = sqlite3_last_insert_rowid(h);
@@ -931,6 +1095,10 @@ public:
             return false;
         // Rows already read stay readable after the rollback.
         m_conn->beforeWrite();
+        // A transaction that SQLite has ended already (a commit refused, or
+        // rolled back by an error) has nothing left to undo.
+        if (level == 1 && sqlite3_get_autocommit(m_conn->handle))
+            return true;
         if (level == 1)
             return m_conn->run("ROLLBACK");
         return m_conn->run(
@@ -954,7 +1122,10 @@ private:
             return false;
         m_conn->beforeWrite();
         SqliteSchema schema(m_conn->handle, errorList());
-        return change(schema);
+        if (change(schema))
+            return true;
+        m_conn->tellRefusedCommit();
+        return false;
     }
 
     // A query of the catalogue with one name (unless null) bound to it.
@@ -1245,8 +1416,13 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // Switching to WAL wrote the header: the state checked is the one now.
     if (rc == SQLITE_OK)
         checkedFiles().insert(toWal ? fileStateKey(conn->key) : checkKey);
+    // The log is opened by the first read in WAL mode.
+    if (rc == SQLITE_OK && toWal)
+        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return failOpen(rc);
+    conn->noteLogs();
+    conn->refuseCommitsOfMovedFiles();
     return conn;
 }
 
@@ -1278,6 +1454,17 @@ void setStatementRewriter(StatementRewriter rewriter)
 const StatementRewriter &statementRewriter()
 {
     return rewriterSlot();
+}
+
+void setDatabaseGoneHandler(DatabaseGoneHandler handler)
+{
+    engineState().databaseGone = std::move(handler);
+}
+
+bool databaseFileMoved(Database &database)
+{
+    const auto *sqlite = dynamic_cast<const SqliteDatabase *>(&database);
+    return sqlite && sqlite->fileMoved();
 }
 
 bool isFileOpenHere(const QString &path)
@@ -1317,6 +1504,9 @@ DbError sqliteError(int resultCode, const QString &message, bool opening)
         return make(err::RelatedRecordRequired,
                     QStringLiteral("You cannot add or change a record because a related record is required.") +
                         detail);
+    case SQLITE_CONSTRAINT_COMMITHOOK:
+        // The only commit hook refuses a commit when a database file is gone.
+        return make(err::FileNotFound, fileGoneText(QString()));
     case SQLITE_CONSTRAINT_CHECK:
         return make(err::ValidationRule,
                     QStringLiteral("One or more values are prohibited by the validation rule.") + detail);

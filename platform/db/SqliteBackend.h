@@ -41,6 +41,22 @@ std::shared_ptr<Backend> createSqliteBackend();
 // Whether a connection of this program has the database file open.
 bool isFileOpenHere(const QString &path);
 
+// A database file removed, renamed or replaced by another file while a
+// connection has it open is never written again: every commit that writes a
+// file of that connection is rolled back instead, and the call fails with
+// FileNotFound naming the file. Closing such a connection leaves the file
+// without a checkpoint and removes the logs at its path only when they are
+// the ones the connection opened. A file overwritten in place keeps its
+// identity and is not told apart.
+// The handler hears of each refused commit, with the connection's database
+// (its name, as Database::name gives it) and the file that is gone (the
+// database itself or one attached to it).
+using DatabaseGoneHandler = std::function<void(const QString &database, const QString &file)>;
+void setDatabaseGoneHandler(DatabaseGoneHandler handler);
+// Whether a file of this SQLite database (it or one attached to it) is gone
+// from its path now; false for any other database.
+bool databaseFileMoved(Database &database);
+
 // Registers the functions, LIKE and the collation on a raw connection (the
 // backend does this on each of its own; benchmarks and tools may too).
 // Returns the SQLite result code.

@@ -10,11 +10,14 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <cstdio>
+#include <functional>
 
 #include "data/DBTOOLSState.h"
 #include "html/HTMLLayouter.h"
@@ -25,6 +28,7 @@
 #include "platform/report/Designer.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/HiddenControls.h"
+#include "shell/DataInitializeStart.h"
 #include "shell/System.h"
 #include "shell/UserInst.h"
 #include "shell/UserPass.h"
@@ -168,6 +172,81 @@ TEST_F(EndQuestionApp, AServerOutOfReachAfterATransactionEndsTheProgramWithoutAs
     EXPECT_EQ(areaCount(), before);
     testsupport::messages().answerNext(ui::AnswerNo);
     EXPECT_TRUE(areas->close());
+}
+
+// The data database removed, renamed or replaced by another file while the
+// program has it open: the save is refused, message 2384 names the file and
+// the program ends with status 1, asking nothing. Nothing reaches the file
+// now at the path, and once the program has closed its connection no log of
+// the old file is left there: a backup put there opens with its own rows only.
+TEST_F(EndQuestionApp, ASaveIntoADataDatabaseGoneFromItsPathEndsTheProgramWithoutAsking)
+{
+    const QString data = DBTOOLS::CurrentDB()->name();
+    const QString file = QFileInfo(data).absoluteFilePath();
+    const QString backup = path(QStringLiteral("backup.mdb"));
+    const qint32 backupAreas = areaCount();
+    // The administrator's backup, taken while the file was closed.
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QFile::copy(data, backup));
+    ASSERT_TRUE(DataInitialize::ReopenCurrentDataDatabase());
+    const auto move = [](const QString &from, const QString &to) {
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    struct Way {
+        const char *name;
+        std::function<bool()> apply;
+        bool replaced;  // another file is at the path afterwards
+    };
+    const Way ways[] = {
+        {"removed", [&] { return QFile::remove(data); }, false},
+        {"renamed", [&] { return move(data, data + QStringLiteral(".alt")); }, false},
+        {"replaced by a copy moved into place",
+         [&] { return QFile::copy(backup, data + QStringLiteral(".neu")) && move(data + QStringLiteral(".neu"), data); },
+         true},
+        {"removed, then a copy put in its place", [&] { return QFile::remove(data) && QFile::copy(backup, data); },
+         true},
+    };
+    const auto bytesOf = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        testsupport::messages().clear();
+        testsupport::exitRequests().reset();
+        QPointer<CatalogueForm> areas = areasWithTypedRecord();
+        ASSERT_TRUE(areas);
+        ASSERT_TRUE(way.apply());
+        const QByteArray atPath = bytesOf(data);
+
+        areas->BMAccept->click();
+        QApplication::processEvents();
+        const QStringList shown = shownTexts();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), LanguageBas::GetMsgTextVar(2384, file));
+        // What the form tells after it (here, where the end is only recorded)
+        // is the file gone, never a rule of the data.
+        for (const QString &text : shown.mid(1))
+            EXPECT_TRUE(text.contains(file) && text.contains(QStringLiteral(", %1").arg(db::err::FileNotFound)))
+                << text.toStdString();
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+        EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
+        testsupport::messages().answerNext(ui::AnswerNo);
+        closeForms();
+
+        // The end closes the database.
+        DBTOOLS::CloseDB();
+        EXPECT_EQ(bytesOf(data), atPath);
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("-shm")));
+        if (!way.replaced) {
+            EXPECT_FALSE(QFileInfo::exists(data));
+            ASSERT_TRUE(QFile::copy(backup, data));
+        }
+        ASSERT_TRUE(DataInitialize::ReopenCurrentDataDatabase());
+        EXPECT_EQ(areaCount(), backupAreas);
+        QFile::remove(data + QStringLiteral(".alt"));
+    }
 }
 
 TEST_F(EndQuestionApp, AToolFormLeavesTheMainWindowDisabledWhileAnotherFormHoldsIt)

@@ -42,6 +42,22 @@ TEST_F(ProgramEnd, EndingThroughTheMainWindowLeavesCleanly)
     }
 }
 
+// A save into a data database removed while the program has it open ends
+// the program for real with status 1, asking no window.
+TEST_F(ProgramEnd, ASaveIntoARemovedDataDatabaseEndsWithStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ui::ExitService::install(nullptr);
+            QPointer<CatalogueForm> areas = areasWithTypedRecord();
+            if (areas && QFile::remove(DBTOOLS::CurrentDB()->name()))
+                areas->BMAccept->click();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
 // The desktop session's end after the windows agreed: the session manager's
 // quit closes every window without asking again and the program ends. Text
 // typed after the agreement takes it back: the quit ends nothing then.

@@ -4,10 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <QFileInfo>
 
 #include "platform/db/SqliteBackend.h"
 #include "tests/data/DataFixture.h"
+#include "util/VBToolsSystem.h"
 
 namespace {
 
@@ -187,6 +190,53 @@ TEST_F(SqliteRuntimeTest, StatementsCountTheirRowsAndReportTheirErrors)
         EXPECT_EQ(boxes().first().style, ui::Exclamation);
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MV_BEREICH").toLong(), 300);
+}
+
+// The current database renamed while the program has it open: the next save
+// is refused, message 2384 names the file and the program ends as when the
+// server can't be reached again; closing it moves nothing into the renamed
+// file and leaves no log at the path.
+TEST_F(SqliteRuntimeTest, ASaveIntoTheCurrentDatabaseGoneFromItsPathEndsTheProgram)
+{
+    struct Case {
+        const char *name;
+        std::function<bool()> open;
+    };
+    const Case cases[] = {
+        {"the start database", [this] { return open(); }},
+        {"a data database",
+         [this] {
+             auto database = db::engine().workspace(0)->openDatabase(startDb(), 0, false, QString());
+             const bool opened = database != nullptr;
+             if (opened)
+                 DBTOOLS::SetCurrentDB(std::move(database));
+             return opened;
+         }},
+    };
+    const QString renamed = path("db/Meravo-alt.mdb");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_BEREICH WHERE BA_RECID > 200", 0));
+        ASSERT_TRUE(QFile::rename(startDb(), renamed));
+        const QByteArray before = readFile("db/Meravo-alt.mdb");
+        testsupport::resetServices();
+
+        EXPECT_FALSE(DBTOOLS::ExecSQL("DELETE FROM MV_BEREICH", 0));
+        EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::FileNotFound);
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2384 [%1] [<VAR1>]").arg(startDb()));
+        EXPECT_EQ(boxes().first().style, ui::Critical);
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+        EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
+
+        EXPECT_TRUE(DBTOOLS::CloseDB());
+        EXPECT_EQ(readFile("db/Meravo-alt.mdb"), before);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(startDb() + QLatin1String(suffix))) << suffix;
+        ASSERT_TRUE(QFile::remove(renamed));
+        makeStartDatabase();
+    }
 }
 
 TEST_F(SqliteRuntimeTest, RecordsetsOfEachTypeReadTheRows)

@@ -1,7 +1,8 @@
-// engine_end_child <database file> <return|exit|noapp>: opens the file through
-// the program's engine, as the program does, keeps the database and a
-// recordset open, and ends: by returning from main, through exit() (how the
-// program's own end leaves) or with no application object at all.
+// engine_end_child <database file> <return|exit|noapp> [removed]: opens the
+// file through the program's engine, as the program does, keeps the database
+// and a recordset open, and ends: by returning from main, through exit() (how
+// the program's own end leaves) or with no application object at all. With
+// "removed", the file is removed just before the end.
 
 #include <QCoreApplication>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "platform/db/Engine.h"
 
@@ -38,7 +40,7 @@ int fail(const char *what)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
     const QString how = QString::fromLocal8Bit(argv[2]);
     std::optional<QCoreApplication> app;
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
     h.recordset = h.database->openRecordset(QStringLiteral("SELECT A FROM T"));
     if (!h.recordset)
         return fail("read");
+    if (argc == 4 && ::unlink(argv[1]) != 0)
+        return 2;
     if (how == QLatin1String("exit"))
         std::exit(0);
     return 0;
