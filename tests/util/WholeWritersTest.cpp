@@ -48,20 +48,8 @@ QString standardErrorOf(const std::function<void()> &body)
     return QString::fromLocal8Bit(said);
 }
 
-class WholeWriters : public FileFixture {
+class WholeWriters : public ProtocolFixture {
 protected:
-    void SetUp() override
-    {
-        FileFixture::SetUp();
-        win::Clock::install(&clock);
-        VBTools::ReportLostProtocolEntriesAgain();
-    }
-    void TearDown() override
-    {
-        win::Clock::install(nullptr);
-        FileFixture::TearDown();
-    }
-
     QString boxTexts() const
     {
         QStringList texts;
@@ -69,8 +57,6 @@ protected:
             texts << box.text;
         return texts.join(QLatin1Char('\n'));
     }
-
-    win::FakeClock clock;
 };
 
 struct Writer {
