@@ -8,6 +8,8 @@
 //   const qint64 size = whole.after.value("/" + name).size();
 //   for (const Cut &cut : lastPartCuts)
 //       expectRefusedAndUntouched(runCutWrite(path, older, cut.limit(size), write), {path});
+//
+// or, for a table of writers, expectEveryCutRefused(writer) for each.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderContents.h"
@@ -97,7 +98,7 @@ inline CutWriteRun runCutWrite(const QString &path, const QByteArray &older, rli
 
 // The writer said it failed and why (naming each of `mentions`), and the
 // folder is as it was: the older file keeps every byte, nothing else is left.
-inline void expectRefusedAndUntouched(const CutWriteRun &run, std::initializer_list<QString> mentions = {})
+inline void expectRefusedAndUntouched(const CutWriteRun &run, const QStringList &mentions = {})
 {
     ASSERT_TRUE(run.finished) << "the writer did not run to its end";
     EXPECT_TRUE(run.told.failed) << "told success: " << run.told.text.toStdString();
@@ -111,6 +112,34 @@ inline void expectRefusedAndUntouched(const CutWriteRun &run, std::initializer_l
         EXPECT_TRUE(run.after.value(it.key()) == it.value())
             << it.key().toStdString() << " changed: " << it.value().size() << " bytes before, "
             << run.after.value(it.key()).size() << " after";
+}
+
+// One row of a table of writers: the file it replaces, what that holds
+// before, and the writing.
+struct CutWriter {
+    const char *name;
+    QString path;
+    QByteArray older;
+    std::function<Told()> write;
+    QStringList mentions;  // what the failure names besides the reason
+};
+
+// Runs the writer once unlimited to learn the size of its new file, then under
+// each of the cuts of its last 16 KB: each is refused with the reason of the
+// cut and leaves the folder as it was.
+inline void expectEveryCutRefused(const CutWriter &writer)
+{
+    SCOPED_TRACE(writer.name);
+    const CutWriteRun whole = runCutWrite(writer.path, writer.older, RLIM_INFINITY, writer.write);
+    ASSERT_TRUE(whole.finished);
+    ASSERT_FALSE(whole.told.failed) << whole.told.text.toStdString();
+    const qint64 size = whole.after.value(QLatin1Char('/') + QFileInfo(writer.path).fileName()).size();
+    ASSERT_GT(size, writer.older.size()) << "the new file is not written";
+    for (const Cut &cut : lastPartCuts) {
+        SCOPED_TRACE(cut.name);
+        expectRefusedAndUntouched(runCutWrite(writer.path, writer.older, cut.limit(size), writer.write),
+                                  QStringList{cutReason()} + writer.mentions);
+    }
 }
 
 }  // namespace testsupport

@@ -59,14 +59,6 @@ protected:
     }
 };
 
-struct Writer {
-    const char *name;
-    QString path;      // the file the writer replaces
-    QByteArray older;  // what it holds before
-    std::function<testsupport::Told()> write;
-    QStringList mentions;  // what the failure names besides the reason
-};
-
 TEST_F(WholeWriters, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
 {
     // A year's protocol of some size: the new entry goes on top of it.
@@ -83,7 +75,7 @@ TEST_F(WholeWriters, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
     const QString source = write("source/big.bin", pattern((1 << 20) + 16 * 1024));
     QDir().mkpath(path("copies"));
 
-    const Writer writers[] = {
+    const testsupport::CutWriter writers[] = {
         {"system protocol entry", protocol, olderProtocol,
          [this] {
              testsupport::Told told;
@@ -104,23 +96,8 @@ TEST_F(WholeWriters, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
          },
          {QStringLiteral("error 75: ")}},
     };
-    for (const Writer &writer : writers) {
-        const testsupport::CutWriteRun whole =
-            testsupport::runCutWrite(writer.path, writer.older, RLIM_INFINITY, writer.write);
-        ASSERT_TRUE(whole.finished) << writer.name;
-        ASSERT_FALSE(whole.told.failed) << writer.name << ": " << whole.told.text.toStdString();
-        const qint64 size = whole.after.value(QLatin1Char('/') + QFileInfo(writer.path).fileName()).size();
-        ASSERT_GT(size, writer.older.size()) << writer.name;
-        for (const testsupport::Cut &cut : testsupport::lastPartCuts) {
-            SCOPED_TRACE(std::string(writer.name) + ", " + cut.name);
-            const testsupport::CutWriteRun run =
-                testsupport::runCutWrite(writer.path, writer.older, cut.limit(size), writer.write);
-            testsupport::expectRefusedAndUntouched(run, {testsupport::cutReason()});
-            for (const QString &word : writer.mentions)
-                EXPECT_TRUE(run.told.text.contains(word))
-                    << run.told.text.toStdString() << "\ndoes not name: " << word.toStdString();
-        }
-    }
+    for (const testsupport::CutWriter &writer : writers)
+        testsupport::expectEveryCutRefused(writer);
 }
 
 }  // namespace
