@@ -76,14 +76,6 @@ protected:
     QTemporaryDir tmp;
 };
 
-struct Writer {
-    const char *name;
-    QString path;
-    QByteArray older;
-    std::function<testsupport::Told()> write;
-    bool namesFile;  // the failure names the file besides the reason
-};
-
 TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
 {
     // A storage file of the card, the source of the conversion and the join.
@@ -98,25 +90,27 @@ TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
     for (int i = 0; i < 6; ++i)
         bigLayout.objects << bigLayout.objects.first();
 
-    const Writer writers[] = {
+    const testsupport::CutWriter writers[] = {
         {"layout save", files(QStringLiteral("CUT.crd")), "[Description]\r\nText=older\r\n",
          [&] {
              QString why;
              const bool saved = bigLayout.save(files(QStringLiteral("CUT.crd")), &why);
              return testsupport::Told{!saved, why};
          },
-         false},
+         {}},
         {"layout sketch", files(QStringLiteral("CUT.crV")), "older sketch",
          [&] {
              QString why;
              const bool saved = report::writeSketch(bigLayout, files(QStringLiteral("CUT.crd")), &why);
              return testsupport::Told{!saved, why};
          },
-         false},
+         {}},
         {"PDF to file", files(QStringLiteral("cut.pdf")), "%PDF-older",
-         [&] { return print(QStringLiteral("PDF"), files(QStringLiteral("cut.pdf"))); }, true},
+         [&] { return print(QStringLiteral("PDF"), files(QStringLiteral("cut.pdf"))); },
+         {files(QStringLiteral("cut.pdf"))}},
         {"print preview storage", files(QStringLiteral("CUT.LL")), "older preview",
-         [&] { return print(QStringLiteral("PRV"), QString(), files(QString())); }, true},
+         [&] { return print(QStringLiteral("PRV"), QString(), files(QString())); },
+         {files(QStringLiteral("CUT.LL"))}},
         {"storage to PDF", files(QStringLiteral("converted.pdf")), "%PDF-older",
          [&] {
              report::Engine engine;
@@ -125,7 +119,7 @@ TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
              return testsupport::Told{result != report::Ok,
                                       QStringLiteral("%1: %2").arg(result).arg(engine.expressionError(0))};
          },
-         true},
+         {files(QStringLiteral("converted.pdf"))}},
         {"storage joined", files(QStringLiteral("MERGE.LL")), storageBytes,
          [&] {
              report::Engine engine;
@@ -134,7 +128,7 @@ TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
              return testsupport::Told{result != report::Ok,
                                       QStringLiteral("%1: %2").arg(result).arg(engine.expressionError(0))};
          },
-         true},
+         {files(QStringLiteral("MERGE.LL"))}},
         {"printer configuration", files(QStringLiteral("printer.cfg")), "[Printer]\r\nName=older\r\n",
          [&] {
              report::Engine engine;
@@ -143,24 +137,10 @@ TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
              return testsupport::Told{result != report::Ok,
                                       QStringLiteral("%1: %2").arg(result).arg(engine.expressionError(job))};
          },
-         true},
+         {files(QStringLiteral("printer.cfg"))}},
     };
-    for (const Writer &writer : writers) {
-        const testsupport::CutWriteRun whole =
-            testsupport::runCutWrite(writer.path, writer.older, RLIM_INFINITY, writer.write);
-        ASSERT_TRUE(whole.finished) << writer.name;
-        ASSERT_FALSE(whole.told.failed) << writer.name << ": " << whole.told.text.toStdString();
-        const qint64 size = whole.after.value(QLatin1Char('/') + QFileInfo(writer.path).fileName()).size();
-        ASSERT_GT(size, writer.older.size()) << writer.name;
-        for (const testsupport::Cut &cut : testsupport::lastPartCuts) {
-            SCOPED_TRACE(std::string(writer.name) + ", " + cut.name);
-            const testsupport::CutWriteRun run =
-                testsupport::runCutWrite(writer.path, writer.older, cut.limit(size), writer.write);
-            testsupport::expectRefusedAndUntouched(run, {testsupport::cutReason()});
-            if (writer.namesFile)
-                EXPECT_TRUE(run.told.text.contains(writer.path)) << run.told.text.toStdString();
-        }
-    }
+    for (const testsupport::CutWriter &writer : writers)
+        testsupport::expectEveryCutRefused(writer);
 }
 
 }  // namespace
