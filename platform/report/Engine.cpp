@@ -908,7 +908,10 @@ bool Engine::closeOutput()
     bool written = true;
     if (out.painter.isActive())
         out.painter.end();
-    if (out.target == Output::Target::Storage && !out.storage.close()) {
+    // A discarded or failed print leaves the older file as it was.
+    if (out.target == Output::Target::Storage && out.failed) {
+        out.storage.cancel();
+    } else if (out.target == Output::Target::Storage && !out.storage.close()) {
         written = false;
         m_exprError = cannotWritePreview(out.storage.path(), out.storage.reason());
     }

@@ -501,6 +501,12 @@ bool StorageWriter::close()
     return ok;
 }
 
+void StorageWriter::cancel()
+{
+    m_out.setDevice(nullptr);
+    m_file.reset();
+}
+
 bool StorageReader::open(const QString &path)
 {
     m_file = std::make_unique<QFile>(path);

@@ -97,6 +97,8 @@ public:
     bool append(const Page &page);
     // False with reason() when the file could not be written whole.
     bool close();
+    // Drops what was written; the older file stays.
+    void cancel();
     int pages() const { return m_pages; }
     QString reason() const { return m_reason; }
     QString path() const { return m_path; }

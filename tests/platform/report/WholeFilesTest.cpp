@@ -47,8 +47,9 @@ protected:
     QString layoutPath() const { return sources(QStringLiteral("CUT.crd")); }
 
     // Prints the card `Pages` times to "PDF" (the file `pdf`) or "PRV" (the
-    // storage file CUT.LL in `previewFolder`).
-    testsupport::Told print(const QString &target, const QString &pdf, const QString &previewFolder = QString()) const
+    // storage file CUT.LL in `previewFolder`), and ends with `endFlags`.
+    testsupport::Told print(const QString &target, const QString &pdf, const QString &previewFolder = QString(),
+                            qint32 endFlags = 0) const
     {
         report::Engine engine;
         const qint32 job = engine.jobOpen(0);
@@ -64,7 +65,7 @@ protected:
             engine.printSetOptionString(job, 2, target);
             for (int i = 0; i < Pages && result == report::Ok; ++i)
                 result = engine.print(job);
-            const qint32 end = engine.printEnd(job, 0);
+            const qint32 end = engine.printEnd(job, endFlags);
             result = result == report::Ok ? end : result;
         }
         const testsupport::Told told{result != report::Ok,
@@ -141,6 +142,16 @@ TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
     };
     for (const testsupport::CutWriter &writer : writers)
         testsupport::expectEveryCutRefused(writer);
+}
+
+// A print that is discarded writes nothing: the older preview stays.
+TEST_F(ReportFiles, ADiscardedPreviewLeavesTheOlderFile)
+{
+    const QString preview = files(QStringLiteral("CUT.LL"));
+    ASSERT_TRUE(testsupport::putFile(preview, "older preview"));
+    const auto before = testsupport::folderContents(files(QString()));
+    print(QStringLiteral("PRV"), QString(), files(QString()), report::PrintEndDiscard);
+    EXPECT_EQ(testsupport::folderContents(files(QString())), before);
 }
 
 }  // namespace
