@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -30,6 +29,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/WholeFile.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -927,6 +927,8 @@ void EditRTF::prepareFileDialog()
 void EditRTF::SaveRTF()
 {
     const QPointer<EditRTF> self(this);
+    QString name = m_fileName;
+    int type = m_fileType;
     if (m_fileName.isEmpty() || m_saveAs) {
         prepareFileDialog();
         const int error = CmD1.ShowSave();
@@ -937,34 +939,25 @@ void EditRTF::SaveRTF()
             m_saveAs = false;
             return;
         }
-        QString name = CmD1.FileName;
+        name = CmD1.FileName;
         if (QFileInfo(name).suffix().isEmpty())
             name += isRtfMode() ? QStringLiteral(".rtf") : QStringLiteral(".txt");
-        const int type = !endsWithRtf(name) || !isRtfMode() ? 1 : 0;
-        if (writeFile(name, type)) {
-            m_fileName = name;
-            m_fileType = type;
-            m_changed = false;
-        } else {
-            LanguageBas::ShowMsg(MsgFileError);
-        }
-    } else if (writeFile(m_fileName, m_fileType)) {
+        type = !endsWithRtf(name) || !isRtfMode() ? 1 : 0;
+    }
+    QString why;
+    if (writeFile(name, type, &why)) {
+        m_fileName = name;
+        m_fileType = type;
         m_changed = false;
     } else {
-        LanguageBas::ShowMsg(MsgFileError);
+        LanguageBas::ShowMsgDetail(MsgFileError, name + QLatin1Char('\n') + why);
     }
     m_saveAs = false;
 }
 
-bool EditRTF::writeFile(const QString &fileName, int type)
+bool EditRTF::writeFile(const QString &fileName, int type, QString *why)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = type == 0 ? vb::toWindows1252(Text->textRtf()) : Text->text().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return win::writeWholeFile(fileName, type == 0 ? vb::toWindows1252(Text->textRtf()) : Text->text().toUtf8(), why);
 }
 
 void EditRTF::loadrtf()

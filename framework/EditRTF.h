@@ -131,7 +131,8 @@ private:
     void conditionClick();
     void insertChosenStdText();
     bool askSaveChanges();
-    bool writeFile(const QString &fileName, int type);
+    // Whole or not at all; false with the reason.
+    bool writeFile(const QString &fileName, int type, QString *why);
     bool readFile(const QString &fileName);
     void prepareFileDialog();
 

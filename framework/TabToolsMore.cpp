@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kCheckColumn = 3;
 constexpr double kSizeAllowance = 0.35;
+// The file of an export could not be written whole: the file and the reason.
+constexpr int MsgExportFailed = 26020;
 
 // Current column and row that MarkRow keeps while it writes.
 qint32 g_markCol = 0, g_markRow = 0;
@@ -419,8 +421,11 @@ void ExportToExcelFile(Grid *grid, int number1, int number2, const QString &shee
     name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString file = VBTools::ShowCommonDialog(QString(), vb::Variant(QStringLiteral("Excel Dateien|*.xls")), 6,
                                                    2, name + QStringLiteral(".xls"));
-    if (!file.isEmpty())
-        grid->ExportToExcel(file, sheetName);
+    if (file.isEmpty())
+        return;
+    QString why;
+    if (!grid->ExportToExcel(file, sheetName, &why))
+        LanguageBas::ShowMsgVar(MsgExportFailed, file, why);
 }
 
 void MarkRow(Grid *grid, int row)

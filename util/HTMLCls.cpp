@@ -4,13 +4,13 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Paths.h"
+#include "platform/win/WholeFile.h"
 #include "util/ReadStream.h"
 #include "util/VBToolsProfile.h"
 
@@ -366,16 +366,12 @@ vb::Variant HTMLCls::CloseHTML(QWidget *Card, bool show)
     if (m_path.isEmpty())
         return vb::Variant(m_text);
 
-    // Written whole and then renamed: a reader never sees half a page.
+    // Written whole and then renamed: a reader never sees half a page, and a
+    // full disk leaves the older page as it was.
     const QString native = win::nativePath(m_path);
-    QSaveFile file(native);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        file.write((m_text + CrLf).toUtf8());
-        ok = file.commit();
-    }
-    if (!ok) {
-        m_fileError = file.errorString();
+    QString reason;
+    if (!win::writeWholeFile(native, (m_text + CrLf).toUtf8(), &reason)) {
+        m_fileError = reason;
         if (!Silent)
             ui::MessageService::instance().show(QStringLiteral("error open HLML protocol: ") + CrLf + CrLf +
                                                     m_fileError + QLatin1Char(' ') + m_path,

@@ -616,6 +616,12 @@ int ShowMsgVar(int n, const QString &text, const QString &text1, const QString &
     return ui::MessageService::instance().show(message, ProgramTitle(), MessageStyle(state().lastSymbol, buttons));
 }
 
+int ShowMsgDetail(int n, const QString &detail, int buttons)
+{
+    const QString message = GetMsgText(n) + QStringLiteral("\n\n") + detail;
+    return ui::MessageService::instance().show(message, ProgramTitle(), MessageStyle(state().lastSymbol, buttons));
+}
+
 QString ProgramTitle()
 {
     const QString name = QCoreApplication::applicationName();

@@ -99,6 +99,9 @@ int MessageStyle(int symbol, int buttons);
 int ShowMsg(int n, int buttons = 0);
 int ShowMsgVar(int n, const QString &text, const QString &text1 = QString(), const QString &text2 = QString(),
                int buttons = 0);
+// ShowMsg with a detail below the message, such as the file and the reason of
+// a failure, where the message's text has no place for it.
+int ShowMsgDetail(int n, const QString &detail, int buttons = 0);
 // The title of every message box of the program.
 QString ProgramTitle();
 

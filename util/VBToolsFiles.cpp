@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
+#include "platform/win/WholeFile.h"
 #include "util/CmDialog.h"
 #include "util/Global.h"
 #include "util/LanguageBas.h"
@@ -186,23 +186,9 @@ bool copySteps(const QString &source, const QString &target)
         setError(75, QStringLiteral("Path/File access error"));
         return false;
     }
-    QFile in(src);
-    QSaveFile out(dst);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        setError(75, out.errorString());
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
-    }
-    if (in.error() != QFileDevice::NoError)
-        out.cancelWriting();
-    if (!out.commit()) {
-        setError(75, out.errorString());
+    QString reason;
+    if (!win::copyWholeFile(src, dst, &reason)) {
+        setError(75, reason);
         return false;
     }
     // Keep the source's time and rights, as a copy on the original platform does.

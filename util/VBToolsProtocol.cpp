@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
@@ -32,8 +33,14 @@ constexpr int MsgEntryLost = 26015;
 // run says so, the rest would only repeat it.
 std::atomic<bool> g_lossReported{false};
 
-bool entryLost(const QString &file, const QString &reason)
+// Every lost entry goes to standard error, so that none is lost unseen.
+bool entryLost(const QString &file, const QString &reason, const QString &entry)
 {
+    const QByteArray line = QStringLiteral("System protocol entry not written to %1 (%2): %3\n")
+                                .arg(file, reason, entry)
+                                .toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
     if (!g_lossReported.exchange(true))
         LanguageBas::ShowMsgVar(MsgEntryLost, file, reason);
     return false;
@@ -73,6 +80,8 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     const QString folder = win::logFolder();
     QDir().mkpath(folder);
     const QString file = win::joinPath(folder, name);
+    const QString entry = QStringList{vb::DateToText(now), Text, Detail, OK ? QStringLiteral("OK") : QStringLiteral("ERROR")}
+                              .join(QStringLiteral(" | "));
 
     // Reading, adding the row and writing back happen under one lock, so two
     // programs writing at once both keep their entries.
@@ -82,7 +91,7 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     const QDeadlineTimer deadline(LockWaitMs);
     while (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
         if (deadline.hasExpired())
-            return entryLost(file, QStringLiteral("locked by another program"));
+            return entryLost(file, QStringLiteral("locked by another program"), entry);
         QThread::msleep(2);
     }
 
@@ -95,7 +104,7 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
         QFile target(win::nativePath(file));
         if (!target.open(QIODevice::ReadWrite)) {
             lock.unlock();
-            return entryLost(file, target.errorString());
+            return entryLost(file, target.errorString(), entry);
         }
         target.close();
         opened = page.InitHTMLAppend(file, true);
@@ -120,7 +129,8 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     if (!opened) {
         lock.unlock();
         return entryLost(file, page.FileError().isEmpty() ? QStringLiteral("the table marker is missing")
-                                                          : page.FileError());
+                                                          : page.FileError(),
+                         entry);
     }
 
     const QString size = QStringLiteral("2");
@@ -141,7 +151,7 @@ bool WriteSystemProtocol(const QString &Text, const QString &Detail, bool OK, co
     if (page.CloseHTML(util::ShellServices::instance().mainWindow(), false) == vb::Variant(true))
         return true;
     lock.unlock();
-    return entryLost(file, page.FileError());
+    return entryLost(file, page.FileError(), entry);
 }
 
 void ReportLostProtocolEntriesAgain()

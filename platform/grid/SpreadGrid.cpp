@@ -1,5 +1,7 @@
 #include "platform/grid/SpreadGrid.h"
 
+#include "platform/win/WholeFile.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +14,6 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -1336,11 +1337,8 @@ void SpreadGrid::copyToClipboard(const CellRange &range) const
     QGuiApplication::clipboard()->setText(m_sheet->clip(range));
 }
 
-bool SpreadGrid::ExportToExcel(const QString &fileName, const QString &sheetName) const
+bool SpreadGrid::ExportToExcel(const QString &fileName, const QString &sheetName, QString *why) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QString out;
     out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
                          "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
@@ -1366,8 +1364,7 @@ bool SpreadGrid::ExportToExcel(const QString &fileName, const QString &sheetName
         out += QLatin1String("</Row>\n");
     }
     out += QLatin1String("</Table>\n</Worksheet>\n</Workbook>\n");
-    file.write(out.toUtf8());
-    return file.commit();
+    return win::writeWholeFile(fileName, out.toUtf8(), why);
 }
 
 }  // namespace grid

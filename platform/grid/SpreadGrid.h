@@ -310,8 +310,9 @@ public:
     // The block as text (headers included when it starts at row or column 0) to the clipboard.
     void copyToClipboard(const CellRange &range) const;
     // Writes the sheet as a spreadsheet file (SpreadsheetML, which spreadsheet
-    // programs open as an Excel file). False when the file cannot be written.
-    bool ExportToExcel(const QString &fileName, const QString &sheetName) const;
+    // programs open as an Excel file), whole or not at all. False with the
+    // reason when the file cannot be written; an older file then stays as it was.
+    bool ExportToExcel(const QString &fileName, const QString &sheetName, QString *why = nullptr) const;
 
 signals:
     void cellClicked(int col, int row);

@@ -4,8 +4,10 @@
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
+#include "platform/win/WholeFile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -1377,7 +1379,11 @@ bool Designer::writeTo(const QString &path)
                                             windowTitle(), ui::Exclamation);
         return false;
     }
-    writeSketch(m_layout, path);
+    // The layout is saved; a sketch that cannot be written keeps its older picture.
+    if (!writeSketch(m_layout, path, &why))
+        ui::MessageService::instance().show(
+            QStringLiteral("Die Skizze %1 kann nicht gespeichert werden: %2").arg(sketchFile(path), why), windowTitle(),
+            ui::Exclamation);
     m_savedText = m_layout.toText();
     m_savedOnce = true;
     return true;
@@ -1525,7 +1531,12 @@ Page sketchPage(const Layout &layout)
     return p;
 }
 
-bool writeSketch(const Layout &layout, const QString &layoutPath)
+QString sketchFile(const QString &layoutPath)
+{
+    return layoutPath.left(layoutPath.size() - 1) + QLatin1Char('V');
+}
+
+bool writeSketch(const Layout &layout, const QString &layoutPath, QString *why)
 {
     const QSize page = layout.pageSize();
     const double scale = 400.0 / qMax(page.width(), page.height());
@@ -1535,8 +1546,14 @@ bool writeSketch(const Layout &layout, const QString &layoutPath)
     painter.scale(scale, scale);
     paintPage(painter, sketchPage(layout));
     painter.end();
-    const QString sketch = layoutPath.left(layoutPath.size() - 1) + QLatin1Char('V');
-    return image.save(sketch, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        if (why)
+            *why = QStringLiteral("PNG");
+        return false;
+    }
+    return win::writeWholeFile(sketchFile(layoutPath), png, why);
 }
 
 qint32 runDesigner(QWidget *owner, const QString &title, qint32, const QString &path, const QList<Definition> &variables,

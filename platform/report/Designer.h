@@ -180,9 +180,12 @@ private:
 // names shown as themselves, table lines one under the other.
 Page sketchPage(const Layout &layout);
 
-// Writes page 1 of the layout, names shown as themselves, as the sketch
-// picture beside it (the name with its last letter "V").
-bool writeSketch(const Layout &layout, const QString &layoutPath);
+// The sketch picture beside a layout: its name with the last letter "V".
+QString sketchFile(const QString &layoutPath);
+
+// Writes page 1 of the layout, names shown as themselves, as its sketch
+// picture, whole or not at all; false with the reason when it cannot.
+bool writeSketch(const Layout &layout, const QString &layoutPath, QString *why = nullptr);
 
 // Opens the designer on the layout file and returns when it closes: 0 after
 // a save, 1 when closed without saving, a negative code when it cannot open.

@@ -5,6 +5,7 @@
 #include "platform/report/ProgressBox.h"
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/win/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace report {
 
@@ -52,6 +52,17 @@ QString joinPath(const QString &folder, const QString &file)
     return QDir(folder).filePath(file);
 }
 
+// What the caller is told of a file the print could not write.
+QString cannotWrite(const QString &file, const QString &why)
+{
+    return QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(file, why);
+}
+
+QString cannotWritePreview(const QString &file, const QString &why)
+{
+    return QStringLiteral("Die Vorschaudatei %1 kann nicht geschrieben werden: %2").arg(file, why);
+}
+
 }  // namespace
 
 struct Engine::CompiledLine {
@@ -81,7 +92,7 @@ struct Engine::CompiledObject {
 struct Engine::Output {
     enum class Target { Storage, Pdf, Printer } target = Target::Storage;
     StorageWriter storage;
-    std::unique_ptr<QSaveFile> pdfFile;
+    std::unique_ptr<win::WholeFileWriter> pdfFile;
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
@@ -440,11 +451,13 @@ qint32 Engine::printCopyPrinterConfiguration(qint32 job, const QString &file, qi
 {
     if (!validJob(job))
         return ErrNoJob;
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return ErrGeneric;
-    f.write(QStringLiteral("[Printer]\r\nName=%1\r\nCopies=%2\r\n").arg(printerName()).arg(m_copies).toUtf8());
-    return f.commit() ? Ok : ErrGeneric;
+    QString why;
+    if (win::writeWholeFile(
+            file, QStringLiteral("[Printer]\r\nName=%1\r\nCopies=%2\r\n").arg(printerName()).arg(m_copies).toUtf8(),
+            &why))
+        return Ok;
+    m_exprError = cannotWrite(file, why);
+    return ErrGeneric;
 }
 
 qint32 Engine::setExportParameter(qint32 job, const QString &module, const QString &key, const QString &value)
@@ -775,8 +788,10 @@ void Engine::finishPage()
     const QSizeF mm = QSizeF(m_page.size) / 1000.0;
     switch (out.target) {
     case Output::Target::Storage:
-        if (!out.storage.append(m_page))
+        if (!out.storage.append(m_page)) {
             out.failed = true;
+            m_exprError = cannotWritePreview(out.storage.path(), out.storage.reason());
+        }
         break;
     case Output::Target::Pdf:
     case Output::Target::Printer: {
@@ -820,7 +835,7 @@ bool Engine::ensureOutput()
             out.failed = true;
             m_aborted = true;
             m_abortCode = ErrExport;
-            m_exprError = QStringLiteral("Die Vorschaudatei %1 kann nicht geschrieben werden.").arg(file);
+            m_exprError = cannotWritePreview(file, out.storage.reason());
             return false;
         }
         return true;
@@ -847,12 +862,13 @@ bool Engine::ensureOutput()
             }
             file = answer.fileNames.first();
         }
-        out.pdfFile = std::make_unique<QSaveFile>(file);
-        if (!out.pdfFile->open(QIODevice::WriteOnly)) {
+        // The file is put in place only when the whole PDF is written.
+        out.pdfFile = std::make_unique<win::WholeFileWriter>(file);
+        if (!out.pdfFile->open()) {
             out.failed = true;
             m_aborted = true;
             m_abortCode = ErrExport;
-            m_exprError = QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file);
+            m_exprError = cannotWrite(file, out.pdfFile->reason());
             return false;
         }
         out.pdf = std::make_unique<QPdfWriter>(out.pdfFile.get());
@@ -884,22 +900,33 @@ bool Engine::ensureOutput()
     return false;
 }
 
-void Engine::closeOutput()
+bool Engine::closeOutput()
 {
     if (!m_output)
-        return;
+        return true;
     Output &out = *m_output;
+    bool written = true;
     if (out.painter.isActive())
         out.painter.end();
-    if (out.target == Output::Target::Storage)
-        out.storage.close();
+    // A discarded or failed print leaves the older file as it was.
+    if (out.target == Output::Target::Storage && out.failed) {
+        out.storage.cancel();
+    } else if (out.target == Output::Target::Storage && !out.storage.close()) {
+        written = false;
+        m_exprError = cannotWritePreview(out.storage.path(), out.storage.reason());
+    }
     out.pdf.reset();
     if (out.pdfFile) {
-        if (out.failed || out.pages == 0 || !out.pdfFile->commit())
-            out.pdfFile->cancelWriting();
+        if (out.failed || out.pages == 0) {
+            out.pdfFile->cancel();
+        } else if (!out.pdfFile->commit()) {
+            written = false;
+            m_exprError = cannotWrite(out.pdfFile->path(), out.pdfFile->reason());
+        }
         out.pdfFile.reset();
     }
     out.printer.reset();
+    return written;
 }
 
 qint32 Engine::printerInfo(qint32 job, QString &printer, QString &port)
@@ -979,8 +1006,13 @@ qint32 Engine::printEnd(qint32 job, qint32 flags)
             finishPage();
     }
     m_pageOpen = false;
-    const bool failed = m_output && m_output->failed && m_abortCode != UserAbort;
-    closeOutput();
+    bool failed = m_output && m_output->failed && m_abortCode != UserAbort;
+    // A file that could not be written whole fails the print, even when every
+    // page was made.
+    if (!closeOutput() && !failed) {
+        failed = true;
+        m_abortCode = ErrExport;
+    }
     m_output.reset();
     m_box.reset();
     m_printing = false;
@@ -1026,25 +1058,26 @@ qint32 Engine::storagePageCount(const QString &file)
 
 qint32 Engine::storageAppend(const QString &target, const QString &source)
 {
-    const QString temp = target + QLatin1String(".tmp");
+    // The target is read while the joined pages are gathered; it is replaced
+    // only when they are written whole.
     StorageWriter w;
-    if (!w.open(temp))
+    if (!w.open(target)) {
+        m_exprError = cannotWrite(target, w.reason());
         return ErrGeneric;
+    }
     for (const QString &file : {target, source}) {
         StorageReader r;
-        if (!r.open(file)) {
-            w.close();
-            QFile::remove(temp);
+        if (!r.open(file))
             return ErrGeneric;
-        }
         Page p;
         while (r.next(p))
             w.append(p);
     }
-    if (!w.close())
+    if (!w.close()) {
+        m_exprError = cannotWrite(target, w.reason());
         return ErrGeneric;
-    QFile::remove(target);
-    return QFile::rename(temp, target) ? Ok : ErrGeneric;
+    }
+    return Ok;
 }
 
 qint32 Engine::storageConvert(const QString &source, const QString &target, const QString &options)
@@ -1054,9 +1087,11 @@ qint32 Engine::storageConvert(const QString &source, const QString &target, cons
     StorageReader r;
     if (!r.open(source))
         return ErrGeneric;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    win::WholeFileWriter file(target);
+    if (!file.open()) {
+        m_exprError = cannotWrite(target, file.reason());
         return ErrExport;
+    }
     QPdfWriter pdf(&file);
     pdf.setResolution(1200);
     QPainter painter;
@@ -1077,12 +1112,14 @@ qint32 Engine::storageConvert(const QString &source, const QString &target, cons
         paintPage(painter, p);
         painter.restore();
     }
-    if (first) {
-        file.cancelWriting();
+    if (first)
         return ErrGeneric;
-    }
     painter.end();
-    return file.commit() ? Ok : ErrExport;
+    if (!file.commit()) {
+        m_exprError = cannotWrite(target, file.reason());
+        return ErrExport;
+    }
+    return Ok;
 }
 
 qint32 Engine::storagePrint(const QString &source, QWidget *)

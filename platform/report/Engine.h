@@ -18,7 +18,6 @@
 class QPainter;
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
 
 namespace report {
 
@@ -111,7 +110,8 @@ private:
     double tableTop(const CompiledObject &table) const;
     double tableBottom(const CompiledObject &table) const;
     bool ensureOutput();
-    void closeOutput();
+    // False with the reason in m_exprError when a file was not written whole.
+    bool closeOutput();
     const Value *lookupVariableFirst(const QString &name) const;
     const Value *lookupFieldFirst(const QString &name) const;
     qint32 abortResult();

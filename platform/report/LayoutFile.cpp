@@ -1,8 +1,9 @@
 #include "platform/report/LayoutFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include "platform/win/WholeFile.h"
 
 namespace report {
 
@@ -361,13 +362,7 @@ QString Layout::toText() const
 
 bool Layout::save(const QString &path, QString *error) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toText().toUtf8()) < 0 || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return win::writeWholeFile(path, toText().toUtf8(), error);
 }
 
 QList<QPair<QString, QString>> Layout::expressions() const

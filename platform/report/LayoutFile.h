@@ -90,7 +90,8 @@ public:
     bool parse(const QString &text, QString *error = nullptr);
     bool load(const QString &path, QString *error = nullptr);
     QString toText() const;
-    // Atomic save; false when the file cannot be written.
+    // Written whole or not at all; false with the reason when the file
+    // cannot be written, the older file then as it was.
     bool save(const QString &path, QString *error = nullptr) const;
 
     // Every expression of the layout with where it stands ("Titel.Text").

@@ -463,13 +463,18 @@ constexpr quint32 StorageMagic = 0x4d525054;  // "MRPT"
 
 bool StorageWriter::open(const QString &path)
 {
-    m_file = std::make_unique<QFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    m_reason.clear();
+    m_pages = 0;
+    m_path = path;
+    m_file = std::make_unique<win::WholeFileWriter>(path);
+    if (!m_file->open()) {
+        m_reason = m_file->reason();
+        m_file.reset();
         return false;
+    }
     m_out.setDevice(m_file.get());
     m_out.setVersion(QDataStream::Qt_6_4);
     m_out << StorageMagic;
-    m_pages = 0;
     return m_out.status() == QDataStream::Ok;
 }
 
@@ -479,18 +484,27 @@ bool StorageWriter::append(const Page &page)
         return false;
     m_out << page;
     ++m_pages;
-    return m_out.status() == QDataStream::Ok;
+    if (m_out.status() == QDataStream::Ok)
+        return true;
+    m_reason = m_file->reason();
+    return false;
 }
 
 bool StorageWriter::close()
 {
     if (!m_file)
         return false;
-    const bool ok = m_out.status() == QDataStream::Ok && m_file->flush();
     m_out.setDevice(nullptr);
-    m_file->close();
+    const bool ok = m_file->commit();
+    m_reason = m_file->reason();
     m_file.reset();
     return ok;
+}
+
+void StorageWriter::cancel()
+{
+    m_out.setDevice(nullptr);
+    m_file.reset();
 }
 
 bool StorageReader::open(const QString &path)

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/win/WholeFile.h"
+
 class QPainter;
 class QTextDocument;
 
@@ -87,18 +89,26 @@ void scaleToUnits(QPainter &painter, double dpiX, double dpiY);
 QDataStream &operator<<(QDataStream &out, const Page &page);
 QDataStream &operator>>(QDataStream &in, Page &page);
 
-// A storage file: pages written one after another.
+// A storage file: pages written one after another, and put in place whole by
+// close(); until then, and when any write failed, the older file stays.
 class StorageWriter {
 public:
     bool open(const QString &path);
     bool append(const Page &page);
+    // False with reason() when the file could not be written whole.
     bool close();
+    // Drops what was written; the older file stays.
+    void cancel();
     int pages() const { return m_pages; }
+    QString reason() const { return m_reason; }
+    QString path() const { return m_path; }
 
 private:
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<win::WholeFileWriter> m_file;
+    QString m_path;
     QDataStream m_out;
     int m_pages = 0;
+    QString m_reason;
 };
 
 class StorageReader {

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <cerrno>
+#include <cstring>
+
 #include "framework/EditToolbar.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/CommonDialogs.h"
@@ -582,7 +585,7 @@ TEST_F(EditorFileTest, SaveAsWritesTheChosenTypeAndSaveReusesTheFile)
     EXPECT_EQ(txt.readAll(), QByteArray("XYHand hygiene first"));
 }
 
-TEST_F(EditorFileTest, SaveIntoAMissingFolderReportsTheError)
+TEST_F(EditorFileTest, SaveIntoAMissingFolderReportsTheFileAndTheReason)
 {
     testsupport::dialogs().answerNext(ui::DialogAnswer::file(path("missing/out.rtf")));
     edit(kHanded, [](EditRTF &form) {
@@ -592,7 +595,10 @@ TEST_F(EditorFileTest, SaveIntoAMissingFolderReportsTheError)
         EXPECT_TRUE(form.currentFile().isEmpty());
         form.closeAccepting();
     });
-    expectOneMessage(22, ui::Exclamation);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("MSG22 [<VAR>]\n\n%1\n%2")
+                                        .arg(path("missing/out.rtf"), QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(boxes().first().style, ui::Exclamation);
 }
 
 TEST_F(EditorFileTest, NewEmptiesTheTextAfterTheQuestion)

@@ -19,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
+#include "util/VBToolsProtocol.h"
 
 class FileFixture : public ::testing::Test {
 protected:
@@ -110,4 +111,23 @@ private:
                                      {{500, QStringLiteral("Bilder|*.bmp;*.jpg")}, {501, QStringLiteral("*.lst")}},
                                      messages);
     }
+};
+
+// The same with the clock at 15.01.2026 10:30, for the system protocol, whose
+// lost entries a new test reports afresh.
+class ProtocolFixture : public FileFixture {
+protected:
+    void SetUp() override
+    {
+        FileFixture::SetUp();
+        win::Clock::install(&clock);
+        VBTools::ReportLostProtocolEntriesAgain();
+    }
+    void TearDown() override
+    {
+        win::Clock::install(nullptr);
+        FileFixture::TearDown();
+    }
+
+    win::FakeClock clock;
 };

@@ -386,19 +386,8 @@ const char *const ChildWriterDir = "MERAVO_PROTOCOL_SECOND_WRITER_DIR";
 constexpr int ChildEntries = 40;
 
 // Writes the protocol into the sandbox's log folder with the clock on 15.01.2026 10:30.
-class SystemProtocol : public FileFixture {
+class SystemProtocol : public ProtocolFixture {
 protected:
-    void SetUp() override
-    {
-        FileFixture::SetUp();
-        win::Clock::install(&clock);
-        VBTools::ReportLostProtocolEntriesAgain();
-    }
-    void TearDown() override
-    {
-        win::Clock::install(nullptr);
-        FileFixture::TearDown();
-    }
     static QString yearFile() { return QStringLiteral("2026 Ventrik AG Systemprotokolle.HTML"); }
     QString protocol(const QString &name = yearFile()) const { return readUtf8(logFolder() + name); }
     static int rows(const QString &text) { return int(text.count(QStringLiteral("<TR>"))); }
@@ -407,8 +396,6 @@ protected:
     {
         return QDir(folder).entryList({QStringLiteral("*.HTML")}, QDir::Files);
     }
-
-    win::FakeClock clock;
 };
 
 TEST_F(SystemProtocol, FirstEntryOfTheYearStartsTheFile)

@@ -99,7 +99,8 @@ const QStringList kTextFunctions = {QStringLiteral("GetText"), QStringLiteral("G
                                     QStringLiteral("GetPrintText"), QStringLiteral("GetTextPlain"),
                                     QStringLiteral("GetTextPlus"), QStringLiteral("GetPrintTextPlus")};
 const QStringList kMessageFunctions = {QStringLiteral("GetMsgText"), QStringLiteral("GetMsgTextVar"),
-                                       QStringLiteral("ShowMsg"), QStringLiteral("ShowMsgVar")};
+                                       QStringLiteral("ShowMsg"), QStringLiteral("ShowMsgVar"),
+                                       QStringLiteral("ShowMsgDetail")};
 
 // Calls of the language functions with a literal number as first argument.
 // A call may spread over lines; a member call of another object (x.GetText(1),
