@@ -94,7 +94,9 @@ void JobClose();
 bool IsLLInstalled();
 qint16 GetRequiredLLVersion();
 qint32 CopyLayoutAuxFiles();
-void ReportLLError(qint32 &code);
+// Shows the library's message for `code`; `detail` (the file that could not
+// be written and why) below it when the library named one.
+void ReportLLError(qint32 &code, const QString &detail = QString());
 bool SelectFormular(qint16 dbid, const QString &layoutMask, const QString &topicMask, bool flag, qint16 showMode = 0);
 void LoadPrintSettings(const QString &profile);
 void SetFormularName(const QString &name);

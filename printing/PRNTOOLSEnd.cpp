@@ -93,7 +93,7 @@ void PrintEnd(QWidget *form, QString &storageTarget, bool noFill, bool keepTarge
     s.LastResult = lib->printEnd(Job(), 0);
     if (s.LastResult < 0 && s.LastPrintResult != PrintResultUserAbort) {
         qint32 code = s.LastResult;
-        ReportLLError(code);
+        ReportLLError(code, lib->expressionError(Job()));
     }
     if (pd.PRNCreateStorageFile) {
         const QString engineFile = s.TempFolder + s.StorageBaseName + QLatin1String("LL");

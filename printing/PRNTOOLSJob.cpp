@@ -311,11 +311,15 @@ qint32 CopyLayoutAuxFiles()
     return 0;
 }
 
-void ReportLLError(qint32 &code)
+void ReportLLError(qint32 &code, const QString &detail)
 {
     const qint32 n = code < 0 ? -code : code;
     code = n;
-    LanguageBas::ShowMsg(n >= 1000 ? 24000 + n : 21000 + n, 0);
+    const int message = n >= 1000 ? 24000 + n : 21000 + n;
+    if (detail.isEmpty())
+        LanguageBas::ShowMsg(message, 0);
+    else
+        LanguageBas::ShowMsgDetail(message, detail);
 }
 
 void LoadPrintSettings(const QString &profile)

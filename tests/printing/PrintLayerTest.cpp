@@ -179,6 +179,21 @@ TEST_F(PrintLayer, ErrorRuleShowsTheMessageOfTheAbsoluteCodeAndKeepsIt)
     }
 }
 
+TEST_F(PrintLayer, APrintToAFileThatCannotBeWrittenNamesTheFileAndTheReason)
+{
+    // A folder where the PDF file would go: the file can never be put there.
+    const QString target = exportToPdf(QStringLiteral("taken.pdf"));
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
+    ASSERT_TRUE(startList(QStringLiteral("TESTLIST.lst"), false)) << messageNumbers().join(',').toStdString();
+    PRNTOOLS::PrintEnd(nullptr);
+    ASSERT_EQ(messageNumbers(), QStringList{QStringLiteral("25005")});
+    ASSERT_EQ(boxes().size(), 1);
+    const QString text = boxes().first().text;
+    EXPECT_TRUE(text.contains(target)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("kann nicht geschrieben werden: "))) << text.toStdString();
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/inside")).isDir());
+}
+
 TEST_F(PrintLayer, DefinitionsFollowTheTypeRulesOfVariablesAndFields)
 {
     using namespace PRNTOOLS;
