@@ -126,8 +126,9 @@ void WholeFileWriter::cancel()
         m_file.cancelWriting();
         m_file.commit();  // removes the temporary file; the older file stays
     }
+    // A cancelled writer never reports its file as written.
     if (!m_failed && !m_done)
-        m_reason = QStringLiteral("The writing was cancelled");
+        fail(QStringLiteral("The writing was cancelled"));
     m_done = true;
     if (isOpen())
         QIODevice::close();

@@ -158,6 +158,13 @@ TEST(WholeFileTest, AFailureBeforeTheCommitLeavesNothing)
         EXPECT_FALSE(out.commit());
         EXPECT_EQ(out.reason(), "the source could not be read");
     }
+    {
+        win::WholeFileWriter out(path);
+        ASSERT_TRUE(out.open());
+        out.write("new");
+        out.close();
+        EXPECT_FALSE(out.commit()) << "a closed writer is cancelled";
+    }
     QString reason;
     EXPECT_FALSE(win::copyWholeFile(tmp.path() + "/missing.txt", path, &reason));
     EXPECT_TRUE(reason.contains("missing.txt")) << reason.toStdString();
