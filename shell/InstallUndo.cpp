@@ -654,7 +654,7 @@ QStringList namesIn(int dir, const QByteArray &name)
 
 QString notTheRuns(const QString &shownFolder, const QStringList &names)
 {
-    return QStringLiteral("%1/: it holds files that are not the run's: %2")
+    return QStringLiteral("%1/: it holds files that its record does not prove the run's: %2")
         .arg(shownFolder, names.join(QStringLiteral(", ")));
 }
 

@@ -322,7 +322,7 @@ TEST_F(InstallUndoTest, TheWayOutRemovesAFileOnlyWhileItsContentIsTheRuns)
              write(t.path("f/db/own.txt"), "own");
              QDir().mkpath(t.path("f/db/older"));
          },
-         "db/: it holds files that are not the run's: older/, own.txt"},
+         "db/: it holds files that its record does not prove the run's: older/, own.txt"},
         {"a file the run was making as it stopped, still empty", making("b.jpg", false), {}, ""},
         {"a folder the run was making as it stopped, still empty", making("sub", true), {}, ""},
         {"a file the run was making as it stopped, written since", making("b.jpg", false),
