@@ -8,10 +8,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QRegularExpression>
+#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 
 #include "platform/ui/CommonDialogs.h"
+#include "tests/framework/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 using namespace ui;
@@ -171,36 +173,29 @@ TEST(CommonDialogControl, TheActionNumberRunsItsDialog)
     }
 }
 
-// The Qt dialogs themselves, driven offscreen: a timer answers the dialog
-// once it is up, so the test never waits on a user.
+// The Qt dialogs themselves, driven offscreen from inside their own event
+// loop; a dialog the steps leave open is rejected and fails the test, so no
+// test waits on a user.
 class QtDialogs : public ::testing::Test {
 protected:
-    template <typename Dialog, typename Answer>
-    void whenShown(Answer answer)
-    {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-            if (auto *dlg = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                answer(dlg);
-            }
-        });
-        timer->start();
-    }
     QtDialogService service;
 };
 
+// The name is typed as a user types it, once the dialog is active: a name set
+// by the program while the name field has the focus is ignored by the dialog.
 TEST_F(QtDialogs, OpenDialogReturnsTheSelectedFile)
 {
     QTemporaryDir tmp;
     QFile f(tmp.path() + "/plan.lst");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    whenShown<QFileDialog>([&](QFileDialog *dlg) {
-        dlg->selectFile(tmp.path() + "/plan.lst");
-        static_cast<QDialog *>(dlg)->accept();
+    whenModal<QFileDialog>([](QFileDialog &dlg) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 5000));
+        QTest::keyClicks(name, QStringLiteral("plan.lst"));
+        static_cast<QDialog &>(dlg).accept();
     });
     DialogRequest r;
     r.kind = DialogKind::Open;
@@ -214,11 +209,11 @@ TEST_F(QtDialogs, OpenDialogReturnsTheSelectedFile)
 
 TEST_F(QtDialogs, RejectedDialogsAreCancelled)
 {
-    whenShown<QColorDialog>([](QColorDialog *dlg) { dlg->reject(); });
+    whenModal<QColorDialog>([](QColorDialog &dlg) { dlg.reject(); });
     DialogRequest r;
     r.kind = DialogKind::Color;
     EXPECT_FALSE(service.run(r).accepted);
-    whenShown<QFileDialog>([](QFileDialog *dlg) { dlg->reject(); });
+    whenModal<QFileDialog>([](QFileDialog &dlg) { dlg.reject(); });
     r.kind = DialogKind::Save;
     EXPECT_FALSE(service.run(r).accepted);
 }
@@ -238,9 +233,9 @@ TEST_F(QtDialogs, FontFamiliesComeWithoutTheirFoundry)
     if (withFoundry.isEmpty())
         GTEST_SKIP() << "no family here comes from several foundries";
     const QString family = withFoundry.first();
-    whenShown<QFontDialog>([family](QFontDialog *dlg) {
-        dlg->setCurrentFont(QFontDatabase::font(family, QString(), 10));
-        static_cast<QDialog *>(dlg)->accept();
+    whenModal<QFontDialog>([family](QFontDialog &dlg) {
+        dlg.setCurrentFont(QFontDatabase::font(family, QString(), 10));
+        static_cast<QDialog &>(dlg).accept();
     });
     DialogRequest r;
     r.kind = DialogKind::Font;
