@@ -4,7 +4,8 @@
 // control without its character: a text field does not take the letter of a
 // menu key pressed from habit. Characters typed with AltGr still type; the
 // toolkit delivers them without Alt (X11: with Qt::GroupSwitchModifier) or,
-// where AltGr is Ctrl+Alt, with Ctrl.
+// where AltGr is Ctrl+Alt, with Ctrl. While Alt stays held after such a
+// letter, the next letters press no access key either, until Alt is released.
 
 class QCoreApplication;
 

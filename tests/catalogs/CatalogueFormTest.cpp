@@ -22,6 +22,7 @@
 #include "framework/UnsavedWork.h"
 #include "platform/ui/AltLetters.h"
 #include "tests/catalogs/CatalogFixture.h"
+#include "tests/support/WindowKeys.h"
 
 class CatalogueFormTest : public CatalogFixture {
 protected:
@@ -636,22 +637,30 @@ TEST_F(CatalogueFormTest, ACodeTypedAfterNeuReplacesTheProposedOneAndIsStored)
 }
 
 // Alt with a letter that is no access key of the form (Datei → Beenden from
-// habit, while the main menus are shut) types nothing into the field;
-// characters typed with AltGr do. The program installs the filter at start.
+// habit, while the main menus are shut) types nothing into the field, and
+// while Alt stays held the next letter presses no access key either: B is
+// the cancel button's, which would throw the new record away. Alt+B on its
+// own still cancels, and characters typed with AltGr type. The keys come as
+// the window system gives them, so the access keys see them first.
 TEST_F(CatalogueFormTest, AltLettersThatAreNoAccessKeysLeaveTheTextAsItWas)
 {
     ui::InstallAltLetterFilter(*qApp);
     StammTSL *form = open();
     showAndClickNew(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     ASSERT_EQ(form->state(), 1);
     form->Bezeich->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(form->Bezeich, QStringLiteral("Bad"));
-    for (const Qt::Key key : {Qt::Key_D, Qt::Key_B, Qt::Key_Y})
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+    testsupport::holdAltAndType(form, QStringLiteral("db"));
+    testsupport::holdAltAndType(form, QStringLiteral("y"));
+    EXPECT_FALSE(form->BMEnd->isDown()) << form->BMEnd->text().toStdString() << " was pressed";
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->Bezeich->text(), "Bad");
     EXPECT_EQ(form->state(), 1);
     // AltGr on X11 comes without Alt, as the group switch.
-    QTest::keyClick(QApplication::focusWidget(), '@', Qt::GroupSwitchModifier);
+    testsupport::windowKeyClick(form, '@', Qt::GroupSwitchModifier, QStringLiteral("@"));
     EXPECT_EQ(form->Bezeich->text(), "Bad@");
+    testsupport::holdAltAndType(form, QStringLiteral("b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->state() != 1; }, 5000)) << "Alt+B alone cancels";
     delete form;
 }

@@ -114,8 +114,9 @@ protected:
     {
         return {{2392, 3}, {22002, 3}, {22670, 0, "TIME|RECORDS|WAIT|"}};
     }
-    // Screen texts, each reading "TXT<n>".
+    // Screen texts, each reading "TXT<n>" unless `textOf` gives one.
     virtual QList<int> texts() const { return {7}; }
+    virtual QString textOf(int n) const { return QStringLiteral("TXT%1").arg(n); }
 
     QTemporaryDir tmp;
     win::FakeEnvironment env;
@@ -134,7 +135,7 @@ private:
                          m.text ? QString::fromUtf8(m.text) : QStringLiteral("MSG%1 [<VAR>]").arg(m.number)});
         QList<testsupport::LanguageText> screen;
         for (int n : texts())
-            screen.append({n, QStringLiteral("TXT%1").arg(n)});
+            screen.append({n, textOf(n)});
         testsupport::writeLanguageDb(path("prog/language.mdb"), screen, list);
     }
 };

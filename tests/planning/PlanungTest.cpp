@@ -22,7 +22,9 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/AltLetters.h"
 #include "tests/planning/PlanningFixture.h"
+#include "tests/support/WindowKeys.h"
 #include "tests/support/ScreenRoom.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -910,3 +912,47 @@ TEST_F(PlanungForm, TheCatalogueFormsItOpenedAreAskedBeforeTheEditorCloses)
     EXPECT_TRUE(lookUp.isNull() || !lookUp->isVisible());
     EXPECT_EQ(lookUp ? lookUp->saves : 0, 0);
 }
+
+namespace {
+
+// The plan editor with the cancel button's own caption, so that its access
+// key is there as in the program.
+class PlanungKeys : public PlanungForm {
+protected:
+    QString textOf(int n) const override
+    {
+        return n == 7 ? QStringLiteral("A&bbrechen") : PlanungForm::textOf(n);
+    }
+};
+
+// Held Alt, D (Datei from habit, the menus shut), then B: the new line and its
+// resolved code stay, and the cancel button is not pressed. Alt+B on its own
+// still cancels. The keys come as the window system gives them.
+TEST_F(PlanungKeys, AltLetterOfHabitThenBKeepsTheNewLine)
+{
+    ui::InstallAltLetterFilter(*qApp);
+    open();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    ASSERT_EQ(form->FormShowMode->Value(), 1);
+    ASSERT_EQ(form->BMEnd->text(), QStringLiteral("A&bbrechen"));
+    ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("O8"));
+    testsupport::windowKeyClick(form, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(form->Objekttab->cellText(3, 1), QStringLiteral("Abfluss"));
+
+    testsupport::holdAltAndType(form, QStringLiteral("db"));
+    EXPECT_FALSE(form->BMEnd->isDown()) << "the cancel button was pressed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+    EXPECT_EQ(form->Objekttab->cellText(2, 1), QStringLiteral("O8"));
+    EXPECT_EQ(form->Objekttab->cellText(3, 1), QStringLiteral("Abfluss"));
+
+    testsupport::holdAltAndType(form, QStringLiteral("b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->FormShowMode->Value() == 0; }, 5000)) << "Alt+B alone cancels";
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace

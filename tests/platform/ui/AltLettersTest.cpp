@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/AltLetters.h"
+#include "tests/support/WindowKeys.h"
 
 namespace {
 
@@ -80,4 +81,73 @@ TEST(AltLetters, OnlyPlainAltLosesItsCharacter)
     // The button clicks itself a moment later, as it shows the press.
     EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000));
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+using testsupport::windowKey;
+using testsupport::windowKeyClick;
+
+// Held Alt, D (no access key: Datei from habit while the menus are shut), then
+// B (the access key of A&bbrechen) presses nothing; Alt+B on its own does.
+TEST(AltLetters, LettersAfterOneThatWasNoAccessKeyPressNothingWhileAltIsHeld)
+{
+    ui::InstallAltLetterFilter(*qApp);
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *cancel = new QPushButton(QStringLiteral("A&bbrechen"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(cancel);
+    int clicks = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    enum Step { AltDown, AltUp, AltD, AltB, PlainX };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        int clicks;
+        const char *typed;
+    } cases[] = {
+        {"Alt held: D, then B", {AltDown, AltD, AltB, AltUp}, 0, ""},
+        {"Alt held: D, B, B again", {AltDown, AltD, AltB, AltB, AltUp}, 0, ""},
+        {"Alt+B on its own", {AltDown, AltB, AltUp}, 1, ""},
+        {"Alt+D, Alt released, then Alt+B", {AltDown, AltD, AltUp, AltDown, AltB, AltUp}, 1, ""},
+        {"Alt released elsewhere: a plain key, then Alt+B", {AltDown, AltD, PlainX, AltB}, 1, "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->clear();
+        clicks = 0;
+        for (const Step step : c.steps) {
+            switch (step) {
+            case AltDown:
+                windowKey(&window, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+                break;
+            case AltUp:
+                windowKey(&window, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                break;
+            case AltD:
+                windowKeyClick(&window, Qt::Key_D, Qt::AltModifier, QStringLiteral("d"));
+                break;
+            case AltB:
+                windowKeyClick(&window, Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
+                break;
+            case PlainX:
+                windowKeyClick(&window, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                break;
+            }
+        }
+        // A pressed access key shows the button down, and it clicks itself
+        // a moment later.
+        EXPECT_EQ(cancel->isDown() || clicks, bool(c.clicks));
+        if (c.clicks)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == c.clicks; }, 5000));
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+        EXPECT_TRUE(field->hasFocus());
+        windowKey(&window, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    }
 }
