@@ -16,9 +16,27 @@
 
 namespace {
 
-// A window that notes the Alt keys its fields leave to it.
+// An active window with a field that has the focus and a button, that
+// notes the Alt keys its field leaves to it.
 class Window : public QWidget {
 public:
+    explicit Window(const QString &caption)
+        : field(new QLineEdit(this)), button(new QPushButton(caption, this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        show();
+        QApplication::setActiveWindow(this);
+        active = QTest::qWaitForWindowActive(this);
+        field->setFocus();
+    }
+
+    QLineEdit *field;
+    QPushButton *button;
+    int clicks = 0;
+    bool active = false;
     QList<int> altKeys;
 
 protected:
@@ -36,18 +54,9 @@ TEST(AltLetters, OnlyPlainAltLosesItsCharacter)
 {
     ui::InstallAltLetterFilter(*qApp);
     ui::InstallAltLetterFilter(*qApp);  // once is enough: a second call adds nothing
-    Window window;
-    auto *field = new QLineEdit(&window);
-    auto *button = new QPushButton(QStringLiteral("&Neu"), &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(field);
-    layout->addWidget(button);
-    int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->setFocus();
+    Window window(QStringLiteral("&Neu"));
+    ASSERT_TRUE(window.active);
+    QLineEdit *field = window.field;
     const struct {
         const char *name;
         int key;
@@ -79,7 +88,7 @@ TEST(AltLetters, OnlyPlainAltLosesItsCharacter)
     field->clear();
     QTest::keyClick(field, Qt::Key_N, Qt::AltModifier);
     // The button clicks itself a moment later, as it shows the press.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.clicks == 1; }, 5000));
     EXPECT_TRUE(field->text().isEmpty());
 }
 
@@ -91,18 +100,11 @@ using testsupport::windowKeyClick;
 TEST(AltLetters, LettersAfterOneThatWasNoAccessKeyPressNothingWhileAltIsHeld)
 {
     ui::InstallAltLetterFilter(*qApp);
-    QWidget window;
-    auto *field = new QLineEdit(&window);
-    auto *cancel = new QPushButton(QStringLiteral("A&bbrechen"), &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(field);
-    layout->addWidget(cancel);
-    int clicks = 0;
-    QObject::connect(cancel, &QPushButton::clicked, [&] { ++clicks; });
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->setFocus();
+    Window window(QStringLiteral("A&bbrechen"));
+    ASSERT_TRUE(window.active);
+    QLineEdit *field = window.field;
+    QPushButton *cancel = window.button;
+    int &clicks = window.clicks;
 
     enum Step { AltDown, AltUp, AltD, AltB, PlainX };
     const struct {
