@@ -10,7 +10,8 @@
 #   f. Katalog Personal opened from the plan editor: the editor's close
 #      question answered "Nein", then Personal's "Abbrechen": Personal, the
 #      window asked about, has the keys, not the editor;
-#   g. a refused duplicate code: the code typed next replaces it.
+#   g. a refused duplicate code: the code typed next replaces it;
+#   h. Alt held over D (Datei from habit), then B: the new record stays.
 # What was typed after a box is read back from the demo installation's
 # database (or, for the search, seen in the next search's answer).
 #
@@ -165,6 +166,17 @@ xdotool key alt+s
 saved_g() { staff | grep -qx 'BOXQ|Doppelt'; }
 wait_for saved_g || fail "the code typed after the refused duplicate did not replace it: $(staff | tail -n 3)"
 echo "ok: after a refused duplicate code the code typed next replaces it"
+
+# h. In Personal: Neu, a code and a name; Alt held, D (Datei from habit),
+# then B (the access key of "Abbrechen"): the record stays and saves.
+new_record BOXH
+xdotool key Tab
+xdotool type --delay 15 "Gewohnheit"
+xdotool keydown alt key d key b keyup alt
+xdotool key alt+s
+saved_h() { staff | grep -qx 'BOXH|Gewohnheit'; }
+wait_for saved_h || fail "Alt held over D and B threw the new record away: $(staff | tail -n 3)"
+echo "ok: Alt held over D and B keeps the new record"
 xdotool key alt+F4
 wait_for gone "$STAFF" || fail "Katalog Personal did not close"
 activate "$EDITOR" || fail "the plan editor takes no focus"
