@@ -137,6 +137,8 @@ void TabAdvance(Grid *grid, int column, int row, bool forward, QWidget *nextCont
 void AdvanceAlongChain(Grid *grid, const QList<QWidget *> &chain);
 // A grid keeps Tab for its cells, and a long one takes many presses to pass:
 // Ctrl+Tab (Ctrl+Shift+Tab) leaves it at once, where Tab past its edge would.
+// A running edit ends first; when the grid's handlers refuse it (they empty
+// the typed cell, as a look-up that finds nothing does) the grid stays.
 // The key is taken before the grid's keyDown handlers connected later see it.
 void LeaveByCtrlTab(Grid *grid);
 // Makes the first visible cell from the column in the row active.

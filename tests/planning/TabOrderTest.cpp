@@ -1,6 +1,7 @@
 // Tab in the plan editors: from the first field of a new or a shown line it
 // walks the card top to bottom, then the buttons, then the trees and the
-// search row, stops only where the focus shows, and leaves every grid.
+// search row, stops only where the focus shows, and leaves every grid; a
+// code a grid cell refuses keeps the focus in that cell.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "platform/ui/KeyState.h"
 #include "tests/planning/PlanningFixture.h"
 #include "tests/support/TabWalk.h"
+#include "util/Global.h"
+#include "util/ProjektDefaultsCLS.h"
 
 namespace {
 
@@ -41,6 +44,9 @@ protected:
         const int areaOfKind[] = {12, 31, 12, 41, 51};
         for (int kind = 0; kind <= 4; ++kind)
             line(10 + kind, 7, {areaOfKind[kind]}, QString(), kind);
+        // A checkpoint too, so that the editors of every kind take it.
+        exec(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_CHECKPOINT = 1 WHERE CHE_RECID = 7"));
+        GLOBAL::ProjektDefaults().SCDisplayNotFound = true;
     }
 
     void TearDown() override
@@ -81,6 +87,16 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         bool forward;
         const char *to;
     };
+    // A code typed into cell 2,1 of a grid that its look-up refuses, then
+    // Ctrl+Tab (Ctrl+Shift+Tab), then a code it takes and the same key again.
+    struct Refusal {
+        const char *grid;
+        const char *refused;
+        bool forward;
+        const char *taken;
+        QStringList row;
+        const char *to;
+    };
     struct Case {
         const char *name;
         std::function<PlanEditor *()> open;
@@ -88,23 +104,37 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         // While a new line is entered the trees and the search are shut.
         QStringList newLine, shownLine;
         QList<CtrlTab> ctrlTab;
+        QList<Refusal> refusals;
     };
     const QList<CtrlTab> leafletTexts{
         {"RTFWARUM", true, "Text1"}, {"Text1", true, "BMStandardtext"}, {"Text1", false, "RTFWARUM"}};
+    // An area code is no object; an area of another kind is not offered.
+    const QStringList object7{"7", "O7", "Waschbecken"};
+    const auto leafletRefusals = [&object7](const char *taken, const char *name, const char *recid) {
+        return QList<Refusal>{{"Objekttab", "M", true, "O7", object7, "Listtab"},
+                              {"Listtab", "S", false, taken, {recid, taken, name}, "RTFWARUM"}};
+    };
     const Case cases[] = {
         {"Bereiche", areaEditor, 10, areaPlan + QStringList{"BMAccept", "BMEnd", "SeekTab"},
          areaPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"},
-         {{"Text1", true, "BMTEXTDOWN"}, {"Text1", false, "DesTab"}}},
+         {{"Text1", true, "BMTEXTDOWN"}, {"Text1", false, "DesTab"}},
+         {{"Objekttab", "M", true, "O7", object7, "HäufTab"},
+          {"Listtab", "M", false, "S", {"12", "S", "Station"}, "AushangCHK"}}},
         {"Hautschutz", [] { return static_cast<PlanEditor *>(new PLANHand); }, 12,
          skinPlan + QStringList{"BMAccept", "BMEnd"},
          skinPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"},
-         {{"Text1", true, "BMAlle"}, {"Text1", false, "DesTab3"}}},
+         {{"Text1", true, "BMAlle"}, {"Text1", false, "DesTab3"}},
+         {{"Objekttab", "M", true, "O7", object7, "Listtab"},
+          {"Listtab", "M", false, "S", {"12", "S", "Station"}, "Objekttab"}}},
         {"Merkblätter", leafletEditor(2), 11, leaflet + QStringList{"BMAccept", "BMEnd", "BMtvExpand", "SeekTab"},
-         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "BMtvExpand", "SeekTab"}, leafletTexts},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "BMtvExpand", "SeekTab"}, leafletTexts,
+         leafletRefusals("M", "Merkblatt", "31")},
         {"Pflegestandards", leafletEditor(3), 13, leaflet + QStringList{"BMAccept", "BMEnd", "SeekTab"},
-         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}, leafletTexts},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}, leafletTexts,
+         leafletRefusals("P", "Pflege", "41")},
         {"Aufbereitung", leafletEditor(4), 14, leaflet + QStringList{"BMAccept", "BMEnd", "SeekTab"},
-         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}, leafletTexts},
+         leaflet + QStringList{"BMAccept", "BMDel", "BMEnd", "Tree", "SeekTab"}, leafletTexts,
+         leafletRefusals("A", "Endoskope", "51")},
     };
     const auto textOf = [](const QWidget *w) {
         if (const auto *line = qobject_cast<const QLineEdit *>(w))
@@ -116,6 +146,14 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         return QStringLiteral("<no text field>");
     };
     const auto joined = [](const QStringList &walk) { return walk.join(QStringLiteral(", ")).toStdString(); };
+    const auto rowOf = [](const grid::SpreadGrid *g) {
+        return QStringList{g->cellText(1, 1), g->cellText(2, 1), g->cellText(3, 1)};
+    };
+    const auto pressCtrlTab = [](bool forward) {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::processEvents();
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<PlanEditor> form(c.open());
@@ -137,11 +175,32 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
             field->setFocus(Qt::MouseFocusReason);
             ASSERT_TRUE(field->hasFocus());
             const QString before = textOf(field);
-            QTest::keyClick(static_cast<QWidget *>(nullptr), row.forward ? Qt::Key_Tab : Qt::Key_Backtab,
-                            row.forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
-            QApplication::processEvents();
+            pressCtrlTab(row.forward);
             EXPECT_EQ(testsupport::focusName(), row.to);
             EXPECT_EQ(textOf(field), before);
+        }
+
+        // After the box for a refused code, as after Enter, the next code
+        // goes into the refused cell; a code taken lets Ctrl+Tab leave.
+        for (const Refusal &row : c.refusals) {
+            SCOPED_TRACE(std::string(row.grid) + " " + row.refused + (row.forward ? " Ctrl+Tab" : " Ctrl+Shift+Tab"));
+            auto *g = form->findChild<grid::SpreadGrid *>(QLatin1String(row.grid));
+            ASSERT_NE(g, nullptr);
+            const QModelIndex cell = g->model()->index(0, 1);
+            g->scrollTo(cell);
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+            ASSERT_EQ(testsupport::focusName(), QString::fromLatin1(row.grid));
+            testsupport::messages().clear();
+            QTest::keyClicks(static_cast<QWidget *>(nullptr), QLatin1String(row.refused));
+            pressCtrlTab(row.forward);
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG540 "))) << boxes().first().text.toStdString();
+            testsupport::messages().clear();
+            EXPECT_EQ(testsupport::focusName(), QString::fromLatin1(row.grid));
+            QTest::keyClicks(static_cast<QWidget *>(nullptr), QLatin1String(row.taken));
+            pressCtrlTab(row.forward);
+            EXPECT_EQ(rowOf(g), row.row);
+            EXPECT_EQ(testsupport::focusName(), QString::fromUtf8(row.to));
         }
 
         // A line shown from the tree; Alt+O goes to its first object.
