@@ -361,6 +361,11 @@ void CatalogueForm::orderTabChain()
     // designation into the search and pass the buttons before the fields a
     // form adds to the card.
     QList<QWidget *> chain = CardTabOrder();
+    // Tab into a grid of the card starts typing in its first (Shift+Tab: its
+    // last) cell that takes input, wherever the grid was left before.
+    for (QWidget *w : std::as_const(chain))
+        if (auto *g = qobject_cast<grid::SpreadGrid *>(w))
+            g->setTabEntersAtEdge(true);
     for (int i = 0; i < m_buttons->count(); ++i)
         if (QWidget *button = m_buttons->itemAt(i)->widget())
             chain << button;

@@ -136,14 +136,18 @@ Checkpoints::Checkpoints(QWidget *owner, qint16) : CatalogueForm(owner, objectSe
         connect(g, &grid::SpreadGrid::gotFocus, this, [g] { TabTools::TabEditOn(g, false, nullptr); });
         connect(g, &grid::SpreadGrid::lostFocus, this, [g] { TabTools::TabEditOff(g); });
     }
+    // Tab past a grid's edge is the user's Tab into the next grid.
     connect(KlinikTabList, &grid::SpreadGrid::advance, this, [this](bool forward) {
         if (forward)
             VBTools::SafeSetFocus(ObjektChk);
         else
-            TabTools::TabAdvance(Listtab, 2, 1, false, KlinikTabList, Bezeich);
+            Listtab->setFocus(Qt::BacktabFocusReason);
     });
     connect(Listtab, &grid::SpreadGrid::advance, this, [this](bool forward) {
-        VBTools::SafeSetFocus(forward ? static_cast<QWidget *>(KlinikTabList) : static_cast<QWidget *>(Bezeich));
+        if (forward)
+            KlinikTabList->setFocus(Qt::TabFocusReason);
+        else
+            VBTools::SafeSetFocus(Bezeich);
     });
     bindComboGrid(LinkComTab, m_combo.get());
     // Tab leaves the one-cell list on to the buttons.
@@ -273,6 +277,8 @@ bool Checkpoints::CheckInput()
         return false;
     if (gridRecid(Listtab) == 0) {
         LanguageBas::ShowMsgVar(5010, QStringLiteral("GRUPPE"));
+        // The next keys type the group's code, not into the cell last used.
+        Listtab->SetActiveInputCell(true);
         VBTools::SafeSetFocus(Listtab);
         return false;
     }

@@ -178,9 +178,14 @@ Desinfekt::Desinfekt(QWidget *owner, qint16) : CatalogueForm(owner, disinfectant
     });
     bindComboGrid(LinkComTab, m_combo.get());
     connect(LinkComTab, &grid::SpreadGrid::cellDoubleClicked, this, [this](int, int) { Fillcombo(*m_combo); });
-    // Tab leaves the one-cell list on to the texts.
-    connect(LinkComTab, &grid::SpreadGrid::advance, this,
-            [this](bool forward) { TabTools::TabAdvance(LinkComTab, 1, 1, forward, SSTab1, KONZTAB); });
+    // Tab leaves the one-cell list on to the texts; Shift+Tab is the user's
+    // Shift+Tab into the concentration.
+    connect(LinkComTab, &grid::SpreadGrid::advance, this, [this](bool forward) {
+        if (forward)
+            TabTools::TabAdvance(LinkComTab, 1, 1, true, SSTab1, KONZTAB);
+        else
+            KONZTAB->setFocus(Qt::BacktabFocusReason);
+    });
 }
 
 bool Desinfekt::eventFilter(QObject *watched, QEvent *event)

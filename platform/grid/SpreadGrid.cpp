@@ -698,9 +698,29 @@ void SpreadGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
 
 bool SpreadGrid::isActiveEditable() const
 {
-    if (m_activeCol < 1 || m_activeRow < 1 || m_activeCol > MaxCols() || m_activeRow > MaxRows())
+    return isEditableCell(m_activeCol, m_activeRow);
+}
+
+bool SpreadGrid::isEditableCell(int col, int row) const
+{
+    if (col < 1 || row < 1 || col > MaxCols() || row > MaxRows())
         return false;
-    return isEditableType(cellType(m_activeCol, m_activeRow)) && !isCellLocked(m_activeCol, m_activeRow);
+    return isEditableType(cellType(col, row)) && !isCellLocked(col, row);
+}
+
+bool SpreadGrid::SetActiveInputCell(bool first)
+{
+    const int maxCols = MaxCols(), maxRows = m_tabDataRowsOnly ? DataRowCnt() : MaxRows();
+    const int cells = maxCols * maxRows;
+    for (int i = 0; i < cells; ++i) {
+        const int n = first ? i : cells - 1 - i;
+        const int col = n % maxCols + 1, row = n / maxCols + 1;
+        if (!isColumnHidden(col - 1) && !isRowHidden(row - 1) && isEditableCell(col, row)) {
+            SetActiveCell(col, row);
+            return true;
+        }
+    }
+    return false;
 }
 
 void SpreadGrid::setEditModePermanent(bool on)
@@ -841,6 +861,16 @@ bool SpreadGrid::owns(const QWidget *widget) const
             return true;
     }
     return false;
+}
+
+void SpreadGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // A grid keeps the cell last used (or a hidden one it never left) for a
+    // click or the program; the user tabbing in starts typing at its edge.
+    const Qt::FocusReason reason = event->reason();
+    if (m_tabEntersAtEdge && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        SetActiveInputCell(reason == Qt::TabFocusReason);
 }
 
 void SpreadGrid::focusMoved(QWidget *, QWidget *now)

@@ -244,6 +244,13 @@ public:
     // filled row).
     bool TabDataRowsOnly() const { return m_tabDataRowsOnly; }
     void setTabDataRowsOnly(bool on) { m_tabDataRowsOnly = on; }
+    // Whether the focus arriving by Tab (Shift+Tab) enters at the first
+    // (last) cell that takes input instead of at the cell last used.
+    bool TabEntersAtEdge() const { return m_tabEntersAtEdge; }
+    void setTabEntersAtEdge(bool on) { m_tabEntersAtEdge = on; }
+    // Makes the first (last) cell that takes input, in the order Tab walks
+    // the cells, the active one; false where no cell takes input.
+    bool SetActiveInputCell(bool first);
 
     // ---- Display ----
     bool Redraw() const { return m_redraw; }
@@ -343,6 +350,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -396,6 +404,7 @@ private:
     void focusMoved(QWidget *old, QWidget *now);
     bool owns(const QWidget *widget) const;
     bool isActiveEditable() const;
+    bool isEditableCell(int col, int row) const;
 
     SheetModel *m_sheet = nullptr;
     SpreadDelegate *m_delegate = nullptr;
@@ -409,6 +418,7 @@ private:
     bool m_autoClipboard = true;
     bool m_processTab = true;
     bool m_tabDataRowsOnly = false;
+    bool m_tabEntersAtEdge = false;
     bool m_hasFocus = false;
     bool m_applyingSizes = false;
     int m_selectBlockOptions = SelectBlockCols | SelectBlockRows | SelectBlockBlocks | SelectBlockAll;

@@ -278,3 +278,116 @@ TEST_F(TabOrderTest, AFreshFormOpensOnNeuAndTabWalksOnlyTheFilledRows)
         delete form.data();
     }
 }
+
+// Tab into a grid of the card starts at its first cell that takes input (the
+// code, not the hidden record number), Shift+Tab at its last, wherever the
+// grid was left before; the first key typed there lands in that cell.
+TEST_F(TabOrderTest, TabIntoACardGridTypesIntoItsFirstOrLastInputCell)
+{
+    struct Case {
+        const char *name;
+        std::function<CatalogueForm *()> open;
+        const char *grid;
+        // The controls that Tab and Shift+Tab come from.
+        std::function<QWidget *(CatalogueForm *)> before, after;
+        const char *first, *last;
+        std::function<void(CatalogueForm *)> prepare = [](CatalogueForm *) {};
+    };
+    const auto named = [](const char *name) {
+        return [name](CatalogueForm *form) { return form->findChild<QWidget *>(QLatin1String(name)); };
+    };
+    const Case cases[] = {
+        {"Desinfektionsmittel", [] { return CatalogueForm::make<Desinfekt>(nullptr); }, "KONZTAB", named("WIRKSTOFF"),
+         named("LinkComTab"), "2,1", "3,1"},
+        {"Objekte/Checkpunkte, group", [] { return CatalogueForm::make<Checkpoints>(nullptr); }, "Listtab",
+         [](CatalogueForm *form) { return form->Bezeich; }, named("KlinikTabList"), "2,1", "3,1"},
+        {"Objekte/Checkpunkte, symbol", [] { return CatalogueForm::make<Checkpoints>(nullptr); }, "KlinikTabList",
+         named("Listtab"), named("ObjektChk"), "2,1", "3,1"},
+        // Four lists of three columns, the record numbers hidden, 15 rows.
+        {"Bereiche, Hautschutz",
+         [] {
+             framework::HandOver().PlanungsArt = 1;
+             return CatalogueForm::make<Bereiche>(nullptr);
+         },
+         "HäufTab", [](CatalogueForm *form) { return static_cast<Bereiche *>(form)->SSTab1->focusProxy(); },
+         [](CatalogueForm *form) { return form->BMAccept; }, "2,1", "12,15",
+         [](CatalogueForm *form) { static_cast<Bereiche *>(form)->SSTab1->setCurrentIndex(1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CatalogueForm> form = c.open();
+        showAndClickNew(form);
+        ASSERT_EQ(form->state(), 1);
+        c.prepare(form);
+        auto *grid = form->findChild<grid::SpreadGrid *>(QString::fromUtf8(c.grid));
+        ASSERT_NE(grid, nullptr);
+        QWidget *before = c.before(form), *after = c.after(form);
+        ASSERT_TRUE(before && after);
+        // The key from the control, then "R" typed: the cell that has it.
+        const auto typeAfter = [&](QWidget *from, Qt::Key key, Qt::KeyboardModifiers modifiers) -> std::string {
+            from->setFocus(Qt::MouseFocusReason);
+            // A grid that Tab leaves from its edge cell: its last one, or its
+            // hidden first one for Shift+Tab.
+            if (auto *g = qobject_cast<grid::SpreadGrid *>(from))
+                g->SetActiveCell(key == Qt::Key_Tab ? g->MaxCols() : 1, 1);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), key, modifiers);
+            QApplication::processEvents();
+            if (testsupport::focusName() != QString::fromUtf8(c.grid))
+                return "focus in " + testsupport::focusName().toStdString();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("R"));
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            const QString at = QStringLiteral("%1,%2 %3")
+                                   .arg(grid->ActiveCol())
+                                   .arg(grid->ActiveRow())
+                                   .arg(editor ? editor->text() : QStringLiteral("<no editor>"));
+            // Escape drops the typed letter again.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            return at.toStdString();
+        };
+        const std::string first = c.first + std::string(" R"), last = c.last + std::string(" R");
+        EXPECT_EQ(typeAfter(before, Qt::Key_Tab, Qt::NoModifier), first) << "Tab into the grid never entered";
+        EXPECT_EQ(typeAfter(after, Qt::Key_Backtab, Qt::ShiftModifier), last) << "Shift+Tab, the grid left at its first cell";
+        EXPECT_EQ(typeAfter(before, Qt::Key_Tab, Qt::NoModifier), first) << "Tab, the grid left at its last cell";
+        EXPECT_EQ(form->state(), 1);
+        testsupport::messages().answerNext(ui::AnswerNo);
+        form->close();
+        delete form.data();
+        testsupport::messages().clear();
+    }
+}
+
+// The box that names the empty group puts the focus into the group's code:
+// the code typed next is looked up as a code and saved as the object's group,
+// also where the grid was last used at its name.
+TEST_F(TabOrderTest, TheCodeTypedAfterTheBoxForAnEmptyGroupIsTheGroups)
+{
+    exec("INSERT INTO MV_GRUPPEN (GRP_TYP, GRP_RECID, GRP_CODE, GRP_BEZEICH, GRP_GRUPPE) VALUES (1, 7, 'FL', 'Korridor', 201)");
+    for (const bool usedAtName : {false, true}) {
+        SCOPED_TRACE(usedAtName ? "grid left at the name" : "grid never entered");
+        exec("DELETE FROM MV_CHECKPOINT");
+        QPointer<CatalogueForm> form = CatalogueForm::make<Checkpoints>(nullptr);
+        auto *groups = static_cast<Checkpoints *>(form.data())->Listtab;
+        showAndClickNew(form);
+        ASSERT_EQ(form->state(), 1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("W1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Wanne"));
+        if (usedAtName)
+            groups->SetActiveCell(3, 1);
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        ASSERT_EQ(messageNumbers(), QStringList{"5010"});
+        ASSERT_EQ(form->state(), 1);
+        EXPECT_EQ(testsupport::focusName(), "Listtab");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("FL"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QStringList({groups->cellText(1, 1), groups->cellText(2, 1), groups->cellText(3, 1)}),
+                  QStringList({"7", "FL", "Korridor"}));
+        testsupport::messages().clear();
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+        EXPECT_EQ(value("SELECT CHE_GRUPPE FROM MV_CHECKPOINT WHERE CHE_CODE = 'W1'"), "7");
+        delete form.data();
+        testsupport::messages().clear();
+    }
+}

@@ -587,6 +587,55 @@ TEST_F(GridTest, TabStopsOnlyAtFilledRowsWhereAsked)
     }
 }
 
+// Where asked, the user's Tab (Shift+Tab) into the grid makes its first
+// (last) cell that takes input active: no hidden column, no locked cell, no
+// blank row where Tab skips them. A click, a shortcut or the program keep
+// the cell last used, and so does every entry where not asked.
+TEST_F(GridTest, TabIntoTheGridEntersAtTheEdgeWhereAskedOtherwiseTheCellLastUsed)
+{
+    grid->setColWidth(1, 0);
+    grid->setCol(3);
+    grid->setRow(5);
+    grid->setLock(true);
+    grid->setProtect(true);
+    grid->setCellText(2, 3, "c");
+    const struct {
+        const char *name;
+        bool atEdge;
+        bool dataRowsOnly;
+        Qt::FocusReason reason;
+        QPoint to;
+    } cases[] = {
+        {"Tab", true, false, Qt::TabFocusReason, {2, 1}},
+        {"Shift+Tab", true, false, Qt::BacktabFocusReason, {2, 5}},
+        {"Shift+Tab, filled rows only", true, true, Qt::BacktabFocusReason, {3, 3}},
+        {"a click", true, false, Qt::MouseFocusReason, {3, 2}},
+        {"a shortcut", true, false, Qt::ShortcutFocusReason, {3, 2}},
+        {"the program", true, false, Qt::OtherFocusReason, {3, 2}},
+        {"Tab, not asked", false, false, Qt::TabFocusReason, {3, 2}},
+        {"Shift+Tab, not asked", false, false, Qt::BacktabFocusReason, {3, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setTabEntersAtEdge(c.atEdge);
+        grid->setTabDataRowsOnly(c.dataRowsOnly);
+        grid->SetActiveCell(3, 2);
+        other->setFocus();
+        if (c.reason == Qt::TabFocusReason)
+            key(Qt::Key_Tab);
+        else if (c.reason == Qt::BacktabFocusReason)
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            grid->setFocus(c.reason);
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(QPoint(grid->ActiveCol(), grid->ActiveRow()), c.to);
+        type("q");
+        key(Qt::Key_Return);
+        EXPECT_EQ(grid->cellText(c.to.x(), c.to.y()), "q") << "the typed key lands there";
+        grid->setCellText(c.to.x(), c.to.y(), QString());
+    }
+}
+
 // A combo cell that the focus reaches opens no list; F4, Alt+Down or a click
 // opens it. Tab in the open list takes the entry moved to with the keys (none
 // moved: the cell keeps its value) and goes on as Tab in the cell; Escape
