@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QPointer>
 #include <QPushButton>
 
 #include "framework/TabTools.h"
@@ -102,32 +101,6 @@ void markChanged(Grid *grid, ui::HiddenCheckBox *editState)
         editState->setValue(1);
 }
 
-// Ends the running edit, as Tab and Enter do before they move, so that the
-// cell's handlers judge it while the focus is still in the grid. False when
-// they refused it: a text was typed and they emptied the cell, as a look-up
-// that finds nothing does; the grid then keeps the focus where they put it.
-bool endEditTaken(Grid *grid)
-{
-    if (!grid->EditMode())
-        return true;
-    const QPointer<Grid> alive(grid);
-    int col = 0, row = 0;
-    QString typed;
-    const QMetaObject::Connection stored =
-        QObject::connect(grid, &Grid::cellChanged, grid, [grid, &col, &row, &typed](int c, int r) {
-            if (col != 0)
-                return;
-            col = c;
-            row = r;
-            typed = grid->cellText(c, r);
-        });
-    grid->setEditMode(false);
-    if (!alive)
-        return false;
-    QObject::disconnect(stored);
-    return vb::Trim(typed).isEmpty() || !vb::Trim(grid->cellText(col, row)).isEmpty();
-}
-
 }  // namespace
 
 // ---- Focus and active cell ----
@@ -164,7 +137,8 @@ void LeaveByCtrlTab(Grid *grid)
         if (key != vk::Tab || !(shift & CtrlMask))
             return;
         key = 0;
-        if (!endEditTaken(grid))
+        // The edit ends first, as for Tab; a refused code keeps the grid.
+        if (!grid->EndEditTaken())
             return;
         emit grid->advance(!(shift & ShiftMask));
     });

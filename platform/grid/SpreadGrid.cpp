@@ -738,6 +738,19 @@ void SpreadGrid::setEditMode(bool on)
         endEdit(true);
 }
 
+bool SpreadGrid::EndEditTaken()
+{
+    if (!m_editor)
+        return true;
+    const int col = m_editCol, row = m_editRow;
+    const QPointer<SpreadGrid> alive(this);
+    m_storedText.clear();
+    endEdit(true);
+    if (!alive)
+        return false;
+    return m_storedText.trimmed().isEmpty() || !cellText(col, row).trimmed().isEmpty();
+}
+
 bool SpreadGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (!index.isValid())
@@ -818,6 +831,7 @@ void SpreadGrid::storeEditorText(int col, int row, const QString &text, int comb
         m_sheet->setComboCurSel(col, row, comboIndex);
     else
         m_sheet->setText(col, row, text);
+    m_storedText = m_sheet->text(col, row);
     if (m_sheet->text(col, row) != before) {
         m_editChanged = true;
         if (combo)
@@ -866,11 +880,17 @@ bool SpreadGrid::owns(const QWidget *widget) const
 void SpreadGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    // A grid keeps the cell last used (or a hidden one it never left) for a
-    // click or the program; the user tabbing in starts typing at its edge.
+    // A grid keeps the cell last used for a click or the program; the user
+    // tabbing in starts typing at its edge. Keys never go to a hidden cell
+    // (the record number a grid starts on): a label's access key or the
+    // program's focus then enters at the first cell that takes input.
+    if (!m_tabEntersAtEdge)
+        return;
     const Qt::FocusReason reason = event->reason();
-    if (m_tabEntersAtEdge && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
         SetActiveInputCell(reason == Qt::TabFocusReason);
+    else if (reason != Qt::MouseFocusReason && (isColumnHidden(m_activeCol - 1) || isRowHidden(m_activeRow - 1)))
+        SetActiveInputCell(true);
 }
 
 void SpreadGrid::focusMoved(QWidget *, QWidget *now)
@@ -930,8 +950,8 @@ bool SpreadGrid::editorKey(QWidget *editor, QKeyEvent *event)
     case Qt::Key_Backtab:
         if (!m_processTab)
             return false;
-        endEdit(true);
-        tabMove(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        if (EndEditTaken())
+            tabMove(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -217,6 +217,11 @@ public:
     // Whether the active cell is being edited; false ends the edit, true opens it.
     bool EditMode() const { return !m_editor.isNull(); }
     void setEditMode(bool on);
+    // Ends a running edit with its text, as Tab and Enter do; false when the
+    // grid's handlers refused the text: it was typed and they emptied the
+    // cell again, as a look-up that finds nothing does. The focus is then
+    // where they put it, and a key that would move on must not.
+    bool EndEditTaken();
     // While on, the active cell opens its editor whenever the grid has the focus.
     bool EditModePermanent() const { return m_editModePermanent; }
     void setEditModePermanent(bool on);
@@ -451,6 +456,8 @@ private:
     // The running edit.
     QPointer<QWidget> m_editor;
     int m_editCol = 0, m_editRow = 0;
+    // The text the last edit stored, before the grid's handlers saw it.
+    QString m_storedText;
     bool m_editChanged = false;
     bool m_forwarding = false;
     // Keys moved the current entry of the open combo list.

@@ -88,7 +88,8 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         const char *to;
     };
     // A code typed into cell 2,1 of a grid that its look-up refuses, then
-    // Ctrl+Tab (Ctrl+Shift+Tab), then a code it takes and the same key again.
+    // Ctrl+Tab (Ctrl+Shift+Tab, or Tab alone), then a code it takes and the
+    // same key again.
     struct Refusal {
         const char *grid;
         const char *refused;
@@ -96,6 +97,7 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         const char *taken;
         QStringList row;
         const char *to;
+        bool plainTab = false;
     };
     struct Case {
         const char *name;
@@ -112,6 +114,7 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
     const QStringList object7{"7", "O7", "Waschbecken"};
     const auto leafletRefusals = [&object7](const char *taken, const char *name, const char *recid) {
         return QList<Refusal>{{"Objekttab", "M", true, "O7", object7, "Listtab"},
+                              {"Objekttab", "M", true, "O7", object7, "Objekttab", true},
                               {"Listtab", "S", false, taken, {recid, taken, name}, "RTFWARUM"}};
     };
     const Case cases[] = {
@@ -119,7 +122,8 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
          areaPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"},
          {{"Text1", true, "BMTEXTDOWN"}, {"Text1", false, "DesTab"}},
          {{"Objekttab", "M", true, "O7", object7, "HäufTab"},
-          {"Listtab", "M", false, "S", {"12", "S", "Station"}, "AushangCHK"}}},
+          {"Listtab", "M", false, "S", {"12", "S", "Station"}, "AushangCHK"},
+          {"Objekttab", "M", true, "O7", object7, "Objekttab", true}}},
         {"Hautschutz", [] { return static_cast<PlanEditor *>(new PLANHand); }, 12,
          skinPlan + QStringList{"BMAccept", "BMEnd"},
          skinPlan + QStringList{"BMAccept", "BMDel", "BMEnd", "TreeTab", "Tree0", "SeekTab"},
@@ -181,9 +185,17 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
         }
 
         // After the box for a refused code, as after Enter, the next code
-        // goes into the refused cell; a code taken lets Ctrl+Tab leave.
+        // goes into the refused cell; a code taken lets Ctrl+Tab leave, and
+        // Tab go on to the next cell.
         for (const Refusal &row : c.refusals) {
-            SCOPED_TRACE(std::string(row.grid) + " " + row.refused + (row.forward ? " Ctrl+Tab" : " Ctrl+Shift+Tab"));
+            SCOPED_TRACE(std::string(row.grid) + " " + row.refused +
+                         (row.plainTab ? " Tab" : row.forward ? " Ctrl+Tab" : " Ctrl+Shift+Tab"));
+            const auto press = [&row, &pressCtrlTab] {
+                if (!row.plainTab)
+                    return pressCtrlTab(row.forward);
+                QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+                QApplication::processEvents();
+            };
             auto *g = form->findChild<grid::SpreadGrid *>(QLatin1String(row.grid));
             ASSERT_NE(g, nullptr);
             const QModelIndex cell = g->model()->index(0, 1);
@@ -192,13 +204,14 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
             ASSERT_EQ(testsupport::focusName(), QString::fromLatin1(row.grid));
             testsupport::messages().clear();
             QTest::keyClicks(static_cast<QWidget *>(nullptr), QLatin1String(row.refused));
-            pressCtrlTab(row.forward);
+            press();
             ASSERT_EQ(boxes().size(), 1);
             EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG540 "))) << boxes().first().text.toStdString();
             testsupport::messages().clear();
             EXPECT_EQ(testsupport::focusName(), QString::fromLatin1(row.grid));
+            EXPECT_EQ(g->ActiveCol(), 2) << "the refused cell";
             QTest::keyClicks(static_cast<QWidget *>(nullptr), QLatin1String(row.taken));
-            pressCtrlTab(row.forward);
+            press();
             EXPECT_EQ(rowOf(g), row.row);
             EXPECT_EQ(testsupport::focusName(), QString::fromUtf8(row.to));
         }

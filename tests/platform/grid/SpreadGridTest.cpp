@@ -590,7 +590,8 @@ TEST_F(GridTest, TabStopsOnlyAtFilledRowsWhereAsked)
 // Where asked, the user's Tab (Shift+Tab) into the grid makes its first
 // (last) cell that takes input active: no hidden column, no locked cell, no
 // blank row where Tab skips them. A click, a shortcut or the program keep
-// the cell last used, and so does every entry where not asked.
+// the cell last used unless it is hidden, and every entry where not asked
+// keeps it.
 TEST_F(GridTest, TabIntoTheGridEntersAtTheEdgeWhereAskedOtherwiseTheCellLastUsed)
 {
     grid->setColWidth(1, 0);
@@ -605,6 +606,7 @@ TEST_F(GridTest, TabIntoTheGridEntersAtTheEdgeWhereAskedOtherwiseTheCellLastUsed
         bool dataRowsOnly;
         Qt::FocusReason reason;
         QPoint to;
+        QPoint from = {3, 2};
     } cases[] = {
         {"Tab", true, false, Qt::TabFocusReason, {2, 1}},
         {"Shift+Tab", true, false, Qt::BacktabFocusReason, {2, 5}},
@@ -614,12 +616,15 @@ TEST_F(GridTest, TabIntoTheGridEntersAtTheEdgeWhereAskedOtherwiseTheCellLastUsed
         {"the program", true, false, Qt::OtherFocusReason, {3, 2}},
         {"Tab, not asked", false, false, Qt::TabFocusReason, {3, 2}},
         {"Shift+Tab, not asked", false, false, Qt::BacktabFocusReason, {3, 2}},
+        // Left on the hidden first column, as a grid starts.
+        {"a shortcut onto a hidden cell", true, false, Qt::ShortcutFocusReason, {2, 1}, {1, 1}},
+        {"the program onto a hidden cell", true, false, Qt::OtherFocusReason, {2, 1}, {1, 3}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         grid->setTabEntersAtEdge(c.atEdge);
         grid->setTabDataRowsOnly(c.dataRowsOnly);
-        grid->SetActiveCell(3, 2);
+        grid->SetActiveCell(c.from.x(), c.from.y());
         other->setFocus();
         if (c.reason == Qt::TabFocusReason)
             key(Qt::Key_Tab);
