@@ -11,7 +11,11 @@
 #      question answered "Nein", then Personal's "Abbrechen": Personal, the
 #      window asked about, has the keys, not the editor;
 #   g. a refused duplicate code: the code typed next replaces it;
-#   h. Alt held over D (Datei from habit), then B: the new record stays.
+#   h. Alt held over D (Datei from habit), then B: the new record stays;
+#   i. a save without group: the code typed after the box is the group's;
+#   j. Tab into the group grid: the code typed there is the group's;
+#   k. a refused code in a plan editor and Ctrl+Tab: the code typed next
+#      goes into the refused cell.
 # What was typed after a box is read back from the demo installation's
 # database (or, for the search, seen in the next search's answer).
 #
@@ -184,3 +188,65 @@ xdotool key alt+F4
 box_over "the plan editor's last close question" "$MAIN" "$EDITOR"
 xdotool key n
 wait_for gone "$EDITOR" || fail "the plan editor stays open after \"Nein\""
+
+# i. Kataloge -> Objekte und Checkpunkte: Neu, a code and a name, Speichern
+# without a group: refused; the group's code typed after the box is the
+# group's, and the record saves with it.
+open_from_menu k o "Kataloge -> Objekte und Checkpunkte"
+OBJECTS="$OPENED"
+checkpoints() { stored "SELECT CHE_CODE, CHE_BEZEICH, CHE_GRUPPE FROM MV_CHECKPOINT"; }
+new_record BOXI
+xdotool key Tab
+xdotool type --delay 15 "Ohne Gruppe"
+xdotool key alt+s
+box_over "a save without group" "$MAIN" "$OBJECTS"
+answer_box Return "$OBJECTS" "a save without group"
+xdotool type --delay 15 "G3"
+xdotool key Tab
+xdotool key alt+s
+saved_i() { checkpoints | grep -qx 'BOXI|Ohne Gruppe|3'; }
+wait_for saved_i || fail "the group code typed after the box was not the group's: $(checkpoints | tail -n 3)"
+echo "ok: after the box for an empty group the group code typed next is the group's"
+
+# j. Neu, a code and a name, Tab into the group grid: the code typed there is
+# the group's.
+new_record BOXJ
+xdotool key Tab
+xdotool type --delay 15 "Mit Tab"
+xdotool key Tab
+xdotool type --delay 15 "G2"
+xdotool key Tab
+xdotool key alt+s
+saved_j() { checkpoints | grep -qx 'BOXJ|Mit Tab|2'; }
+wait_for saved_j || fail "the code typed after Tab into the group grid was not the group's: $(checkpoints | tail -n 3)"
+echo "ok: Tab into the group grid types the group's code"
+xdotool key alt+F4
+wait_for gone "$OBJECTS" || fail "Katalog Objekte und Checkpunkte did not close"
+
+# k. Bearbeiten -> Merkblätter: Neu; in the checkpoint grid a leaflet's code,
+# which is no checkpoint, and Ctrl+Tab: refused; the checkpoint typed after
+# the box is the line's, Ctrl+Tab goes on to the leaflet, and the line saves.
+open_from_menu b m "Bearbeiten -> Merkblätter"
+LEAFLETS="$OPENED"
+leaflet_lines() {
+  stored "SELECT COUNT(*) FROM MV_PLANUNG p JOIN MV_CHECKPOINT c ON c.CHE_RECID = p.PLA_OBJEKT
+          JOIN MV_PLANRELA r ON r.PR_PLAN = p.PLA_RECID JOIN MV_BEREICH b ON b.BA_RECID = r.PR_STATION
+          WHERE c.CHE_CODE COLLATE BINARY = 'CP-REIN' AND b.BA_CODE COLLATE BINARY = 'M-MRSA'"
+}
+BEFORE="$(leaflet_lines)"
+xdotool key alt+n
+sleep 1
+xdotool type --delay 15 "M-MRSA"
+xdotool key ctrl+Tab
+box_over "a leaflet's code in the checkpoint grid" "$MAIN" "$LEAFLETS"
+answer_box Return "$LEAFLETS" "a leaflet's code in the checkpoint grid"
+xdotool type --delay 15 "CP-REIN"
+xdotool key ctrl+Tab
+xdotool type --delay 15 "M-MRSA"
+xdotool key ctrl+Tab
+xdotool key alt+s
+saved_k() { [ "$(leaflet_lines)" -gt "$BEFORE" ]; }
+wait_for saved_k || fail "the checkpoint typed after the refused code did not go into its cell"
+echo "ok: after a refused code and Ctrl+Tab the code typed next goes into the refused cell"
+xdotool key alt+F4
+wait_for gone "$LEAFLETS" || fail "the leaflet editor did not close"
