@@ -475,15 +475,11 @@ void PLANHand::FillTrees()
 bool PLANHand::UserInputOK()
 {
     if (IdListField::Ids(TabTools::GetRecIDList(Listtab, 1000, false)).isEmpty() &&
-        TabTools::GetRecIDList(Listtab, 1000, false).toLong() <= 0) {
-        message(QStringLiteral(" Sie müssen mindestens eine Station auswählen"), ui::OkOnly);
-        return false;
-    }
+        TabTools::GetRecIDList(Listtab, 1000, false).toLong() <= 0)
+        return refuseFor(Listtab, QStringLiteral(" Sie müssen mindestens eine Station auswählen"));
     if (IdListField::Ids(TabTools::GetRecIDList(Objekttab, 1000, false)).isEmpty() &&
-        TabTools::GetRecIDList(Objekttab, 1000, false).toLong() <= 0) {
-        message(QStringLiteral(" Sie müssen mindestens eine Objekt auswählen"), ui::OkOnly);
-        return false;
-    }
+        TabTools::GetRecIDList(Objekttab, 1000, false).toLong() <= 0)
+        return refuseFor(Objekttab, QStringLiteral(" Sie müssen mindestens eine Objekt auswählen"));
     return true;
 }
 

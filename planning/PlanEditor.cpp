@@ -19,6 +19,7 @@
 #include "platform/grid/SpreadTypes.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/HiddenControls.h"
+#include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
@@ -304,6 +305,16 @@ void PlanEditor::BMAcceptClick()
     SetViewButtons();
     acceptDone();
     VBTools::WaitCursorOff();
+}
+
+bool PlanEditor::refuseFor(QWidget *missing, const QString &text)
+{
+    message(text, ui::OkOnly);
+    if (auto *g = qobject_cast<grid::SpreadGrid *>(missing))
+        TabTools::SetActiveCellVisible(g, 2, 1);
+    else
+        VBTools::SafeSetFocus(missing);
+    return false;
 }
 
 void PlanEditor::BMDelClick()

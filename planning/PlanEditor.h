@@ -92,6 +92,9 @@ protected:
     virtual void showNewLine() = 0;
     // After the accept started a line, refused one or saved one.
     virtual void acceptDone() {}
+    // Refuses the line with the box naming what is missing; the next keys
+    // type into the missing entry (a grid: its code cell). Always false.
+    bool refuseFor(QWidget *missing, const QString &text);
     // The trees and search list after a save of the shown line.
     virtual void showSavedLine();
     virtual void removeFromTrees(qint32 recid);

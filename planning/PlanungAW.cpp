@@ -463,14 +463,10 @@ void PlanungAW::BufToScr(qint32 recordNumber)
 
 bool PlanungAW::UserInputOK()
 {
-    if (vb::Val(Objekttab->cellText(1, 1)) == 0) {
-        message(QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"), ui::OkOnly);
-        return false;
-    }
-    if (vb::Val(Listtab->cellText(1, 1)) == 0) {
-        message(QStringLiteral(" Sie müssen mindestens eine Station auswählen"), ui::OkOnly);
-        return false;
-    }
+    if (vb::Val(Objekttab->cellText(1, 1)) == 0)
+        return refuseFor(Objekttab, QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"));
+    if (vb::Val(Listtab->cellText(1, 1)) == 0)
+        return refuseFor(Listtab, QStringLiteral(" Sie müssen mindestens eine Station auswählen"));
     return true;
 }
 

@@ -185,22 +185,16 @@ void Planung::FillTrees(const QString &condition)
 bool Planung::UserInputOK()
 {
     if (IdListField::Ids(MeravoBAS::GetTabIDListe(Objekttab, 1000).toString()).isEmpty() &&
-        MeravoBAS::GetTabIDListe(Objekttab, 1000).toLong() <= 0) {
-        message(QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"), ui::OkOnly);
-        return false;
-    }
+        MeravoBAS::GetTabIDListe(Objekttab, 1000).toLong() <= 0)
+        return refuseFor(Objekttab, QStringLiteral(" Sie müssen mindestens ein Objekt auswählen"));
     bool anyArea = false;
     for (int row = 1; row <= Listtab->MaxRows() && !anyArea; ++row)
         anyArea = vb::Val(Listtab->cellText(1, row)) > 0;
-    if (!anyArea) {
-        message(QStringLiteral(" Sie müssen mindestens eine Station auswählen"), ui::OkOnly);
-        return false;
-    }
+    if (!anyArea)
+        return refuseFor(Listtab, QStringLiteral(" Sie müssen mindestens eine Station auswählen"));
     if (m_istHygieneplan && !m_istPflegeStandard && !HYGCHK->isChecked() && !DesInfCHK->isChecked() &&
-        !ProtoCHK->isChecked() && !AushangCHK->isChecked()) {
-        message(QStringLiteral(" Sie müssen mindestens eine Planart auswählen"), ui::OkOnly);
-        return false;
-    }
+        !ProtoCHK->isChecked() && !AushangCHK->isChecked())
+        return refuseFor(HYGCHK, QStringLiteral(" Sie müssen mindestens eine Planart auswählen"));
     return true;
 }
 

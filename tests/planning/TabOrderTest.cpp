@@ -238,3 +238,60 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
 }
 
 }  // namespace
+
+namespace {
+
+// Speichern with an entry missing: the box names it, and the code typed next
+// goes into that entry's code cell, in every plan editor.
+TEST_F(PlanTabOrder, TheCodeTypedAfterTheBoxForAMissingEntryGoesIntoIt)
+{
+    struct Case {
+        const char *name;
+        std::function<PlanEditor *()> open;
+        const char *message;
+        const char *grid;
+        const char *code;
+        QStringList row;
+    };
+    const auto editor = [](int kind, auto make) {
+        return [kind, make] {
+            framework::HandOver().PlanungsArt = kind;
+            framework::HandOver().IstHygieneplan = kind == 1;
+            return static_cast<PlanEditor *>(make());
+        };
+    };
+    const Case cases[] = {
+        {"Bereiche", editor(1, [] { return new Planung; }), " Sie müssen mindestens ein Objekt auswählen",
+         "Objekttab", "O7", {"7", "O7", "Waschbecken"}},
+        {"Hautschutz", editor(0, [] { return new PLANHand; }), " Sie müssen mindestens eine Station auswählen",
+         "Listtab", "S", {"12", "S", "Station"}},
+        {"Merkblätter", editor(2, [] { return new PlanungAW; }), " Sie müssen mindestens ein Objekt auswählen",
+         "Objekttab", "O7", {"7", "O7", "Waschbecken"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PlanEditor> form(c.open());
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        ASSERT_EQ(form->FormShowMode->Value(), 1);
+        // Away from the grid, as a user may be when saving.
+        form->BMAccept->setFocus(Qt::MouseFocusReason);
+        testsupport::messages().clear();
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, QString::fromUtf8(c.message));
+        testsupport::messages().clear();
+        EXPECT_EQ(testsupport::focusName(), QString::fromLatin1(c.grid));
+        auto *g = form->findChild<grid::SpreadGrid *>(QLatin1String(c.grid));
+        ASSERT_NE(g, nullptr);
+        QTest::keyClicks(static_cast<QWidget *>(nullptr), QLatin1String(c.code));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        EXPECT_EQ((QStringList{g->cellText(1, 1), g->cellText(2, 1), g->cellText(3, 1)}), c.row);
+        EXPECT_TRUE(boxes().isEmpty());
+    }
+}
+
+}  // namespace
