@@ -55,6 +55,19 @@ protected:
         PlanningFixture::TearDown();
     }
 
+    // An editor shown and active, with a line begun by "Neu".
+    static std::unique_ptr<PlanEditor> openWithNewLine(const std::function<PlanEditor *()> &open)
+    {
+        std::unique_ptr<PlanEditor> form(open());
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        EXPECT_EQ(form->FormShowMode->Value(), 1);
+        return form;
+    }
+
     ui::FakeKeyState keys;
 };
 
@@ -160,13 +173,8 @@ TEST_F(PlanTabOrder, TabWalksTheCardThenTheButtonsThenTheTreesAndTheSearch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<PlanEditor> form(c.open());
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-
         // "Neu" puts the focus on the first object.
-        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        const std::unique_ptr<PlanEditor> form = openWithNewLine(c.open);
         ASSERT_EQ(form->FormShowMode->Value(), 1);
         ASSERT_TRUE(form->Objekttab->isAncestorOf(QApplication::focusWidget()) || form->Objekttab->hasFocus());
         EXPECT_EQ(joined(testsupport::tabWalk()), joined(c.newLine + QStringList{"Objekttab"}));
@@ -270,12 +278,7 @@ TEST_F(PlanTabOrder, TheCodeTypedAfterTheBoxForAMissingEntryGoesIntoIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<PlanEditor> form(c.open());
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        const std::unique_ptr<PlanEditor> form = openWithNewLine(c.open);
         ASSERT_EQ(form->FormShowMode->Value(), 1);
         // Away from the grid, as a user may be when saving.
         form->BMAccept->setFocus(Qt::MouseFocusReason);
