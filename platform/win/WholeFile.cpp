@@ -5,12 +5,24 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace win {
 
 namespace {
 
 constexpr qsizetype BufferSize = 256 * 1024;
+
+std::function<int(const QString &)> &syncFailure()
+{
+    static std::function<int(const QString &)> fails;
+    return fails;
+}
+
+bool noReplaceRefused = false;
 
 // The device's reason, or the system's when the device has none to give.
 QString reasonOf(const QFileDevice &file, int error)
@@ -110,6 +122,14 @@ bool WholeFileWriter::commit()
         cancel();
         return false;
     }
+    // QSaveFile syncs before its rename but ignores a failed sync; a share
+    // that tells its write error only there would get the file called saved.
+    errno = 0;
+    if (!syncData(m_file.handle(), m_path)) {
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        cancel();
+        return false;
+    }
     m_done = true;
     errno = 0;
     const bool committed = m_file.commit();
@@ -161,6 +181,58 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reaso
     if (reason)
         *reason = out.reason();
     return false;
+}
+
+bool syncData(int fd, const QString &file)
+{
+    if (const auto &fails = syncFailure()) {
+        if (const int code = fails(file)) {
+            errno = code;
+            return false;
+        }
+    }
+    int rc;
+    do
+        rc = ::fdatasync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+int moveWithoutReplacing(const QString &from, const QString &to, const std::function<void()> &linked)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int code = 0;
+    if (noReplaceRefused)
+        code = EINVAL;
+    else if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+        code = errno;
+    if (code != EINVAL)
+        return code;
+    // The flag is refused: a link never replaces either.
+    if (::link(source.constData(), target.constData()) != 0) {
+        code = errno;
+        // A link whose reply was lost reports EEXIST although it was made:
+        // then both names hold the one file.
+        struct stat s {}, t {};
+        const bool made = code == EEXIST && ::lstat(source.constData(), &s) == 0 && s.st_nlink == 2 &&
+                          ::lstat(target.constData(), &t) == 0 && t.st_dev == s.st_dev && t.st_ino == s.st_ino;
+        if (!made)
+            return code == EPERM || code == EOPNOTSUPP ? EINVAL : code;
+    }
+    if (linked)
+        linked();
+    return ::unlink(source.constData()) == 0 ? 0 : errno;
+}
+
+void setSyncFailure(std::function<int(const QString &file)> fails)
+{
+    syncFailure() = std::move(fails);
+}
+
+void setNoReplaceRenameRefused(bool refused)
+{
+    noReplaceRefused = refused;
 }
 
 void failWritesPastTheSizeLimit()

@@ -17,6 +17,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
+
 namespace win {
 
 // Puts `bytes` in place of the file at `path`. False with the reason in
@@ -35,6 +37,22 @@ void failWritesPastTheSizeLimit();
 // whole copy or is as it was. False with the reason, which names the side that
 // failed when it was the reading.
 bool copyWholeFile(const QString &from, const QString &to, QString *reason = nullptr);
+
+// Syncs the data of the file open at `fd` to the disk. A network share may
+// tell a write error (full disk, quota, I/O) only here. False with errno set.
+// `file` names the file for the test seam below.
+bool syncData(int fd, const QString &file);
+
+// Moves `from` to `to` in one step, never over anything at `to` (EEXIST
+// then). Where the file system refuses the no-replace rename (NFS, some
+// FUSE), the file is linked at `to` and then unlinked at `from`; `linked` is
+// told in between. 0 on success, else the system's reason code.
+int moveWithoutReplacing(const QString &from, const QString &to, const std::function<void()> &linked = {});
+
+// Test seams: a sync that fails with the code `fails` gives for a file (0:
+// the real sync), and renames whose no-replace flag is refused as NFS does.
+void setSyncFailure(std::function<int(const QString &file)> fails);
+void setNoReplaceRenameRefused(bool refused);
 
 // The same for content that comes in parts (copies, PDF output): a write-only
 // device that gathers what it is given in a buffer of its own and writes it

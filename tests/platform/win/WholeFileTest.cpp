@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,6 +137,67 @@ TEST(WholeFileTest, AWholeWriteReplacesTheFileAtALinksTargetAndKeepsItsPermissio
         EXPECT_EQ(left.keys(), (QStringList{"/Meravo.INI", "/elsewhere", "/elsewhere/target.ini"}));
         EXPECT_EQ(left.value("/Meravo.INI"), newer);
         EXPECT_EQ(left.value("/elsewhere/target.ini"), newer);
+    }
+}
+
+// A share may tell a write error only at the sync: each writer fails with
+// the sync's reason, and the older file keeps every byte.
+TEST(WholeFileTest, AFailedSyncFailsWithItsReasonAndLeavesTheOlderFileWhole)
+{
+    for (const Writer &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
+        const QString path = tmp.path() + "/folder/file.bin";
+        const QByteArray older = pattern(500, 'a');
+        ASSERT_TRUE(put(path, older));
+        const QByteArray newer = pattern(40 * 1024, 'A');
+        if (writer.prepare)
+            ASSERT_TRUE(writer.prepare(path, newer));
+        QStringList synced;
+        win::setSyncFailure([&](const QString &file) {
+            synced << file;
+            return EIO;
+        });
+        QString reason;
+        const bool written = writer.write(path, newer, &reason);
+        win::setSyncFailure({});
+        EXPECT_FALSE(written);
+        EXPECT_EQ(synced, QStringList{path});
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EIO)));
+        const auto left = testsupport::folderContents(tmp.path() + "/folder");
+        EXPECT_EQ(left.keys(), QStringList{"/file.bin"});
+        EXPECT_EQ(left.value("/file.bin"), older);
+    }
+}
+
+// A move never replaces a file, also where the file system refuses the
+// rename's no-replace flag (then by a link and an unlink).
+TEST(WholeFileTest, AMoveWithoutReplacingNeverReplacesAFile)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "no-replace rename refused" : "no-replace rename");
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString from = tmp.path() + "/made.tmp";
+        const QString to = tmp.path() + "/file.bin";
+        win::setNoReplaceRenameRefused(refused);
+        ASSERT_TRUE(put(from, "new"));
+        ASSERT_TRUE(put(to, "planted"));
+        EXPECT_EQ(win::moveWithoutReplacing(from, to), EEXIST);
+        const QMap<QString, QByteArray> both{{"/file.bin", "planted"}, {"/made.tmp", "new"}};
+        EXPECT_EQ(testsupport::folderContents(tmp.path()), both);
+        ASSERT_TRUE(QFile::remove(to));
+        QMap<QString, QByteArray> between;
+        EXPECT_EQ(win::moveWithoutReplacing(from, to, [&] { between = testsupport::folderContents(tmp.path()); }), 0);
+        win::setNoReplaceRenameRefused(false);
+        const QMap<QString, QByteArray> moved{{"/file.bin", "new"}};
+        const QMap<QString, QByteArray> linked{{"/file.bin", "new"}, {"/made.tmp", "new"}};
+        EXPECT_EQ(testsupport::folderContents(tmp.path()), moved);
+        // Only the link and unlink have an instant with both names.
+        const QMap<QString, QByteArray> none;
+        EXPECT_EQ(between, refused ? linked : none);
     }
 }
 
