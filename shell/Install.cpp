@@ -74,6 +74,23 @@ void reached(const InstallOptions &options, InstallStage stage)
         options.stageReached(stage);
 }
 
+// The run's instants inside the making of a copy or database, told as stages.
+void tellMoments(InstallUndo &undo, const InstallOptions &options)
+{
+    undo.onMoment([&options](InstallUndo::Moment m, const QString &) {
+        switch (m) {
+        case InstallUndo::Moment::CopyWritten:
+            return reached(options, InstallStage::CopyWritten);
+        case InstallUndo::Moment::ModeSet:
+            return reached(options, InstallStage::CopyModeSet);
+        case InstallUndo::Moment::Linked:
+            return reached(options, InstallStage::Linked);
+        case InstallUndo::Moment::Moved:
+            return reached(options, InstallStage::Moved);
+        }
+    });
+}
+
 // Folders of a new installation: INI section, key, folder inside it.
 struct FolderEntry {
     const char *section;
@@ -569,7 +586,8 @@ QString unfinishedRun(const Prepared &p, const QString &record)
                                "it is still empty, it goes with the rest")
                     .arg(listed(reading.stopped));
     if (!reading.kept.isEmpty())
-        text += QStringLiteral(". Found at the paths of the record and kept, as they are not that run's: %1")
+        text += QStringLiteral(". Found at the paths of the record and kept, as the record does not prove them "
+                               "that run's: %1")
                     .arg(listed(reading.kept));
     if (!reading.refused.isEmpty())
         text += QStringLiteral(". Refused from the record, as it proves nothing there: %1").arg(listed(reading.refused));
@@ -611,7 +629,7 @@ QStringList filesToWrite(const Prepared &p, const InstallOptions &options, bool 
     if (options.demo) {
         if (!server)
             databases.append(dataDatabaseIn(p.folder));
-        files.append(sampleImportFile(samplesIn(p.folder)));
+        files << sampleImportFile(samplesIn(p.folder)) << InstallUndo::makingName(sampleImportFile(samplesIn(p.folder)));
         databases.append(sampleMakerDatabase(samplesIn(p.folder)));
     }
     for (const QString &d : databases)
@@ -624,7 +642,7 @@ QStringList filesToWrite(const Prepared &p, const InstallOptions &options, bool 
     if (options.demo)
         copies += demoFiles(options.demoFolder, p.folder);
     for (const Copy &c : copies)
-        files.append(c.target);
+        files << c.target << InstallUndo::makingName(c.target);
     return files;
 }
 
@@ -1246,6 +1264,7 @@ InstallResult Install(const InstallOptions &options, QString *error)
     InstallUndo undo;
     undo.onEmptyFileMade([&](const QString &) { reached(options, InstallStage::FileMade); });
     undo.onUnrecorded([&](const QString &) { reached(options, InstallStage::Unrecorded); });
+    tellMoments(undo, options);
     if (!startRecord(undo, p, ini, false, error) || !makeFolders(undo, folder, error) ||
         !copySiteFilesInto(undo, folder, p.program, error))
         return InstallResult::Failed;
@@ -1330,6 +1349,7 @@ InstallResult InstallServer(const ServerInstallOptions &o, QString *error)
     InstallUndo undo;
     undo.onEmptyFileMade([&](const QString &) { reached(o.base, InstallStage::FileMade); });
     undo.onUnrecorded([&](const QString &) { reached(o.base, InstallStage::Unrecorded); });
+    tellMoments(undo, o.base);
     if (!startRecord(undo, p, ini, true, error) || !makeFolders(undo, p.folder, error) ||
         !copySiteFilesInto(undo, p.folder, p.program, error))
         return InstallResult::Failed;

@@ -28,6 +28,11 @@ enum class InstallStage {
     Files,          // the record of the run, the folders and the site files are written
     FileMade,       // told for each copy and database: its file is made empty and recorded, not yet filled
     Unrecorded,     // told for each folder and file: it is made, its line in the record not yet written
+    CopyWritten,    // told for each copy: its content is written under the run's own name, its mode not yet set
+    CopyModeSet,    // told for each copy: its mode is set, it is not yet synced and moved into place
+    Linked,         // told for each copy and database where a rename without replacing is refused: linked at
+                    // its name, not yet unlinked at the run's own
+    Moved,          // told for each copy and database: moved into place, its line not yet written
     StartDatabase,  // the start database is written, not yet closed
     DataDatabase,   // the demo's data database is written, not yet closed
     DemoFiles,      // the demo's pictures and documents are copied

@@ -20,6 +20,7 @@
 
 #include "data/DBTOOLS.h"
 #include "platform/db/Engine.h"
+#include "platform/win/WholeFile.h"
 
 namespace shell {
 
@@ -367,7 +368,7 @@ bool InstallUndo::makeDatabase(const QString &file, const std::function<bool(con
         return false;
     if (m_emptyFileMade)
         m_emptyFileMade(making);
-    if (!writeAll(out.get(), empty))
+    if (!writeAll(out.get(), empty) || !win::syncData(out.get(), making))
         return cannotWrite(making, errno);
     out.reset();
     if (!fill(making))
@@ -378,20 +379,49 @@ bool InstallUndo::makeDatabase(const QString &file, const std::function<bool(con
         if (pathTaken(making + suffix))
             return fail(error,
                         QStringLiteral("%1 was not closed whole: %2 is still there").arg(making, making + suffix));
-    companions = missingCompanions(file);
-    if (!note(QStringLiteral("making"), QString(), file, error))
-        return false;
-    if (::renameat2(AT_FDCWD, QFile::encodeName(making).constData(), AT_FDCWD, QFile::encodeName(file).constData(),
-                    RENAME_NOREPLACE) != 0)
-        return errno == EEXIST ? exists(file) : cannotWrite(file, errno);
-    m_files.append(file);
+    return place(making, file, QStringLiteral("database"), missingCompanions(file), error);
+}
+
+bool InstallUndo::place(const QString &making, const QString &file, const QString &kind, const QString &companions,
+                        QString *error)
+{
+    const auto cannotWrite = [&](const QString &f, int code) {
+        return fail(error, QStringLiteral("%1 cannot be written: %2").arg(f, systemReason(code)));
+    };
+    // Proven by its content before it moves: a run stopped between the move
+    // and its line leaves a file the record proves at either name.
+    Identity id;
+    {
+        Fd filled(::open(QFile::encodeName(making).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        QString hash;
+        if (!filled.valid() || !identityOf(filled.get(), QByteArray(), id) || !contentHash(filled.get(), hash))
+            return cannotWrite(making, errno);
+        if (!note(QStringLiteral("placed"),
+                  QStringLiteral("%1 %2 %3 %4 %5")
+                      .arg(identityFields(id), companions.isEmpty() ? QStringLiteral("-") : companions)
+                      .arg(id.size)
+                      .arg(id.modified, hash),
+                  file, error))
+            return false;
+    }
+    const int moved = win::moveWithoutReplacing(making, file, [&] {
+        m_files.append(file);
+        moment(Moment::Linked, file);
+    });
+    if (moved != 0)
+        return moved == EEXIST ? fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(file))
+                               : cannotWrite(file, moved);
+    if (!m_files.contains(file))
+        m_files.append(file);
+    moment(Moment::Moved, file);
     Fd placed(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     QString filled;
     if (!placed.valid() || !identityOf(placed.get(), QByteArray(), id) || !filledFields(placed.get(), filled))
         return cannotWrite(file, errno);
-    return note({{QStringLiteral("database"), identityFields(id) + QLatin1Char(' ') + companions},
-                 {QStringLiteral("filled"), filled}},
-                file, error);
+    const QString fields = kind == QLatin1String("database")
+                               ? identityFields(id) + QLatin1Char(' ') + (companions.isEmpty() ? QStringLiteral("-") : companions)
+                               : identityFields(id);
+    return note({{kind, fields}, {QStringLiteral("filled"), filled}}, file, error);
 }
 
 bool InstallUndo::noteFilled(const QString &file, QString *error)
@@ -416,25 +446,30 @@ bool InstallUndo::copyFile(const QString &source, const QString &target, QString
     const auto cannotWrite = [&](int code) {
         return fail(error, QStringLiteral("%1 cannot be written: %2").arg(target, systemReason(code)));
     };
-    const auto exists = [&] { return fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(target)); };
-    if (pathTaken(target))
-        return exists();
-    // Made empty and recorded before it gets its content, so that a run
-    // killed while copying leaves no file its record does not prove.
-    if (!note(QStringLiteral("making"), QString(), target, error))
+    const auto exists = [&](const QString &f) {
+        return fail(error, QStringLiteral("%1 exists already; it is left as it is").arg(f));
+    };
+    const QString making = makingName(target);
+    for (const QString &f : {target, making})
+        if (pathTaken(f))
+            return exists(f);
+    // Made empty under the run's own name and recorded before it gets its
+    // content; the file at the copy's name is then always the whole copy,
+    // proven by its content.
+    if (!note(QStringLiteral("making"), QString(), making, error))
         return false;
-    Fd out(::open(QFile::encodeName(target).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd out(::open(QFile::encodeName(making).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out.valid())
-        return errno == EEXIST ? exists() : cannotWrite(errno);
-    m_files.append(target);
-    unrecorded(target);
+        return errno == EEXIST ? exists(making) : cannotWrite(errno);
+    m_files.append(making);
+    unrecorded(making);
     Identity id;
     if (!identityOf(out.get(), QByteArray(), id))
         return cannotWrite(errno);
-    if (!note(QStringLiteral("copy"), identityFields(id), target, error))
+    if (!note(QStringLiteral("copy"), identityFields(id), making, error))
         return false;
     if (m_emptyFileMade)
-        m_emptyFileMade(target);
+        m_emptyFileMade(making);
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
@@ -442,22 +477,23 @@ bool InstallUndo::copyFile(const QString &source, const QString &target, QString
         if (!writeAll(out.get(), block))
             return cannotWrite(errno);
     }
+    moment(Moment::CopyWritten, making);
     // The copy gets the source's permissions, as a copy by the system does.
     struct stat from {};
     if (::fstat(in.handle(), &from) != 0 || ::fchmod(out.get(), from.st_mode & 07777) != 0)
         return cannotWrite(errno);
-    QString filled;
-    if (!filledFields(out.get(), filled))
+    moment(Moment::ModeSet, making);
+    if (!win::syncData(out.get(), making))
         return cannotWrite(errno);
     out.reset();
-    return note(QStringLiteral("filled"), filled, target, error);
+    return place(making, target, QStringLiteral("copy"), QString(), error);
 }
 
 namespace {
 
 // One line of the record.
 struct Entry {
-    QString kind;  // folder, file, database, copy
+    QString kind;  // folder, file, database, copy, placed
     QString path;  // below the installation; "." for the installation itself
     Identity id;
     QStringList companions;
@@ -531,6 +567,7 @@ bool parseRecord(const QByteArray &bytes, Record &record, QStringList &refused)
         const bool fullFilled = kind == QLatin1String("filled") && parts.size() > 4 &&
                                 stamp.match(parts.at(2)).hasMatch() && sha256.match(parts.at(3)).hasMatch();
         const int fieldCount = kind == QLatin1String("making")     ? 0
+                               : kind == QLatin1String("placed")   ? 7
                                : kind == QLatin1String("filled")   ? (fullFilled ? 4 : 2)
                                : kind == QLatin1String("database") ? 4
                                : kind == QLatin1String("folder") || kind == QLatin1String("file") ||
@@ -576,22 +613,52 @@ bool parseRecord(const QByteArray &bytes, Record &record, QStringList &refused)
         Entry e;
         e.kind = kind;
         e.path = path;
+        const bool placed = kind == QLatin1String("placed");
         bool ok = number.match(fields.at(0)).hasMatch() && number.match(fields.at(1)).hasMatch() &&
                   stamp.match(fields.at(2)).hasMatch();
         e.id.device = fields.at(0).toULongLong();
         e.id.inode = fields.at(1).toULongLong();
         e.id.birth = fields.at(2);
-        if (kind == QLatin1String("database") && fields.at(3) != QLatin1String("-")) {
+        if ((kind == QLatin1String("database") || placed) && fields.at(3) != QLatin1String("-")) {
             e.companions = fields.at(3).split(QLatin1Char(','));
             for (const QString &c : e.companions)
                 ok = ok && InstallUndo::databaseCompanions().contains(c);
+        }
+        if (placed) {
+            // Proven by its content, without its change time, which the
+            // move into place sets.
+            ok = ok && number.match(fields.at(4)).hasMatch() && stamp.match(fields.at(5)).hasMatch() &&
+                 sha256.match(fields.at(6)).hasMatch();
+            e.filled = true;
+            e.id.size = fields.at(4).toLongLong();
+            e.id.modified = fields.at(5);
+            e.hash = fields.at(6);
         }
         if (!ok) {
             refuse(QStringLiteral("not a line of this tool's record"));
             continue;
         }
-        record.at.insert(path, record.entries.size());
-        record.entries.append(e);
+        // A later line of a path stands in place of its earlier one.
+        const auto enter = [&record](const Entry &entry) {
+            const qsizetype i = record.at.value(entry.path, -1);
+            if (i < 0) {
+                record.at.insert(entry.path, record.entries.size());
+                record.entries.append(entry);
+                return;
+            }
+            const QStringList companions = record.entries.at(i).companions;
+            record.entries[i] = entry;
+            if (entry.companions.isEmpty())
+                record.entries[i].companions = companions;
+        };
+        if (placed) {
+            // It is at the run's own name until its move, at its own after it.
+            Entry own = e;
+            own.path = InstallUndo::makingName(path);
+            own.companions.clear();
+            enter(own);
+        }
+        enter(e);
     }
     record.headerOnly = record.entries.isEmpty() && record.making.isEmpty() && refused.size() == refusedBefore;
     return true;
@@ -697,8 +764,8 @@ Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why
         Identity opened;
         QString hash;
         same = in.valid() && identityOf(in.get(), QByteArray(), opened) && opened.inode == now.inode &&
-               opened.device == now.device && opened.changed == e.id.changed && contentHash(in.get(), hash) &&
-               hash == e.hash;
+               opened.device == now.device && (e.id.changed.isEmpty() || opened.changed == e.id.changed) &&
+               contentHash(in.get(), hash) && hash == e.hash;
     }
     if (!same) {
         why = QStringLiteral("it was changed since the run wrote it (its size, times or content differ from the "

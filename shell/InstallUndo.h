@@ -11,8 +11,11 @@
 // one), synced before the file gets its content. Once the run has written a
 // copy or a database for the last time, a "filled" line holds its size,
 // modification and change time and a SHA-256 of its content: the file is the
-// run's only while all of them are. A run killed anywhere leaves a record
-// that proves what it made, and the way out removes only that.
+// run's only while all of them are. A copy or database is filled under a name
+// of the run's own and moved into place without replacing anything; a
+// "placed" line before the move proves its content at either name. A run
+// killed anywhere leaves a record that proves what it made, and the way out
+// removes only that.
 
 #include <QString>
 #include <QStringList>
@@ -60,8 +63,9 @@ public:
     // size, times and content go to the record.
     bool noteFilled(const QString &file, QString *error);
 
-    // Copies `source` to the new file `target`; `error` names the file that
-    // failed: the source that cannot be read, or the target.
+    // Copies `source` to the new file `target`, filled under the run's own
+    // name for it and moved into place; `error` names the file that failed:
+    // the source that cannot be read, or the target.
     bool copyFile(const QString &source, const QString &target, QString *error);
 
     // Told after the empty file of a copy or a database is made and
@@ -69,6 +73,12 @@ public:
     void onEmptyFileMade(std::function<void(const QString &)> told) { m_emptyFileMade = std::move(told); }
     // Told after a folder or file is made, before its line is written.
     void onUnrecorded(std::function<void(const QString &)> told) { m_unrecorded = std::move(told); }
+    // Instants inside the making of a copy or database (a test stops the run
+    // there): its content written, its mode set, linked at its name while
+    // still at the run's own (where a rename without replacing is refused),
+    // moved into place before its line.
+    enum class Moment { CopyWritten, ModeSet, Linked, Moved };
+    void onMoment(std::function<void(Moment, const QString &)> told) { m_moment = std::move(told); }
 
     // The run succeeded: nothing is removed.
     void keep() { m_keep = true; }
@@ -86,6 +96,16 @@ private:
         if (m_unrecorded)
             m_unrecorded(path);
     }
+    void moment(Moment m, const QString &path)
+    {
+        if (m_moment)
+            m_moment(m, path);
+    }
+    // Moves the filled file `making` to `file`, never over anything: its
+    // content proof is recorded first, good at either name, then its line
+    // under `file` as `kind`, with the database's `companions`.
+    bool place(const QString &making, const QString &file, const QString &kind, const QString &companions,
+               QString *error);
 
     QStringList m_dirs;
     QStringList m_files;
@@ -96,6 +116,7 @@ private:
     QList<QStringList> m_waiting;
     std::function<void(const QString &)> m_emptyFileMade;
     std::function<void(const QString &)> m_unrecorded;
+    std::function<void(Moment, const QString &)> m_moment;
 };
 
 // A file, folder or link of that path, a dangling link included.

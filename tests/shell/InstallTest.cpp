@@ -16,6 +16,8 @@
 
 #include "data/DataSchema.h"
 #include "platform/db/Engine.h"
+#include "platform/win/WholeFile.h"
+#include "shell/InstallUndo.h"
 #include "shell/Passwords.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderContents.h"
@@ -648,6 +650,7 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         const char *kept = "";  // in what the way out keeps or refuses
         bool fresh = false;     // the installation folder is missing before the run
         const char *made = "";  // the stop comes once the run has made this path
+        bool noReplaceRefused = false;  // the file system refuses a rename's no-replace flag
     };
     const auto replace = [](const char *file, const char *bytes) {
         return [file, bytes](const QString &inst, const QString &) {
@@ -755,14 +758,32 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
          sameSizeAndTimes("symbole/SYM1.jpg"), "symbole/SYM1.jpg: it was changed since the run wrote it"},
         {"a folder made, its line not yet written", false, true, InstallStage::Unrecorded, {}, "", false, "symbole"},
         {"a copy made, its line not yet written", false, true, InstallStage::Unrecorded, {}, "", false,
-         "symbole/SYM1.jpg"},
+         "symbole/SYM1.jpg.unfinished"},
         {"a database made under the run's own name, its line not yet written", false, false,
          InstallStage::Unrecorded, {}, "", false, "db/Meravo.mdb.unfinished"},
         {"a sample folder made, its line not yet written", true, true, InstallStage::Unrecorded, {}, "", false,
          "beispiele"},
         {"a copy made, its line not yet written, and written since", false, true, InstallStage::Unrecorded,
-         put("symbole/SYM1.jpg", "Bild des Hauses\n"), "symbole/SYM1.jpg: the run stopped while making it", false,
-         "symbole/SYM1.jpg"},
+         put("symbole/SYM1.jpg.unfinished", "Bild des Hauses\n"),
+         "symbole/SYM1.jpg.unfinished: the run stopped while making it", false, "symbole/SYM1.jpg.unfinished"},
+        {"a copy's content written", false, true, InstallStage::CopyWritten, {}, "", false,
+         "symbole/logo.gif.unfinished"},
+        {"a copy's content written, then a file written at the copy's name", false, true, InstallStage::CopyWritten,
+         put("symbole/logo.gif", "Logo des Hauses\n"), "", false, "symbole/logo.gif.unfinished"},
+        {"a copy's mode set", false, true, InstallStage::CopyModeSet, {}, "", false, "symbole/logo.gif.unfinished"},
+        {"a copy's mode set, then a file written at the copy's name", false, true, InstallStage::CopyModeSet,
+         put("symbole/logo.gif", "Logo des Hauses\n"), "", false, "symbole/logo.gif.unfinished"},
+        {"a database moved into place, its line not yet written", false, false, InstallStage::Moved, {}, "", false,
+         "db/Meravo.mdb"},
+        {"a copy moved into place, its line not yet written", false, true, InstallStage::Moved, {}, "", false,
+         "symbole/logo.gif"},
+        {"a copy moved into place, its line not yet written, and written over since", false, true,
+         InstallStage::Moved, put("symbole/logo.gif", "Logo des Hauses\n"),
+         "symbole/logo.gif: it was changed since the run wrote it", false, "symbole/logo.gif"},
+        {"a database linked at its name, not yet unlinked at the run's own", false, false, InstallStage::Linked, {},
+         "", false, "db/Meravo.mdb", true},
+        {"a copy linked at its name, not yet unlinked at the run's own", false, true, InstallStage::Linked, {}, "",
+         false, "symbole/logo.gif", true},
         {"a record cut short", false, true, InstallStage::DemoFiles,
          [](const QString &inst, const QString &outside) {
              QFile f(shell::UnfinishedInstallRecord(inst));
@@ -773,6 +794,7 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
     };
     const auto install = [this](const Case &c, const std::function<void(shell::InstallStage)> &hook) {
         QString error;
+        win::setNoReplaceRenameRefused(c.noReplaceRefused);
         shell::InstallOptions o = options(c.demo);
         o.stageReached = hook;
         if (!c.server)
@@ -914,6 +936,61 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
     }
 }
 
+// A file system that refuses a rename's no-replace flag (NFS): the run moves
+// its files by a link and an unlink instead, and still never over a file put
+// at a name meanwhile.
+TEST_F(InstallTest, ARenameThatRefusesItsNoReplaceFlagIsMadeByALinkAndReplacesNothing)
+{
+    struct Case {
+        const char *name;
+        bool demo;
+        const char *planted;  // put at its name once the run has made the file under its own ("" = none)
+    };
+    const Case cases[] = {
+        {"a file install", false, ""},
+        {"a demo install", true, ""},
+        {"a database planted at its name", false, "db/Meravo.mdb"},
+        {"a picture planted at its name", true, "symbole/logo.gif"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QByteArray> before = folderWithOwnFile();
+        const QString planted = installation() + QLatin1Char('/') + QLatin1String(c.planted);
+        shell::InstallOptions o = options(c.demo);
+        o.stageReached = [&](shell::InstallStage stage) {
+            if (*c.planted && stage == shell::InstallStage::FileMade &&
+                QFileInfo::exists(shell::InstallUndo::makingName(planted)) && !QFileInfo::exists(planted)) {
+                QFile f(planted);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("Sicherung\n");
+            }
+        };
+        win::setNoReplaceRenameRefused(true);
+        QString error;
+        const shell::InstallResult result = shell::Install(o, &error);
+        win::setNoReplaceRenameRefused(false);
+        DBTOOLS::CloseDB();
+        const QMap<QString, QByteArray> after = testsupport::folderContents(installation());
+        if (!*c.planted) {
+            EXPECT_EQ(result, shell::InstallResult::Made) << error.toStdString();
+            EXPECT_TRUE(after.contains(QStringLiteral("/db/Meravo.mdb")));
+            EXPECT_EQ(after.value(QStringLiteral("/notizen.txt")), before.value(QStringLiteral("/notizen.txt")));
+            for (const QString &name : after.keys())
+                EXPECT_FALSE(name.endsWith(QLatin1String(".unfinished"))) << name.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result, shell::InstallResult::Failed);
+        EXPECT_TRUE(error.contains(QStringLiteral("%1 exists already; it is left as it is").arg(planted)))
+            << error.toStdString();
+        QMap<QString, QByteArray> expected = before;
+        expected.insert(QLatin1Char('/') + QLatin1String(c.planted), "Sicherung\n");
+        for (QString at = QFileInfo(QLatin1String(c.planted)).path(); at != QLatin1String(".");
+             at = QFileInfo(at).path())
+            expected.insert(QLatin1Char('/') + at, "<dir>");
+        EXPECT_EQ(after, expected);
+    }
+}
+
 // A full disk: a database whose log cannot be moved into it when it is
 // closed, and a last step whose opening of a new database cannot write
 // beside it. The run fails with the engine's reason, and the folder is as
@@ -928,6 +1005,7 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         const char *database;  // whose file may no longer grow from that stage on ("" = none)
         const char *says;
         rlim_t limit = 0;      // without a database: how far any file may grow from that stage on
+        const char *syncFails = "";  // instead: the file whose sync fails from that stage on
     };
     const Case cases[] = {
         {"the start database's close", false, InstallStage::StartDatabase, "db/Meravo.mdb.unfinished",
@@ -940,6 +1018,13 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
         // The INI file is cut within its text, which its writer holds back
         // until the end.
         {"the INI file's write", true, InstallStage::BeforeIni, "", "Meravo.INI cannot be written: File too large", 200},
+        // A share that tells its write error only at the sync.
+        {"the INI file's sync", true, InstallStage::BeforeIni, "", "Meravo.INI cannot be written: Input/output error",
+         0, "/Meravo.INI"},
+        {"the empty database's sync", false, InstallStage::Files, "",
+         "db/Meravo.mdb.unfinished cannot be written: Input/output error", 0, "/db/Meravo.mdb.unfinished"},
+        {"a copy's sync", true, InstallStage::Files, "",
+         "symbole/logo.gif cannot be written: Input/output error", 0, "/symbole/logo.gif.unfinished"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -954,7 +1039,10 @@ TEST_F(InstallTest, AFullDiskFailsTheRunWithItsReasonAndLeavesTheFolderAsItWas)
                 return QString::number(int(result)) + QLatin1Char(' ') + error;
             },
             [&](InstallStage stage) {
-                if (stage == c.stage) {
+                if (stage == c.stage && *c.syncFails) {
+                    const QString fails = QLatin1String(c.syncFails);
+                    win::setSyncFailure([fails](const QString &file) { return file.endsWith(fails) ? EIO : 0; });
+                } else if (stage == c.stage) {
                     // From here no file grows past its size: a disk that is full.
                     const QString file = path("inst/") + QLatin1String(c.database);
                     const rlim_t size = QLatin1String(c.database).isEmpty() ? c.limit : rlim_t(QFileInfo(file).size());
