@@ -4,7 +4,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -95,6 +99,48 @@ bool opensUnchanged(const QString &path)
         return false;
     const QByteArray head = f.read(20);
     return head.size() == 20 && head.startsWith(QByteArray("SQLite format 3\0", 16)) && head.endsWith("\2\2");
+}
+
+// Takes the older version's database `file` of `oldDir` over into `newDir`
+// under the same name, never over a file there. A database whose log holds
+// committed rows is copied with its log (never its shared-memory file) into
+// a folder of the program's own and opened there, so that the engine takes
+// the log in without writing beside the older file. The result is written
+// under a name of its own and moved into place. False with the reason;
+// `taken` tells that a file of that name came first.
+bool takeOverDatabase(const QDir &oldDir, const QDir &newDir, const QString &file, bool &taken, QString &reason)
+{
+    taken = false;
+    QString source = oldDir.filePath(file);
+    QTemporaryDir work;
+    if (QFileInfo::exists(source + QStringLiteral("-wal"))) {
+        if (!work.isValid()) {
+            reason = work.errorString();
+            return false;
+        }
+        const QString copy = work.filePath(QStringLiteral("copy.mdb"));
+        const QString merged = work.filePath(QStringLiteral("merged.mdb"));
+        db::ErrorList errors;
+        if (!win::copyWholeFile(source, copy, &reason) ||
+            !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason))
+            return false;
+        if (!db::compactDatabaseFile(copy, merged, errors)) {
+            reason = errors.description();
+            return false;
+        }
+        source = merged;
+    }
+    const QString target = newDir.filePath(file);
+    const QString making = target + QStringLiteral(".unfinished");
+    if (!win::copyWholeFile(source, making, &reason))
+        return false;
+    const int code = win::moveWithoutReplacing(making, target);
+    if (code == 0)
+        return true;
+    QFile::remove(making);
+    taken = code == EEXIST;
+    reason = QString::fromLocal8Bit(std::strerror(code));
+    return false;
 }
 
 void fillClinic(const db::Recordset &rs)
@@ -470,7 +516,12 @@ bool EnsureStartDatabase()
                     // A failed copy leaves nothing in folder 1, so that a later
                     // start takes the file over again.
                     QString reason;
-                    if (!win::copyWholeFile(oldDir.filePath(files.at(i)), newDir.filePath(files.at(i)), &reason))
+                    bool taken = false;
+                    if (takeOverDatabase(oldDir, newDir, files.at(i), taken, reason))
+                        continue;
+                    if (taken)
+                        kept << files.at(i);
+                    else
                         box(QStringLiteral("Fehler beim kopieren der Datei : ") + files.at(i) +
                                 QStringLiteral("\r\n\r\n") + reason,
                             ui::Information | ui::OkOnly);

@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <functional>
 
+#include <sqlite3.h>
+
 #include "platform/ui/DocumentOpener.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/ISQL.h"
@@ -13,6 +15,7 @@
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/MainShellFixture.h"
 #include "tests/support/CutWrite.h"
+#include "tests/support/FolderContents.h"
 
 namespace {
 
@@ -137,6 +140,48 @@ TEST_F(MigrationTest, OldDatabasesAreTakenOverWithoutOverwritingAny)
         EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
         c.expect();
     }
+}
+
+// An older program ended by a crash leaves rows committed only to its
+// database's log: the copy in folder 1 holds them, and the older folder is
+// not touched (no shared-memory file made there).
+TEST_F(MigrationTest, RowsOnlyInAnOlderDatabasesLogAreTakenOverAndTheOlderFolderIsUntouched)
+{
+    olderInstallation(path("alt/"));
+    writeFile("alt/meravo40.mdb", "40");
+    QDir().mkpath(path("scratch"));
+    const QByteArray scratch = QFile::encodeName(path("scratch/Sonder.mdb"));
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(scratch.constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE Liste(Name TEXT); INSERT INTO Liste VALUES('im Hauptteil');"
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO Liste VALUES('nur im Log 1'); INSERT INTO Liste VALUES('nur im Log 2');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The files as a crash leaves them, the connection still open.
+    ASSERT_TRUE(QFile::copy(path("scratch/Sonder.mdb"), path("alt/Sonder.mdb")));
+    ASSERT_TRUE(QFile::copy(path("scratch/Sonder.mdb-wal"), path("alt/Sonder.mdb-wal")));
+    sqlite3_close(h);
+    const auto older = testsupport::folderContents(path("alt"));
+    ASSERT_GT(older.value(QStringLiteral("/Sonder.mdb-wal")).size(), 0);
+
+    testsupport::resetServices();
+    EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(filesIn("db"), (QStringList{"Meravo.mdb", "Sonder.mdb"}));
+    EXPECT_EQ(testsupport::folderContents(path("alt")), older);
+
+    QStringList names;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path("db/Sonder.mdb")).constData(), &h, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT Name FROM Liste ORDER BY Name", -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(h);
+    EXPECT_EQ(names, (QStringList{"im Hauptteil", "nur im Log 1", "nur im Log 2"}));
 }
 
 // The shell's writers with an older file in place, each under a size limit
