@@ -58,6 +58,13 @@ QString cannotWrite(const QString &file, const QString &why)
     return QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(file, why);
 }
 
+// A print to a PDF file that ends before its first page writes no file:
+// that is a failure, not a print done.
+QString noPage(const QString &file)
+{
+    return QStringLiteral("Die Datei %1 wurde nicht geschrieben: es gibt keine Seite zu drucken").arg(file);
+}
+
 QString cannotWritePreview(const QString &file, const QString &why)
 {
     return QStringLiteral("Die Vorschaudatei %1 kann nicht geschrieben werden: %2").arg(file, why);
@@ -917,8 +924,12 @@ bool Engine::closeOutput()
     }
     out.pdf.reset();
     if (out.pdfFile) {
-        if (out.failed || out.pages == 0) {
+        if (out.failed) {
             out.pdfFile->cancel();
+        } else if (out.pages == 0) {
+            out.pdfFile->cancel();
+            written = false;
+            m_exprError = noPage(out.pdfFile->path());
         } else if (!out.pdfFile->commit()) {
             written = false;
             m_exprError = cannotWrite(out.pdfFile->path(), out.pdfFile->reason());
@@ -1007,6 +1018,12 @@ qint32 Engine::printEnd(qint32 job, qint32 flags)
     }
     m_pageOpen = false;
     bool failed = m_output && m_output->failed && m_abortCode != UserAbort;
+    // Stopped before its first page, a print to a PDF file made none.
+    if (!discard && !m_output && m_printOptionStrings.value(2).trimmed().toUpper() == QLatin1String("PDF")) {
+        failed = true;
+        m_exprError = noPage(joinPath(exportParameter(m_job, QStringLiteral("PDF"), QStringLiteral("Export.Path")),
+                                      exportParameter(m_job, QStringLiteral("PDF"), QStringLiteral("Export.File"))));
+    }
     // A file that could not be written whole fails the print, even when every
     // page was made.
     if (!closeOutput() && !failed) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "platform/report/Designer.h"
 #include "platform/report/Engine.h"
 #include "platform/report/LayoutFile.h"
+#include "platform/report/ProgressBox.h"
 #include "platform/report/ReportTypes.h"
 #include "tests/support/CutWrite.h"
 
@@ -142,6 +144,36 @@ TEST_F(ReportFiles, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
     };
     for (const testsupport::CutWriter &writer : writers)
         testsupport::expectEveryCutRefused(writer);
+}
+
+// A print to a PDF file stopped before its first page writes no file: its
+// end is told as failed, not done, and an older file of that name stays.
+TEST_F(ReportFiles, APrintToAPdfFileWithNoPageFailsAndKeepsTheOlderFile)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older file" : "no older file");
+        const QString pdf = files(QStringLiteral("leer.pdf"));
+        QFile::remove(pdf);
+        if (older)
+            ASSERT_TRUE(testsupport::putFile(pdf, "%PDF-older"));
+        const auto before = testsupport::folderContents(files(QString()));
+        report::Engine engine;
+        const qint32 job = engine.jobOpen(0);
+        engine.setExportParameter(job, QStringLiteral("PDF"), QStringLiteral("Export.File"), pdf);
+        ASSERT_EQ(engine.printStart(job, report::KindCard, layoutPath(), report::ModePrinter, true, nullptr,
+                                    QStringLiteral("Leer")),
+                  report::Ok);
+        engine.printSetOptionString(job, 2, QStringLiteral("PDF"));
+        ASSERT_NE(engine.progressBox(), nullptr);
+        engine.progressBox()->Abbrechen->click();
+        EXPECT_NE(engine.print(job), report::Ok);
+        EXPECT_NE(engine.printEnd(job, 0), report::Ok);
+        EXPECT_TRUE(engine.expressionError(job).contains(QStringLiteral("keine Seite zu drucken")))
+            << engine.expressionError(job).toStdString();
+        EXPECT_TRUE(engine.expressionError(job).contains(pdf)) << engine.expressionError(job).toStdString();
+        engine.jobClose(job);
+        EXPECT_EQ(testsupport::folderContents(files(QString())), before);
+    }
 }
 
 // A print that is discarded writes nothing: the older preview stays.
