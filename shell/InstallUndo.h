@@ -50,7 +50,7 @@ public:
     // For a database file: made as an empty database of the engine under
     // the run's own name for it (makingName), and recorded, before `fill`
     // opens it there, fills it and closes it. Once its companions are gone
-    // it is renamed to `file`, never over anything, and recorded under that
+    // it is moved to `file`, never over anything, and recorded under that
     // name, filled. Its journal and shared-memory companions that did not
     // exist before the step go with it.
     bool makeDatabase(const QString &file, const std::function<bool(const QString &at)> &fill, QString *error);
