@@ -270,8 +270,17 @@ public:
     void fail(int rc, bool opening = false) const
     {
         errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening));
-        if (rc == SQLITE_CONSTRAINT_COMMITHOOK)
+        if (rc == SQLITE_READONLY_DBMOVED)
+            noteMovedWrite();
+        if (rc == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_READONLY_DBMOVED)
             tellRefusedCommit();
+    }
+    // A file in rollback mode refuses a write itself once it is gone from
+    // its path, before any commit: told as the commit hook tells it.
+    void noteMovedWrite() const
+    {
+        if (const char *moved = movedFile(); moved && m_refusedFile.isEmpty())
+            m_refusedFile = QString::fromUtf8(moved);
     }
     // A commit refused because a file of the connection is gone: the error
     // names the file and the program's handler hears of it.
@@ -1535,7 +1544,9 @@ DbError sqliteError(int resultCode, const QString &message, bool opening)
                     QStringLiteral("You cannot add or change a record because a related record is required.") +
                         detail);
     case SQLITE_CONSTRAINT_COMMITHOOK:
-        // The only commit hook refuses a commit when a database file is gone.
+    case SQLITE_READONLY_DBMOVED:
+        // The only commit hook refuses a commit when a database file is gone;
+        // a file in rollback mode refuses the write itself.
         return make(err::FileNotFound, fileGoneText(QString()));
     case SQLITE_CONSTRAINT_CHECK:
         return make(err::ValidationRule,
