@@ -16,9 +16,9 @@
 
 #include "data/DataSchema.h"
 #include "platform/db/Engine.h"
-#include "platform/db/FileSystemKind.h"
 #include "shell/Passwords.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ProgramOnTerminal.h"
 #include "util/VBToolsProfile.h"
@@ -1214,12 +1214,10 @@ TEST_F(InstallTest, TheDemoInstallationMakesEveryDatabaseInTheJournalOfItsFileSy
     };
     for (const Case &c : {Case{"network", "\1\1"}, Case{"local", "\2\2"}}) {
         SCOPED_TRACE(c.kind);
-        const QByteArray old = qgetenv(db::kFileSystemKindVariable);
-        qputenv(db::kFileSystemKindVariable, c.kind);
+        const testsupport::FileSystemIs kind(c.kind);
         const QString folder = path("inst-") + QLatin1String(c.kind);
         const ToolRun run = runTool({folder, QStringLiteral("--demo")}, path("config-") + QLatin1String(c.kind),
                                     QStringLiteral("Anfang-12"));
-        qputenv(db::kFileSystemKindVariable, old);
         ASSERT_TRUE(run.exited);
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         QStringList databases;
@@ -1230,9 +1228,7 @@ TEST_F(InstallTest, TheDemoInstallationMakesEveryDatabaseInTheJournalOfItsFileSy
         EXPECT_TRUE(databases.contains(folder + QStringLiteral("/db/Meravo50.mdb"))) << databases.join(' ').toStdString();
         for (const QString &file : databases) {
             EXPECT_TRUE(file.endsWith(QLatin1String(".mdb"))) << "no journal or log is left: " << file.toStdString();
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-            EXPECT_EQ(f.read(20).mid(18, 2), c.header) << file.toStdString();
+            EXPECT_EQ(testsupport::journalHeaderOf(file), c.header) << file.toStdString();
         }
     }
 }

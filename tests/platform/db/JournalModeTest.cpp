@@ -13,34 +13,15 @@
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/LinkedTables.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/FileSystemKindSeam.h"
 
 namespace {
 
-// Sets the seam's kind for its lifetime.
-class FileSystemIs {
-public:
-    explicit FileSystemIs(const char *kind)
-        : m_had(qEnvironmentVariableIsSet(db::kFileSystemKindVariable)), m_old(qgetenv(db::kFileSystemKindVariable))
-    {
-        qputenv(db::kFileSystemKindVariable, kind);
-    }
-    ~FileSystemIs()
-    {
-        if (m_had)
-            qputenv(db::kFileSystemKindVariable, m_old);
-        else
-            qunsetenv(db::kFileSystemKindVariable);
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::FileSystemIs;
 
 class JournalModeTest : public SqliteFixture {
 protected:
-    // Header bytes 18 and 19: "\1\1" rollback journal, "\2\2" write-ahead log.
-    static QByteArray headerMode(const QString &file) { return bytesOf(file).mid(18, 2); }
+    static QByteArray headerMode(const QString &file) { return testsupport::journalHeaderOf(file); }
     static bool hasLogs(const QString &file)
     {
         return QFile::exists(file + QStringLiteral("-wal")) || QFile::exists(file + QStringLiteral("-shm"));
