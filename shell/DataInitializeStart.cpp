@@ -14,6 +14,7 @@
 #include "data/SQLDefinition.h"
 #include "framework/MainWindowService.h"
 #include "platform/db/Compact.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/MessageService.h"
@@ -88,10 +89,11 @@ bool isSqliteFile(const QString &path)
 
 // Whether the open for writing leaves the file as it is: a database already
 // in WAL mode (header bytes 18 and 19) with no log beside it that a close
-// would write back.
+// would write back, on a local file system (on a share the open switches it
+// to the rollback journal).
 bool opensUnchanged(const QString &path)
 {
-    if (QFile::exists(path + QStringLiteral("-wal")))
+    if (QFile::exists(path + QStringLiteral("-wal")) || db::onNetworkFileSystem(path))
         return false;
     // Magic and mode from one unbuffered read of the header's start.
     QFile f(path);

@@ -20,6 +20,7 @@
 
 #include "data/DBTOOLS.h"
 #include "platform/db/Engine.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/win/WholeFile.h"
 
 namespace shell {
@@ -168,6 +169,20 @@ QByteArray emptyDatabase()
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
+    return bytes;
+}
+
+// The empty database for `file` in the journal mode of its file system:
+// header bytes 18 and 19 say write-ahead log (2) on a local one and rollback
+// journal (1) on a share, as a database the program makes there has it.
+QByteArray emptyDatabaseFor(const QString &file)
+{
+    QByteArray bytes = emptyDatabase();
+    if (bytes.size() >= 20) {
+        const char mode = db::onNetworkFileSystem(file) ? 1 : 2;
+        bytes[18] = mode;
+        bytes[19] = mode;
+    }
     return bytes;
 }
 
@@ -346,7 +361,7 @@ bool InstallUndo::makeDatabase(const QString &file, const std::function<bool(con
     for (const QString &f : {file, making})
         if (pathTaken(f))
             return exists(f);
-    const QByteArray empty = emptyDatabase();
+    const QByteArray empty = emptyDatabaseFor(file);
     if (empty.isEmpty())
         return fail(error, QStringLiteral("%1 cannot be made: the engine made no empty database: %2")
                                .arg(file, db::engine().errors().description()));

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
 
 namespace db {
@@ -226,14 +227,16 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
     }
     sqlite3_close_v2(h);
 
-    // The copy keeps its journal as the program's files do (write-ahead log),
-    // so that it opens like any database the program made.
+    // The copy keeps its journal as the program's files do (write-ahead log,
+    // or the rollback journal on a share), so that it opens like any
+    // database the program made there.
     sqlite3 *copy = nullptr;
     rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(copy);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(copy, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        rc = onNetworkFileSystem(target) ? useRollbackJournal(copy, "main")
+                                         : sqlite3_exec(copy, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK) {
         errors.set(sqliteError(rc, QStringLiteral("the copy cannot be prepared"), true));

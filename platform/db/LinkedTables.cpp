@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/db/FileSystemKind.h"
+
 namespace db {
 
 namespace {
@@ -30,6 +32,31 @@ bool attached(Database &database, const QString &schema)
     return false;
 }
 
+// A file on a share is opened by itself first: one in WAL mode is switched
+// to the rollback journal there, or refused while another connection holds
+// it, before the attached schema reads it.
+bool openAloneOnShare(const QString &file)
+{
+    std::unique_ptr<Database> alone = engine().openDatabase(file);
+    if (!alone)
+        return false;
+    alone->close();
+    return true;
+}
+
+// The attached file's schema uses the rollback journal before its first use;
+// when it cannot, the file is detached again and refused.
+bool rollbackJournalFor(Database &database, const QString &schema, const QString &file)
+{
+    // Read first: unread, the file's mode is not known and the switch would do nothing.
+    if (database.execute(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema), dbSQLPassThrough) &&
+        database.execute(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema), dbSQLPassThrough))
+        return true;
+    database.execute(QStringLiteral("DETACH DATABASE %1").arg(schema), dbSQLPassThrough);
+    engine().errorList().set(err::CannotOpenFile, walOnShareRefusal(file), QStringLiteral("Link"));
+    return false;
+}
+
 }  // namespace
 
 bool linkTables(Database &database, const QString &file, const QString &schema, const QList<TableLink> &links)
@@ -42,8 +69,14 @@ bool linkTables(Database &database, const QString &file, const QString &schema, 
                                  QStringLiteral("Link"));
         return false;
     }
-    if (!attached(database, schema) &&
+    const bool attach = !attached(database, schema);
+    const bool onShare = attach && onNetworkFileSystem(file);
+    if (onShare && !openAloneOnShare(file))
+        return false;
+    if (attach &&
         !database.execute(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(literal(file), schema), dbSQLPassThrough))
+        return false;
+    if (onShare && !rollbackJournalFor(database, schema, file))
         return false;
     for (const TableLink &l : links) {
         if (!database.execute(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%3").arg(l.first, schema, l.second),

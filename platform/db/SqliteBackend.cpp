@@ -19,6 +19,7 @@
 
 #include "platform/db/EngineState.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/db/JetRewriter.h"
 #include "platform/db/LiteralParameters.h"
 #include "platform/db/RowRecordset.h"
@@ -269,8 +270,17 @@ public:
     void fail(int rc, bool opening = false) const
     {
         errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening));
-        if (rc == SQLITE_CONSTRAINT_COMMITHOOK)
+        if (rc == SQLITE_READONLY_DBMOVED)
+            noteMovedWrite();
+        if (rc == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_READONLY_DBMOVED)
             tellRefusedCommit();
+    }
+    // A file in rollback mode refuses a write itself once it is gone from
+    // its path, before any commit: told as the commit hook tells it.
+    void noteMovedWrite() const
+    {
+        if (const char *moved = movedFile(); moved && m_refusedFile.isEmpty())
+            m_refusedFile = QString::fromUtf8(moved);
     }
     // A commit refused because a file of the connection is gone: the error
     // names the file and the program's handler hears of it.
@@ -1392,32 +1402,61 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         conn->close();
         return nullptr;
     };
+    auto refuseWalOnShare = [&] {
+        errors.set(err::CannotOpenFile, walOnShareRefusal(path), kSource);
+        conn->close();
+        return nullptr;
+    };
     // Read before anything is written: a foreign, damaged or locked file
     // fails here and stays untouched.
     int rc = SQLITE_OK;
-    if (exclusive)
+    const bool onShare = onNetworkFileSystem(path);
+    // On a share the first read holds the file alone, so that a file in WAL
+    // mode is read with no shared-memory index and only while no other
+    // connection has it open.
+    const bool aloneFirst = onShare && !request.readOnly && !request.create;
+    if (exclusive || aloneFirst)
         rc = sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((rc & 0xFF) == SQLITE_BUSY && aloneFirst && headerInWalMode(path))
+        return refuseWalOnShare();
     if (rc == SQLITE_OK && exclusive && !request.readOnly)
         rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     // The check reads the whole file (over the network where workstations
     // share it), so it runs once per file and run; it always runs before
-    // switching to WAL, which writes the file header.
+    // switching the journal, which writes the file header.
     // The check compares index entries with their collation: register it first.
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(h);
     const QString checkKey = fileStateKey(conn->key);
-    const bool toWal = rc == SQLITE_OK && !request.readOnly && !inWalMode(h);
-    if (rc == SQLITE_OK && (toWal || checkKey.isEmpty() || !checkedFiles().contains(checkKey)))
+    // Only a file made here on a local file system gets WAL; a file in
+    // rollback mode keeps it, and one in WAL mode on a share leaves it.
+    const bool toWal = rc == SQLITE_OK && request.create && !onShare;
+    const bool toRollback = rc == SQLITE_OK && aloneFirst && inWalMode(h);
+    const bool madeOnShare = rc == SQLITE_OK && request.create && onShare;
+    const bool switching = toWal || toRollback || madeOnShare;
+    if (rc == SQLITE_OK && (switching || checkKey.isEmpty() || !checkedFiles().contains(checkKey)))
         rc = quickCheck(h);
     if (rc == SQLITE_OK && toWal)
         rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    // Switching to WAL wrote the header: the state checked is the one now.
+    if (rc == SQLITE_OK && toRollback)
+        rc = useRollbackJournal(h, "main");
+    // A file made on a share keeps the rollback journal; its header is
+    // written now, as the switch to WAL writes it elsewhere, so that even a
+    // database left without tables opens again.
+    if (rc == SQLITE_OK && madeOnShare)
+        rc = sqlite3_exec(h, "PRAGMA user_version=0", nullptr, nullptr, nullptr);
+    if ((rc & 0xFF) == SQLITE_BUSY && toRollback)
+        return refuseWalOnShare();
+    if (rc == SQLITE_OK && aloneFirst && !exclusive)
+        rc = sqlite3_exec(h, "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
+    // Switching the journal wrote the header: the state checked is the one now.
     if (rc == SQLITE_OK)
-        checkedFiles().insert(toWal ? fileStateKey(conn->key) : checkKey);
-    // The log is opened by the first read in WAL mode.
-    if (rc == SQLITE_OK && toWal)
+        checkedFiles().insert(switching ? fileStateKey(conn->key) : checkKey);
+    // The log is opened by the first read in WAL mode; after the switch
+    // back to normal locking, the next read lets the file go.
+    if (rc == SQLITE_OK && (toWal || aloneFirst))
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return failOpen(rc);
@@ -1505,7 +1544,9 @@ DbError sqliteError(int resultCode, const QString &message, bool opening)
                     QStringLiteral("You cannot add or change a record because a related record is required.") +
                         detail);
     case SQLITE_CONSTRAINT_COMMITHOOK:
-        // The only commit hook refuses a commit when a database file is gone.
+    case SQLITE_READONLY_DBMOVED:
+        // The only commit hook refuses a commit when a database file is gone;
+        // a file in rollback mode refuses the write itself.
         return make(err::FileNotFound, fileGoneText(QString()));
     case SQLITE_CONSTRAINT_CHECK:
         return make(err::ValidationRule,

@@ -1,7 +1,9 @@
 #pragma once
 
 // The SQLite backend: database files stand in for the file engine's databases.
-// Each connection gets WAL, a busy timeout, the file engine's text functions,
+// A file made on a local file system gets WAL and one on a share the rollback
+// journal (see FileSystemKind.h); a file in rollback mode keeps it. Each
+// connection gets a busy timeout, the file engine's text functions,
 // a LIKE with "*", "?", "#" and "[...]", the case-insensitive collation
 // JETNOCASE and the catalogue view MSysObjects(Name, Type, Flags), the view
 // made when a statement first names it.

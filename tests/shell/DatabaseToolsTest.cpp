@@ -19,6 +19,7 @@
 #include "shell/DBWechsel.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/ShellWindowFixture.h"
+#include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FocusReturn.h"
 
 namespace {
@@ -207,6 +208,30 @@ TEST_F(DatabaseToolsTest, PrintCopyGoesIntoTheChosenFolder)
     EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(path("stick/DATEN/MERAVO.mdb")));
     // The current database stayed open.
     EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+}
+
+// On a network file system the export and the print database are made with
+// the rollback journal, and the export opens as the current database there.
+TEST_F(DatabaseToolsTest, OnANetworkFileSystemExportAndPrintCopyUseTheRollbackJournal)
+{
+    const testsupport::FileSystemIs network("network");
+    DBExport form;
+    form.NeueDateiTxt->setText(QStringLiteral("Kopie"));
+    EXPECT_TRUE(form.Accept());
+    EXPECT_EQ(currentFile(), QStringLiteral("Kopie.mdb"));
+    EXPECT_EQ(text("SELECT KL_TYP FROM MV_KLINIKDATEN"), QStringLiteral("2"));
+
+    QDir().mkpath(path("stick"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+    MeravoBAS::ErstelleDruckDiskette();
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
+    EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(path("stick/DATEN/MERAVO.mdb")));
+    for (const QString &file : {path("db/Kopie.mdb"), path("stick/DATEN/MERAVO.mdb")}) {
+        EXPECT_EQ(testsupport::journalHeaderOf(file), QByteArray("\1\1")) << file.toStdString();
+        for (const char *suffix : {"-wal", "-shm"})
+            EXPECT_FALSE(QFile::exists(file + QLatin1String(suffix))) << file.toStdString() << suffix;
+    }
 }
 
 // A print database that cannot be locked for writing is not replaced, and

@@ -20,6 +20,7 @@
 #include "shell/InstallUndo.h"
 #include "shell/Passwords.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ProgramOnTerminal.h"
 #include "util/VBToolsProfile.h"
@@ -1288,3 +1289,34 @@ TEST_F(InstallTest, AnUnknownDataSourceIsSaidToBeMissingFromTheFilesLookedIn)
 }
 
 }  // namespace
+
+// meravo-install makes every database in the journal of the installation's
+// file system: on a share the rollback journal, which works there, and on a
+// local file system the write-ahead log. The kind comes through the test
+// seam that the tool inherits.
+TEST_F(InstallTest, TheDemoInstallationMakesEveryDatabaseInTheJournalOfItsFileSystem)
+{
+    struct Case {
+        const char *kind;
+        QByteArray header;  // bytes 18 and 19 of each database file
+    };
+    for (const Case &c : {Case{"network", "\1\1"}, Case{"local", "\2\2"}}) {
+        SCOPED_TRACE(c.kind);
+        const testsupport::FileSystemIs kind(c.kind);
+        const QString folder = path("inst-") + QLatin1String(c.kind);
+        const ToolRun run = runTool({folder, QStringLiteral("--demo")}, path("config-") + QLatin1String(c.kind),
+                                    QStringLiteral("Anfang-12"));
+        ASSERT_TRUE(run.exited);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QStringList databases;
+        QDirIterator it(folder, {QStringLiteral("*.mdb*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            databases << it.next();
+        EXPECT_TRUE(databases.contains(folder + QStringLiteral("/db/Meravo.mdb"))) << databases.join(' ').toStdString();
+        EXPECT_TRUE(databases.contains(folder + QStringLiteral("/db/Meravo50.mdb"))) << databases.join(' ').toStdString();
+        for (const QString &file : databases) {
+            EXPECT_TRUE(file.endsWith(QLatin1String(".mdb"))) << "no journal or log is left: " << file.toStdString();
+            EXPECT_EQ(testsupport::journalHeaderOf(file), c.header) << file.toStdString();
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "shell/MeravoBASProjekt.h"
 #include "shell/Passwords.h"
 #include "tests/shell/MainShellFixture.h"
+#include "tests/support/FileSystemKindSeam.h"
 
 namespace {
 
@@ -78,6 +79,31 @@ TEST_F(MultiProjectTest, CentralTablesAreLinkedReadOnlyAndRemoved)
     EXPECT_FALSE(DBTOOLS::CurrentDB()->execute(QStringLiteral("DELETE FROM MV_STDTEXT2"), db::dbSQLPassThrough));
     MeravoBAS::TrenneZentralTabellen();
     EXPECT_FALSE(db::isLinkedTable(*DBTOOLS::CurrentDB(), QStringLiteral("MV_STDTEXT2")));
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+}
+
+// On a network file system a central database that the program made in WAL
+// mode on a local one is switched to the rollback journal when it is
+// attached, and its tables are linked as before.
+TEST_F(MultiProjectTest, OnANetworkFileSystemTheCentralDatabaseUsesTheRollbackJournal)
+{
+    QDir().mkpath(path("zentral"));
+    shell.setFolder(14, path("zentral/"));
+    {
+        const testsupport::FileSystemIs local("local");
+        makeVersion40Database(path("zentral/Meravo40.mdb"));
+        ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_STDTEXT (STD_CODE, STD_BEZEICH) VALUES ('Z1', 'Zentral')"));
+        DBTOOLS::CloseDB();
+    }
+    ASSERT_EQ(testsupport::journalHeaderOf(path("zentral/Meravo40.mdb")), QByteArray("\2\2"));
+    const testsupport::FileSystemIs network("network");
+    makeVersion40Database(dbFile());
+
+    ASSERT_TRUE(MeravoBAS::VerbindeZentralTabellen());
+    EXPECT_EQ(text("SELECT STD_BEZEICH FROM MV_STDTEXT2"), QStringLiteral("Zentral"));
+    EXPECT_EQ(testsupport::journalHeaderOf(path("zentral/Meravo40.mdb")), QByteArray("\1\1"));
+    EXPECT_FALSE(QFile::exists(path("zentral/Meravo40.mdb-wal")));
+    MeravoBAS::TrenneZentralTabellen();
     EXPECT_FALSE(testsupport::exitRequests().requested());
 }
 

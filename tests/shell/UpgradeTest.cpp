@@ -4,6 +4,7 @@
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "tests/shell/MainShellFixture.h"
+#include "tests/support/FileSystemKindSeam.h"
 
 namespace {
 
@@ -110,6 +111,21 @@ TEST_F(UpgradeTest, Version40IsBackedUpAndBroughtToTheCurrentVersion)
     ASSERT_TRUE(QFileInfo(backup(40)).isFile());
     EXPECT_EQ(versionOf(backup(40)), 40);
     EXPECT_EQ(GAUGE::GaugeWindow(), nullptr);
+}
+
+// On a network file system the upgrade's backup is made with the rollback
+// journal, and the upgraded database keeps it.
+TEST_F(UpgradeTest, OnANetworkFileSystemTheBackupUsesTheRollbackJournal)
+{
+    const testsupport::FileSystemIs network("network");
+    makeVersion40Database(dbFile());
+    EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+    expectFullyUpgraded();
+    ASSERT_TRUE(QFileInfo(backup(40)).isFile());
+    EXPECT_EQ(versionOf(backup(40)), 40);
+    EXPECT_EQ(testsupport::journalHeaderOf(backup(40)), QByteArray("\1\1"));
+    EXPECT_EQ(testsupport::journalHeaderOf(dbFile()), QByteArray("\1\1"));
+    EXPECT_FALSE(QFile::exists(dbFile() + QStringLiteral("-wal")));
 }
 
 TEST_F(UpgradeTest, CurrentDatabaseIsLeftAlone)
