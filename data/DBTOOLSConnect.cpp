@@ -51,6 +51,16 @@ QString workgroupFile()
 // While the message of a file gone from its path shows, nothing asks again.
 bool g_tellingFileGone = false;
 
+// The watch of the current database file (see watchCurrentFile).
+QPointer<QTimer> g_watch;
+constexpr int kWatchIntervalMs = 1000;
+
+void stopWatch()
+{
+    if (g_watch)
+        g_watch->stop();
+}
+
 // The program ends as when the server can't be reached again, asking
 // nothing, since no window's work could be saved any more. The message (and
 // standard error, for an end nobody sees) names the file and the log left at
@@ -60,6 +70,7 @@ void endAfterFileGone(const QString &file, const QString &logLeft)
     if (g_tellingFileGone)
         return;
     g_tellingFileGone = true;
+    stopWatch();
     QString line = QStringLiteral("meravo: the database file %1 was removed, renamed or replaced while it was open; "
                                   "the program ends")
                        .arg(file);
@@ -84,9 +95,6 @@ void endAfterRefusedSave(const QString &database, const QString &file, const QSt
 // the current database (and of the central one attached) still names the file
 // open: a session on a file that is gone ends at once, before another program
 // that opens the path takes its log in.
-QPointer<QTimer> g_watch;
-constexpr int kWatchIntervalMs = 1000;
-
 void watchCurrentFile()
 {
     auto &s = detail::state();
@@ -110,12 +118,6 @@ void startWatch()
         QObject::connect(g_watch, &QTimer::timeout, watchCurrentFile);
     }
     g_watch->start();
-}
-
-void stopWatch()
-{
-    if (g_watch)
-        g_watch->stop();
 }
 
 // Makes `database` the current one.
