@@ -948,12 +948,20 @@ QString Connection::leaveFile(const char *schema, bool closing, DbError *problem
     // Another process that opened the new file at the path shares the log
     // there: a checkpoint would copy that file's pages into this one.
     const QByteArray wal = file + kLogSuffixes[0];
-    if (logUsedElsewhere(file) ||
-        sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_TRUNCATE, &log, &written) != SQLITE_OK ||
-        log != written) {
+    const bool shared = logUsedElsewhere(file);
+    const int rc = shared ? SQLITE_BUSY
+                          : sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_TRUNCATE, &log, &written);
+    // While the connection stays open, its own statements that still read
+    // hold the log back; its close, after them, makes the checkpoint.
+    if (!closing && rc == SQLITE_LOCKED)
+        return QString();
+    if (rc != SQLITE_OK || log != written) {
         const QString left = fileIdOf(wal).exists ? QFile::decodeName(wal) : QString();
         if (!left.isEmpty() && problem)
             *problem = {err::FileNotFound, fileGoneText(QFile::decodeName(file), left), kSource};
+        // At the program's end nobody may read the problem but standard error.
+        if (!left.isEmpty() && closing)
+            std::fprintf(stderr, "meravo: %s\n", fileGoneText(QFile::decodeName(file), left).toLocal8Bit().constData());
         return left;
     }
     if (!opened || engineState().openFileIds.value(idKey(opened->id)) > 1)
