@@ -2,12 +2,17 @@
 #include <QList>
 #include <QStringList>
 
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
 #include "app/Register.h"
 #include "framework/MainWindowService.h"
 #include "platform/ui/AltLetters.h"
+#include "platform/ui/ExitService.h"
 #include "platform/ui/ProgramLook.h"
 #include "platform/win/Paths.h"
 #include "platform/win/WholeFile.h"
@@ -92,6 +97,35 @@ private:
     QList<Held> m_held;
 };
 
+// A logout or a shutdown (SIGTERM, SIGHUP) ends the program through its own
+// end, which closes its databases, not at once. The handler only writes the
+// signal's number into a pipe that the event loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void passSignal(int signal)
+{
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
+}
+
+void endOnSignals(QObject *owner)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        unsigned char number = 0;
+        if (::read(g_signalPipe[0], &number, 1) == 1)
+            ui::ExitService::instance().exitProgram(128 + number, ui::ExitService::Question::Skip);
+    });
+    struct sigaction action = {};
+    action.sa_handler = passSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -105,6 +139,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Meravo"));
     ui::ApplyProgramLook(app);
     ui::InstallAltLetterFilter(app);
+    endOnSignals(&app);
     app::RegisterAllTargets();
 
     MainMenu mainMenu;

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
 
 #include "data/DBTOOLSExec.h"
 #include "data/DBTOOLSServerInfo.h"
@@ -45,27 +48,84 @@ QString workgroupFile()
     return QString();
 }
 
+// While the message of a file gone from its path shows, nothing asks again.
+bool g_tellingFileGone = false;
+
+// The watch of the current database file (see watchCurrentFile).
+QPointer<QTimer> g_watch;
+constexpr int kWatchIntervalMs = 1000;
+
+void stopWatch()
+{
+    if (g_watch)
+        g_watch->stop();
+}
+
+// The program ends as when the server can't be reached again, asking
+// nothing, since no window's work could be saved any more. The message (and
+// standard error, for an end nobody sees) names the file and the log left at
+// its path, if any.
+void endAfterFileGone(const QString &file, const QString &logLeft)
+{
+    if (g_tellingFileGone)
+        return;
+    g_tellingFileGone = true;
+    stopWatch();
+    QString line = QStringLiteral("meravo: the database file %1 was removed, renamed or replaced while it was open; "
+                                  "the program ends")
+                       .arg(file);
+    if (!logLeft.isEmpty())
+        line += QStringLiteral("; the log %1 with changes saved before was left at its path").arg(logLeft);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    LanguageBas::ShowMsgVar(2384, file, logLeft.isEmpty() ? QStringLiteral("–") : logLeft);
+    g_tellingFileGone = false;
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip, VBTools::DatabaseGoneStatus);
+}
+
 // A save into the current database refused because its file, or the central
-// one attached to it, is gone from its path: the program ends as when the
-// server can't be reached again, asking nothing, since no window's work could
-// be saved any more.
-void endAfterFileGone(const QString &database, const QString &file)
+// one attached to it, is gone from its path.
+void endAfterRefusedSave(const QString &database, const QString &file, const QString &logLeft)
 {
     auto &s = detail::state();
-    static bool telling = false;
-    if (telling || !s.currentDB || s.currentDB->name() != database)
+    if (s.currentDB && s.currentDB->name() == database)
+        endAfterFileGone(file, logLeft);
+}
+
+// Looks about once a second, while the program is idle, whether the path of
+// the current database (and of the central one attached) still names the file
+// open: a session on a file that is gone ends at once, before another program
+// that opens the path takes its log in.
+void watchCurrentFile()
+{
+    auto &s = detail::state();
+    if (!s.currentDB || g_tellingFileGone || !s.currentDB->isOpen())
         return;
-    telling = true;
-    LanguageBas::ShowMsgVar(2384, file);
-    telling = false;
-    VBTools::EndProgram(QString(), ui::ExitService::Question::Skip, VBTools::DatabaseGoneStatus);
+    db::Workspace *workspace = s.currentDB->workspace();
+    if (workspace && workspace->transactionLevel() > 0)
+        return;
+    const QString moved = db::movedDatabaseFile(*s.currentDB);
+    if (!moved.isEmpty())
+        EndAfterDatabaseFileGone(moved);
+}
+
+void startWatch()
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (!g_watch) {
+        g_watch = new QTimer(QCoreApplication::instance());
+        g_watch->setInterval(kWatchIntervalMs);
+        QObject::connect(g_watch, &QTimer::timeout, watchCurrentFile);
+    }
+    g_watch->start();
 }
 
 // Makes `database` the current one.
 void useAsCurrent(std::unique_ptr<db::Database> database)
 {
-    db::setDatabaseGoneHandler(endAfterFileGone);
+    db::setDatabaseGoneHandler(endAfterRefusedSave);
     detail::state().currentDB = std::move(database);
+    startWatch();
 }
 
 // Opens the direct connection on the direct workspace; the errors stay in the
@@ -208,21 +268,9 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
 bool CloseDB(QString *why)
 {
     auto &s = detail::state();
-    bool written = true;
-    if (s.currentDB) {
-        // The engine's own move at the close reports nothing: a log that
-        // cannot be moved would stay beside the file unseen. A file gone from
-        // its path gets nothing moved into it; the close deals with its log.
-        db::Database &d = *s.currentDB;
-        if (d.isOpen() && d.connect().isEmpty() && !d.readOnly() && !db::databaseFileMoved(d) &&
-            QFileInfo::exists(d.name() + QStringLiteral("-wal")) &&
-            !d.execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), db::dbSQLPassThrough)) {
-            written = false;
-            if (why)
-                *why = d.errors().description().trimmed();
-        }
-        s.currentDB->close();
-    }
+    stopWatch();
+    // The close moves each file's log into it and tells when that fails.
+    const bool written = !s.currentDB || db::closeDatabase(*s.currentDB, why);
     s.currentDB.reset();
     if (s.profile.SQLServerType == ServerType::MSSQL) {
         if (s.odbcConnection)
@@ -270,6 +318,13 @@ bool ReopenConnection()
 db::Database *CurrentDB()
 {
     return detail::state().currentDB.get();
+}
+
+void EndAfterDatabaseFileGone(const QString &file)
+{
+    auto &s = detail::state();
+    const QStringList left = s.currentDB ? db::leaveMovedDatabaseFiles(*s.currentDB) : QStringList();
+    endAfterFileGone(file, left.join(QStringLiteral(", ")));
 }
 
 void SetCurrentDB(std::unique_ptr<db::Database> database)

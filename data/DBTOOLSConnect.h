@@ -81,8 +81,14 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
             bool showErrors = true, bool skipEngineStart = false);
 // Closes the current database. A database file first moves what its
 // write-ahead log holds into the file: False when that fails (a full disk),
-// with the engine's reason in `why`; the database is closed either way.
+// or when a file gone from its path keeps its log there, with the engine's
+// reason in `why`; the database is closed either way.
 bool CloseDB(QString *why = nullptr);
+// Ends the program as after a refused save into a file gone from its path
+// (message 2384 naming `file`, status DatabaseGoneStatus); the current
+// database is left first as a close leaves a file gone from its path (its
+// log moved into it where that can be done whole).
+void EndAfterDatabaseFileGone(const QString &file);
 bool IsConnected();
 // Full name of the workgroup file; ends the program after a message when none
 // is found.

@@ -12,6 +12,7 @@
 
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/db/SqliteLocks.h"
 
 namespace db {
 
@@ -38,15 +39,6 @@ QString temporaryNameBeside(const QString &target)
     probe.remove();
     return name;
 }
-
-// The lock bytes of SQLite's file locking on POSIX systems: in the database
-// file the pending and reserved bytes and the shared range, in the "-shm"
-// file the locks of the write-ahead-log index and its "dead man switch",
-// which every connection that uses the index holds as long as it is open.
-constexpr off_t kPendingByte = 0x40000000;
-constexpr off_t kDatabaseLockBytes = 2 + 510;
-constexpr off_t kShmLockFirst = 120;
-constexpr off_t kShmLockBytes = 8 + 1;
 
 // The exclusive hold of a database file, as a connection in exclusive mode
 // has it: no other connection can read or write the file while it lasts.

@@ -5,6 +5,7 @@
 // endEngine(), before the program's static objects are destroyed.
 
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <atomic>
@@ -25,8 +26,12 @@ struct EngineState {
     // their connection count; files checked in full in this run.
     QHash<QString, int> openFiles;
     QSet<QString> checkedFiles;
+    // The same files by device and inode, each file of a connection (its own
+    // and those attached) counted once.
+    QHash<QPair<quint64, quint64>, int> openFileIds;
     StatementRewriter rewriter;
     DatabaseGoneHandler databaseGone;
+    PathLookupHook pathLookup;
     std::atomic<int> busyTimeout{kSqliteBusyTimeoutMs};
     // The ODBC driver manager's environment while a connection uses it.
     std::weak_ptr<void> odbcEnvironment;

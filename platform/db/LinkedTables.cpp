@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/db/FileSystemKind.h"
+#include "platform/db/SqliteBackend.h"
 
 namespace db {
 
@@ -93,7 +94,7 @@ bool unlinkTables(Database &database, const QString &schema, const QStringList &
             database.execute(QStringLiteral("DROP VIEW temp.%1").arg(name), dbSQLPassThrough);
     }
     if (plainName(schema) && attached(database, schema))
-        database.execute(QStringLiteral("DETACH DATABASE %1").arg(schema), dbSQLPassThrough);
+        detachDatabaseFile(database, schema);
     bool left = plainName(schema) && attached(database, schema);
     for (const QString &name : localNames)
         left = left || isLinkedTable(database, name);

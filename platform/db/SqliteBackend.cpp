@@ -12,6 +12,11 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <atomic>
 #include <iterator>
 #include <sys/stat.h>
@@ -23,6 +28,7 @@
 #include "platform/db/JetRewriter.h"
 #include "platform/db/LiteralParameters.h"
 #include "platform/db/RowRecordset.h"
+#include "platform/db/SqliteLocks.h"
 #include "platform/db/SqliteSchema.h"
 #include "platform/db/SqliteValues.h"
 #include "platform/vb/Dates.h"
@@ -76,11 +82,14 @@ DbError blankStatementError()
                    kSource};
 }
 
-QString fileGoneText(const QString &file)
+QString fileGoneText(const QString &file, const QString &logLeft = QString())
 {
-    return QStringLiteral("The database file %1was removed, renamed or replaced while it was open; the changes "
-                          "were not saved.")
-        .arg(file.isEmpty() ? QString() : QStringLiteral("'%1' ").arg(file));
+    QString text = QStringLiteral("The database file %1was removed, renamed or replaced while it was open; the "
+                                  "changes were not saved.")
+                       .arg(file.isEmpty() ? QString() : QStringLiteral("'%1' ").arg(file));
+    if (!logLeft.isEmpty())
+        text += QStringLiteral(" Its log with the changes saved before stays at '%1'.").arg(logLeft);
+    return text;
 }
 
 QString quotedPart(const QString &message, const QString &after)
@@ -234,12 +243,92 @@ FileId fileIdOf(const QByteArray &path)
     return {st.st_dev, st.st_ino, true};
 }
 
-// Whether the path of the connection's database `schema` names another file
-// or none now (removed, renamed, or another file put in its place).
-bool hasMoved(sqlite3 *handle, const char *schema)
+QPair<quint64, quint64> idKey(const FileId &id)
 {
-    int moved = 0;
-    return sqlite3_file_control(handle, schema, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    return {quint64(id.device), quint64(id.inode)};
+}
+
+// What the path of a database file names now, against the file the
+// connection has open there: the same file, another file or none (moved),
+// or unknown when the lookup fails for another reason (a folder that can't
+// be searched, a share that doesn't answer).
+enum class PathState { Same, Moved, Unknown };
+
+struct PathLookup {
+    PathState state = PathState::Same;
+    int error = 0;
+};
+
+PathLookup lookUpPath(const QByteArray &file, const FileId &opened)
+{
+    int error = 0;
+    if (const PathLookupHook &hook = engineState().pathLookup)
+        error = hook(QFile::decodeName(file));
+    struct stat st = {};
+    if (error == 0 && ::stat(file.constData(), &st) != 0)
+        error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return {PathState::Moved, error};
+    if (error != 0)
+        return {PathState::Unknown, error};
+    if (opened.exists && (st.st_dev != opened.device || st.st_ino != opened.inode))
+        return {PathState::Moved, 0};
+    return {};
+}
+
+// Whether another connection may use the write-ahead log at the path of
+// `file`, which no longer names the file this connection has open: one of
+// this program that has the new file at that path open, or another process
+// that holds the dead-man switch of the log's index. That lock is read from
+// the kernel's lock table, since closing a descriptor of our own on the index
+// would drop the locks SQLite holds on it in this process. Only the inode is
+// compared: an overlay file system shows another device than its locks do.
+// A table that can't be read counts as in use.
+bool logUsedElsewhere(const QByteArray &file)
+{
+    const FileId atPath = fileIdOf(file);
+    if (atPath.exists && engineState().openFileIds.contains(idKey(atPath)))
+        return true;
+    const FileId index = fileIdOf(file + "-shm");
+    if (!index.exists)
+        return false;
+    FILE *table = std::fopen("/proc/locks", "re");
+    if (!table)
+        return true;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    const QByteArray inode = ':' + QByteArray::number(quint64(index.inode));
+    bool used = false;
+    char *line = nullptr;
+    size_t size = 0;
+    while (!used && ::getline(&line, &size, table) > 0) {
+        // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"; a waiting lock
+        // has "->" after its number.
+        const QList<QByteArray> f = QByteArray(line).simplified().split(' ');
+        if (f.size() < 8 || f[1] == "->" || !f[5].endsWith(inode) || f[4] == self)
+            continue;
+        const qint64 start = f[6].toLongLong();
+        const qint64 end = f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
+        used = start <= kShmDeadManSwitch && kShmDeadManSwitch <= end;
+    }
+    std::free(line);
+    std::fclose(table);
+    return used;
+}
+
+// Each file of a connection counted in openFileIds while the connection has it.
+void rememberOpenFile(const FileId &id)
+{
+    if (id.exists)
+        ++engineState().openFileIds[idKey(id)];
+}
+
+void forgetOpenFile(const FileId &id)
+{
+    if (!id.exists)
+        return;
+    auto &ids = engineState().openFileIds;
+    if (--ids[idKey(id)] <= 0)
+        ids.remove(idKey(id));
 }
 
 // The log files of a database file: the write-ahead log and its index.
@@ -250,6 +339,7 @@ constexpr const char *kLogSuffixes[] = {"-wal", "-shm"};
 struct OpenLogs {
     QByteArray schema;
     QByteArray file;
+    FileId id;  // the file itself, as its path named it then
     FileId logs[std::size(kLogSuffixes)];
 };
 
@@ -263,7 +353,9 @@ public:
     ~Connection() { close(); }
 
     bool isOpen() const { return handle != nullptr; }
-    void close();
+    // Closes the connection after leaving each of its files (see leaveFile);
+    // what went wrong there goes to `problem`.
+    void close(DbError *problem = nullptr);
     // Recordsets that fit their kept rows read the rest before the
     // connection writes, so what they show stays as it was.
     void beforeWrite();
@@ -279,11 +371,17 @@ public:
     // its path, before any commit: told as the commit hook tells it.
     void noteMovedWrite() const
     {
-        if (const char *moved = movedFile(); moved && m_refusedFile.isEmpty())
-            m_refusedFile = QString::fromUtf8(moved);
+        QByteArray file;
+        const PathLookup changed = changedFile(&file, false);
+        if (changed.state == PathState::Same || !m_refusedFile.isEmpty())
+            return;
+        m_refusedFile = QString::fromUtf8(file);
+        m_refusedError = changed.state == PathState::Unknown ? changed.error : 0;
     }
-    // A commit refused because a file of the connection is gone: the error
-    // names the file and the program's handler hears of it.
+    // A commit refused because a file of the connection is gone: its log
+    // goes into it first, then the error names the file and the program's
+    // handler hears of it. One refused because a path can't be looked up
+    // only tells why.
     void tellRefusedCommit() const;
     // Notes the log files of the connection's database files not noted yet;
     // once at the open, and again when a file is attached or detached.
@@ -293,10 +391,28 @@ public:
         if (!sqlite3_db_name(handle, m_schemaCount - 1) || sqlite3_db_name(handle, m_schemaCount))
             noteLogs();
     }
-    // The first database file of the connection whose path names another
-    // file or none now; nullptr when every path names its file.
-    const char *movedFile() const;
+    // The first database file of the connection whose path doesn't name it
+    // now (moved) or can't be looked up (unknown; passed over when
+    // `movedOnly`), with its path in `file`; Same when every path names its
+    // file.
+    PathLookup changedFile(QByteArray *file, bool movedOnly) const;
     void refuseCommitsOfMovedFiles() { sqlite3_commit_hook(handle, &refuseCommitOfMovedFile, this); }
+    // Leaves the connection's database file `schema` before it is closed,
+    // detached or told as gone. A file gone from its path gets every frame
+    // of its log written into it (the file the connection has open, wherever
+    // it is now), but only while no other process uses the log at its path;
+    // after that whole checkpoint the logs the connection opened are removed
+    // unless another connection here has the file open too. Returns the log
+    // left at its path when that checkpoint couldn't be made whole. A file
+    // still at its path (or one whose path can't be looked up) gets the
+    // close's checkpoint when `closing`: its failure goes to `problem`.
+    QString leaveFile(const char *schema, bool closing, DbError *problem = nullptr) const;
+    // leaveFile for each file of the connection gone from its path, the
+    // connection staying open: the logs left.
+    QStringList leaveMovedFiles() const;
+    // The device and inode of the main file, taken right after the open's
+    // first read.
+    FileId mainId;
     void failClosed() const
     {
         errors->set(err::ObjectInvalid, QStringLiteral("Object invalid or no longer set."), kSource);
@@ -340,7 +456,10 @@ private:
     static int refuseCommitOfMovedFile(void *connection);
 
     mutable QString m_refusedFile;
-    std::vector<OpenLogs> m_logs;
+    mutable int m_refusedError = 0;
+    // Logs removed by leaveFile are forgotten there.
+    mutable std::vector<OpenLogs> m_logs;
+    OpenLogs *openedAs(const char *schema, const QByteArray &file) const;
     int m_schemaCount = 0;
 
     // The catalogue view costs every connection a schema change, and few
@@ -784,7 +903,7 @@ private:
     bool m_typesSeen = false;
 };
 
-void Connection::close()
+void Connection::close(DbError *problem)
 {
     if (!handle)
         return;
@@ -794,37 +913,93 @@ void Connection::close()
         sqlite3_finalize(stmt);
     m_shared.clear();
     m_rewrittenShapes.clear();
-    // SQLite's close neither checkpoints a file gone from its path nor
-    // deletes its logs (persisting the log makes sure of the latter). The
-    // next file of that name would take them in, so they go here, but only
-    // while the path still names the very logs this connection opened: a
-    // log that another workstation made since for a new file at that path
-    // is left alone.
-    std::vector<OpenLogs> stale;
+    // SQLite's own close checkpoints only a file it takes as unmoved, and
+    // keeps quiet about a checkpoint that fails: each file is left here.
     for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
-        if (i == 1 || !hasMoved(handle, schema))
-            continue;
-        int persist = 1;
-        sqlite3_file_control(handle, schema, SQLITE_FCNTL_PERSIST_WAL, &persist);
-        const QByteArray file = sqlite3_db_filename(handle, schema);
-        for (const OpenLogs &logs : m_logs) {
-            if (logs.schema == schema && logs.file == file)
-                stale.push_back(logs);
-        }
+        if (i != 1)
+            leaveFile(schema, true, problem);
     }
     sqlite3_close_v2(handle);
     handle = nullptr;
+    for (const OpenLogs &logs : m_logs)
+        forgetOpenFile(logs.id);
     m_logs.clear();
     m_schemaCount = 0;
     if (--openFiles()[key] <= 0)
         openFiles().remove(key);
-    for (const OpenLogs &opened : stale) {
-        for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
-            const QByteArray log = opened.file + kLogSuffixes[n];
-            if (opened.logs[n].exists && fileIdOf(log) == opened.logs[n])
-                ::unlink(log.constData());
-        }
+}
+
+OpenLogs *Connection::openedAs(const char *schema, const QByteArray &file) const
+{
+    const auto found = std::find_if(m_logs.begin(), m_logs.end(), [&](const OpenLogs &logs) {
+        return logs.schema == schema && logs.file == file;
+    });
+    return found == m_logs.end() ? nullptr : &*found;
+}
+
+QString Connection::leaveFile(const char *schema, bool closing, DbError *problem) const
+{
+    const char *name = sqlite3_db_filename(handle, schema);
+    if (!name || !*name || sqlite3_db_readonly(handle, schema) != 0)
+        return QString();
+    const QByteArray file(name);
+    OpenLogs *opened = openedAs(schema, file);
+    int log = -1;
+    int written = -1;
+    if (lookUpPath(file, opened ? opened->id : FileId{}).state != PathState::Moved) {
+        // Readers of other workstations may still need frames of the log:
+        // what they hold back stays in it, beside the file.
+        const int rc = closing ? sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_PASSIVE, &log, &written)
+                               : SQLITE_OK;
+        if (rc != SQLITE_OK && problem)
+            *problem = sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return QString();
     }
+    // SQLite's close must not delete a log at the path: it may be a new
+    // file's by then.
+    int persist = 1;
+    sqlite3_file_control(handle, schema, SQLITE_FCNTL_PERSIST_WAL, &persist);
+    // Another process that opened the new file at the path shares the log
+    // there: a checkpoint would copy that file's pages into this one.
+    const QByteArray wal = file + kLogSuffixes[0];
+    const bool shared = logUsedElsewhere(file);
+    const int rc = shared ? SQLITE_BUSY
+                          : sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_TRUNCATE, &log, &written);
+    // While the connection stays open, its own statements that still read
+    // hold the log back; its close, after them, makes the checkpoint.
+    if (!closing && rc == SQLITE_LOCKED)
+        return QString();
+    if (rc != SQLITE_OK || log != written) {
+        const QString left = fileIdOf(wal).exists ? QFile::decodeName(wal) : QString();
+        if (!left.isEmpty() && problem)
+            *problem = {err::FileNotFound, fileGoneText(QFile::decodeName(file), left), kSource};
+        // At the program's end nobody may read the problem but standard error.
+        if (!left.isEmpty() && closing)
+            std::fprintf(stderr, "meravo: %s\n", fileGoneText(QFile::decodeName(file), left).toLocal8Bit().constData());
+        return left;
+    }
+    if (!opened || engineState().openFileIds.value(idKey(opened->id)) > 1)
+        return QString();
+    for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
+        const QByteArray path = file + kLogSuffixes[n];
+        if (opened->logs[n].exists && fileIdOf(path) == opened->logs[n])
+            ::unlink(path.constData());
+        opened->logs[n] = {};
+    }
+    return QString();
+}
+
+QStringList Connection::leaveMovedFiles() const
+{
+    QStringList left;
+    for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
+        if (i == 1)
+            continue;
+        const QString log = leaveFile(schema, false);
+        if (!log.isEmpty())
+            left << log;
+    }
+    return left;
 }
 
 void Connection::noteLogs()
@@ -835,32 +1010,44 @@ void Connection::noteLogs()
         const char *file = sqlite3_db_filename(handle, schema);
         if (i == 1 || !file || !*file)
             continue;
-        const auto known = std::find_if(m_logs.begin(), m_logs.end(), [&](const OpenLogs &logs) {
-            return logs.schema == schema && logs.file == file;
-        });
-        if (known != m_logs.end()) {
+        if (OpenLogs *known = openedAs(schema, file)) {
             now.push_back(*known);
             continue;
         }
-        OpenLogs opened{schema, file, {}};
+        OpenLogs opened{schema, file, {}, {}};
+        opened.id = i == 0 && mainId.exists ? mainId : fileIdOf(opened.file);
+        rememberOpenFile(opened.id);
         // The logs at the path of a file already gone are not this file's.
-        if (!hasMoved(handle, schema)) {
+        if (lookUpPath(opened.file, opened.id).state == PathState::Same) {
             for (size_t n = 0; n < std::size(kLogSuffixes); ++n)
                 opened.logs[n] = fileIdOf(opened.file + kLogSuffixes[n]);
         }
         now.push_back(std::move(opened));
     }
+    for (const OpenLogs &logs : m_logs) {
+        if (std::none_of(now.begin(), now.end(), [&](const OpenLogs &kept) {
+                return kept.schema == logs.schema && kept.file == logs.file;
+            }))
+            forgetOpenFile(logs.id);
+    }
     m_logs = std::move(now);
     m_schemaCount = i;
 }
 
-const char *Connection::movedFile() const
+PathLookup Connection::changedFile(QByteArray *file, bool movedOnly) const
 {
     for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
-        if (i != 1 && hasMoved(handle, schema))
-            return sqlite3_db_filename(handle, schema);
+        const char *name = sqlite3_db_filename(handle, schema);
+        if (i == 1 || !name || !*name)
+            continue;
+        const OpenLogs *opened = openedAs(schema, name);
+        const PathLookup now = lookUpPath(name, opened ? opened->id : FileId{});
+        if (now.state == PathState::Moved || (now.state == PathState::Unknown && !movedOnly)) {
+            *file = name;
+            return now;
+        }
     }
-    return nullptr;
+    return {};
 }
 
 int Connection::refuseCommitOfMovedFile(void *connection)
@@ -872,10 +1059,12 @@ int Connection::refuseCommitOfMovedFile(void *connection)
         writesAFile = writesAFile || (i != 1 && sqlite3_txn_state(conn->handle, schema) == SQLITE_TXN_WRITE);
     if (!writesAFile)
         return 0;
-    const char *moved = conn->movedFile();
-    if (!moved)
+    QByteArray file;
+    const PathLookup changed = conn->changedFile(&file, false);
+    if (changed.state == PathState::Same)
         return 0;
-    conn->m_refusedFile = QString::fromUtf8(moved);
+    conn->m_refusedFile = QString::fromUtf8(file);
+    conn->m_refusedError = changed.state == PathState::Unknown ? changed.error : 0;
     return 1;
 }
 
@@ -884,11 +1073,20 @@ void Connection::tellRefusedCommit() const
     if (m_refusedFile.isEmpty())
         return;
     const QString file = std::exchange(m_refusedFile, QString());
-    errors->set(err::FileNotFound, fileGoneText(file), kSource);
+    if (const int error = std::exchange(m_refusedError, 0)) {
+        errors->set(err::DiskError,
+                    QStringLiteral("The database file '%1' could not be looked up (%2); the changes were not saved.")
+                        .arg(file, QString::fromLocal8Bit(std::strerror(error))),
+                    kSource);
+        return;
+    }
+    const QString wal = file + QLatin1String(kLogSuffixes[0]);
+    const QString left = leaveMovedFiles().contains(wal) ? wal : QString();
+    errors->set(err::FileNotFound, fileGoneText(file, left), kSource);
     // A copy: the handler may end the program, and the engine's state with it.
     const DatabaseGoneHandler handler = engineState().databaseGone;
     if (handler)
-        handler(path, file);
+        handler(path, file, left);
 }
 
 void Connection::beforeWrite()
@@ -916,7 +1114,44 @@ public:
     }
     bool readOnly() const override { return m_conn->readOnly; }
     bool exclusive() const override { return m_conn->exclusive; }
-    bool fileMoved() const { return m_conn->isOpen() && m_conn->movedFile(); }
+    QString movedFile() const
+    {
+        QByteArray file;
+        return m_conn->isOpen() && m_conn->changedFile(&file, true).state == PathState::Moved
+                   ? QString::fromUtf8(file)
+                   : QString();
+    }
+    QStringList leaveMovedFiles() const { return m_conn->isOpen() ? m_conn->leaveMovedFiles() : QStringList(); }
+    DatabaseFileId fileId() const
+    {
+        const FileId &id = m_conn->mainId;
+        return {quint64(id.device), quint64(id.inode), m_conn->isOpen() && id.exists};
+    }
+    bool detachFile(const QString &schema)
+    {
+        errorList().clear();
+        if (!checkOpen())
+            return false;
+        sqlite3 *h = m_conn->handle;
+        const QByteArray name = schema.toUtf8();
+        if (sqlite3_db_filename(h, name.constData())) {
+            DbError problem;
+            m_conn->leaveFile(name.constData(), true, &problem);
+            if (!execute(QStringLiteral("DETACH DATABASE %1").arg(quoteSqliteName(schema)), dbSQLPassThrough, nullptr))
+                return false;
+            if (problem.number != 0)
+                errorList().set(problem);
+        }
+        return !sqlite3_db_filename(h, name.constData());
+    }
+    // close(), telling what leaving the files went wrong.
+    DbError closeTelling()
+    {
+        DbError problem;
+        m_conn->close(&problem);
+        detach();
+        return problem;
+    }
 
     bool execute(const QString &sql, int options, qint64 *recordsAffected) override
     {
@@ -1421,6 +1656,9 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_BUSY && aloneFirst && headerInWalMode(path))
         return refuseWalOnShare();
+    // The file the connection reads is the one its path names now.
+    if (rc == SQLITE_OK)
+        conn->mainId = fileIdOf(sqlite3_db_filename(h, "main"));
     if (rc == SQLITE_OK && exclusive && !request.readOnly)
         rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     // The check reads the whole file (over the network where workstations
@@ -1502,13 +1740,59 @@ void setDatabaseGoneHandler(DatabaseGoneHandler handler)
 
 bool databaseFileMoved(Database &database)
 {
+    return !movedDatabaseFile(database).isEmpty();
+}
+
+QString movedDatabaseFile(Database &database)
+{
     const auto *sqlite = dynamic_cast<const SqliteDatabase *>(&database);
-    return sqlite && sqlite->fileMoved();
+    return sqlite ? sqlite->movedFile() : QString();
+}
+
+QStringList leaveMovedDatabaseFiles(Database &database)
+{
+    const auto *sqlite = dynamic_cast<const SqliteDatabase *>(&database);
+    return sqlite ? sqlite->leaveMovedFiles() : QStringList();
+}
+
+bool detachDatabaseFile(Database &database, const QString &schema)
+{
+    if (auto *sqlite = dynamic_cast<SqliteDatabase *>(&database))
+        return sqlite->detachFile(schema);
+    return database.execute(QStringLiteral("DETACH DATABASE %1").arg(quoteSqliteName(schema)), dbSQLPassThrough);
+}
+
+bool closeDatabase(Database &database, QString *why)
+{
+    auto *sqlite = dynamic_cast<SqliteDatabase *>(&database);
+    if (!sqlite) {
+        database.close();
+        return true;
+    }
+    const DbError problem = sqlite->closeTelling();
+    if (problem.number != 0 && why)
+        *why = problem.description.trimmed();
+    return problem.number == 0;
+}
+
+DatabaseFileId databaseFileId(Database &database)
+{
+    const auto *sqlite = dynamic_cast<const SqliteDatabase *>(&database);
+    return sqlite ? sqlite->fileId() : DatabaseFileId{};
+}
+
+void setPathLookupHook(PathLookupHook hook)
+{
+    engineState().pathLookup = std::move(hook);
 }
 
 bool isFileOpenHere(const QString &path)
 {
-    return openFiles().value(fileKey(path)) > 0;
+    if (openFiles().value(fileKey(path)) > 0)
+        return true;
+    // The same file opened by another name (a link), or moved here since.
+    const FileId id = fileIdOf(QFile::encodeName(path));
+    return id.exists && engineState().openFileIds.value(idKey(id)) > 0;
 }
 
 void setSqliteBusyTimeout(int milliseconds)

@@ -9,6 +9,7 @@
 // made when a statement first names it.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -46,18 +47,57 @@ bool isFileOpenHere(const QString &path);
 // A database file removed, renamed or replaced by another file while a
 // connection has it open is never written again: every commit that writes a
 // file of that connection is rolled back instead, and the call fails with
-// FileNotFound naming the file. Closing such a connection leaves the file
-// without a checkpoint and removes the logs at its path only when they are
-// the ones the connection opened. A file overwritten in place keeps its
-// identity and is not told apart.
+// FileNotFound naming the file. Each file's device and inode are taken from
+// its path right after the open's first read (and at an ATTACH); the file is
+// gone when its path names nothing (ENOENT, ENOTDIR) or another device or
+// inode. A path that cannot be looked up for any other reason refuses that
+// commit alone, with that reason: nothing counts as gone. A file overwritten
+// in place keeps its identity and is not told apart.
+// Leaving a file (the close, a DETACH, a refused commit) first moves its log
+// into the file the connection has open, wherever that file now is. For a
+// file gone from its path that is a full checkpoint, made only while no other
+// process uses the log at the path; only after it is complete are the logs the
+// connection opened removed. Otherwise the logs stay where they are and the
+// log at the path is told as left.
 // The handler hears of each refused commit, with the connection's database
-// (its name, as Database::name gives it) and the file that is gone (the
-// database itself or one attached to it).
-using DatabaseGoneHandler = std::function<void(const QString &database, const QString &file)>;
+// (its name, as Database::name gives it), the file that is gone (the database
+// itself or one attached to it) and the log left at that file's path ("" when
+// its log was moved into it whole).
+using DatabaseGoneHandler =
+    std::function<void(const QString &database, const QString &file, const QString &logLeft)>;
 void setDatabaseGoneHandler(DatabaseGoneHandler handler);
 // Whether a file of this SQLite database (it or one attached to it) is gone
-// from its path now; false for any other database.
+// from its path now; false for any other database and when the lookup fails.
 bool databaseFileMoved(Database &database);
+// The first file of this SQLite database gone from its path now; "" when none.
+QString movedDatabaseFile(Database &database);
+// Leaves every file of this SQLite database that is gone from its path as a
+// close does (its log moved into it, the logs removed when that was whole),
+// the connection staying open. Returns the log left at the path of each file
+// whose log could not be moved whole; empty when none.
+QStringList leaveMovedDatabaseFiles(Database &database);
+// Closes `database` as Database::close does. False when leaving a file went
+// wrong: its log could not be moved into it (a full disk), or a file gone
+// from its path kept its log at the path; `why` tells which.
+bool closeDatabase(Database &database, QString *why = nullptr);
+// Detaches the database file attached as `schema`, leaving it as a close
+// does. False when it is still attached; errors go to the database's list.
+bool detachDatabaseFile(Database &database, const QString &schema);
+
+// The main file of an open SQLite database as recorded right after its
+// open's first read; known=false for any other database.
+struct DatabaseFileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool known = false;
+    bool operator==(const DatabaseFileId &) const = default;
+};
+DatabaseFileId databaseFileId(Database &database);
+
+// Tests fail the lookups of database file paths: the hook gets the path and
+// returns 0 to look it up as usual or an errno value to fail with.
+using PathLookupHook = std::function<int(const QString &path)>;
+void setPathLookupHook(PathLookupHook hook);
 
 // Registers the functions, LIKE and the collation on a raw connection (the
 // backend does this on each of its own; benchmarks and tools may too).

@@ -223,7 +223,7 @@ TEST_F(EndQuestionApp, ASaveIntoADataDatabaseGoneFromItsPathEndsTheProgramWithou
         QApplication::processEvents();
         const QStringList shown = shownTexts();
         ASSERT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown.first(), LanguageBas::GetMsgTextVar(2384, file));
+        EXPECT_EQ(shown.first(), LanguageBas::GetMsgTextVar(2384, file, QStringLiteral("–")));
         // What the form tells after it (here, where the end is only recorded)
         // is the file gone, never a rule of the data.
         for (const QString &text : shown.mid(1))

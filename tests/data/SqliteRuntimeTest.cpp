@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "platform/db/SqliteBackend.h"
@@ -58,6 +60,26 @@ protected:
     }
 
     bool open() { return DBTOOLS::OpenDB(QString(), QString(), -1, false); }
+
+    // The rows of MV_BEREICH in `file`, read by a connection of its own.
+    static qint64 areasIn(const QString &file)
+    {
+        auto d = db::engine().openDatabase(file, 0, true);
+        if (!d)
+            return -1;
+        auto rs = d->openRecordset(QStringLiteral("SELECT COUNT(*) FROM MV_BEREICH"), db::dbOpenSnapshot);
+        return rs && !rs->eof() ? rs->value(0).toLong() : -1;
+    }
+
+    // Runs the event loop until `done` holds or `ms` have passed; whether it holds.
+    static bool runEventsUntil(const std::function<bool()> &done, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return done();
+    }
 
     vb::Variant scalar(const QString &sql)
     {
@@ -194,8 +216,8 @@ TEST_F(SqliteRuntimeTest, StatementsCountTheirRowsAndReportTheirErrors)
 
 // The current database renamed while the program has it open: the next save
 // is refused, message 2384 names the file and the program ends as when the
-// server can't be reached again; closing it moves nothing into the renamed
-// file and leaves no log at the path.
+// server can't be reached again; the rows saved before are in the renamed
+// file, and no log is left at the path.
 TEST_F(SqliteRuntimeTest, ASaveIntoTheCurrentDatabaseGoneFromItsPathEndsTheProgram)
 {
     struct Case {
@@ -219,24 +241,97 @@ TEST_F(SqliteRuntimeTest, ASaveIntoTheCurrentDatabaseGoneFromItsPathEndsTheProgr
         ASSERT_TRUE(c.open());
         ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_BEREICH WHERE BA_RECID > 200", 0));
         ASSERT_TRUE(QFile::rename(startDb(), renamed));
-        const QByteArray before = readFile("db/Meravo-alt.mdb");
         testsupport::resetServices();
 
         EXPECT_FALSE(DBTOOLS::ExecSQL("DELETE FROM MV_BEREICH", 0));
         EXPECT_EQ(DBTOOLS::GetLastDBError(), db::err::FileNotFound);
         ASSERT_FALSE(boxes().isEmpty());
-        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2384 [%1] [<VAR1>]").arg(startDb()));
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2384 [%1] [–]").arg(startDb()));
         EXPECT_EQ(boxes().first().style, ui::Critical);
         EXPECT_TRUE(testsupport::exitRequests().requested());
         EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
 
         EXPECT_TRUE(DBTOOLS::CloseDB());
-        EXPECT_EQ(readFile("db/Meravo-alt.mdb"), before);
         for (const char *suffix : {"", "-wal", "-shm"})
             EXPECT_FALSE(QFileInfo::exists(startDb() + QLatin1String(suffix))) << suffix;
+        EXPECT_EQ(areasIn(renamed), 200);
         ASSERT_TRUE(QFile::remove(renamed));
         makeStartDatabase();
     }
+}
+
+// A backup moved onto the current database while the program is idle: the
+// program notices within seconds, without a save, moves the row saved into
+// its own file, ends as after a refused save and leaves no log at the path,
+// so another program that opens the path then sees the backup's rows only.
+TEST_F(SqliteRuntimeTest, TheProgramEndsOnItsOwnWhenItsDatabaseFileIsReplacedByABackup)
+{
+    const QString backup = path("db/backup.mdb");
+    ASSERT_TRUE(QFile::copy(startDb(), backup));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZ) VALUES ('NEU', 'gespeichert')", 0));
+    ASSERT_TRUE(QFileInfo::exists(startDb() + QStringLiteral("-wal")));
+    testsupport::resetServices();
+    ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(startDb()).constData()), 0);
+
+    EXPECT_TRUE(runEventsUntil([] { return testsupport::exitRequests().requested(); }, 5000));
+    EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2384 [%1] [–]").arg(startDb()));
+    for (const char *suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(startDb() + QLatin1String(suffix))) << suffix;
+    EXPECT_EQ(areasIn(startDb()), 300);
+    DBTOOLS::CloseDB();
+    EXPECT_EQ(areasIn(startDb()), 300);
+}
+
+// Work that closes, reopens or replaces the current database by the
+// program's own hand, and a transaction that lasts over a second,
+// never make the watch end the program; the saves are kept.
+TEST_F(SqliteRuntimeTest, TheWatchOfTheDatabaseFileLeavesNormalWorkAlone)
+{
+    const QString copy = path("db/Kopie.mdb");
+    ASSERT_TRUE(QFile::copy(startDb(), copy));
+    struct Work {
+        const char *name;
+        std::function<bool()> run;
+    };
+    const auto save = [](const char *code) {
+        return DBTOOLS::ExecSQL(
+            QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZ) VALUES ('%1', 'x')").arg(QLatin1String(code)), 0);
+    };
+    const Work works[] = {
+        {"a close and a reopen", [&] { return DBTOOLS::CloseDB() && open() && save("R1"); }},
+        {"a switch to another database file",
+         [&] {
+             auto other = db::engine().workspace(0)->openDatabase(copy, 0, false, QString());
+             if (!other)
+                 return false;
+             DBTOOLS::SetCurrentDB(std::move(other));
+             return save("S1");
+         }},
+        {"a transaction that lasts",
+         [&] {
+             return DBTOOLS::InTransaction([&] {
+                 runEventsUntil([] { return false; }, 1500);
+                 return save("T1");
+             });
+         }},
+    };
+    ASSERT_TRUE(open());
+    for (const Work &work : works) {
+        SCOPED_TRACE(work.name);
+        testsupport::resetServices();
+        EXPECT_TRUE(work.run());
+        runEventsUntil([] { return testsupport::exitRequests().requested(); }, 1500);
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        EXPECT_TRUE(boxes().isEmpty());
+    }
+    const QString current = DBTOOLS::CurrentDB()->name();
+    DBTOOLS::CloseDB();
+    EXPECT_EQ(areasIn(startDb()), 301);
+    EXPECT_EQ(areasIn(copy), 302);
+    EXPECT_EQ(current, copy);
 }
 
 TEST_F(SqliteRuntimeTest, RecordsetsOfEachTypeReadTheRows)

@@ -1,13 +1,18 @@
 // A database file removed, renamed or replaced by another file while a
 // connection has it open: every save is refused and told as the file gone,
-// nothing reaches the file now at the path, and the close leaves neither a
-// checkpoint nor the old file's logs for the next file of that name. A log
-// that another workstation made meanwhile for a new file there stays.
+// nothing reaches the file now at the path, every row saved before is in the
+// file the connection had open (the renamed one), and the old file's logs are
+// not left for the next file of that name. A log that another connection
+// still uses stays, and is told as left. A path that can't be looked up is no
+// file gone.
 
 #include "tests/platform/db/DbTestSupport.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -20,6 +25,7 @@ namespace {
 struct GoneCall {
     QString database;
     QString file;
+    QString logLeft;
 };
 
 class FileGone : public SqliteFixture {
@@ -27,12 +33,13 @@ protected:
     void SetUp() override
     {
         SqliteFixture::SetUp();
-        db::setDatabaseGoneHandler([this](const QString &database, const QString &file) {
-            calls.push_back({database, file});
+        db::setDatabaseGoneHandler([this](const QString &database, const QString &file, const QString &logLeft) {
+            calls.push_back({database, file, logLeft});
         });
     }
     void TearDown() override
     {
+        db::setPathLookupHook(nullptr);
         db::setDatabaseGoneHandler(nullptr);
         SqliteFixture::TearDown();
     }
@@ -85,6 +92,7 @@ struct Way {
     const char *name;
     std::function<void(const QString &path, const QString &backup)> apply;
     bool replaced;  // another file is at the path afterwards
+    bool renamed = false;  // the file is at the path + ".alt" afterwards
 };
 
 const Way kWays[] = {
@@ -93,7 +101,7 @@ const Way kWays[] = {
      [](const QString &path, const QString &) {
          ::rename(QFile::encodeName(path).constData(), QFile::encodeName(path + QStringLiteral(".alt")).constData());
      },
-     false},
+     false, true},
     {"replaced by a copy moved into place",
      [](const QString &path, const QString &backup) {
          QFile::copy(backup, path + QStringLiteral(".neu"));
@@ -141,7 +149,7 @@ const Save kSaves[] = {
      }},
 };
 
-TEST_F(FileGone, SavesAreRefusedAndTheCloseLeavesNoLogForTheNextFileOfThatName)
+TEST_F(FileGone, SavesAreRefusedTheRowsSavedBeforeStayWithTheFileAndNoLogIsLeftAtThePath)
 {
     for (const Way &way : kWays) {
         for (const bool save : {true, false}) {
@@ -193,6 +201,11 @@ TEST_F(FileGone, SavesAreRefusedAndTheCloseLeavesNoLogForTheNextFileOfThatName)
                 ASSERT_TRUE(QFile::copy(backup, file));
             }
             EXPECT_EQ(rowsOf(file), (QList<int>{100, 101}));
+            if (way.renamed) {
+                const QString renamed = file + QStringLiteral(".alt");
+                EXPECT_FALSE(logsAt(renamed));
+                EXPECT_EQ(rowsOf(renamed), (QList<int>{1, 2}));
+            }
         }
     }
 }
@@ -232,41 +245,179 @@ TEST_F(FileGone, ALogMadeMeanwhileForANewFileAtThePathStays)
 }
 
 // In project mode the central database is attached to the project's: with
-// the central file removed, a save into the project's file is refused too,
-// and the central file's log does not outlive the connection.
-TEST_F(FileGone, TheAttachedCentralDatabaseRemoved)
+// the central file removed or renamed, a save into the project's file is
+// refused too; the rows saved into the central file before are in the
+// renamed file, after a save, after the end with no save and after a
+// DETACH, and its log does not outlive the connection.
+TEST_F(FileGone, TheAttachedCentralDatabaseGone)
 {
-    for (const bool save : {true, false}) {
-        SCOPED_TRACE(save ? "then a save" : "then the end with no save");
+    enum End { Save, NoSave, Detach };
+    for (const bool renamed : {false, true}) {
+        for (const End end : {Save, NoSave, Detach}) {
+            SCOPED_TRACE(std::string(renamed ? "renamed" : "removed") +
+                         (end == Save ? ", then a save" : end == NoSave ? ", then the end with no save" : ", then a DETACH"));
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            const QString project = folder.filePath(QStringLiteral("Meravo50.mdb"));
+            const QString central = folder.filePath(QStringLiteral("Meravo40.mdb"));
+            const QString backup = folder.filePath(QStringLiteral("backup.mdb"));
+            makeBackup(backup, {100});
+            makeBackup(central, {40});
+            makeBackup(project, {1});
+            calls.clear();
+
+            auto d = ws()->openDatabase(project, 0, false, QString());
+            ASSERT_TRUE(d) << lastError();
+            ASSERT_TRUE(
+                db::linkTables(*d, central, QStringLiteral("zentral"), {{QStringLiteral("T2"), QStringLiteral("T")}}))
+                << lastError();
+            ASSERT_TRUE(d->execute(QStringLiteral("INSERT INTO zentral.T (A) VALUES (41)"), db::dbSQLPassThrough))
+                << lastError();
+            ASSERT_TRUE(logsAt(central));
+            const QString renamedTo = central + QStringLiteral(".alt");
+            if (renamed)
+                ASSERT_EQ(::rename(QFile::encodeName(central).constData(), QFile::encodeName(renamedTo).constData()),
+                          0);
+            else
+                ASSERT_EQ(::unlink(QFile::encodeName(central).constData()), 0);
+
+            if (end == Save) {
+                EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (2)")));
+                EXPECT_EQ(engine->errors().number(), db::err::FileNotFound) << lastError();
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_EQ(calls.front().database, d->name());
+                EXPECT_EQ(calls.front().file, QFileInfo(central).absoluteFilePath());
+                EXPECT_EQ(calls.front().logLeft, QString());
+            }
+            if (end == Detach) {
+                EXPECT_TRUE(db::unlinkTables(*d, QStringLiteral("zentral"), {QStringLiteral("T2")})) << lastError();
+                EXPECT_FALSE(logsAt(central));
+                // Without the central file the project's goes on.
+                exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (3)"));
+            }
+            d->close();
+            EXPECT_FALSE(logsAt(central));
+            EXPECT_EQ(rowsOf(project), end == Detach ? (QList<int>{1, 3}) : QList<int>{1});
+            if (renamed)
+                EXPECT_EQ(rowsOf(renamedTo), (QList<int>{40, 41}));
+            ASSERT_TRUE(QFile::copy(backup, central));
+            EXPECT_EQ(rowsOf(central), QList<int>{100});
+        }
+    }
+}
+
+// The log at the path of a renamed file stays when another connection still
+// uses it: one of this program in a read transaction on the renamed file, or
+// another workstation's program that opened the new file put at the path.
+// No log is removed, nothing is moved into the renamed file from the other
+// file, and the refusal and the close name the log left.
+TEST_F(FileGone, ALogStillInUseStaysAndIsToldAsLeft)
+{
+    for (const bool otherProcess : {false, true}) {
+        SCOPED_TRACE(otherProcess ? "another process on the new file at the path"
+                                  : "a second connection in a read transaction");
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        const QString project = folder.filePath(QStringLiteral("Meravo50.mdb"));
-        const QString central = folder.filePath(QStringLiteral("Meravo40.mdb"));
+        const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+        const QString renamed = file + QStringLiteral(".alt");
+        const QString wal = QFileInfo(file).absoluteFilePath() + QStringLiteral("-wal");
         const QString backup = folder.filePath(QStringLiteral("backup.mdb"));
-        makeBackup(backup, {100});
-        makeBackup(central, {40});
-        makeBackup(project, {1});
+        makeBackup(backup, {100, 101});
         calls.clear();
 
-        auto d = ws()->openDatabase(project, 0, false, QString());
+        auto d = ws()->createDatabase(file);
         ASSERT_TRUE(d) << lastError();
-        ASSERT_TRUE(db::linkTables(*d, central, QStringLiteral("zentral"), {{QStringLiteral("T2"), QStringLiteral("T")}}))
-            << lastError();
-        ASSERT_TRUE(logsAt(central));
-        ASSERT_EQ(::unlink(QFile::encodeName(central).constData()), 0);
-
-        if (save) {
-            EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (2)")));
-            EXPECT_EQ(engine->errors().number(), db::err::FileNotFound) << lastError();
-            ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls.front().database, d->name());
-            EXPECT_EQ(calls.front().file, QFileInfo(central).absoluteFilePath());
+        exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+        sqlite3 *reader = nullptr;
+        QProcess other;
+        if (!otherProcess) {
+            // Opened by the name the file had, as the program's own was.
+            ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        d->close();
-        EXPECT_FALSE(logsAt(central));
-        EXPECT_EQ(rowsOf(project), QList<int>{1});
-        ASSERT_TRUE(QFile::copy(backup, central));
-        EXPECT_EQ(rowsOf(central), QList<int>{100});
+        ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()), 0);
+        if (otherProcess) {
+            ASSERT_TRUE(QFile::copy(backup, file));
+            other.start(QStringLiteral(LOG_HOLDER_CHILD), {file});
+            ASSERT_TRUE(other.waitForStarted());
+            ASSERT_TRUE(other.waitForReadyRead(10000)) << other.readAllStandardError().toStdString();
+            ASSERT_EQ(other.readLine().trimmed(), QByteArray("ready"));
+        }
+        const QByteArray renamedBytes = bytesOf(renamed);
+        const ino_t walInode = inodeOf(file + QStringLiteral("-wal"));
+        const ino_t shmInode = inodeOf(file + QStringLiteral("-shm"));
+        ASSERT_NE(walInode, 0u);
+        ASSERT_NE(shmInode, 0u);
+
+        EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (2)")));
+        EXPECT_EQ(engine->errors().number(), db::err::FileNotFound) << lastError();
+        EXPECT_TRUE(engine->errors().description().contains(wal)) << lastError();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls.front().logLeft, wal);
+        QString why;
+        EXPECT_FALSE(db::closeDatabase(*d, &why));
+        EXPECT_TRUE(why.contains(wal)) << why.toStdString();
+
+        EXPECT_EQ(inodeOf(file + QStringLiteral("-wal")), walInode);
+        EXPECT_EQ(inodeOf(file + QStringLiteral("-shm")), shmInode);
+        if (otherProcess) {
+            EXPECT_EQ(bytesOf(renamed), renamedBytes);
+            other.closeWriteChannel();
+            EXPECT_TRUE(other.waitForFinished(10000));
+            EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+        }
+        sqlite3_close_v2(reader);
+    }
+}
+
+// A path that can't be looked up (a folder that can't be searched for a
+// moment, a share that doesn't answer) is no file gone: the save is refused
+// with that reason and nothing else happens, the next save is stored; at a
+// close the log still goes into the file, also while another connection
+// keeps SQLite's own close from moving it.
+TEST_F(FileGone, APathThatCannotBeLookedUpIsNoFileGone)
+{
+    for (const int error : {EACCES, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+        calls.clear();
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+
+        // At a save.
+        db::setPathLookupHook([error](const QString &) { return error; });
+        EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (2)")));
+        EXPECT_EQ(engine->errors().number(), db::err::DiskError) << lastError();
+        EXPECT_TRUE(engine->errors().description().contains(QString::fromLocal8Bit(std::strerror(error))))
+            << lastError();
+        EXPECT_FALSE(db::databaseFileMoved(*d));
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(logsAt(file));
+        db::setPathLookupHook(nullptr);
+        exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (3)"));
+
+        // At a close, with another connection on the file.
+        sqlite3 *another = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &another, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(another, "SELECT count(*) FROM T", nullptr, nullptr, nullptr), SQLITE_OK);
+        db::setPathLookupHook([error](const QString &) { return error; });
+        QString why;
+        EXPECT_TRUE(db::closeDatabase(*d, &why)) << why.toStdString();
+        db::setPathLookupHook(nullptr);
+        EXPECT_TRUE(calls.empty());
+        // The file alone, without its log, holds every row saved.
+        const QString alone = folder.filePath(QStringLiteral("alone.mdb"));
+        ASSERT_TRUE(QFile::copy(file, alone));
+        EXPECT_EQ(rowsOf(alone), (QList<int>{1, 3}));
+        sqlite3_close_v2(another);
+        EXPECT_EQ(rowsOf(file), (QList<int>{1, 3}));
     }
 }
 
