@@ -151,6 +151,7 @@ bool DBExport::Accept()
     db::ErrorList errors;
     if (!db::compactDatabaseFile(source, temporary, errors))
         return fail(temporary, MsgCopyFailed, errors.description());
+    DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     if (!MeravoBAS::OpenAsCurrent(temporary))
         return fail(temporary, MsgCopyFailed, db::engine().errors().description());

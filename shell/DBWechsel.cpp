@@ -80,6 +80,7 @@ bool DBWechsel::Accept()
     const QString name = item ? item->text().trimmed() : QString();
     if (name.isEmpty())
         return false;
+    DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     const QString path = MeravoBAS::DatenbankPfad(name);
     if (!QFileInfo(path).isFile())

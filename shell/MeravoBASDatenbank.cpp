@@ -337,6 +337,7 @@ void WechselHerstellerDB()
     const QString name = vb::UCase(current) == QLatin1String("MERAVO.MDB") ? QStringLiteral("Meravo_TS.mdb")
                                                                            : QStringLiteral("Meravo.mdb");
     const QString file = FindInFolder(DataInitialize::GetPfad(1), name);
+    DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     auto refuse = [](const QString &text) {
         showBox(text, ui::Critical);
