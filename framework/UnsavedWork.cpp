@@ -1,9 +1,11 @@
 #include "framework/UnsavedWork.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include "framework/MainWindowService.h"
 #include "platform/ui/BoxOwner.h"
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
@@ -79,6 +81,44 @@ QList<QWidget *> WindowsToConfirm(const QWidget *owner)
             windows << WindowsToConfirm(w);
     }
     return windows;
+}
+
+QList<QWidget *> WindowsToConfirmAtEnd(const QWidget *main)
+{
+    QList<QWidget *> windows = main ? WindowsToConfirm(main) : QList<QWidget *>();
+    // Windows shown without owner.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && !w->parentWidget() && w->isVisible() && !windows.contains(w))
+            windows << w << WindowsToConfirm(w);
+    return windows;
+}
+
+bool CloseOtherWindows(const QWidget *keep)
+{
+    // Neither `keep` nor a window it belongs to or that belongs to it.
+    const auto related = [keep](const QWidget *w) {
+        for (const QWidget *up = keep; up; up = up->parentWidget())
+            if (up == w)
+                return true;
+        for (const QWidget *up = w; up; up = up->parentWidget())
+            if (up == keep)
+                return true;
+        return false;
+    };
+    MainWindowService *service = MainWindowService::instance();
+    QList<QWidget *> windows;
+    for (QWidget *w : WindowsToConfirmAtEnd(service ? service->widget() : nullptr))
+        if (!related(w))
+            windows << w;
+    if (!ConfirmClose(windows))
+        return false;
+    // The windows a window owns close before it.
+    const QList<QPointer<QWidget>> open(windows.crbegin(), windows.crend());
+    bool closed = true;
+    for (const QPointer<QWidget> &w : open)
+        if (w && w->isVisible())
+            closed = w->close() && closed;
+    return closed;
 }
 
 }  // namespace framework

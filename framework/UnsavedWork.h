@@ -46,4 +46,14 @@ QList<QWidget *> OwnedWindows(const QWidget *owner);
 // windows of a window that asks about its own windows left to it.
 QList<QWidget *> WindowsToConfirm(const QWidget *owner);
 
+// The windows the program's end asks: those below the main window `main`,
+// then every other shown window without owner with its own.
+QList<QWidget *> WindowsToConfirmAtEnd(const QWidget *main);
+
+// Closes the windows the program's end asks, but `keep` (the form that asks
+// for this) and the windows it owns: each with unsaved work asks first, as at
+// the end. False when one stays open (Cancel, or a refused save), nothing
+// closed then; also when a window refuses its close.
+bool CloseOtherWindows(const QWidget *keep);
+
 }  // namespace framework

@@ -14,6 +14,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/UnsavedWork.h"
 #include "platform/db/Compact.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
@@ -144,6 +145,12 @@ bool DBExport::Accept()
         }
     }
 
+    // The open forms hold rows of the database that goes: they close first,
+    // as at the program's end.
+    if (!framework::CloseOtherWindows(this)) {
+        VBTools::WaitCursorOff();
+        return false;
+    }
     // The copy is made and changed under a temporary name; only a finished
     // copy takes the new name.
     const QString source = MeravoBAS::DatenbankPfad(ExportDateiTxt->text().trimmed());
@@ -151,6 +158,7 @@ bool DBExport::Accept()
     db::ErrorList errors;
     if (!db::compactDatabaseFile(source, temporary, errors))
         return fail(temporary, MsgCopyFailed, errors.description());
+    DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     if (!MeravoBAS::OpenAsCurrent(temporary))
         return fail(temporary, MsgCopyFailed, db::engine().errors().description());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "data/DBTOOLS.h"
+#include "framework/UnsavedWork.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "shell/DataInitializeStart.h"
@@ -80,6 +81,11 @@ bool DBWechsel::Accept()
     const QString name = item ? item->text().trimmed() : QString();
     if (name.isEmpty())
         return false;
+    // The open forms hold rows of the database that goes: they close first,
+    // as at the program's end.
+    if (!framework::CloseOtherWindows(this))
+        return false;
+    DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     const QString path = MeravoBAS::DatenbankPfad(name);
     if (!QFileInfo(path).isFile())

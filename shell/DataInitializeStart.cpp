@@ -15,6 +15,7 @@
 #include "framework/MainWindowService.h"
 #include "platform/db/Compact.h"
 #include "platform/db/FileSystemKind.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/MessageService.h"
@@ -271,12 +272,14 @@ bool loginDispatch()
     return loginDialog();
 }
 
-// Opens folder 1 + name shared as the current database; errors shown.
-bool openDataFile(const QString &path)
+// Opens folder 1 + name shared as the current database; errors shown unless
+// the caller tells them.
+bool openDataFile(const QString &path, bool showErrors = true)
 {
     auto database = db::engine().workspace(0)->openDatabase(path, 0, false);
     if (!database) {
-        DBTOOLS::ShowDBErrors(QString(), false);
+        if (showErrors)
+            DBTOOLS::ShowDBErrors(QString(), false);
         return false;
     }
     DBTOOLS::SetCurrentDB(std::move(database));
@@ -606,18 +609,87 @@ void AddLaborFilter(qint16 dbid, SQLDefinition &definition, QString &whereText)
 
 // ---- Reopening ----
 
+namespace {
+
+// The data database's file as the routines that close it to come back to it
+// last saw it open.
+struct KeptFile {
+    QString path;
+    db::DatabaseFileId id;
+};
+
+KeptFile &keptDataFile()
+{
+    static KeptFile kept;
+    return kept;
+}
+
+QString dataFilePath()
+{
+    return nativeFile(GetPfad(1) + shell::AktuelleDatenbank());
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// Ends the program when the database just opened at `path` (none when
+// `opened` is false) is at the kept data file's path but is not that file, or
+// when no file is there any more: the session's saved rows are in the kept
+// file, wherever it is now, and none of its work may go into the one at the
+// path. True when it has ended the program, as a refused save into the kept
+// file does.
+bool endedForAnotherFile(const QString &path, bool opened)
+{
+    const KeptFile &kept = keptDataFile();
+    if (!kept.id.known || !samePath(path, kept.path))
+        return false;
+    if (opened ? db::databaseFileId(*DBTOOLS::CurrentDB()) == kept.id : QFileInfo::exists(path))
+        return false;
+    DBTOOLS::CloseDB();
+    DBTOOLS::EndAfterDatabaseFileGone(QFileInfo(kept.path).absoluteFilePath());
+    return true;
+}
+
+// The start database as the current one; on a file system, when it is the
+// data database's file too, only that file.
+bool openStartDatabase(qint16 options)
+{
+    return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true) &&
+           !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
+}
+
+}  // namespace
+
+void KeepCurrentDataFile()
+{
+    db::Database *current = DBTOOLS::CurrentDB();
+    if (!current || DBTOOLS::IsServer() || !samePath(current->name(), dataFilePath()))
+        return;
+    keptDataFile() = {current->name(), db::databaseFileId(*current)};
+}
+
 bool OpenStartDatabaseExclusive()
 {
+    KeepCurrentDataFile();
     DBTOOLS::CloseDB();
-    return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), -1, true, true);
+    return openStartDatabase(-1);
 }
 
 bool ReopenCurrentDataDatabase()
 {
+    KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     if (DBTOOLS::IsServer())
         return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
-    return openDataFile(nativeFile(GetPfad(1) + shell::AktuelleDatenbank()));
+    const QString path = dataFilePath();
+    const bool opened = openDataFile(path, false);
+    if (endedForAnotherFile(path, opened))
+        return false;
+    if (!opened)
+        DBTOOLS::ShowDBErrors(QString(), false);
+    return opened;
 }
 
 bool InStartDatabase(const std::function<bool()> &read)
@@ -625,8 +697,9 @@ bool InStartDatabase(const std::function<bool()> &read)
     // On a server the start and data database are one database.
     if (DBTOOLS::IsServer())
         return read();
+    KeepCurrentDataFile();
     DBTOOLS::CloseDB();
-    const bool done = DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true) && read();
+    const bool done = openStartDatabase(0) && read();
     return ReopenCurrentDataDatabase() && done;
 }
 

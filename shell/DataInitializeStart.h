@@ -67,6 +67,13 @@ void AddLaborFilter(qint16 dbid, SQLDefinition &definition, QString &whereText);
 
 // ---- Reopening ----
 
+// The routines below come back only to the data database's file they closed:
+// found replaced at its path, or gone, it ends the program as a refused save
+// into it does (message 2384 naming it), and nothing is read from or written
+// to the file now at that path. A routine that closes the data database to
+// open another file, and may come back, keeps it with KeepCurrentDataFile
+// first. A server database is taken as it is.
+void KeepCurrentDataFile();
 // Closes the current database and opens the start database exclusively
 // (the user forms); False after the runtime's message.
 bool OpenStartDatabaseExclusive();

@@ -512,12 +512,7 @@ void MainMenu::closeEvent(QCloseEvent *event)
 
 bool MainMenu::confirmProgramEnd()
 {
-    QList<QWidget *> windows = framework::WindowsToConfirm(this);
-    // Windows shown without owner.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && !w->parentWidget() && w->isVisible() && !windows.contains(w))
-            windows << w << framework::WindowsToConfirm(w);
-    return framework::ConfirmClose(windows);
+    return framework::ConfirmClose(framework::WindowsToConfirmAtEnd(this));
 }
 
 void MainMenu::commitData(SessionEnd &end)

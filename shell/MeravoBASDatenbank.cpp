@@ -11,6 +11,7 @@
 #include "framework/MainWindowService.h"
 #include "framework/PlanListFields.h"
 #include "framework/Targets.h"
+#include "framework/UnsavedWork.h"
 #include "platform/db/Compact.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/CommonDialogs.h"
@@ -337,6 +338,11 @@ void WechselHerstellerDB()
     const QString name = vb::UCase(current) == QLatin1String("MERAVO.MDB") ? QStringLiteral("Meravo_TS.mdb")
                                                                            : QStringLiteral("Meravo.mdb");
     const QString file = FindInFolder(DataInitialize::GetPfad(1), name);
+    // The open forms hold rows of the database that goes: they close first,
+    // as at the program's end.
+    if (!framework::CloseOtherWindows(nullptr))
+        return;
+    DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     auto refuse = [](const QString &text) {
         showBox(text, ui::Critical);

@@ -24,6 +24,7 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/AltLetters.h"
 #include "tests/planning/PlanningFixture.h"
+#include "tests/support/FormWithWork.h"
 #include "tests/support/WindowKeys.h"
 #include "tests/support/ScreenRoom.h"
 #include "util/Global.h"
@@ -38,26 +39,7 @@ public:
 };
 
 // A catalogue form the editor opened, with unsaved work of its own.
-class LookUpWithWork : public QWidget, public framework::UnsavedWork {
-public:
-    bool ConfirmClose() override
-    {
-        return framework::AskSaveBeforeClose(this, [this] {
-            ++saves;
-            return true;
-        });
-    }
-    int saves = 0;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        if (MayClose())
-            event->accept();
-        else
-            event->ignore();
-    }
-};
+using LookUpWithWork = testsupport::FormWithWork;
 
 class PlanungForm : public PlanningFixture {
 protected:

@@ -21,6 +21,7 @@
 #include "tests/shell/ShellWindowFixture.h"
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FocusReturn.h"
+#include "tests/support/FormWithWork.h"
 
 namespace {
 
@@ -371,6 +372,85 @@ TEST_F(DatabaseToolsTest, ManufacturerSwitchNamesExtrasSeventy)
     EXPECT_EQ(boxes().last().text,
               QStringLiteral("Die Datenbank ") + path("db/").toUpper() + QStringLiteral("Meravo.mdb existiert nicht"));
     EXPECT_EQ(currentFile(), QStringLiteral("Meravo_TS.mdb"));
+}
+
+// The switch, the export and the manufacturer's switch make another file the
+// current database: the forms open on the one that goes (a tool form with a
+// move made, a form with a typed record) close first, as at the program's
+// end. Cancel at the question keeps them, and the database; the form that
+// asks for the switch stays.
+TEST_F(DatabaseToolsTest, ASwitchFirstClosesTheOtherFormsAsTheEndDoes)
+{
+    struct Switch {
+        const char *name;
+        QString iniCurrent;  // the data database as the INI file names it
+        QString target;
+        std::function<QWidget *()> open;  // the asking form, if any
+        std::function<void(QWidget *)> run;
+        bool askingStays;  // after the switch too
+    };
+    const Switch switches[] = {
+        {"switch", QStringLiteral("Daten.mdb"), QStringLiteral("Andere.mdb"),
+         [] {
+             auto *f = new DBWechsel;
+             f->List1->setCurrentRow(0);
+             return f;
+         },
+         [](QWidget *f) { static_cast<DBWechsel *>(f)->Accept(); }, false},
+        {"export", QStringLiteral("Daten.mdb"), QStringLiteral("Kopie.mdb"),
+         [] {
+             auto *f = new DBExport;
+             f->NeueDateiTxt->setText(QStringLiteral("Kopie"));
+             return f;
+         },
+         [](QWidget *f) { static_cast<DBExport *>(f)->Accept(); }, true},
+        {"manufacturer's switch", QStringLiteral("Meravo.mdb"), QStringLiteral("Meravo_TS.mdb"),
+         [] { return nullptr; }, [](QWidget *) { MeravoBAS::WechselHerstellerDB(); }, false},
+    };
+    for (const Switch &sw : switches) {
+        for (const int answer : {ui::AnswerCancel, ui::AnswerYes, ui::AnswerNo}) {
+            SCOPED_TRACE(sw.name);
+            SCOPED_TRACE(answer);
+            for (const char *name : {"Andere.mdb", "Meravo_TS.mdb", "Kopie.mdb"})
+                for (const char *suffix : {"", "-wal", "-shm"})
+                    QFile::remove(path("db/") + QLatin1String(name) + QLatin1String(suffix));
+            copyOf(QStringLiteral("Andere.mdb"));
+            copyOf(QStringLiteral("Meravo_TS.mdb"));
+            shell::AktuelleDatenbank() = QStringLiteral("Daten.mdb");
+            VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(sw.iniCurrent));
+            testsupport::resetServices();
+            // Both stay after their close, to be looked at.
+            QWidget tool(window.get(), Qt::Window);
+            tool.setWindowTitle(QStringLiteral("Stationen wechseln"));
+            tool.show();
+            testsupport::FormWithWork typed;
+            typed.setParent(window.get(), Qt::Window);
+            typed.setWindowTitle(QStringLiteral("Bereiche"));
+            typed.show();
+            QPointer<QWidget> asking = sw.open();
+            if (asking)
+                asking->show();
+            testsupport::messages().answerNext(answer);
+
+            sw.run(asking);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            EXPECT_TRUE(shownTexts().contains(msg(2595, QStringLiteral("Bereiche"))));
+            EXPECT_EQ(typed.saves, answer == ui::AnswerYes ? 1 : 0);
+            const bool cancelled = answer == ui::AnswerCancel;
+            EXPECT_EQ(tool.isVisible(), cancelled);
+            EXPECT_EQ(typed.isVisible(), cancelled);
+            EXPECT_EQ(currentFile(), cancelled ? QStringLiteral("Daten.mdb") : sw.target);
+            if (asking) {
+                if (cancelled || sw.askingStays)
+                    EXPECT_TRUE(asking->isVisible()) << "the asking form stays";
+                delete asking.data();
+            }
+            DBTOOLS::CloseDB();
+            ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The routines that close the data database to come back to it (the clinic
+// record's read and save, the settings, the user forms, a refused switch)
+// take back only the file they closed. A file moved or restored meanwhile
+// ends the program as a refused save into it does: the file at the path gets
+// nothing of the session.
+
+#include "tests/shell/ShellFixture.h"
+
+#include <QListWidget>
+#include <cstdio>
+
+#include "platform/db/Engine.h"
+#include "shell/DBWechsel.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "shell/UserForms.h"
+#include "util/VBToolsSystem.h"
+
+namespace {
+
+enum class At { Same, Backup, Nothing };  // what is at the path afterwards
+
+struct Way {
+    const char *tag;
+    const char *name;
+    At at;
+};
+
+struct Work {
+    const char *tag;
+    const char *name;
+    std::function<void()> run;
+};
+
+const Way ways[] = {{"Unmoved", "left where it is", At::Same},
+                    {"Restored", "replaced by a backup moved into place", At::Backup},
+                    {"Removed", "removed", At::Nothing}};
+
+const QString SavedPlace = QStringLiteral("Nach der Sicherung");
+
+const Work works[] = {
+    {"ClinicRead", "the clinic record's read", [] { framework::StartDatabase::instance()->ReadKlinikDaten(); }},
+    {"ClinicSave", "the clinic record's save",
+     [] {
+         framework::StartDatabase *start = framework::StartDatabase::instance();
+         if (!start->OpenStartDatabaseExclusive())
+             return;
+         DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_TEL = '0815'"), 0, false, true);
+         start->CheckStartDB(true);
+         start->ReopenDataDatabase();
+     }},
+    {"Settings", "the settings' reopen", [] { MeravoBAS::ReopenCurrent(); }},
+    {"UserForms", "the user forms' reopen",
+     [] {
+         if (shell::OpenStartForUserForm())
+             shell::LeaveUserForm();
+     }},
+    {"RefusedSwitch", "a refused switch",
+     [] {
+         DBWechsel form;
+         const QList<QListWidgetItem *> foreign =
+             form.List1->findItems(QStringLiteral("Fremd.mdb"), Qt::MatchExactly);
+         if (foreign.isEmpty())
+             return;
+         form.List1->setCurrentItem(foreign.first());
+         form.Accept();
+     }},
+};
+
+class ComeBack : public ShellFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        install(true);
+        whenLoginDialog([](Login &login) { typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta")); });
+        ASSERT_TRUE(runMain());
+        QFile foreign(dbFolder() + QStringLiteral("Fremd.mdb"));
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+        foreign.write("kein SQLite");
+        foreign.close();
+        testsupport::resetServices();
+    }
+
+    QString dataFile() const { return dbFolder() + QStringLiteral("Meravo50.mdb"); }
+
+    // The clinic record's place as a connection of its own reads the file at
+    // the path ("" when it cannot).
+    QString placeAtPath()
+    {
+        std::unique_ptr<db::Database> d = db::engine().openDatabase(dataFile(), 0, true);
+        if (!d)
+            return QString();
+        auto rs = d->openRecordset(QStringLiteral("SELECT KL_ORT FROM MV_KLINIKDATEN"), db::dbOpenSnapshot);
+        const QString place = rs && !rs->eof() ? rs->value(0).toString().trimmed() : QString();
+        rs.reset();
+        d->close();
+        return place;
+    }
+};
+
+TEST_P(ComeBack, TakesBackOnlyTheFileItClosed)
+{
+    const Way &way = ways[std::get<0>(GetParam())];
+    const Work &work = works[std::get<1>(GetParam())];
+    SCOPED_TRACE(way.name);
+    SCOPED_TRACE(work.name);
+    ASSERT_TRUE(QFileInfo(DBTOOLS::CurrentDB()->name()).absoluteFilePath() == QFileInfo(dataFile()).absoluteFilePath());
+    // The administrator's backup; then the session saves a row.
+    const QString backup = path("Sicherung.mdb");
+    ASSERT_TRUE(QFile::copy(dataFile(), backup));
+    const QString backupPlace = placeAtPath();
+    ASSERT_FALSE(backupPlace.isEmpty());
+    ASSERT_NE(backupPlace, SavedPlace);
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_ORT = '%1'").arg(SavedPlace), 0,
+                                 false, true));
+    if (way.at == At::Backup)
+        ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(dataFile()).constData()), 0);
+    else if (way.at == At::Nothing)
+        ASSERT_TRUE(QFile::remove(dataFile()));
+
+    work.run();
+
+    // No log of the file is left at the path.
+    const QString gone =
+        LanguageBas::GetMsgTextVar(2384, QFileInfo(dataFile()).absoluteFilePath(), QStringLiteral("–"));
+    const QStringList shown = shownTexts();
+    if (way.at == At::Same) {
+        // Back on the file, its saved row and all.
+        EXPECT_FALSE(shown.contains(gone));
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
+        EXPECT_EQ(QFileInfo(DBTOOLS::CurrentDB()->name()).absoluteFilePath(), QFileInfo(dataFile()).absoluteFilePath());
+        DBTOOLS::CloseDB();
+        EXPECT_EQ(placeAtPath(), SavedPlace);
+        return;
+    }
+    // (The refused switch tells its refusal first.)
+    EXPECT_TRUE(shown.contains(gone)) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
+    // Nothing of the session reaches the file at the path, nor makes one.
+    DBTOOLS::CloseDB();
+    if (way.at == At::Backup)
+        EXPECT_EQ(placeAtPath(), backupPlace);
+    else
+        EXPECT_FALSE(QFileInfo::exists(dataFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysAndWork, ComeBack,
+                         ::testing::Combine(::testing::Range(0, int(std::size(ways))),
+                                            ::testing::Range(0, int(std::size(works)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return std::string(ways[std::get<0>(info.param)].tag) + "_" +
+                                    works[std::get<1>(info.param)].tag;
+                         });
+
+}  // namespace
