@@ -34,11 +34,12 @@ protected:
     QString startDb() const { return path("db/Meravo.mdb"); }
 
     // The start database with two tables, in rollback-journal mode as a file
-    // that was never opened by the program.
-    void makeStartDatabase()
+    // that was never opened by the program, or in the journal mode given.
+    void makeStartDatabase(const char *journalMode = "DELETE")
     {
         sqlite3 *h = nullptr;
         ASSERT_EQ(sqlite3_open(startDb().toUtf8().constData(), &h), SQLITE_OK);
+        exec(h, QByteArray("PRAGMA journal_mode=") + journalMode);
         exec(h, "CREATE TABLE MV_BEREICH (BA_RECID INTEGER PRIMARY KEY, BA_CODE VARCHAR(10) UNIQUE, "
                 "BA_BEZ VARCHAR(200));"
                 "CREATE TABLE MV_PLANUNG (PLA_RECID INTEGER PRIMARY KEY, PLA_BA INTEGER, PLA_TEXT VARCHAR(200));");
@@ -266,6 +267,9 @@ TEST_F(SqliteRuntimeTest, ASaveIntoTheCurrentDatabaseGoneFromItsPathEndsTheProgr
 // so another program that opens the path then sees the backup's rows only.
 TEST_F(SqliteRuntimeTest, TheProgramEndsOnItsOwnWhenItsDatabaseFileIsReplacedByABackup)
 {
+    // A file the program made itself, with its saves in the log at the path.
+    ASSERT_TRUE(QFile::remove(startDb()));
+    makeStartDatabase("WAL");
     const QString backup = path("db/backup.mdb");
     ASSERT_TRUE(QFile::copy(startDb(), backup));
     ASSERT_TRUE(open());
