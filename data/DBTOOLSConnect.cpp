@@ -63,8 +63,8 @@ void stopWatch()
 
 // The program ends as when the server can't be reached again, asking
 // nothing, since no window's work could be saved any more. The message (and
-// standard error, for an end nobody sees) names the file and the log left at
-// its path, if any.
+// standard error, for an end nobody sees) names the file and the old file's
+// log that had to be kept aside under a name of its own, if any.
 void endAfterFileGone(const QString &file, const QString &logLeft)
 {
     if (g_tellingFileGone)
@@ -75,7 +75,7 @@ void endAfterFileGone(const QString &file, const QString &logLeft)
                                   "the program ends")
                        .arg(file);
     if (!logLeft.isEmpty())
-        line += QStringLiteral("; the log %1 with changes saved before was left at its path").arg(logLeft);
+        line += QStringLiteral("; its log with changes saved before was kept aside as %1").arg(logLeft);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     LanguageBas::ShowMsgVar(2384, file, logLeft.isEmpty() ? QStringLiteral("–") : logLeft);
     g_tellingFileGone = false;

@@ -39,7 +39,10 @@ EngineState::EngineState()
 {
 }
 
-EngineState::~EngineState() = default;
+EngineState::~EngineState()
+{
+    QObject::disconnect(idleHook);
+}
 
 EngineState &engineState()
 {

@@ -5,6 +5,8 @@
 // endEngine(), before the program's static objects are destroyed.
 
 #include <QHash>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -29,9 +31,16 @@ struct EngineState {
     // The same files by device and inode, each file of a connection (its own
     // and those attached) counted once.
     QHash<QPair<quint64, quint64>, int> openFileIds;
+    // The SQLite backend's open connections (of its own type), whose
+    // statements end whenever the program waits for a person: the hook on
+    // the application's event dispatcher sees to that.
+    QSet<void *> sqliteConnections;
+    QPointer<QObject> idleDispatcher;
+    QMetaObject::Connection idleHook;
     StatementRewriter rewriter;
     DatabaseGoneHandler databaseGone;
     PathLookupHook pathLookup;
+    QString lockTable;
     std::atomic<int> busyTimeout{kSqliteBusyTimeoutMs};
     // The ODBC driver manager's environment while a connection uses it.
     std::weak_ptr<void> odbcEnvironment;

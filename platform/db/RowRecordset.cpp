@@ -124,7 +124,7 @@ qint64 RowRecordset::knownRows() const
 // else into the current row (`convert`) or past it.
 bool RowRecordset::advance(bool convert, bool byField)
 {
-    if (m_sourceDone)
+    if (m_sourceDone || (m_paused && !resumeSource()))
         return false;
     const qint64 row = m_cursor;
     qint64 key = 0;
@@ -180,6 +180,37 @@ bool RowRecordset::advance(bool convert, bool byField)
     return true;
 }
 
+void RowRecordset::pauseSource()
+{
+    if (!m_open || m_sourceDone || m_paused)
+        return;
+    readUnread();
+    if (readKeptRows() || m_sourceDone)
+        return;
+    releaseSource();
+    m_paused = true;
+}
+
+bool RowRecordset::resumeSource()
+{
+    m_paused = false;
+    if (!restartSource()) {
+        endSource();
+        return false;
+    }
+    for (qint64 row = 0; row < m_cursor; ++row) {
+        const Fetch f = skipRow();
+        if (f == Fetch::Row)
+            continue;
+        // Rows removed meanwhile: the source ends where it was.
+        if (f == Fetch::End)
+            m_total = std::max(m_cursor, m_kept);
+        endSource();
+        return false;
+    }
+    return true;
+}
+
 bool RowRecordset::restart()
 {
     readUnread();
@@ -190,6 +221,7 @@ bool RowRecordset::restart()
     if (!restartSource())
         return false;
     m_sourceDone = false;
+    m_paused = false;
     m_cursor = 0;
     m_currentRow = -1;
     return true;

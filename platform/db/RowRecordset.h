@@ -65,6 +65,13 @@ public:
     // source. The current row is kept either way (its values read whole).
     bool readKeptRows();
     bool sourceDone() const { return m_sourceDone; }
+    // Ends the source's read while the program waits for a person, so that
+    // it holds nothing of the database: a keeping recordset first reads the
+    // rows it keeps. One with more rows starts its source again when it is
+    // next moved on and passes over the rows it had read, as moving back to
+    // a row it doesn't keep does. The current row, the position and an edit
+    // stay as they are.
+    void pauseSource();
     qint64 keptRowLimit() const { return m_limit; }
 
 protected:
@@ -136,6 +143,8 @@ private:
     bool checkBackward() const;
     void moveTo(qint64 row);
     void endSource();
+    // Starts a paused source again at m_cursor.
+    bool resumeSource();
 
     int m_type;
     bool m_updatable;
@@ -170,6 +179,7 @@ private:
     qint64 m_total = -1;      // rows of the source, once its end was reached
     qint64 m_seen = 0;        // most rows read so far
     bool m_sourceDone = false;
+    bool m_paused = false;    // the source's read ended before its end (pauseSource)
     std::vector<bool> m_deleted;
     qint64 m_deletedCount = 0;
     qint64 m_pos = -1;        // current row; -1 before the first, knownRows() after the last

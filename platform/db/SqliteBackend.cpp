@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,7 +30,7 @@
 #include "platform/db/JetRewriter.h"
 #include "platform/db/LiteralParameters.h"
 #include "platform/db/RowRecordset.h"
-#include "platform/db/SqliteLocks.h"
+#include "platform/db/SqliteMovedFiles.h"
 #include "platform/db/SqliteSchema.h"
 #include "platform/db/SqliteValues.h"
 #include "platform/vb/Dates.h"
@@ -88,7 +90,7 @@ QString fileGoneText(const QString &file, const QString &logLeft = QString())
                                   "changes were not saved.")
                        .arg(file.isEmpty() ? QString() : QStringLiteral("'%1' ").arg(file));
     if (!logLeft.isEmpty())
-        text += QStringLiteral(" Its log with the changes saved before stays at '%1'.").arg(logLeft);
+        text += QStringLiteral(" Its log with the changes saved before was kept aside as '%1'.").arg(logLeft);
     return text;
 }
 
@@ -227,130 +229,23 @@ QString fileKey(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-// A file's identity: its device and inode; none for a path that names no file.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool exists = false;
-    bool operator==(const FileId &other) const = default;
-};
-
-FileId fileIdOf(const QByteArray &path)
-{
-    struct stat st = {};
-    if (::stat(path.constData(), &st) != 0)
-        return {};
-    return {st.st_dev, st.st_ino, true};
-}
-
-QPair<quint64, quint64> idKey(const FileId &id)
-{
-    return {quint64(id.device), quint64(id.inode)};
-}
-
-// What the path of a database file names now, against the file the
-// connection has open there: the same file, another file or none (moved),
-// or unknown when the lookup fails for another reason (a folder that can't
-// be searched, a share that doesn't answer).
-enum class PathState { Same, Moved, Unknown };
-
-struct PathLookup {
-    PathState state = PathState::Same;
-    int error = 0;
-};
-
-PathLookup lookUpPath(const QByteArray &file, const FileId &opened)
-{
-    int error = 0;
-    if (const PathLookupHook &hook = engineState().pathLookup)
-        error = hook(QFile::decodeName(file));
-    struct stat st = {};
-    if (error == 0 && ::stat(file.constData(), &st) != 0)
-        error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-        return {PathState::Moved, error};
-    if (error != 0)
-        return {PathState::Unknown, error};
-    if (opened.exists && (st.st_dev != opened.device || st.st_ino != opened.inode))
-        return {PathState::Moved, 0};
-    return {};
-}
-
-// Whether another connection may use the write-ahead log at the path of
-// `file`, which no longer names the file this connection has open: one of
-// this program that has the new file at that path open, or another process
-// that holds the dead-man switch of the log's index. That lock is read from
-// the kernel's lock table, since closing a descriptor of our own on the index
-// would drop the locks SQLite holds on it in this process. Only the inode is
-// compared: an overlay file system shows another device than its locks do.
-// A table that can't be read counts as in use.
-bool logUsedElsewhere(const QByteArray &file)
-{
-    const FileId atPath = fileIdOf(file);
-    if (atPath.exists && engineState().openFileIds.contains(idKey(atPath)))
-        return true;
-    const FileId index = fileIdOf(file + "-shm");
-    if (!index.exists)
-        return false;
-    FILE *table = std::fopen("/proc/locks", "re");
-    if (!table)
-        return true;
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    const QByteArray inode = ':' + QByteArray::number(quint64(index.inode));
-    bool used = false;
-    char *line = nullptr;
-    size_t size = 0;
-    while (!used && ::getline(&line, &size, table) > 0) {
-        // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"; a waiting lock
-        // has "->" after its number.
-        const QList<QByteArray> f = QByteArray(line).simplified().split(' ');
-        if (f.size() < 8 || f[1] == "->" || !f[5].endsWith(inode) || f[4] == self)
-            continue;
-        const qint64 start = f[6].toLongLong();
-        const qint64 end = f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
-        used = start <= kShmDeadManSwitch && kShmDeadManSwitch <= end;
-    }
-    std::free(line);
-    std::fclose(table);
-    return used;
-}
-
-// Each file of a connection counted in openFileIds while the connection has it.
-void rememberOpenFile(const FileId &id)
-{
-    if (id.exists)
-        ++engineState().openFileIds[idKey(id)];
-}
-
-void forgetOpenFile(const FileId &id)
-{
-    if (!id.exists)
-        return;
-    auto &ids = engineState().openFileIds;
-    if (--ids[idKey(id)] <= 0)
-        ids.remove(idKey(id));
-}
-
-// The log files of a database file: the write-ahead log and its index.
-constexpr const char *kLogSuffixes[] = {"-wal", "-shm"};
-
-// The log files of one database file of a connection, "main" or attached, as
-// the connection opened them (in the order of kLogSuffixes).
-struct OpenLogs {
-    QByteArray schema;
-    QByteArray file;
-    FileId id;  // the file itself, as its path named it then
-    FileId logs[std::size(kLogSuffixes)];
-};
-
 // One open SQLite connection, shared by its database object and recordsets.
 class Connection {
 public:
     Connection(ErrorListPtr errors, QString path, bool exclusive, bool readOnly)
         : errors(std::move(errors)), path(std::move(path)), exclusive(exclusive), readOnly(readOnly)
     {
+        engineState().sqliteConnections.insert(this);
+        endStatementsWhenIdle();
     }
-    ~Connection() { close(); }
+    ~Connection()
+    {
+        close();
+        engineState().sqliteConnections.remove(this);
+    }
+    // Hooks endIdleStatements to the event loop of the application, once
+    // for each application object.
+    static void endStatementsWhenIdle();
 
     bool isOpen() const { return handle != nullptr; }
     // Closes the connection after leaving each of its files (see leaveFile);
@@ -397,19 +292,27 @@ public:
     // file.
     PathLookup changedFile(QByteArray *file, bool movedOnly) const;
     void refuseCommitsOfMovedFiles() { sqlite3_commit_hook(handle, &refuseCommitOfMovedFile, this); }
+    // Ends the read of every statement of the connection: what a recordset
+    // shows stays, and it reads on from where it was when next moved.
+    void endStatements();
     // Leaves the connection's database file `schema` before it is closed,
     // detached or told as gone. A file gone from its path gets every frame
     // of its log written into it (the file the connection has open, wherever
-    // it is now), but only while no other process uses the log at its path;
-    // after that whole checkpoint the logs the connection opened are removed
-    // unless another connection here has the file open too. Returns the log
-    // left at its path when that checkpoint couldn't be made whole. A file
-    // still at its path (or one whose path can't be looked up) gets the
-    // close's checkpoint when `closing`: its failure goes to `problem`.
-    QString leaveFile(const char *schema, bool closing, DbError *problem = nullptr) const;
-    // leaveFile for each file of the connection gone from its path, the
-    // connection staying open: the logs left.
-    QStringList leaveMovedFiles() const;
+    // it is now), but only while no other process uses the log; after that
+    // whole checkpoint the logs the connection opened are removed unless
+    // another connection here has the file open too. When the checkpoint
+    // can't be made whole, the logs the connection opened are moved aside
+    // under names of their own (see keepLogsAside) and `keptAside` is set;
+    // returns where that log is now when it holds frames. A file still at
+    // its path (or one whose path can't be looked up) gets the close's
+    // checkpoint when `closing`: its failure goes to `problem`.
+    QString leaveFile(const char *schema, bool closing, DbError *problem = nullptr,
+                      bool *keptAside = nullptr) const;
+    // leaveFile for each file of the connection gone from its path, after
+    // its statements have ended: the logs kept aside. A connection whose
+    // logs had to be kept aside lets go of its files (it closes), so that
+    // another program on the old file can make the checkpoint.
+    QStringList leaveMovedFiles();
     // The device and inode of the main file, taken right after the open's
     // first read.
     FileId mainId;
@@ -937,7 +840,7 @@ OpenLogs *Connection::openedAs(const char *schema, const QByteArray &file) const
     return found == m_logs.end() ? nullptr : &*found;
 }
 
-QString Connection::leaveFile(const char *schema, bool closing, DbError *problem) const
+QString Connection::leaveFile(const char *schema, bool closing, DbError *problem, bool *keptAside) const
 {
     const char *name = sqlite3_db_filename(handle, schema);
     if (!name || !*name || sqlite3_db_readonly(handle, schema) != 0)
@@ -959,47 +862,84 @@ QString Connection::leaveFile(const char *schema, bool closing, DbError *problem
     // file's by then.
     int persist = 1;
     sqlite3_file_control(handle, schema, SQLITE_FCNTL_PERSIST_WAL, &persist);
-    // Another process that opened the new file at the path shares the log
-    // there: a checkpoint would copy that file's pages into this one.
-    const QByteArray wal = file + kLogSuffixes[0];
-    const bool shared = logUsedElsewhere(file);
+    // In rollback mode the connection has no log of its own.
+    if (!opened || !opened->logs[kWal].exists)
+        return QString();
+    // The old file's log is used elsewhere while another process holds its
+    // index, or while a connection here has the new file at the path open
+    // and the log is still there for it to take in.
+    const QByteArray walAtPath = file + kLogSuffixes[kWal];
+    const FileId atPath = fileIdOf(file);
+    const bool newFileReadsIt = atPath.exists && engineState().openFileIds.contains(idKey(atPath)) &&
+                                fileIdOf(walAtPath) == opened->logs[kWal];
+    const bool shared = newFileReadsIt || logIndexUsedElsewhere(file, opened->logs[kShm]);
     const int rc = shared ? SQLITE_BUSY
                           : sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_TRUNCATE, &log, &written);
-    // While the connection stays open, its own statements that still read
-    // hold the log back; its close, after them, makes the checkpoint.
-    if (!closing && rc == SQLITE_LOCKED)
+    if (rc == SQLITE_OK && log == written) {
+        // Another connection here on the old file goes on using the logs:
+        // they leave the path all the same, and its own leaving removes them.
+        if (engineState().openFileIds.value(idKey(opened->id)) > 1) {
+            keepLogsAside(*opened);
+            return QString();
+        }
+        removeLogs(*opened);
+        for (FileId &id : opened->logs)
+            id = {};
         return QString();
-    if (rc != SQLITE_OK || log != written) {
-        const QString left = fileIdOf(wal).exists ? QFile::decodeName(wal) : QString();
-        if (!left.isEmpty() && problem)
-            *problem = {err::FileNotFound, fileGoneText(QFile::decodeName(file), left), kSource};
-        // At the program's end nobody may read the problem but standard error.
-        if (!left.isEmpty() && closing)
-            std::fprintf(stderr, "meravo: %s\n", fileGoneText(QFile::decodeName(file), left).toLocal8Bit().constData());
-        return left;
     }
-    if (!opened || engineState().openFileIds.value(idKey(opened->id)) > 1)
+    // Nothing that opens the path from now on may read the old file's log.
+    const QByteArray kept = keepLogsAside(*opened);
+    if (keptAside)
+        *keptAside = true;
+    if (!logHoldsFrames(kept))
         return QString();
-    for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
-        const QByteArray path = file + kLogSuffixes[n];
-        if (opened->logs[n].exists && fileIdOf(path) == opened->logs[n])
-            ::unlink(path.constData());
-        opened->logs[n] = {};
-    }
-    return QString();
+    const QString left = QFile::decodeName(kept);
+    if (problem)
+        *problem = {err::FileNotFound, fileGoneText(QFile::decodeName(file), left), kSource};
+    // At the program's end nobody may read the problem but standard error.
+    if (closing)
+        std::fprintf(stderr, "meravo: %s\n", fileGoneText(QFile::decodeName(file), left).toLocal8Bit().constData());
+    return left;
 }
 
-QStringList Connection::leaveMovedFiles() const
+QStringList Connection::leaveMovedFiles()
 {
+    endStatements();
     QStringList left;
+    bool keptAside = false;
     for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
         if (i == 1)
             continue;
-        const QString log = leaveFile(schema, false);
+        const QString log = leaveFile(schema, false, nullptr, &keptAside);
         if (!log.isEmpty())
             left << log;
     }
+    if (keptAside)
+        close();
     return left;
+}
+
+void Connection::endStatementsWhenIdle()
+{
+    EngineState &state = engineState();
+    QCoreApplication *app = QCoreApplication::instance();
+    QAbstractEventDispatcher *dispatcher = app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
+    if (!dispatcher || state.idleDispatcher == dispatcher)
+        return;
+    QObject::disconnect(state.idleHook);
+    state.idleDispatcher = dispatcher;
+    state.idleHook =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &endIdleStatements);
+}
+
+void Connection::endStatements()
+{
+    if (!handle)
+        return;
+    for (SqliteRecordset *rs : std::vector<SqliteRecordset *>(recordsets))
+        rs->pauseSource();
+    for (sqlite3_stmt *stmt : std::as_const(m_shared))
+        sqlite3_reset(stmt);
 }
 
 void Connection::noteLogs()
@@ -1014,6 +954,13 @@ void Connection::noteLogs()
             now.push_back(*known);
             continue;
         }
+        // The log of an attached file is opened by its first read.
+        if (i > 1)
+            sqlite3_exec(handle,
+                         ("SELECT count(*) FROM " + quoteSqliteName(QString::fromUtf8(schema)) + ".sqlite_master")
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
         OpenLogs opened{schema, file, {}, {}};
         opened.id = i == 0 && mainId.exists ? mainId : fileIdOf(opened.file);
         rememberOpenFile(opened.id);
@@ -1080,8 +1027,12 @@ void Connection::tellRefusedCommit() const
                     kSource);
         return;
     }
-    const QString wal = file + QLatin1String(kLogSuffixes[0]);
-    const QString left = leaveMovedFiles().contains(wal) ? wal : QString();
+    // The handler is told of the log of the refused file only.
+    const QString wal = file + QLatin1String(kLogSuffixes[kWal]);
+    QString left;
+    for (const QString &log : const_cast<Connection *>(this)->leaveMovedFiles())
+        if (log.startsWith(wal))
+            left = log;
     errors->set(err::FileNotFound, fileGoneText(file, left), kSource);
     // A copy: the handler may end the program, and the engine's state with it.
     const DatabaseGoneHandler handler = engineState().databaseGone;
@@ -1786,6 +1737,11 @@ void setPathLookupHook(PathLookupHook hook)
     engineState().pathLookup = std::move(hook);
 }
 
+void setLockTablePath(const QString &path)
+{
+    engineState().lockTable = path;
+}
+
 bool isFileOpenHere(const QString &path)
 {
     if (openFiles().value(fileKey(path)) > 0)
@@ -1793,6 +1749,12 @@ bool isFileOpenHere(const QString &path)
     // The same file opened by another name (a link), or moved here since.
     const FileId id = fileIdOf(QFile::encodeName(path));
     return id.exists && engineState().openFileIds.value(idKey(id)) > 0;
+}
+
+void endIdleStatements()
+{
+    for (void *conn : std::as_const(engineState().sqliteConnections))
+        static_cast<Connection *>(conn)->endStatements();
 }
 
 void setSqliteBusyTimeout(int milliseconds)

@@ -41,6 +41,13 @@ inline constexpr char kNoCaseCollation[] = "JETNOCASE";
 
 std::shared_ptr<Backend> createSqliteBackend();
 
+// Ends the read of every statement of this program's SQLite connections, so
+// that the program holds no lock, read transaction or log snapshot of a
+// database file while it waits: a recordset keeps what it shows and reads
+// on when it is next moved. Runs by itself whenever the application's event
+// loop is about to wait; a program without one calls it when it waits.
+void endIdleStatements();
+
 // Whether a connection of this program has the database file open.
 bool isFileOpenHere(const QString &path);
 
@@ -98,6 +105,10 @@ DatabaseFileId databaseFileId(Database &database);
 // returns 0 to look it up as usual or an errno value to fail with.
 using PathLookupHook = std::function<int(const QString &path)>;
 void setPathLookupHook(PathLookupHook hook);
+
+// Tests read the kernel's lock table (whose locks tell whether another
+// process uses a log) from another file; "" for the kernel's own.
+void setLockTablePath(const QString &path);
 
 // Registers the functions, LIKE and the collation on a raw connection (the
 // backend does this on each of its own; benchmarks and tools may too).

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "platform/db/SqliteBackend.h"
+#include "platform/ui/MessageService.h"
 #include "tests/data/DataFixture.h"
 #include "util/VBToolsSystem.h"
 
@@ -265,28 +266,62 @@ TEST_F(SqliteRuntimeTest, ASaveIntoTheCurrentDatabaseGoneFromItsPathEndsTheProgr
 // program notices within seconds, without a save, moves the row saved into
 // its own file, ends as after a refused save and leaves no log at the path,
 // so another program that opens the path then sees the backup's rows only.
+// A box that lets the test look at the files while it shows.
+class LookingMessages : public ui::ScriptedMessageService {
+public:
+    int show(const QString &text, const QString &title, int style) override
+    {
+        if (look)
+            look();
+        return ScriptedMessageService::show(text, title, style);
+    }
+    std::function<void()> look;
+};
+
+// Also with a list opened after the save and left open, as a form leaves it:
+// while message 2384 shows, the backup at the path has its own rows only and
+// no log of the old file is there.
 TEST_F(SqliteRuntimeTest, TheProgramEndsOnItsOwnWhenItsDatabaseFileIsReplacedByABackup)
 {
-    // A file the program made itself, with its saves in the log at the path.
-    ASSERT_TRUE(QFile::remove(startDb()));
-    makeStartDatabase("WAL");
-    const QString backup = path("db/backup.mdb");
-    ASSERT_TRUE(QFile::copy(startDb(), backup));
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZ) VALUES ('NEU', 'gespeichert')", 0));
-    ASSERT_TRUE(QFileInfo::exists(startDb() + QStringLiteral("-wal")));
-    testsupport::resetServices();
-    ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(startDb()).constData()), 0);
+    for (const bool listOpen : {false, true}) {
+        SCOPED_TRACE(listOpen ? "a list open" : "no list open");
+        // A file the program made itself, with its saves in the log at the path.
+        DBTOOLS::CloseDB();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(startDb() + QLatin1String(suffix));
+        makeStartDatabase("WAL");
+        const QString backup = path("db/backup.mdb");
+        QFile::remove(backup);
+        ASSERT_TRUE(QFile::copy(startDb(), backup));
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZ) VALUES ('NEU', 'gespeichert')", 0));
+        DBTOOLS::RecordsetPtr list;
+        if (listOpen)
+            ASSERT_TRUE(DBTOOLS::OpenRS(list, "SELECT * FROM MV_BEREICH ORDER BY BA_CODE", db::dbOpenDynaset, 0));
+        ASSERT_TRUE(QFileInfo::exists(startDb() + QStringLiteral("-wal")));
+        testsupport::resetServices();
+        LookingMessages messages;
+        qint64 whileShown = -1;
+        bool logWhileShown = true;
+        messages.look = [&] {
+            logWhileShown = QFileInfo::exists(startDb() + QStringLiteral("-wal")) ||
+                            QFileInfo::exists(startDb() + QStringLiteral("-shm"));
+            whileShown = areasIn(startDb());
+        };
+        ui::MessageService::install(&messages);
+        ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(startDb()).constData()), 0);
 
-    EXPECT_TRUE(runEventsUntil([] { return testsupport::exitRequests().requested(); }, 5000));
-    EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
-    ASSERT_FALSE(boxes().isEmpty());
-    EXPECT_EQ(boxes().first().text, QStringLiteral("MSG2384 [%1] [–]").arg(startDb()));
-    for (const char *suffix : {"-wal", "-shm"})
-        EXPECT_FALSE(QFileInfo::exists(startDb() + QLatin1String(suffix))) << suffix;
-    EXPECT_EQ(areasIn(startDb()), 300);
-    DBTOOLS::CloseDB();
-    EXPECT_EQ(areasIn(startDb()), 300);
+        EXPECT_TRUE(runEventsUntil([] { return testsupport::exitRequests().requested(); }, 5000));
+        ui::MessageService::install(&testsupport::messages());
+        EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
+        ASSERT_FALSE(messages.shown().isEmpty());
+        EXPECT_EQ(messages.shown().first().text, QStringLiteral("MSG2384 [%1] [–]").arg(startDb()));
+        EXPECT_FALSE(logWhileShown);
+        EXPECT_EQ(whileShown, 300);
+        list.reset();
+        DBTOOLS::CloseDB();
+        EXPECT_EQ(areasIn(startDb()), 300);
+    }
 }
 
 // Work that closes, reopens or replaces the current database by the

@@ -16,9 +16,11 @@
 #include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/db/LinkedTables.h"
+#include "platform/db/RowRecordset.h"
 
 namespace {
 
@@ -306,12 +308,15 @@ TEST_F(FileGone, TheAttachedCentralDatabaseGone)
     }
 }
 
-// The log at the path of a renamed file stays when another connection still
-// uses it: one of this program in a read transaction on the renamed file, or
-// another workstation's program that opened the new file put at the path.
-// No log is removed, nothing is moved into the renamed file from the other
-// file, and the refusal and the close name the log left.
-TEST_F(FileGone, ALogStillInUseStaysAndIsToldAsLeft)
+// The log of a renamed file that another connection still uses can't be
+// moved into the file whole: one of this program in a read transaction on the
+// renamed file, or another workstation's program that opened the new file
+// put at the path before the move was noticed. It is moved away from the path
+// under a name of its own before anything is told, so that nothing opening
+// the path later reads it; the refusal names that name, nothing is moved into
+// the renamed file from the other file, and the connection lets go of the
+// file. The renamed file with the log kept beside it holds every row.
+TEST_F(FileGone, ALogStillInUseIsKeptAsideUnderANameOfItsOwnAndNamed)
 {
     for (const bool otherProcess : {false, true}) {
         SCOPED_TRACE(otherProcess ? "another process on the new file at the path"
@@ -353,15 +358,19 @@ TEST_F(FileGone, ALogStillInUseStaysAndIsToldAsLeft)
 
         EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (2)")));
         EXPECT_EQ(engine->errors().number(), db::err::FileNotFound) << lastError();
-        EXPECT_TRUE(engine->errors().description().contains(wal)) << lastError();
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls.front().logLeft, wal);
+        const QString kept = calls.front().logLeft;
+        EXPECT_TRUE(kept.startsWith(wal + QStringLiteral(".kept-"))) << kept.toStdString();
+        EXPECT_TRUE(engine->errors().description().contains(kept)) << lastError();
+        EXPECT_EQ(inodeOf(kept), walInode);
+        // Before anything is told, nothing of the old file is at the path,
+        // and the connection has let go of the file.
+        EXPECT_NE(inodeOf(file + QStringLiteral("-wal")), walInode);
+        EXPECT_NE(inodeOf(file + QStringLiteral("-shm")), shmInode);
+        EXPECT_FALSE(d->isOpen());
         QString why;
-        EXPECT_FALSE(db::closeDatabase(*d, &why));
-        EXPECT_TRUE(why.contains(wal)) << why.toStdString();
+        EXPECT_TRUE(db::closeDatabase(*d, &why)) << why.toStdString();
 
-        EXPECT_EQ(inodeOf(file + QStringLiteral("-wal")), walInode);
-        EXPECT_EQ(inodeOf(file + QStringLiteral("-shm")), shmInode);
         if (otherProcess) {
             EXPECT_EQ(bytesOf(renamed), renamedBytes);
             other.closeWriteChannel();
@@ -369,7 +378,228 @@ TEST_F(FileGone, ALogStillInUseStaysAndIsToldAsLeft)
             EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
         }
         sqlite3_close_v2(reader);
+        // What an administrator does with it: the old file back under a
+        // name, the kept log beside it.
+        const QString restored = folder.filePath(QStringLiteral("restored.mdb"));
+        ASSERT_TRUE(QFile::copy(renamed, restored));
+        ASSERT_TRUE(QFile::copy(kept, restored + QStringLiteral("-wal")));
+        EXPECT_EQ(rowsOf(restored), QList<int>{1});
     }
+}
+
+// A log is told as left only when it is the one the connection opened:
+// another workstation's log of the new file at the path is never named,
+// moved or removed. Whether another process uses the old file's log is read
+// by device and inode: a lock on a file of another device with the same inode
+// number keeps nothing at the path.
+TEST_F(FileGone, OnlyTheConnectionsOwnLogIsToldKeptOrRemoved)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+    const QString renamed = file + QStringLiteral(".alt");
+    const QString backup = folder.filePath(QStringLiteral("backup.mdb"));
+    makeBackup(backup, {100});
+
+    auto d = ws()->createDatabase(file);
+    ASSERT_TRUE(d) << lastError();
+    exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+    ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(QFile::copy(backup, file));
+    // The watch's look: the log goes into the renamed file whole.
+    EXPECT_EQ(db::leaveMovedDatabaseFiles(*d), QStringList());
+    EXPECT_FALSE(logsAt(file));
+
+    // Another workstation opens the backup now at the path.
+    QProcess other;
+    other.start(QStringLiteral(LOG_HOLDER_CHILD), {file});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(other.waitForReadyRead(10000)) << other.readAllStandardError().toStdString();
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("ready"));
+    const ino_t wal = inodeOf(file + QStringLiteral("-wal"));
+    ASSERT_NE(wal, 0u);
+
+    QString why;
+    EXPECT_TRUE(db::closeDatabase(*d, &why)) << why.toStdString();
+    EXPECT_EQ(inodeOf(file + QStringLiteral("-wal")), wal);
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(rowsOf(renamed), QList<int>{1});
+    EXPECT_EQ(rowsOf(file), QList<int>{100});
+}
+
+TEST_F(FileGone, AnotherProcessUsesTheLogOnlyWhenItLocksTheSameDeviceAndInode)
+{
+    struct Case {
+        const char *name;
+        bool sameDevice;
+        bool keptAside;
+    };
+    for (const Case &c : {Case{"the same inode number on another device", false, false},
+                          Case{"the log's own index", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+        const QString renamed = file + QStringLiteral(".alt");
+        calls.clear();
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+
+        // The kernel's table as it would read with the lock of a process
+        // that is not this one on the dead-man switch of such an index.
+        struct stat shm = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file + QStringLiteral("-shm")).constData(), &shm), 0);
+        const unsigned deviceMajor = c.sameDevice ? major(shm.st_dev) : major(shm.st_dev) + 1;
+        const QString table = folder.filePath(QStringLiteral("locks"));
+        QFile locks(table);
+        ASSERT_TRUE(locks.open(QIODevice::WriteOnly));
+        locks.write(QStringLiteral("1: POSIX  ADVISORY  READ %1 %2:%3:%4 128 128\n")
+                        .arg(qint64(::getpid()) + 1)
+                        .arg(deviceMajor, 2, 16, QLatin1Char('0'))
+                        .arg(minor(shm.st_dev), 2, 16, QLatin1Char('0'))
+                        .arg(quint64(shm.st_ino))
+                        .toLatin1());
+        locks.close();
+        db::setLockTablePath(table);
+
+        ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()), 0);
+        EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (2)")));
+        db::setLockTablePath(QString());
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(!calls.front().logLeft.isEmpty(), c.keptAside) << calls.front().logLeft.toStdString();
+        EXPECT_FALSE(logsAt(file));
+        d->close();
+        if (!c.keptAside)
+            EXPECT_EQ(rowsOf(renamed), QList<int>{1});
+    }
+}
+
+// A session with a form's dynaset open (of more rows than a recordset keeps)
+// saves a row; the file is renamed and a backup put at its path. Whether the
+// next save or the watch's look notices it, by the time the message is
+// shown another connection reading the path sees the backup's rows only,
+// and the renamed file holds the saved row.
+TEST_F(FileGone, TheBackupAtThePathHasItsOwnRowsOnlyWhileTheMessageShows)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 100;
+    for (const bool bySave : {true, false}) {
+        SCOPED_TRACE(bySave ? "noticed by the next save" : "noticed by the watch");
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+        const QString renamed = file + QStringLiteral(".alt");
+        const QString backup = folder.filePath(QStringLiteral("backup.mdb"));
+        makeBackup(backup, {100, 101});
+
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        ASSERT_TRUE(d->workspace()->beginTrans());
+        for (int n = 0; n < kRows; ++n)
+            exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (%1)").arg(n));
+        ASSERT_TRUE(d->workspace()->commitTrans());
+        auto form = d->openRecordset(QStringLiteral("SELECT A FROM T"), db::dbOpenDynaset);
+        ASSERT_TRUE(form) << lastError();
+        exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (-1)"));
+
+        ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()), 0);
+        ASSERT_TRUE(QFile::copy(backup, file));
+        QList<int> whileShown;
+        db::setDatabaseGoneHandler([&](const QString &, const QString &, const QString &) {
+            whileShown = rowsOf(file);
+        });
+        if (bySave) {
+            EXPECT_FALSE(d->execute(QStringLiteral("INSERT INTO T (A) VALUES (-2)")));
+        } else {
+            EXPECT_EQ(db::movedDatabaseFile(*d), QFileInfo(file).absoluteFilePath());
+            EXPECT_EQ(db::leaveMovedDatabaseFiles(*d), QStringList());
+            whileShown = rowsOf(file);
+        }
+        EXPECT_EQ(whileShown, (QList<int>{100, 101}));
+        form.reset();
+        d->close();
+        EXPECT_EQ(rowsOf(file), (QList<int>{100, 101}));
+        const QList<int> old = rowsOf(renamed);
+        EXPECT_EQ(old.size(), kRows + 1);
+        EXPECT_TRUE(old.contains(-1));
+    }
+}
+
+// Two workstations' programs on one file, each with a form open after a
+// save; the file is moved and a backup put at its path while both wait.
+// Once both have noticed it, with their messages still showing, a
+// connection reading the path sees the backup's rows only; after both have
+// ended, the old file (with a log kept aside and named, if any) holds every
+// row saved before the move.
+TEST_F(FileGone, TwoProgramsOnAMovedFileLeaveItsRowsWithItAndNothingAtThePath)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+    const QString renamed = file + QStringLiteral(".alt");
+    const QString backup = folder.filePath(QStringLiteral("backup.mdb"));
+    makeBackup(backup, {100, 101});
+    {
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (W VARCHAR(10), N INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (W, N) VALUES ('start', 1)"));
+    }
+
+    QProcess programs[2];
+    for (int i = 0; i < 2; ++i) {
+        programs[i].start(QStringLiteral(FORM_SESSION_CHILD), {file, QStringLiteral("p%1").arg(i)});
+        ASSERT_TRUE(programs[i].waitForStarted(30000));
+    }
+    auto lineOf = [](QProcess &p) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(60000))
+                return QByteArray("(nothing: ") + p.readAllStandardError() + ')';
+        return p.readLine().trimmed();
+    };
+    for (QProcess &p : programs)
+        ASSERT_EQ(lineOf(p), QByteArray("ready"));
+    for (QProcess &p : programs) {
+        p.write("save 7\n");
+        ASSERT_EQ(lineOf(p), QByteArray("saved"));
+    }
+    ASSERT_TRUE(logsAt(file));
+
+    ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(QFile::copy(backup, file));
+    QStringList kept;
+    for (QProcess &p : programs) {
+        const QByteArray line = lineOf(p);
+        ASSERT_TRUE(line.startsWith("noticed ")) << line.toStdString();
+        if (line != "noticed -")
+            kept << QString::fromLocal8Bit(line.mid(8));
+    }
+    // Both messages show.
+    EXPECT_EQ(rowsOf(file), (QList<int>{100, 101}));
+
+    for (QProcess &p : programs) {
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(rowsOf(file), (QList<int>{100, 101}));
+    // A log kept aside and still there goes beside the old file.
+    const QString restored = folder.filePath(QStringLiteral("restored.mdb"));
+    ASSERT_TRUE(QFile::copy(renamed, restored));
+    for (const QString &log : kept)
+        if (QFileInfo::exists(log))
+            ASSERT_TRUE(QFile::copy(log, restored + QStringLiteral("-wal")));
+    auto d = ws()->openDatabase(restored, 0, true, QString());
+    ASSERT_TRUE(d) << lastError();
+    auto rs = d->openRecordset(QStringLiteral("SELECT W FROM T WHERE N = 7 ORDER BY W"), db::dbOpenSnapshot);
+    QStringList saved;
+    for (; rs && !rs->eof(); rs->moveNext())
+        saved << rs->value(0).toString();
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("p0"), QStringLiteral("p1")}));
 }
 
 // A path that can't be looked up (a folder that can't be searched for a

@@ -1,0 +1,223 @@
+#include "platform/db/SqliteMovedFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "platform/db/EngineState.h"
+#include "platform/db/SqliteLocks.h"
+
+namespace db {
+
+namespace {
+
+constexpr long kOverlayMagic = 0x794c7630;
+// Logs kept aside are named <file>-wal.kept-<time>-<process>[-n].
+constexpr char kKeptMark[] = ".kept-";
+// The write-ahead log's header; frames follow it.
+constexpr qint64 kWalHeaderBytes = 32;
+
+bool onOverlay(const QByteArray &path)
+{
+    struct statfs fs = {};
+    return ::statfs(path.constData(), &fs) == 0 && long(fs.f_type) == kOverlayMagic;
+}
+
+// The folder of `file` and its own name.
+QPair<QByteArray, QByteArray> splitPath(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), file};
+    return {slash == 0 ? QByteArray("/") : file.left(slash), file.mid(slash + 1)};
+}
+
+QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// A free name for a log kept aside; the time and the process make it the
+// run's own, the number only matters when one process keeps two at once.
+QByteArray keptName(const QByteArray &log)
+{
+    const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() +
+                             '-' + QByteArray::number(qint64(::getpid()));
+    QByteArray name = log + kKeptMark + stamp;
+    for (int n = 2; fileIdOf(name).exists || ::access(name.constData(), F_OK) == 0; ++n)
+        name = log + kKeptMark + stamp + '-' + QByteArray::number(n);
+    return name;
+}
+
+// Renames `from` to `to` only while `to` names nothing.
+bool renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    // File systems without hard links (some shares): the name is the run's own.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    if (::access(to.constData(), F_OK) == 0)
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+}  // namespace
+
+FileId fileIdOf(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
+QPair<quint64, quint64> idKey(const FileId &id)
+{
+    return {quint64(id.device), quint64(id.inode)};
+}
+
+PathLookup lookUpPath(const QByteArray &file, const FileId &opened)
+{
+    int error = 0;
+    if (const PathLookupHook &hook = engineState().pathLookup)
+        error = hook(QFile::decodeName(file));
+    struct stat st = {};
+    if (error == 0 && ::stat(file.constData(), &st) != 0)
+        error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return {PathState::Moved, error};
+    if (error != 0)
+        return {PathState::Unknown, error};
+    if (opened.exists && (st.st_dev != opened.device || st.st_ino != opened.inode))
+        return {PathState::Moved, 0};
+    return {};
+}
+
+void rememberOpenFile(const FileId &id)
+{
+    if (id.exists)
+        ++engineState().openFileIds[idKey(id)];
+}
+
+void forgetOpenFile(const FileId &id)
+{
+    if (!id.exists)
+        return;
+    auto &ids = engineState().openFileIds;
+    if (--ids[idKey(id)] <= 0)
+        ids.remove(idKey(id));
+}
+
+bool logIndexUsedElsewhere(const QByteArray &file, const FileId &index)
+{
+    if (!index.exists)
+        return false;
+    const QString &other = engineState().lockTable;
+    FILE *table = std::fopen(other.isEmpty() ? "/proc/locks" : QFile::encodeName(other).constData(), "re");
+    if (!table)
+        return true;
+    const bool inodeOnly = onOverlay(splitPath(file).first);
+    // The table gives "major:minor:inode", the numbers of the device in hex.
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:", major(index.device), minor(index.device));
+    const QByteArray whole = device + QByteArray::number(quint64(index.inode));
+    const QByteArray inode = ':' + QByteArray::number(quint64(index.inode));
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    bool used = false;
+    char *line = nullptr;
+    size_t size = 0;
+    while (!used && ::getline(&line, &size, table) > 0) {
+        // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"; a waiting lock
+        // has "->" after its number.
+        const QList<QByteArray> f = QByteArray(line).simplified().split(' ');
+        if (f.size() < 8 || f[1] == "->" || f[4] == self)
+            continue;
+        const QByteArray &id = f[5];
+        if (inodeOnly ? !id.endsWith(inode) : id != whole)
+            continue;
+        const qint64 start = f[6].toLongLong();
+        const qint64 end = f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
+        used = start <= kShmDeadManSwitch && kShmDeadManSwitch <= end;
+    }
+    std::free(line);
+    std::fclose(table);
+    return used;
+}
+
+namespace {
+
+// Every name the log `suffix` of `file`, known by `id`, has now: its path and
+// the names kept aside beside it (two programs may each have given it one).
+QList<QByteArray> logPaths(const QByteArray &file, size_t suffix, const FileId &id)
+{
+    QList<QByteArray> paths;
+    if (!id.exists)
+        return paths;
+    const QByteArray atPath = file + kLogSuffixes[suffix];
+    if (fileIdOf(atPath) == id)
+        paths << atPath;
+    const auto [folder, name] = splitPath(atPath);
+    const QStringList kept = QDir(QFile::decodeName(folder))
+                                 .entryList({QFile::decodeName(name + kKeptMark) + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &candidate : kept) {
+        const QByteArray path = joinPath(folder, QFile::encodeName(candidate));
+        if (fileIdOf(path) == id)
+            paths << path;
+    }
+    return paths;
+}
+
+}  // namespace
+
+QByteArray currentLogPath(const QByteArray &file, size_t suffix, const FileId &id)
+{
+    const QList<QByteArray> paths = logPaths(file, suffix, id);
+    return paths.isEmpty() ? QByteArray() : paths.front();
+}
+
+QByteArray keepLogsAside(const OpenLogs &logs)
+{
+    // The log goes first: whatever opens the path meanwhile finds no log
+    // of the old file to take in.
+    QByteArray wal;
+    for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
+        const QByteArray atPath = logs.file + kLogSuffixes[n];
+        QByteArray now = currentLogPath(logs.file, n, logs.logs[n]);
+        if (now == atPath) {
+            const QByteArray kept = keptName(atPath);
+            if (renameNoReplace(atPath, kept))
+                now = kept;
+        }
+        if (n == kWal)
+            wal = now;
+    }
+    return wal;
+}
+
+void removeLogs(const OpenLogs &logs)
+{
+    for (size_t n = 0; n < std::size(kLogSuffixes); ++n) {
+        for (const QByteArray &path : logPaths(logs.file, n, logs.logs[n]))
+            ::unlink(path.constData());
+    }
+}
+
+bool logHoldsFrames(const QByteArray &path)
+{
+    struct stat st = {};
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && st.st_size > kWalHeaderBytes;
+}
+
+}  // namespace db

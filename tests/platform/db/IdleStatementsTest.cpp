@@ -1,0 +1,223 @@
+// While the program waits for a person, it holds nothing of a database file:
+// no SHARED lock (which keeps every other workstation on a share from
+// saving), no read transaction and no snapshot of the write-ahead log (which
+// keeps the log from being checkpointed whole). Whatever recordsets are open
+// keep what they show, where they are and an edit under way, and read on
+// from where they were.
+
+#include <sqlite3.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include "platform/db/RowRecordset.h"
+#include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/FileSystemKindSeam.h"
+
+namespace {
+
+using testsupport::FileSystemIs;
+
+constexpr int kManyRows = int(db::RowRecordset::kKeptRows) + 300;
+
+class IdleStatements : public SqliteFixture {
+protected:
+    // The program's event loop waits for a moment, as it does between a
+    // person's keys and clicks.
+    static void waitAsTheProgramDoes()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // Another connection, as another workstation's program or `sqlite3`.
+    struct Other {
+        explicit Other(const QString &file)
+        {
+            EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+        }
+        ~Other() { sqlite3_close_v2(raw); }
+        // A save of one row with no waiting for a lock.
+        bool saves(int n)
+        {
+            return sqlite3_exec(raw, QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(n).toUtf8().constData(),
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        // A checkpoint that moves the whole log into the file and empties it
+        // (the log is opened by a read first).
+        bool checkpointsWhole()
+        {
+            int log = -1;
+            int done = -1;
+            return sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                   sqlite3_wal_checkpoint_v2(raw, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &done) == SQLITE_OK &&
+                   log == 0 && done == 0;
+        }
+        sqlite3 *raw = nullptr;
+    };
+};
+
+// Each kind of recordset a form, a list or a loop holds, on a file in each
+// journal: opened after a save, while the program waits, another connection saves
+// at once (rollback journal) or checkpoints the log whole (write-ahead
+// log); the recordset still shows its row and moves on to the right ones.
+TEST_F(IdleStatements, AWaitingProgramHoldsNoReadOfItsFile)
+{
+    struct Kind {
+        const char *name;
+        int type;
+        int rows;
+        int at;  // the row shown while the program waits
+    };
+    const Kind kinds[] = {
+        {"a dynaset at its first row", db::dbOpenDynaset, 40, 0},
+        {"a dynaset of more rows than it keeps, at its first row", db::dbOpenDynaset, kManyRows, 0},
+        {"a dynaset of more rows than it keeps, at a row it does not keep", db::dbOpenDynaset, kManyRows,
+         kManyRows - 100},
+        {"a snapshot", db::dbOpenSnapshot, 40, 3},
+        {"a forward-only recordset", db::dbOpenForwardOnly, kManyRows, 5},
+    };
+    for (const char *fileSystem : {"local", "network"}) {
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(fileSystem) + ", " + kind.name);
+            FileSystemIs seam(fileSystem);
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+            auto d = ws()->createDatabase(file);
+            ASSERT_TRUE(d) << lastError();
+            exec(*d, QStringLiteral("CREATE TABLE T (N INTEGER)"));
+            db::Workspace *w = d->workspace();
+            ASSERT_TRUE(w->beginTrans());
+            for (int n = 0; n < kind.rows; ++n)
+                exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(n));
+            ASSERT_TRUE(w->commitTrans());
+
+            // A save, then the list opened at its row, as a form shows it.
+            exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (100000)"));
+            auto rs = d->openRecordset(QStringLiteral("SELECT N FROM T WHERE N < 100000 ORDER BY N"), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->move(kind.at) || kind.at == 0) << lastError();
+            ASSERT_EQ(rs->value(0).toLong(), kind.at);
+
+            waitAsTheProgramDoes();
+            Other other(file);
+            if (QByteArray(fileSystem) == "network")
+                EXPECT_TRUE(other.saves(200000)) << sqlite3_errmsg(other.raw);
+            else
+                EXPECT_TRUE(other.checkpointsWhole()) << sqlite3_errmsg(other.raw);
+
+            EXPECT_EQ(rs->value(0).toLong(), kind.at);
+            for (int n = kind.at + 1; n < kind.at + 4; ++n) {
+                ASSERT_TRUE(rs->moveNext()) << lastError();
+                EXPECT_EQ(rs->value(0).toLong(), n);
+            }
+            // A wait in the middle of the rows, then on to the last one.
+            waitAsTheProgramDoes();
+            if (QByteArray(fileSystem) == "network")
+                EXPECT_TRUE(other.saves(200001)) << sqlite3_errmsg(other.raw);
+            int last = -1;
+            for (; !rs->eof(); rs->moveNext())
+                last = int(rs->value(0).toLong());
+            EXPECT_EQ(last, kind.rows - 1) << lastError();
+        }
+    }
+}
+
+// What a form shows stays as it was across a wait: its bookmarks, its
+// position and the edit typed into it, which is then saved.
+TEST_F(IdleStatements, AFormKeepsItsBookmarkPositionAndEditAcrossAWait)
+{
+    for (const int rows : {40, kManyRows}) {
+        SCOPED_TRACE(rows);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER)"));
+        ASSERT_TRUE(d->workspace()->beginTrans());
+        for (int n = 0; n < rows; ++n)
+            exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(n));
+        ASSERT_TRUE(d->workspace()->commitTrans());
+
+        auto rs = d->openRecordset(QStringLiteral("SELECT * FROM T ORDER BY N"), db::dbOpenDynaset);
+        ASSERT_TRUE(rs) << lastError();
+        ASSERT_TRUE(rs->move(7));
+        const db::Bookmark mark = rs->bookmark();
+        ASSERT_TRUE(rs->moveNext());
+        ASSERT_TRUE(rs->edit()) << lastError();
+        ASSERT_TRUE(rs->setValue(1, vb::Variant(qint32(-8))));
+
+        waitAsTheProgramDoes();
+        Other other(file);
+        EXPECT_TRUE(other.checkpointsWhole()) << sqlite3_errmsg(other.raw);
+
+        EXPECT_EQ(rs->editMode(), db::dbEditInProgress);
+        EXPECT_EQ(rs->absolutePosition(), 8);
+        EXPECT_EQ(rs->value(1).toLong(), -8);
+        ASSERT_TRUE(rs->update()) << lastError();
+        EXPECT_EQ(rs->value(1).toLong(), -8);
+        ASSERT_TRUE(rs->moveNext());
+        EXPECT_EQ(rs->value(1).toLong(), 9);
+        ASSERT_TRUE(rs->setBookmark(mark));
+        EXPECT_EQ(rs->value(1).toLong(), 7);
+        auto check = d->openRecordset(QStringLiteral("SELECT N FROM T WHERE ID = 9"), db::dbOpenSnapshot);
+        ASSERT_TRUE(check && !check->eof()) << lastError();
+        EXPECT_EQ(check->value(0).toLong(), -8);
+    }
+}
+
+// Two workstations' programs on one file in a shared folder, each with a
+// form open (of more rows than a recordset keeps) after a save: they save in
+// turn, ten rows each, and none is refused for the other's lock.
+TEST_F(IdleStatements, TwoWorkstationsOnAShareWithFormsOpenSaveInTurn)
+{
+    FileSystemIs share("network");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+    {
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (W VARCHAR(10), N INTEGER)"));
+        ASSERT_TRUE(d->workspace()->beginTrans());
+        for (int n = 0; n < kManyRows; ++n)
+            exec(*d, QStringLiteral("INSERT INTO T (W, N) VALUES ('start', %1)").arg(n));
+        ASSERT_TRUE(d->workspace()->commitTrans());
+    }
+    QProcess programs[2];
+    auto lineOf = [](QProcess &p) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(60000))
+                return QByteArray("(nothing: ") + p.readAllStandardError() + ')';
+        return p.readLine().trimmed();
+    };
+    for (int i = 0; i < 2; ++i) {
+        programs[i].start(QStringLiteral(FORM_SESSION_CHILD), {file, QStringLiteral("p%1").arg(i)});
+        ASSERT_TRUE(programs[i].waitForStarted(30000));
+        ASSERT_EQ(lineOf(programs[i]), QByteArray("ready"));
+    }
+    for (int n = 1; n <= 10; ++n) {
+        for (QProcess &p : programs) {
+            p.write(QByteArray("save ") + QByteArray::number(n) + '\n');
+            ASSERT_EQ(lineOf(p), QByteArray("saved")) << "row " << n;
+        }
+    }
+    for (QProcess &p : programs) {
+        p.write("quit\n");
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    auto d = ws()->openDatabase(file, 0, true, QString());
+    ASSERT_TRUE(d) << lastError();
+    auto rs = d->openRecordset(QStringLiteral("SELECT count(*) FROM T WHERE W <> 'start'"), db::dbOpenSnapshot);
+    ASSERT_TRUE(rs) << lastError();
+    EXPECT_EQ(rs->value(0).toLong(), 20);
+}
+
+}  // namespace
