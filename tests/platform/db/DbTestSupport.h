@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <ostream>
@@ -29,6 +30,16 @@ inline void PrintTo(const Variant &v, std::ostream *os)
         *os << "type " << int(v.type()) << " \"" << v.toString().toStdString() << '"';
 }
 }  // namespace vb
+
+// The next line a child program writes, waited for up to a minute; what it
+// wrote on standard error when none comes.
+inline QByteArray nextLineOf(QProcess &p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(60000))
+            return QByteArray("(nothing: ") + p.readAllStandardError() + ')';
+    return p.readLine().trimmed();
+}
 
 class SqliteFixture : public ::testing::Test {
 protected:

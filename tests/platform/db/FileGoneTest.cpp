@@ -555,17 +555,11 @@ TEST_F(FileGone, TwoProgramsOnAMovedFileLeaveItsRowsWithItAndNothingAtThePath)
         programs[i].start(QStringLiteral(FORM_SESSION_CHILD), {file, QStringLiteral("p%1").arg(i)});
         ASSERT_TRUE(programs[i].waitForStarted(30000));
     }
-    auto lineOf = [](QProcess &p) {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(60000))
-                return QByteArray("(nothing: ") + p.readAllStandardError() + ')';
-        return p.readLine().trimmed();
-    };
     for (QProcess &p : programs)
-        ASSERT_EQ(lineOf(p), QByteArray("ready"));
+        ASSERT_EQ(nextLineOf(p), QByteArray("ready"));
     for (QProcess &p : programs) {
         p.write("save 7\n");
-        ASSERT_EQ(lineOf(p), QByteArray("saved"));
+        ASSERT_EQ(nextLineOf(p), QByteArray("saved"));
     }
     ASSERT_TRUE(logsAt(file));
 
@@ -573,7 +567,7 @@ TEST_F(FileGone, TwoProgramsOnAMovedFileLeaveItsRowsWithItAndNothingAtThePath)
     ASSERT_TRUE(QFile::copy(backup, file));
     QStringList kept;
     for (QProcess &p : programs) {
-        const QByteArray line = lineOf(p);
+        const QByteArray line = nextLineOf(p);
         ASSERT_TRUE(line.startsWith("noticed ")) << line.toStdString();
         if (line != "noticed -")
             kept << QString::fromLocal8Bit(line.mid(8));

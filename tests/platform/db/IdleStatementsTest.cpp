@@ -191,21 +191,15 @@ TEST_F(IdleStatements, TwoWorkstationsOnAShareWithFormsOpenSaveInTurn)
         ASSERT_TRUE(d->workspace()->commitTrans());
     }
     QProcess programs[2];
-    auto lineOf = [](QProcess &p) {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(60000))
-                return QByteArray("(nothing: ") + p.readAllStandardError() + ')';
-        return p.readLine().trimmed();
-    };
     for (int i = 0; i < 2; ++i) {
         programs[i].start(QStringLiteral(FORM_SESSION_CHILD), {file, QStringLiteral("p%1").arg(i)});
         ASSERT_TRUE(programs[i].waitForStarted(30000));
-        ASSERT_EQ(lineOf(programs[i]), QByteArray("ready"));
+        ASSERT_EQ(nextLineOf(programs[i]), QByteArray("ready"));
     }
     for (int n = 1; n <= 10; ++n) {
         for (QProcess &p : programs) {
             p.write(QByteArray("save ") + QByteArray::number(n) + '\n');
-            ASSERT_EQ(lineOf(p), QByteArray("saved")) << "row " << n;
+            ASSERT_EQ(nextLineOf(p), QByteArray("saved")) << "row " << n;
         }
     }
     for (QProcess &p : programs) {
