@@ -1,7 +1,7 @@
 // The free-picture list of the symbol form (folder listing and comparison
 // with the symbol codes until the names are ready) against a plain folder
 // listing with a hash-set difference, on 20 000 pictures and 10 000 symbols.
-// Target: ratio <= 1.5.
+// Target: ratio <= 1.5. Neither side writes or reads a database file, so no journal is involved.
 
 #include <benchmark/benchmark.h>
 

@@ -12,6 +12,10 @@
 // groupChange: the group of the first object changed and saved (its plans'
 //              area rows regrouped) against raw sqlite3 doing the same work in
 //              one transaction. Target: ratio <= 2.0.
+//
+// The clinic's file is made by the program on a local disk, so in the
+// write-ahead log; both sides work on it in that mode with the same
+// synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "catalogs/Checkpoints.h"
@@ -341,6 +346,9 @@ void search(benchmark::State &state)
             state.SkipWithError("the first page differs");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(raw.h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     timing.report(state);
     delete form;
@@ -429,6 +437,9 @@ void save(benchmark::State &state)
             state.SkipWithError("a save failed");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(raw.h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     timing.report(state);
     delete form;
@@ -477,6 +488,9 @@ void groupChange(benchmark::State &state)
             state.SkipWithError("the group change failed");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(raw.h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     Raw check(clinic().file);
     QStringList left;

@@ -4,9 +4,16 @@
 // on the same table in the same file. The statement texts of our side are
 // made before timing, as a caller would have them; each iteration empties the
 // tables first.
+//
+// singleRowInserts: both sides in the write-ahead log, as the program keeps a
+// file it made on a local disk; singleRowInsertsRollback: both in the
+// rollback journal (journal_mode=DELETE), as on a network share. Both keep
+// SQLite's default synchronous, and a run whose sides wrote with different
+// journals fails. ratio = ours / baseline.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 
 #include <sqlite3.h>
@@ -94,7 +101,8 @@ qint64 count(sqlite3 *h, const char *sql)
 
 }  // namespace
 
-void singleRowInserts(benchmark::State &state)
+// The inserts with the file, and so both sides, in journal `mode`.
+void inserts(benchmark::State &state, const char *mode)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/insert.db");
@@ -102,7 +110,11 @@ void singleRowInserts(benchmark::State &state)
     // through its own connection, so neither side sees the other's rows.
     sqlite3 *h = nullptr;
     sqlite3_open(file.toUtf8().constData(), &h);
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (!benchjournal::useJournal(h, mode)) {
+        state.SkipWithError("cannot set the journal mode");
+        sqlite3_close(h);
+        return;
+    }
     sqlite3_exec(h, kCreate, nullptr, nullptr, nullptr);
     sqlite3_exec(h, QByteArray(kCreate).replace("TABLE T ", "TABLE T2 ").constData(), nullptr, nullptr, nullptr);
     DBTOOLS::SetServerDefinition(ServerDefinition());
@@ -123,12 +135,25 @@ void singleRowInserts(benchmark::State &state)
             state.SkipWithError("an insert failed");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(h), mode))
+            break;
     }
     DBTOOLS::CloseDB();
     sqlite3_close(h);
     timing.report(state);
 }
 
+void singleRowInserts(benchmark::State &state)
+{
+    inserts(state, benchjournal::ProgramMode);
+}
+
+void singleRowInsertsRollback(benchmark::State &state)
+{
+    inserts(state, "delete");
+}
+
 BENCHMARK(singleRowInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(singleRowInsertsRollback)->Unit(benchmark::kMillisecond);
 
 MERAVO_BENCHMARK_MAIN()

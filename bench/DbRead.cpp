@@ -8,10 +8,13 @@
 // connection, reads all rows forward-only and closes again, measured above
 // what was in use before (mallinfo2, sampled every 256 rows);
 // mem_ratio = ours / baseline.
-// Both sides must read every row and add up the same values.
+// Both sides must read every row and add up the same values. The table's
+// file is in the write-ahead log, as a file the program made on a local disk;
+// both sides read it in that mode with the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 
 #include <malloc.h>
@@ -38,6 +41,7 @@ struct Table {
         file = dir.path() + QStringLiteral("/read.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
+        benchjournal::likeProgramFile(h);
         sqlite3_exec(h,
                      "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE VARCHAR(20), NAME VARCHAR(100), AMOUNT DOUBLE, "
                      "QTY INTEGER, NOTE VARCHAR(200)); BEGIN",
@@ -192,7 +196,10 @@ void readAgainstRaw(benchmark::State &state, int type)
     for (auto _ : state) {
         Sums ours, base;
         timing.run([&] { ours = readOurs(type); }, [&] { base = readRaw(h); });
-        const QString failure = disagreement(ours, base);
+        QString failure = disagreement(ours, base);
+        if (failure.isEmpty())
+            failure = benchjournal::journalMismatch(benchjournal::programJournal(), benchjournal::journalOf(h),
+                                                    benchjournal::ProgramMode);
         if (failsRun(state, failure))
             break;
     }

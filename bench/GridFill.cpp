@@ -8,6 +8,7 @@
 // what was in use before (mallinfo2), with its grid still alive;
 // mem_ratio = ours / baseline.
 // Both grids must hold every row, with the same texts in the cells looked at.
+// Neither side writes or reads a database file, so no journal is involved.
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,9 @@
 // site, against the same row queries read through raw sqlite3 plus the same
 // page bytes written into the same files the same way (in place, cut only
 // when shorter): ratio = ours / baseline. Both sides' 503 pages are compared
-// byte for byte with the first publish's after the timed runs.
+// byte for byte with the first publish's after the timed runs. The database
+// is made by the program on a local disk, so in the write-ahead log; both
+// sides read it in that mode with the same synchronous, or the run fails.
 //
 // memory: the peak resident size of a process that publishes 500 pages
 // against one that publishes 50 (each in a process of its own);
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
@@ -183,8 +186,9 @@ struct Sandbox {
 // The baseline: every area's rows read through raw sqlite3 and the pages'
 // bytes written by plain file writes. The text columns are declared with our
 // collation, so the raw connection registers it; false when the rows could
-// not be read.
-bool baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByteArray>> &pages, const QString &out)
+// not be read. `journal`: that of its connection.
+bool baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByteArray>> &pages, const QString &out,
+              benchjournal::Journal &journal)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -215,6 +219,7 @@ bool baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByte
         sqlite3_reset(rows);
     }
     sqlite3_finalize(rows);
+    journal = benchjournal::journalOf(db);
     sqlite3_close(db);
     benchmark::DoNotOptimize(bytes);
     if (rowsRead != qint64(areas) * LinesPerArea) {
@@ -290,13 +295,16 @@ void Site500Pages(benchmark::State &state)
     OursAgainstBaseline timing;
     const QString out = sandbox.dir.path() + QStringLiteral("/base/");
     bool baselineDone = true;
+    benchjournal::Journal baseJournal;
     for (auto _ : state)
         timing.run([&] { sandbox.publish(); },
-                   [&] { baselineDone = baseline(sandbox.dbFile, Areas, pages, out) && baselineDone; });
+                   [&] { baselineDone = baseline(sandbox.dbFile, Areas, pages, out, baseJournal) && baselineDone; });
     if (!baselineDone) {
         state.SkipWithError("the baseline could not read the rows or write the pages");
         return;
     }
+    if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), baseJournal, benchjournal::ProgramMode))
+        return;
     for (const auto &[side, folder] : {std::pair{"ours", sandbox.dialog.target}, std::pair{"baseline", out}}) {
         const QString differs = differingPages(pages, folder);
         if (!differs.isEmpty()) {

@@ -1,6 +1,7 @@
 // VBTools::ReadIni against QSettings (IniFormat) reading every key of the same
 // 2,000-key INI file. Each benchmark times both per iteration and reports
 // ratio = ours / baseline.
+// Neither side writes or reads a database file, so no journal is involved.
 //
 // Every ReadIni call stands alone and sees the file as it is at that moment:
 // its parsed file stays cached, and one look at the file's modification time

@@ -4,7 +4,9 @@
 // same patients and, with one prepared look-up and one prepared insert, adds
 // the same rows to a copy of the admissions table (same columns, collation
 // and indexes) in the same file. Each side runs in one transaction; each
-// iteration removes the added rows first.
+// iteration removes the added rows first. The file is made by the program on
+// a local disk, so in the write-ahead log; both sides write in that mode with
+// the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
@@ -191,6 +194,9 @@ void refreshAllPatients(benchmark::State &state)
             state.SkipWithError("a refresh did not add the missing admissions");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     sqlite3_close(h);
     timing.report(state);

@@ -1,7 +1,9 @@
 #pragma once
 
 // A generated plan for the plan-tree benchmarks and the raw sqlite3 baseline
-// of the area editor's three trees.
+// of the area editor's three trees. The plan is in the write-ahead log, as a
+// file the program made on a local disk; the baseline reads it through a
+// read-only connection of its own.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "bench/BenchDatabase.h"
+#include "bench/BenchJournal.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
 #include "data/DataInitialize.h"
@@ -62,6 +65,7 @@ struct Plan {
         file = dir.path() + QStringLiteral("/plan.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
+        benchjournal::likeProgramFile(h);
         sqlite3_exec(h,
                      "CREATE TABLE MV_GRUPPEN (GRP_TYP INTEGER PRIMARY KEY, GRP_RECID INTEGER, GRP_CODE TEXT, "
                      "GRP_BEZEICH TEXT, GRP_POSITION INTEGER);"
@@ -291,7 +295,8 @@ inline int nodes(QTreeWidget *tree)
 }
 
 // Times filling three trees our way against the raw baseline on the plan's
-// file, and checks that both give the same number of nodes.
+// file, and checks that both give the same number of nodes and read with the
+// same journal.
 inline void timeThreeTrees(benchmark::State &state, const Plan &p, const std::function<void(QTreeWidget *[3])> &ours,
                            const std::function<void(sqlite3 *, QTreeWidget *[3])> &baseline)
 {
@@ -303,12 +308,15 @@ inline void timeThreeTrees(benchmark::State &state, const Plan &p, const std::fu
         QTreeWidget *o[3] = {&oursTrees[0], &oursTrees[1], &oursTrees[2]};
         QTreeWidget *b[3] = {&baseTrees[0], &baseTrees[1], &baseTrees[2]};
         timing.run([&] { ours(o); }, [&] { baseline(h, b); });
-        for (int t = 0; t < 3; ++t) {
-            if (nodes(o[t]) != nodes(b[t]) || nodes(o[t]) == 0) {
-                state.SkipWithError("the two fills disagree");
-                break;
-            }
-        }
+        QString failure;
+        for (int t = 0; t < 3; ++t)
+            if (nodes(o[t]) != nodes(b[t]) || nodes(o[t]) == 0)
+                failure = QStringLiteral("the two fills disagree");
+        if (failure.isEmpty())
+            failure = benchjournal::journalMismatch(benchjournal::programJournal(), benchjournal::journalOf(h),
+                                                    benchjournal::ProgramMode);
+        if (failsRun(state, failure))
+            break;
     }
     sqlite3_close(h);
     timing.report(state);

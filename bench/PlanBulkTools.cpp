@@ -1,8 +1,8 @@
 // The bulk tools on planning data on a generated plan of 20,000 lines over
 // 300 areas (every tenth line in one area, the others in three; every fourth
 // line also in area 1, so that area has 5,000 lines; a few relation rows and
-// lines out of step for the check to find), each against raw sqlite3 in WAL
-// mode doing the same statements with the same commits in the same run:
+// lines out of step for the check to find), each against raw sqlite3 doing
+// the same statements with the same commits in the same run:
 //   switch: 50 shared areas switched to leaflets, one transaction per area;
 //   delete: 50 areas deleted with their plans, one transaction per area (lines
 //     found by their area list, a deleted line's relation rows with it);
@@ -10,13 +10,20 @@
 //   replace: one disinfectant replaced by another in 15,000 lines, about half split;
 //   takeover: the 5,000 lines of area 1 taken over for area 2;
 //   standard: the objects' order as the plan-line order of area 1.
+// Both sides run in the write-ahead log, as the program keeps a file it made
+// on a local disk; DeleteRollback is the delete with both sides in the
+// rollback journal (journal_mode=DELETE), as on a network share, where every
+// commit costs more syncs. Both keep SQLite's default synchronous.
 // Each reports ours_ms, baseline_ms, ratio = ours / baseline, and SQLite's
 // memory high-water mark of each side (sqlite_peak_ratio). After each run
 // both plans must hold the same areas, lines and relation rows (and the
-// check the same number of findings); a side that fails, shows a message or
-// changes nothing ends the run with an error. Both sides' files are open
-// before the time starts and closed after it ends. MERAVO_BENCH_BREAK=ours or
-// =baseline drops the relation table from that side's copy, to show that.
+// check the same number of findings), and both sides must have run in the
+// benchmark's journal mode with the same synchronous; a side that fails,
+// shows a message or changes nothing ends the run with an error. Both sides'
+// files are open before the time starts and closed after it ends.
+// MERAVO_BENCH_BREAK=ours or =baseline drops the relation table from that
+// side's copy, and =journal gives our side's copy the other journal mode, to
+// show that.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +37,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlanBench.h"
@@ -74,6 +82,7 @@ struct Plan {
         file = dir.path() + QStringLiteral("/plan.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
+        benchjournal::likeProgramFile(h);
         sqlite3_exec(h,
                      "CREATE TABLE MV_GRUPPEN (GRP_TYP INTEGER PRIMARY KEY, GRP_RECID INTEGER, GRP_CODE TEXT, "
                      "GRP_BEZEICH TEXT, GRP_POSITION INTEGER, GRP_GRUPPE INTEGER);"
@@ -110,21 +119,23 @@ struct Plan {
     }
 
     // A fresh copy of the generated plan for one side ("ours" or "baseline")
-    // of one run; empty when it cannot be made.
-    QString copy(const char *name) const
+    // of one run, in journal `mode`; empty when it cannot be made.
+    QString copy(const char *name, const char *mode) const
     {
         const QString target = dir.path() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".db");
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(target + QLatin1String(suffix));
         if (!QFile::copy(file, target))
             return QString();
-        if (qEnvironmentVariable("MERAVO_BENCH_BREAK") == QLatin1String(name)) {
-            sqlite3 *h = nullptr;
-            sqlite3_open(target.toUtf8().constData(), &h);
-            sqlite3_exec(h, "DROP TABLE MV_PLANRELA", nullptr, nullptr, nullptr);
-            sqlite3_close(h);
-        }
-        return target;
+        const QString broken = qEnvironmentVariable("MERAVO_BENCH_BREAK");
+        const bool otherMode = broken == QLatin1String("journal") && qstrcmp(name, "ours") == 0;
+        const char *const journal = !otherMode ? mode : qstrcmp(mode, "wal") == 0 ? "delete" : "wal";
+        sqlite3 *h = nullptr;
+        bool made = sqlite3_open(target.toUtf8().constData(), &h) == SQLITE_OK && benchjournal::useJournal(h, journal);
+        if (made && broken == QLatin1String(name))
+            made = sqlite3_exec(h, "DROP TABLE MV_PLANRELA", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(h);
+        return made ? target : QString();
     }
 };
 
@@ -136,18 +147,14 @@ Plan &plan()
 
 // ---- Raw sqlite3 ----
 
-// In WAL mode as ours (unless only read); `ok` turns false at the first
-// statement that fails.
+// In journal `mode` (as the file is when none is given); `ok` turns false
+// at the first statement that fails.
 struct Raw {
     sqlite3 *h = nullptr;
     bool ok = true;
-    explicit Raw(const QString &file, bool wal = true)
+    explicit Raw(const QString &file, const char *mode = nullptr)
     {
-        ok = sqlite3_open(file.toUtf8().constData(), &h) == SQLITE_OK;
-        if (!wal)
-            return;
-        const QList<QStringList> mode = rows(QStringLiteral("PRAGMA journal_mode=WAL"));
-        ok = ok && !mode.isEmpty() && mode[0][0] == QLatin1String("wal");
+        ok = sqlite3_open(file.toUtf8().constData(), &h) == SQLITE_OK && (!mode || benchjournal::useJournal(h, mode));
     }
     ~Raw() { sqlite3_close(h); }
     bool exec(const QString &sql)
@@ -308,7 +315,7 @@ void useCopy(const QString &file)
 // digest; empty when it cannot be read.
 QByteArray contents(const QString &file)
 {
-    Raw raw(file, false);
+    Raw raw(file);
     QCryptographicHash digest(QCryptographicHash::Sha256);
     for (const QString &sql : {QStringLiteral("SELECT * FROM MV_BEREICH ORDER BY BA_RECID"),
                                QStringLiteral("SELECT ") + QLatin1String(LineColumns) +
@@ -329,23 +336,24 @@ const QByteArray &generated()
 }
 
 // Times ours() (true when it did its work) against baseline(raw), each on a
-// fresh copy of the plan, and fails the run unless both did the same work:
-// the same plan afterwards, changed unless `changes` is false, and whatever
-// `agree` (if given) says.
+// fresh copy of the plan in journal `mode`, and fails the run unless both did
+// the same work: in that mode with the same synchronous, the same plan
+// afterwards, changed unless `changes` is false, and whatever `agree` (if
+// given) says.
 template <typename Ours, typename Baseline>
-void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline, bool changes = true,
+void compare(benchmark::State &state, const char *mode, Ours &&ours, Baseline &&baseline, bool changes = true,
              const std::function<QString()> &agree = {})
 {
     OursAgainstBaseline timing;
     qint64 oursPeak = 0, basePeak = 0;
     for (auto _ : state) {
-        const QString oursFile = plan().copy("ours");
-        const QString baseFile = plan().copy("baseline");
+        const QString oursFile = plan().copy("ours", mode);
+        const QString baseFile = plan().copy("baseline", mode);
         // Both sides are opened before and closed after the timed work, as a
         // user runs a tool on a database already open; the checkpoint of
         // their closing stays out of the time on both.
         useCopy(oursFile);
-        auto raw = std::make_unique<Raw>(baseFile);
+        auto raw = std::make_unique<Raw>(baseFile, mode);
         plan().messages.clear();
         bool oursDone = false;
         timing.run(
@@ -360,6 +368,7 @@ void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline, bool cha
                 basePeak = std::max(basePeak, sqlite3_memory_highwater(1));
             });
         const bool baseDone = raw->ok;
+        const QString journals = benchjournal::journalMismatch(benchjournal::programJournal(), benchjournal::journalOf(raw->h), mode);
         raw.reset();
         DBTOOLS::CloseDB();
         QString failure;
@@ -371,6 +380,8 @@ void compare(benchmark::State &state, Ours &&ours, Baseline &&baseline, bool cha
             failure = QStringLiteral("our side showed: ") + plan().messages.shown().first().text;
         else if (!baseDone)
             failure = QStringLiteral("a statement of the baseline failed");
+        else if (!journals.isEmpty())
+            failure = journals;
         else if (agree)
             failure = agree();
         if (failure.isEmpty()) {
@@ -399,7 +410,7 @@ QList<qint32> switchedAreas()
 void Switch(benchmark::State &state)
 {
     compare(
-        state,
+        state, benchjournal::ProgramMode,
         [] {
             bool done = true;
             for (qint32 area : switchedAreas())
@@ -415,10 +426,11 @@ void Switch(benchmark::State &state)
         });
 }
 
-void Delete(benchmark::State &state)
+// The delete of switchedAreas() with both sides in journal `mode`.
+void deleteAreas(benchmark::State &state, const char *mode)
 {
     compare(
-        state,
+        state, mode,
         [] {
             bool done = true;
             for (qint32 area : switchedAreas())
@@ -429,6 +441,16 @@ void Delete(benchmark::State &state)
             for (qint32 area : switchedAreas())
                 rawDeleteArea(raw, area);
         });
+}
+
+void Delete(benchmark::State &state)
+{
+    deleteAreas(state, benchjournal::ProgramMode);
+}
+
+void DeleteRollback(benchmark::State &state)
+{
+    deleteAreas(state, "delete");
 }
 
 // The lines of a text file (0 when there is none).
@@ -442,7 +464,7 @@ void Check(benchmark::State &state)
 {
     qsizetype oursFindings = 0, baseFindings = 0;
     compare(
-        state,
+        state, benchjournal::ProgramMode,
         [&] {
             const qsizetype before = linesOf(StatWechsel::ErrorLogFile());
             for (int a = 1; a <= Areas; ++a)
@@ -485,7 +507,7 @@ void Replace(benchmark::State &state)
     c.des2[0] = 6;
     c.konz2[0] = 1;
     compare(
-        state, [&] { return SuchErsetz::Run(c, halfOfTheAreas(), {}, {}).outcome == SuchErsetz::Outcome::Done; },
+        state, benchjournal::ProgramMode, [&] { return SuchErsetz::Run(c, halfOfTheAreas(), {}, {}).outcome == SuchErsetz::Outcome::Done; },
         [](Raw &raw) {
             const QList<qint32> chosen = halfOfTheAreas();
             const QList<QStringList> lines =
@@ -528,7 +550,7 @@ void Replace(benchmark::State &state)
 void TakeOver(benchmark::State &state)
 {
     compare(
-        state, [] { return PlanungsUebernahme::TakeOver(1, 2).ok; },
+        state, benchjournal::ProgramMode, [] { return PlanungsUebernahme::TakeOver(1, 2).ok; },
         [](Raw &raw) {
             const QString t = IdListField::Item(2);
             raw.exec(QStringLiteral("BEGIN"));
@@ -551,7 +573,7 @@ void TakeOver(benchmark::State &state)
 void Standard(benchmark::State &state)
 {
     compare(
-        state,
+        state, benchjournal::ProgramMode,
         [] {
             // What the form's "&Standard" runs, without its window.
             SQLDefinition select = PlanBulk::statement();
@@ -595,6 +617,7 @@ void Standard(benchmark::State &state)
 
 BENCHMARK(Switch)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Delete)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DeleteRollback)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Check)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Replace)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(TakeOver)->Unit(benchmark::kMillisecond)->Iterations(2);

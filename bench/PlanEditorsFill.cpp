@@ -7,6 +7,8 @@
 //  - entryTree/k: the one tree of the entries of kind k (1, 3, 4), which the
 //    editor fills again after every accept.
 //
+// The plan is in the write-ahead log, as a file the program made on a local
+// disk; both sides read it in that mode, or the run fails.
 // Each reports ours_ms, baseline_ms and ratio = ours / baseline.
 
 #include <benchmark/benchmark.h>
@@ -91,10 +93,12 @@ void entryTree(benchmark::State &state)
     for (auto _ : state) {
         QTreeWidget ours, base;
         timing.run([&] { PlanungAW::FillEntryTree(&ours, ablauf); }, [&] { entryTreeRaw(h, &base, ablauf); });
-        if (nodes(&ours) != nodes(&base) || nodes(&ours) == 0) {
-            state.SkipWithError("the two fills disagree");
+        const QString failure = nodes(&ours) != nodes(&base) || nodes(&ours) == 0
+                                    ? QStringLiteral("the two fills disagree")
+                                    : benchjournal::journalMismatch(benchjournal::programJournal(),
+                                                                    benchjournal::journalOf(h), benchjournal::ProgramMode);
+        if (failsRun(state, failure))
             break;
-        }
     }
     sqlite3_close(h);
     timing.report(state);

@@ -2,7 +2,9 @@
 // on a generated plan of 20,000 lines, each in three of 300 areas, a third
 // with further objects, against raw sqlite3 doing the same work in the same
 // run: the group-map query, the three tree queries, the further objects'
-// designations by one batched look-up, read into plain QTreeWidgets.
+// designations by one batched look-up, read into plain QTreeWidgets. The
+// plan is in the write-ahead log, as a file the program made on a local disk;
+// both sides read it in that mode, or the run fails.
 //
 // fill: time of each side, ratio = ours / baseline.
 

@@ -5,7 +5,8 @@
 // rewrite should cost at most a fifth of the execution (ratio <= 0.2).
 //
 // The server comes from MERAVO_ODBC_PG, which scripts/test sets while its
-// test server runs; without it the benchmark is skipped.
+// test server runs; without it the benchmark is skipped. No SQLite file is
+// written: the server keeps its own log, so no journal mode is involved.
 
 #include <benchmark/benchmark.h>
 

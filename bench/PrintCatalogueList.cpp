@@ -2,7 +2,9 @@
 // dialog's dispatcher (StammDru::Printstamm, with its statement, field
 // look-ups and the shipped layout), against the engine printing the same rows
 // read by one raw sqlite3 query. ratio = ours / baseline. Both PDFs must
-// have the same number of pages, the baseline all rows.
+// have the same number of pages, the baseline all rows. The catalogue's file
+// is in the write-ahead log, as a file the program made on a local disk; both
+// sides read it in that mode with the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPdf.h"
 #include "bench/BenchPrinting.h"
@@ -57,6 +60,7 @@ struct Catalogue {
         file = dir.path() + QStringLiteral("/kat.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
+        benchjournal::likeProgramFile(h);
         sqlite3_exec(h,
                      "CREATE TABLE MV_GRUPPEN (GRP_TYP INTEGER PRIMARY KEY, GRP_RECID INTEGER, GRP_CODE TEXT, "
                      "GRP_BEZEICH TEXT, GRP_GRUPPE INTEGER, GRP_POSITION INTEGER);"
@@ -96,8 +100,8 @@ void ours(const Catalogue &c)
     dialog.Printstamm(201);
 }
 
-// The rows printed; -1 when a step failed.
-int baseline(const Catalogue &c)
+// The rows printed; -1 when a step failed. `journal`: that of its connection.
+int baseline(const Catalogue &c, benchjournal::Journal &journal)
 {
     c.toPdf(QStringLiteral("base.pdf"));
     PRNTOOLS::SetFormularName(QStringLiteral("OBJE0000.lst"));
@@ -130,6 +134,7 @@ int baseline(const Catalogue &c)
     if (rc != SQLITE_DONE)
         rows = -1;
     sqlite3_finalize(st);
+    journal = benchjournal::journalOf(h);
     sqlite3_close(h);
     PRNTOOLS::PrintEnd(nullptr);
     return rows;
@@ -146,7 +151,8 @@ void CatalogueList10000Objects(benchmark::State &state)
         QFile::remove(basePdf);
         catalogue.messages.clear();
         int rows = 0;
-        timing.run([&] { ours(catalogue); }, [&] { rows = baseline(catalogue); });
+        benchjournal::Journal baseJournal;
+        timing.run([&] { ours(catalogue); }, [&] { rows = baseline(catalogue, baseJournal); });
         const int oursPages = pdfPages(oursPdf), basePages = pdfPages(basePdf);
         QString failure;
         if (!catalogue.messages.shown().isEmpty())
@@ -155,6 +161,8 @@ void CatalogueList10000Objects(benchmark::State &state)
             failure = QStringLiteral("the baseline printed %1 rows").arg(rows);
         else if (oursPages == 0 || oursPages != basePages)
             failure = QStringLiteral("pages: ours %1, baseline %2").arg(oursPages).arg(basePages);
+        else
+            failure = benchjournal::journalMismatch(benchjournal::programJournal(), baseJournal, benchjournal::ProgramMode);
         if (failsRun(state, failure))
             break;
     }

@@ -5,7 +5,9 @@
 // rich texts with QTextDocument on a plain QPdfWriter. ratio = ours / baseline.
 // Our engine must draw a table row for every plan line, once each, on the
 // pages this layout takes, with no box shown; the baseline every line on its
-// 200 pages with every statement run.
+// 200 pages with every statement run. The plan's file is in the write-ahead
+// log, as a file the program made on a local disk; both sides read it in that
+// mode with the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPdf.h"
 #include "bench/BenchPrinting.h"
@@ -115,6 +118,7 @@ struct PlanData {
         file = dir.path() + QStringLiteral("/plan.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
+        benchjournal::likeProgramFile(h);
         sqlite3_exec(h,
                      "CREATE TABLE MV_GRUPPEN (GRP_RECID INTEGER PRIMARY KEY, GRP_CODE TEXT, GRP_BEZEICH TEXT, "
                      "GRP_GRUPPE INTEGER, GRP_POSITION INTEGER);"
@@ -207,8 +211,9 @@ QString lookUp(sqlite3 *h, const char *sql, const QString &ids, bool &ok)
     return out.join(QLatin1Char('\n'));
 }
 
-// The lines printed; -1 when a statement failed.
-int baseline(const PlanData &p)
+// The lines printed; -1 when a statement failed. `journal`: that of its
+// connection.
+int baseline(const PlanData &p, benchjournal::Journal &journal)
 {
     QPdfWriter writer(p.dir.path() + QStringLiteral("/base.pdf"));
     writer.setResolution(1200);
@@ -266,6 +271,7 @@ int baseline(const PlanData &p)
         ++line;
     }
     sqlite3_finalize(st);
+    journal = benchjournal::journalOf(h);
     sqlite3_close(h);
     return ok && rc == SQLITE_DONE ? line : -1;
 }
@@ -282,7 +288,8 @@ void HygienePlan200Pages(benchmark::State &state)
         data.messages.clear();
         data.engine.drawn.clear();
         int lines = 0;
-        timing.run([&] { ours(data); }, [&] { lines = baseline(data); });
+        benchjournal::Journal baseJournal;
+        timing.run([&] { ours(data); }, [&] { lines = baseline(data, baseJournal); });
         const int oursPages = pdfPages(oursPdf), basePages = pdfPages(basePdf);
         QList<int> drawn = data.engine.drawn;
         std::sort(drawn.begin(), drawn.end());
@@ -298,6 +305,8 @@ void HygienePlan200Pages(benchmark::State &state)
             failure = QStringLiteral("our plan has %1 pages, not %2").arg(oursPages).arg(OurPages);
         else if (lines != Lines || basePages != Lines / LinesPerPage)
             failure = QStringLiteral("the baseline printed %1 lines on %2 pages").arg(lines).arg(basePages);
+        else
+            failure = benchjournal::journalMismatch(benchjournal::programJournal(), baseJournal, benchjournal::ProgramMode);
         if (failsRun(state, failure))
             break;
     }

@@ -5,6 +5,7 @@
 // memory: the peak resident size of a process that prints 200 pages against
 // one that prints 20 (each run in a process of its own, since a process's
 // peak only grows); ratio = peak(200) / peak(20).
+// Neither side writes or reads a database file, so no journal is involved.
 
 #include <benchmark/benchmark.h>
 

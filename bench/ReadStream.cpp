@@ -1,5 +1,6 @@
 // ReadStream::read against QString::split on the same 1 MB "|"-separated text.
 // One benchmark times both per iteration and reports ratio = ours / baseline.
+// Neither side writes or reads a database file, so no journal is involved.
 //
 // The item count of a stream is a 16-bit integer, so the 1 MB text holds items
 // of about 40 characters (some 25 000 items); the short-item run (10 characters)

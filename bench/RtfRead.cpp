@@ -6,6 +6,7 @@
 //        QTextDocument::setHtml of the same document's HTML.
 // write: RtfWriter::write of the document, against QTextDocument::toHtml.
 // Each benchmark times both per iteration and reports ratio = ours / baseline.
+// Neither side writes or reads a database file, so no journal is involved.
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,9 @@
 // list's limit of rows and find that more are left.
 //
 // open: time of each side, ratio = ours / baseline. Ours must show the
-// limit's rows, the baseline read them and one more.
+// limit's rows, the baseline read them and one more. The catalogue's file is
+// in the write-ahead log, as a file the program made on a local disk; both
+// sides read it in that mode with the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchTiming.h"
 #include "data/DBTOOLS.h"
@@ -53,6 +56,7 @@ struct Catalog {
         file = dir.path() + QStringLiteral("/catalog.db");
         sqlite3 *h = nullptr;
         sqlite3_open(file.toUtf8().constData(), &h);
+        benchjournal::likeProgramFile(h);
         sqlite3_exec(h,
                      "CREATE TABLE MV_BEREICH (BA_RECID INTEGER PRIMARY KEY, BA_CODE VARCHAR(20), "
                      "BA_BEZEICH VARCHAR(100)); BEGIN",
@@ -149,6 +153,9 @@ void BM_SeekOpen(benchmark::State &state)
                 QStringLiteral("rows: ours shows %1, the baseline read %2").arg(shownRows).arg(rawRows).toUtf8().constData());
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     timing.report(state);
     state.counters["rows_shown"] = shownRows;

@@ -1,5 +1,7 @@
 // A 50,000-row query of the interactive SQL window into its result grid,
 // against DBTOOLS::OpenRS and filling a grid of the same shape directly.
+// Both sides read through the program's one connection to a database it made
+// on a local disk, so both in the write-ahead log.
 
 #include <benchmark/benchmark.h>
 

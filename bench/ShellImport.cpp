@@ -1,9 +1,12 @@
 // Importing 5,000 disinfectant lines (the description maps the code, no line
 // exists yet, so no question) against raw sqlite3 doing per line the same
-// count of the designation, the insert and its commit.
+// count of the designation, the insert and its commit. Both files are made by
+// the program on a local disk, so in the write-ahead log; both sides write in
+// that mode with the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchTiming.h"
 #include "bench/ShellBench.h"
 #include "shell/Import.h"
@@ -64,7 +67,6 @@ void importLines(benchmark::State &state)
         return;
     }
     sqlite3 *h = rawOpen(rawFile);
-    rawExec(h, "PRAGMA journal_mode=WAL");
     OursAgainstBaseline timing;
     int round = 0;
     for (auto _ : state) {
@@ -84,6 +86,9 @@ void importLines(benchmark::State &state)
             state.SkipWithError("an import failed");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     sqlite3_close(h);
     timing.report(state);

@@ -1,9 +1,12 @@
 // Reworking 20,000 plan lines of two areas each, with no relation rows yet,
 // against raw sqlite3 doing the same counts, look-ups of the object's group
-// and inserts in one transaction.
+// and inserts in one transaction. Both files are made by the program on a
+// local disk, so in the write-ahead log; both sides write in that mode with
+// the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchTiming.h"
 #include "bench/ShellBench.h"
 #include "shell/MeravoBASDatenbank.h"
@@ -78,7 +81,6 @@ void reworkPlanLines(benchmark::State &state)
         return;
     }
     sqlite3 *h = rawOpen(rawFile);
-    rawExec(h, "PRAGMA journal_mode=WAL");
     OursAgainstBaseline timing;
     for (auto _ : state) {
         state.PauseTiming();
@@ -94,6 +96,9 @@ void reworkPlanLines(benchmark::State &state)
             state.SkipWithError("a rework failed");
             break;
         }
+        if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), benchjournal::journalOf(h),
+                                          benchjournal::ProgramMode))
+            break;
     }
     sqlite3_close(h);
     timing.report(state);

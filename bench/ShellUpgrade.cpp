@@ -3,7 +3,9 @@
 // backup beside it; against raw sqlite3 making the same backup and the same
 // schema changes (the disinfectant links, the areas of the plan lines
 // turned into a memo through a new column, the three new columns, the object
-// marks) step by step in transactions of their own.
+// marks) step by step in transactions of their own. The database is made by
+// the program on a local disk, so in the write-ahead log; both sides upgrade
+// their copies in that mode with the same synchronous, or the run fails.
 //
 // The data layer pauses a second after adding a column before it fills it
 // (the file engine's settling time, kept as it is); a clock that moves on a
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchJournal.h"
 #include "bench/BenchTiming.h"
 #include "bench/ShellBench.h"
 #include "shell/MeravoBASUpgrade.h"
@@ -62,13 +65,13 @@ bool makeVersion40(ShellBenchSandbox &box, const QString &file)
     return ok;
 }
 
-bool upgradeRaw(const QString &file)
+// `journal`: that of the connection, read at its end.
+bool upgradeRaw(const QString &file, benchjournal::Journal &journal)
 {
     sqlite3 *h = rawOpen(file);
     if (!h)
         return false;
-    bool ok = rawExec(h, "PRAGMA journal_mode=WAL");
-    ok = ok && rawExec(h, "VACUUM INTO '" + QFile::encodeName(file) + ".raw.bak'");
+    bool ok = rawExec(h, "VACUUM INTO '" + QFile::encodeName(file) + ".raw.bak'");
     ok = ok && rawExec(h, "BEGIN; UPDATE MV_DESINFEKT SET DES_LINK = 'INFO' WHERE DES_LINK IS NULL AND NOT DES_TEXT1 IS "
                           "NULL AND NOT DES_TEXT2 IS NULL; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 41; COMMIT");
     // The areas of a plan line become a memo the way the file engine changes
@@ -86,14 +89,16 @@ bool upgradeRaw(const QString &file)
     ok = ok && rawExec(h, "BEGIN; ALTER TABLE MV_BEREICH ADD BA_NOPRINT INTEGER DEFAULT 0; UPDATE MV_BEREICH SET "
                           "BA_NOPRINT = 0; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 44; COMMIT");
     ok = ok && rawCount(h, "SELECT KL_DBVERSION FROM MV_KLINIKDATEN") == 44;
+    journal = benchjournal::journalOf(h);
     sqlite3_close(h);
     return ok;
 }
 
-bool upgradeOurs(const QString &file)
+bool upgradeOurs(const QString &file, benchjournal::Journal &journal)
 {
     DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
     const bool ok = DBTOOLS::CurrentDB() && MeravoBAS::UpdateDBVersion() && MeravoBAS::ReadDBVersion() == 44;
+    journal = benchjournal::programJournal();
     DBTOOLS::CloseDB();
     return ok;
 }
@@ -120,11 +125,14 @@ void upgradeVersion40(benchmark::State &state)
         QFile::copy(master, raw);
         state.ResumeTiming();
         bool oursOk = false, rawOk = false;
-        timing.run([&] { oursOk = upgradeOurs(ours); }, [&] { rawOk = upgradeRaw(raw); });
+        benchjournal::Journal oursJournal, rawJournal;
+        timing.run([&] { oursOk = upgradeOurs(ours, oursJournal); }, [&] { rawOk = upgradeRaw(raw, rawJournal); });
         if (!oursOk || !rawOk) {
             state.SkipWithError("an upgrade failed");
             break;
         }
+        if (benchjournal::failsOnJournals(state, oursJournal, rawJournal, benchjournal::ProgramMode))
+            break;
     }
     timing.report(state);
     win::Clock::install(nullptr);

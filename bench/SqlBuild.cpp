@@ -3,6 +3,7 @@
 // expanded for all tables or for the updated one), against the same texts
 // composed with plain QString concatenation. One benchmark times both per iteration and reports
 // ratio = ours / baseline.
+// Neither side runs a statement on a database file, so no journal is involved.
 
 #include <benchmark/benchmark.h>
 

@@ -18,6 +18,9 @@
 // The benchmark starts itself as a child for each start, ours and the
 // baseline alternating, each child with a runtime and a log folder of its
 // own; one untimed start after the install takes the first switch to WAL.
+// Both sides then open the installation's files in the write-ahead log, which
+// a file keeps, with SQLite's default synchronous; the baseline reads each
+// file's journal mode and fails the run when it is not the log.
 // ratio = median(ours_ms) / median(baseline_ms) per process; the second
 // benchmark does the same on a data database with the 20,000 plan lines of
 // the bulk tools' plan. warm_ratio: starts within this one process (the
