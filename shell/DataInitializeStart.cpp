@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -80,6 +81,34 @@ QString nativeFile(const QString &path)
     return win::findPathNoCase(path);
 }
 
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// What a path names now. Only a path that names nothing (ENOENT, ENOTDIR)
+// is missing: a lookup that fails otherwise (a folder that cannot be
+// searched, a share that does not answer) says nothing about the file.
+struct PathNow {
+    int error = 0;  // of the lookup; 0 when the path names something
+    bool file = false;
+    db::DatabaseFileId id;
+    bool missing() const { return error == ENOENT || error == ENOTDIR; }
+};
+
+PathNow lookUp(const QString &path)
+{
+    PathNow now;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        now.error = errno;
+        return now;
+    }
+    now.file = S_ISREG(st.st_mode);
+    now.id = {quint64(st.st_dev), quint64(st.st_ino), true};
+    return now;
+}
+
 bool isSqliteFile(const QString &path)
 {
     QFile f(path);
@@ -105,44 +134,46 @@ bool opensUnchanged(const QString &path)
 }
 
 // Takes the older version's database `file` of `oldDir` over into `newDir`
-// under the same name, never over a file there. A database whose log holds
-// committed rows is copied with its log (never its shared-memory file) into
-// a folder of the program's own and opened there, so that the engine takes
-// the log in without writing beside the older file. The result is written
-// under a name of its own and moved into place. False with the reason;
-// `taken` tells that a file of that name came first.
+// under the same name, never over a file there. The file there gets the
+// journal mode of folder 1's file system (rollback on a share), however the
+// older one was kept: a database whose log holds committed rows, or one in
+// WAL mode bound for a share, is copied with its log (never its
+// shared-memory file) into a folder of the program's own and compacted from
+// there into folder 1, so that the engine takes the log in without writing
+// beside the older file. Any other file is copied byte for byte. The result
+// is written under a name of its own and moved into place. False with the
+// reason; `taken` tells that a file of that name came first.
 bool takeOverDatabase(const QDir &oldDir, const QDir &newDir, const QString &file, bool &taken, QString &reason)
 {
     taken = false;
-    QString source = oldDir.filePath(file);
-    QTemporaryDir work;
-    if (QFileInfo::exists(source + QStringLiteral("-wal"))) {
+    const QString source = oldDir.filePath(file);
+    const QString target = newDir.filePath(file);
+    const QString making = target + QStringLiteral(".unfinished");
+    const bool withLog = QFileInfo::exists(source + QStringLiteral("-wal"));
+    if (withLog || (db::headerInWalMode(source) && db::onNetworkFileSystem(making))) {
+        QTemporaryDir work;
         if (!work.isValid()) {
             reason = work.errorString();
             return false;
         }
         const QString copy = work.filePath(QStringLiteral("copy.mdb"));
-        const QString merged = work.filePath(QStringLiteral("merged.mdb"));
         db::ErrorList errors;
         if (!win::copyWholeFile(source, copy, &reason) ||
-            !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason))
+            (withLog && !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason)))
             return false;
-        if (!db::compactDatabaseFile(copy, merged, errors)) {
+        if (!db::compactDatabaseFile(copy, making, errors)) {
             reason = errors.description();
             return false;
         }
-        source = merged;
-    }
-    const QString target = newDir.filePath(file);
-    const QString making = target + QStringLiteral(".unfinished");
-    if (!win::copyWholeFile(source, making, &reason))
+    } else if (!win::copyWholeFile(source, making, &reason)) {
         return false;
+    }
     const int code = win::moveWithoutReplacing(making, target);
     if (code == 0)
         return true;
     QFile::remove(making);
     taken = code == EEXIST;
-    reason = QString::fromLocal8Bit(std::strerror(code));
+    reason = systemReason(code);
     return false;
 }
 
