@@ -48,6 +48,10 @@ const qint16 UserTable = 54;
 constexpr int MsgMigrationKept = 9425;
 const QString StartDBName = QStringLiteral("Meravo.mdb");
 constexpr int MsgPasswordsNotHashed = 6032;
+// The data database named in the INI file exists but does not open.
+constexpr int MsgDataFileNotOpened = 9429;
+// A reopen of the data database whose path cannot be looked up.
+constexpr int MsgDataFileUnreachable = 9430;
 
 void endProgram(int code = 1)
 {
@@ -667,17 +671,21 @@ bool samePath(const QString &a, const QString &b)
 
 // Ends the program when the database just opened at `path` (none when
 // `opened` is false) is at the kept data file's path but is not that file, or
-// when no file is there any more: the session's saved rows are in the kept
-// file, wherever it is now, and none of its work may go into the one at the
-// path. True when it has ended the program, as a refused save into the kept
-// file does.
+// when the path names no file any more: the session's saved rows are in the
+// kept file, wherever it is now, and none of its work may go into the one at
+// the path. A path that cannot be looked up is no file gone. True when it
+// has ended the program, as a refused save into the kept file does.
 bool endedForAnotherFile(const QString &path, bool opened)
 {
     const KeptFile &kept = keptDataFile();
     if (!kept.id.known || !samePath(path, kept.path))
         return false;
-    if (opened ? db::databaseFileId(*DBTOOLS::CurrentDB()) == kept.id : QFileInfo::exists(path))
+    if (opened) {
+        if (db::databaseFileId(*DBTOOLS::CurrentDB()) == kept.id)
+            return false;
+    } else if (const PathNow now = lookUp(path); !now.missing() && (now.error != 0 || now.id == kept.id)) {
         return false;
+    }
     DBTOOLS::CloseDB();
     DBTOOLS::EndAfterDatabaseFileGone(QFileInfo(kept.path).absoluteFilePath());
     return true;
@@ -718,8 +726,13 @@ bool ReopenCurrentDataDatabase()
     const bool opened = openDataFile(path, false);
     if (endedForAnotherFile(path, opened))
         return false;
-    if (!opened)
-        DBTOOLS::ShowDBErrors(QString(), false);
+    if (!opened) {
+        // A lookup that fails tells why the open did.
+        if (const PathNow now = lookUp(path); now.error != 0)
+            LanguageBas::ShowMsgVar(MsgDataFileUnreachable, path, systemReason(now.error));
+        else
+            DBTOOLS::ShowDBErrors(QString(), false);
+    }
     return opened;
 }
 
