@@ -344,6 +344,12 @@ void acceptData(const QString &name)
 void openCurrentData()
 {
     const QString crit = QStringLiteral("\r\nEs wird auf die Startdatenbank gewechselt");
+    const auto notOurs = [&crit] {
+        box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank ist keine Meravo 5.0 Datenbank") +
+                crit,
+            ui::Critical | ui::OkOnly);
+        fallback();
+    };
     if (DBTOOLS::IsServer()) {
         // On a server the start and data database are one database.
         if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true)) {
@@ -358,17 +364,33 @@ void openCurrentData()
     if (!IsPlainFileName(name))
         return fallback();
     const QString path = nativeFile(GetPfad(1) + name);
-    if (!QFileInfo(path).isFile())
-        return fallback();
-    if (!openDataFile(path))
-        return fallback();
-    db::Database *d = DBTOOLS::CurrentDB();
-    if (!d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"))) {
-        box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank ist keine Meravo 5.0 Datenbank") +
-                crit,
-            ui::Critical | ui::OkOnly);
-        return fallback();
+    // Only a file that is not there, or one that is no database, gives way to
+    // the start database. One that is there and does not open now (held by
+    // another workstation, a share that does not answer) stays the
+    // workstation's data: the user tries again or the program ends, and the
+    // INI file keeps its name.
+    for (;;) {
+        const PathNow now = lookUp(path);
+        if (now.missing() || (now.error == 0 && !now.file))
+            return fallback();
+        QString reason;
+        if (now.error != 0)
+            reason = systemReason(now.error);
+        else if (openDataFile(path, false))
+            break;
+        else if (db::engine().errors().number() == db::err::UnrecognizedFormat)
+            return notOurs();
+        else
+            reason = db::engine().errors().description();
+        if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, path, reason, QString(), ui::RetryCancel) !=
+            ui::AnswerRetry) {
+            endProgram();
+            return;
+        }
     }
+    db::Database *d = DBTOOLS::CurrentDB();
+    if (!d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN")))
+        return notOurs();
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
     q.SQLSelect(QStringLiteral("KL_CODE, KL_DBVERSION, KL_TYP"));
