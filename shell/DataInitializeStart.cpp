@@ -307,16 +307,13 @@ bool loginDispatch()
     return loginDialog();
 }
 
-// Opens folder 1 + name shared as the current database; errors shown unless
-// the caller tells them.
-bool openDataFile(const QString &path, bool showErrors = true)
+// Opens folder 1 + name shared as the current database; the caller tells
+// the engine's errors.
+bool openDataFile(const QString &path)
 {
     auto database = db::engine().workspace(0)->openDatabase(path, 0, false);
-    if (!database) {
-        if (showErrors)
-            DBTOOLS::ShowDBErrors(QString(), false);
+    if (!database)
         return false;
-    }
     DBTOOLS::SetCurrentDB(std::move(database));
     return true;
 }
@@ -376,7 +373,7 @@ void openCurrentData()
         QString reason;
         if (now.error != 0)
             reason = systemReason(now.error);
-        else if (openDataFile(path, false))
+        else if (openDataFile(path))
             break;
         else if (db::engine().errors().number() == db::err::UnrecognizedFormat)
             return notOurs();
@@ -745,7 +742,7 @@ bool ReopenCurrentDataDatabase()
     if (DBTOOLS::IsServer())
         return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
     const QString path = dataFilePath();
-    const bool opened = openDataFile(path, false);
+    const bool opened = openDataFile(path);
     if (endedForAnotherFile(path, opened))
         return false;
     if (!opened) {
