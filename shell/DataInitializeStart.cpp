@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -47,6 +48,10 @@ const qint16 UserTable = 54;
 constexpr int MsgMigrationKept = 9425;
 const QString StartDBName = QStringLiteral("Meravo.mdb");
 constexpr int MsgPasswordsNotHashed = 6032;
+// The data database named in the INI file exists but does not open.
+constexpr int MsgDataFileNotOpened = 9429;
+// A reopen of the data database whose path cannot be looked up.
+constexpr int MsgDataFileUnreachable = 9430;
 
 void endProgram(int code = 1)
 {
@@ -80,6 +85,34 @@ QString nativeFile(const QString &path)
     return win::findPathNoCase(path);
 }
 
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// What a path names now. Only a path that names nothing (ENOENT, ENOTDIR)
+// is missing: a lookup that fails otherwise (a folder that cannot be
+// searched, a share that does not answer) says nothing about the file.
+struct PathNow {
+    int error = 0;  // of the lookup; 0 when the path names something
+    bool file = false;
+    db::DatabaseFileId id;
+    bool missing() const { return error == ENOENT || error == ENOTDIR; }
+};
+
+PathNow lookUp(const QString &path)
+{
+    PathNow now;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        now.error = errno;
+        return now;
+    }
+    now.file = S_ISREG(st.st_mode);
+    now.id = {quint64(st.st_dev), quint64(st.st_ino), true};
+    return now;
+}
+
 bool isSqliteFile(const QString &path)
 {
     QFile f(path);
@@ -105,44 +138,46 @@ bool opensUnchanged(const QString &path)
 }
 
 // Takes the older version's database `file` of `oldDir` over into `newDir`
-// under the same name, never over a file there. A database whose log holds
-// committed rows is copied with its log (never its shared-memory file) into
-// a folder of the program's own and opened there, so that the engine takes
-// the log in without writing beside the older file. The result is written
-// under a name of its own and moved into place. False with the reason;
-// `taken` tells that a file of that name came first.
+// under the same name, never over a file there. The file there gets the
+// journal mode of folder 1's file system (rollback on a share), however the
+// older one was kept: a database whose log holds committed rows, or one in
+// WAL mode bound for a share, is copied with its log (never its
+// shared-memory file) into a folder of the program's own and compacted from
+// there into folder 1, so that the engine takes the log in without writing
+// beside the older file. Any other file is copied byte for byte. The result
+// is written under a name of its own and moved into place. False with the
+// reason; `taken` tells that a file of that name came first.
 bool takeOverDatabase(const QDir &oldDir, const QDir &newDir, const QString &file, bool &taken, QString &reason)
 {
     taken = false;
-    QString source = oldDir.filePath(file);
-    QTemporaryDir work;
-    if (QFileInfo::exists(source + QStringLiteral("-wal"))) {
+    const QString source = oldDir.filePath(file);
+    const QString target = newDir.filePath(file);
+    const QString making = target + QStringLiteral(".unfinished");
+    const bool withLog = QFileInfo::exists(source + QStringLiteral("-wal"));
+    if (withLog || (db::headerInWalMode(source) && db::onNetworkFileSystem(making))) {
+        QTemporaryDir work;
         if (!work.isValid()) {
             reason = work.errorString();
             return false;
         }
         const QString copy = work.filePath(QStringLiteral("copy.mdb"));
-        const QString merged = work.filePath(QStringLiteral("merged.mdb"));
         db::ErrorList errors;
         if (!win::copyWholeFile(source, copy, &reason) ||
-            !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason))
+            (withLog && !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason)))
             return false;
-        if (!db::compactDatabaseFile(copy, merged, errors)) {
+        if (!db::compactDatabaseFile(copy, making, errors)) {
             reason = errors.description();
             return false;
         }
-        source = merged;
-    }
-    const QString target = newDir.filePath(file);
-    const QString making = target + QStringLiteral(".unfinished");
-    if (!win::copyWholeFile(source, making, &reason))
+    } else if (!win::copyWholeFile(source, making, &reason)) {
         return false;
+    }
     const int code = win::moveWithoutReplacing(making, target);
     if (code == 0)
         return true;
     QFile::remove(making);
     taken = code == EEXIST;
-    reason = QString::fromLocal8Bit(std::strerror(code));
+    reason = systemReason(code);
     return false;
 }
 
@@ -272,16 +307,13 @@ bool loginDispatch()
     return loginDialog();
 }
 
-// Opens folder 1 + name shared as the current database; errors shown unless
-// the caller tells them.
-bool openDataFile(const QString &path, bool showErrors = true)
+// Opens folder 1 + name shared as the current database; the caller tells
+// the engine's errors.
+bool openDataFile(const QString &path)
 {
     auto database = db::engine().workspace(0)->openDatabase(path, 0, false);
-    if (!database) {
-        if (showErrors)
-            DBTOOLS::ShowDBErrors(QString(), false);
+    if (!database)
         return false;
-    }
     DBTOOLS::SetCurrentDB(std::move(database));
     return true;
 }
@@ -309,6 +341,12 @@ void acceptData(const QString &name)
 void openCurrentData()
 {
     const QString crit = QStringLiteral("\r\nEs wird auf die Startdatenbank gewechselt");
+    const auto notOurs = [&crit] {
+        box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank ist keine Meravo 5.0 Datenbank") +
+                crit,
+            ui::Critical | ui::OkOnly);
+        fallback();
+    };
     if (DBTOOLS::IsServer()) {
         // On a server the start and data database are one database.
         if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true)) {
@@ -323,17 +361,33 @@ void openCurrentData()
     if (!IsPlainFileName(name))
         return fallback();
     const QString path = nativeFile(GetPfad(1) + name);
-    if (!QFileInfo(path).isFile())
-        return fallback();
-    if (!openDataFile(path))
-        return fallback();
-    db::Database *d = DBTOOLS::CurrentDB();
-    if (!d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"))) {
-        box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank ist keine Meravo 5.0 Datenbank") +
-                crit,
-            ui::Critical | ui::OkOnly);
-        return fallback();
+    // Only a file that is not there, or one that is no database, gives way to
+    // the start database. One that is there and does not open now (held by
+    // another workstation, a share that does not answer) stays the
+    // workstation's data: the user tries again or the program ends, and the
+    // INI file keeps its name.
+    for (;;) {
+        const PathNow now = lookUp(path);
+        if (now.missing() || (now.error == 0 && !now.file))
+            return fallback();
+        QString reason;
+        if (now.error != 0)
+            reason = systemReason(now.error);
+        else if (openDataFile(path))
+            break;
+        else if (db::engine().errors().number() == db::err::UnrecognizedFormat)
+            return notOurs();
+        else
+            reason = db::engine().errors().description();
+        if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, path, reason, QString(), ui::RetryCancel) !=
+            ui::AnswerRetry) {
+            endProgram();
+            return;
+        }
     }
+    db::Database *d = DBTOOLS::CurrentDB();
+    if (!d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN")))
+        return notOurs();
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
     q.SQLSelect(QStringLiteral("KL_CODE, KL_DBVERSION, KL_TYP"));
@@ -636,17 +690,21 @@ bool samePath(const QString &a, const QString &b)
 
 // Ends the program when the database just opened at `path` (none when
 // `opened` is false) is at the kept data file's path but is not that file, or
-// when no file is there any more: the session's saved rows are in the kept
-// file, wherever it is now, and none of its work may go into the one at the
-// path. True when it has ended the program, as a refused save into the kept
-// file does.
+// when the path names no file any more: the session's saved rows are in the
+// kept file, wherever it is now, and none of its work may go into the one at
+// the path. A path that cannot be looked up is no file gone. True when it
+// has ended the program, as a refused save into the kept file does.
 bool endedForAnotherFile(const QString &path, bool opened)
 {
     const KeptFile &kept = keptDataFile();
     if (!kept.id.known || !samePath(path, kept.path))
         return false;
-    if (opened ? db::databaseFileId(*DBTOOLS::CurrentDB()) == kept.id : QFileInfo::exists(path))
+    if (opened) {
+        if (db::databaseFileId(*DBTOOLS::CurrentDB()) == kept.id)
+            return false;
+    } else if (const PathNow now = lookUp(path); !now.missing() && (now.error != 0 || now.id == kept.id)) {
         return false;
+    }
     DBTOOLS::CloseDB();
     DBTOOLS::EndAfterDatabaseFileGone(QFileInfo(kept.path).absoluteFilePath());
     return true;
@@ -684,11 +742,16 @@ bool ReopenCurrentDataDatabase()
     if (DBTOOLS::IsServer())
         return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
     const QString path = dataFilePath();
-    const bool opened = openDataFile(path, false);
+    const bool opened = openDataFile(path);
     if (endedForAnotherFile(path, opened))
         return false;
-    if (!opened)
-        DBTOOLS::ShowDBErrors(QString(), false);
+    if (!opened) {
+        // A lookup that fails tells why the open did.
+        if (const PathNow now = lookUp(path); now.error != 0)
+            LanguageBas::ShowMsgVar(MsgDataFileUnreachable, path, systemReason(now.error));
+        else
+            DBTOOLS::ShowDBErrors(QString(), false);
+    }
     return opened;
 }
 

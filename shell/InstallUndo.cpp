@@ -661,10 +661,22 @@ bool parseRecord(const QByteArray &bytes, Record &record, QStringList &refused)
                 record.entries.append(entry);
                 return;
             }
-            const QStringList companions = record.entries.at(i).companions;
-            record.entries[i] = entry;
+            const Entry before = record.entries.at(i);
+            Entry &now = record.entries[i];
+            now = entry;
             if (entry.companions.isEmpty())
-                record.entries[i].companions = companions;
+                now.companions = before.companions;
+            // The very file placed, now recorded at its name: what the
+            // "placed" line proves of its content holds until its "filled"
+            // line comes.
+            if (!now.filled && before.filled && before.id.device == now.id.device &&
+                before.id.inode == now.id.inode) {
+                now.filled = true;
+                now.id.size = before.id.size;
+                now.id.modified = before.id.modified;
+                now.id.changed = before.id.changed;
+                now.hash = before.hash;
+            }
         };
         if (placed) {
             // It is at the run's own name until its move, at its own after it.
@@ -740,6 +752,14 @@ QString notTheRuns(const QString &shownFolder, const QStringList &names)
         .arg(shownFolder, names.join(QStringLiteral(", ")));
 }
 
+// Why a copy or database that the run had begun to fill, and not yet
+// recorded as filled, is kept.
+QString unprovenContent()
+{
+    return QStringLiteral("the run stopped before the record proved its content the run's, and it is not empty; "
+                          "it is kept: check it yourself");
+}
+
 // Whether the path holds the very file or folder the record names, with
 // the content the run gave it.
 Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why)
@@ -771,8 +791,16 @@ Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why
                      : QStringLiteral("it is another file than the one the run made (put there since)");
         return Found::Other;
     }
-    if (!e.filled)
+    if (!e.filled) {
+        // A copy or database before the record proves its content is the
+        // run's only while it is as the run made it, empty: bytes in it may
+        // be anyone's.
+        if ((e.kind == QLatin1String("copy") || e.kind == QLatin1String("database")) && now.size != 0) {
+            why = unprovenContent();
+            return Found::Other;
+        }
         return Found::Same;
+    }
     bool same = now.size == e.id.size && now.modified == e.id.modified;
     if (same && !e.hash.isEmpty()) {
         Fd in(::openat(parent.get(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -889,6 +917,12 @@ bool readRecord(const QString &folder, const QString &record, bool remove, Recor
             reading.refused.append(QStringLiteral("%1: %2").arg(shown(e->path), why));
         else if (found == Found::Other)
             reading.kept.append(QStringLiteral("%1: %2").arg(shown(e->path), why));
+        // The log of a database kept holds its rows: it stays with it.
+        if (found == Found::Other && why == unprovenContent())
+            for (const QString &suffix : e->companions)
+                if (Identity c; identityOf(parent.get(), leaf + QFile::encodeName(suffix), c))
+                    reading.kept.append(QStringLiteral("%1: it belongs to %2, which is kept; it is kept with it")
+                                            .arg(shown(e->path + suffix), shown(e->path)));
         if (found != Found::Same)
             continue;
         e->proven = true;

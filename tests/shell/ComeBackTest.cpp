@@ -7,7 +7,10 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QListWidget>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "platform/db/Engine.h"
 #include "shell/DBWechsel.h"
@@ -144,6 +147,67 @@ TEST_P(ComeBack, TakesBackOnlyTheFileItClosed)
         EXPECT_EQ(placeAtPath(), backupPlace);
     else
         EXPECT_FALSE(QFileInfo::exists(dataFile()));
+}
+
+// A path that cannot be looked up for a while (a folder that cannot be
+// searched, a share that does not answer) is no file gone: the reopen fails
+// with the reason, the program runs on, and once the folder is back the
+// reopen finds the file with the session's saved row.
+class ComeBackWhileTheLookupFails : public ComeBack {};
+
+TEST_F(ComeBackWhileTheLookupFails, TheReopenFailsWithItsReasonAndTheProgramRunsOn)
+{
+    struct Case {
+        const char *name;
+        int error;
+        std::function<void(const QString &folder)> block;  // makes the lookups below `folder` fail
+        std::function<void(const QString &folder)> unblock;
+    };
+    const QString aside = path("db-beiseite");
+    std::vector<Case> cases = {
+        {"a loop of links where the folder was", ELOOP,
+         [aside](const QString &folder) {
+             ASSERT_TRUE(QDir().rename(folder, aside));
+             ASSERT_TRUE(QFile::link(folder, folder));
+         },
+         [aside](const QString &folder) {
+             ASSERT_TRUE(QFile::remove(folder));
+             ASSERT_TRUE(QDir().rename(aside, folder));
+         }},
+    };
+    // A folder that cannot be searched stops only a user other than root.
+    if (::geteuid() != 0)
+        cases.push_back({"a folder that cannot be searched", EACCES,
+                         [](const QString &folder) { ASSERT_TRUE(QFile::setPermissions(folder, {})); },
+                         [](const QString &folder) {
+                             ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                                           QFile::ExeOwner));
+                         }});
+    const QString folder = QDir::cleanPath(dbFolder());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString place = c.name;
+        ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_ORT = '%1'").arg(place), 0, false,
+                                     true));
+        testsupport::resetServices();
+        c.block(folder);
+        EXPECT_FALSE(MeravoBAS::ReopenCurrent());
+        c.unblock(folder);
+        const QString reason = QString::fromLocal8Bit(std::strerror(c.error));
+        const QStringList shown = shownTexts();
+        EXPECT_TRUE(shown.contains(LanguageBas::GetMsgTextVar(9430, dataFile(), reason)))
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(shown.contains(
+            LanguageBas::GetMsgTextVar(2384, QFileInfo(dataFile()).absoluteFilePath(), QStringLiteral("–"))));
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+
+        // The folder back, the reopen takes the very file again.
+        EXPECT_TRUE(MeravoBAS::ReopenCurrent());
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        DBTOOLS::CloseDB();
+        EXPECT_EQ(placeAtPath(), place);
+        ASSERT_TRUE(MeravoBAS::ReopenCurrent());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysAndWork, ComeBack,

@@ -19,6 +19,7 @@
 #include "shell/DBWechsel.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/ShellWindowFixture.h"
+#include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FocusReturn.h"
 #include "tests/support/FormWithWork.h"
@@ -457,23 +458,7 @@ TEST_F(DatabaseToolsTest, ASwitchFirstClosesTheOtherFormsAsTheEndDoes)
 
 namespace {
 
-// Another workstation that holds a database file until it is let go.
-class Holder {
-public:
-    Holder(const QString &file, const char *how)
-    {
-        process.start(QStringLiteral(DATABASE_HOLDER), {file, QLatin1String(how)});
-        held = process.waitForReadyRead(20000) && process.readLine().trimmed() == "held";
-    }
-    ~Holder()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(20000))
-            process.kill();
-    }
-    QProcess process;
-    bool held = false;
-};
+using Holder = testsupport::DatabaseHolder;
 
 TEST_F(DatabaseToolsTest, NoCopyReplacesADatabaseAnotherWorkstationHolds)
 {

@@ -767,6 +767,10 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         {"a copy made, its line not yet written, and written since", false, true, InstallStage::Unrecorded,
          put("symbole/SYM1.jpg.unfinished", "Bild des Hauses\n"),
          "symbole/SYM1.jpg.unfinished: the run stopped while making it", false, "symbole/SYM1.jpg.unfinished"},
+        {"a copy made empty, then written into by the user", false, true, InstallStage::FileMade,
+         put("symbole/logo.gif.unfinished", "Logo des Hauses\n"),
+         "symbole/logo.gif.unfinished: the run stopped before the record proved its content", false,
+         "symbole/logo.gif.unfinished"},
         {"a copy's content written", false, true, InstallStage::CopyWritten, {}, "", false,
          "symbole/logo.gif.unfinished"},
         {"a copy's content written, then a file written at the copy's name", false, true, InstallStage::CopyWritten,
@@ -849,12 +853,34 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         if (c.after)
             c.after(installation() + QLatin1Char('/'), path("outside/"));
         const QMap<QString, QString> touched = listing(installation());
+        // A copy or database that the run was filling under its own name,
+        // not yet recorded as filled: nothing proves its bytes the run's,
+        // so the way out keeps it as it keeps the user's files.
+        QStringList unproven;
+        {
+            shell::RecordReading look;
+            QString error;
+            ASSERT_TRUE(shell::readRecord(installation(), record, false, look, &error)) << error.toStdString();
+            for (const QString &k : look.kept)
+                if (k.contains(QLatin1String(": the run stopped before the record proved its content")))
+                    unproven.append(k.section(QStringLiteral(": "), 0, 0).mid(installation().size() + 1));
+            // With a database, its log and shared-memory file that the run made.
+            for (const QString &k : look.kept)
+                for (const QString &file : QStringList(unproven))
+                    if (k.contains(QStringLiteral(": it belongs to %1/%2, which is kept").arg(installation(), file)))
+                        unproven.append(k.section(QStringLiteral(": "), 0, 0).mid(installation().size() + 1));
+        }
+        for (const QString &file : unproven) {
+            EXPECT_TRUE(file.contains(QLatin1String(".unfinished"))) << file.toStdString();
+            EXPECT_TRUE(left.contains(QLatin1Char('/') + file)) << file.toStdString();
+        }
         // What the user changed since the stop, with the folders that hold
         // it: the way out keeps all of it.
         QMap<QString, QString> expected = first;
         QStringList theirs;
         for (auto it = touched.begin(); it != touched.end(); ++it) {
-            if (left.value(it.key()) == it.value() || it.key() == QLatin1String("/Meravo.INI.unfinished"))
+            if ((left.value(it.key()) == it.value() && !unproven.contains(it.key().mid(1))) ||
+                it.key() == QLatin1String("/Meravo.INI.unfinished"))
                 continue;
             theirs.append(it.key().mid(1));
             for (QString at = it.key(); !at.isEmpty(); at = at.left(at.lastIndexOf(QLatin1Char('/'))))
@@ -906,7 +932,7 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
                                           .split(QStringLiteral(", "));
             for (const QString &file : made) {
                 const QString at = QLatin1Char('/') + file;
-                EXPECT_EQ(named.contains(file), touched.value(at) == left.value(at))
+                EXPECT_EQ(named.contains(file), touched.value(at) == left.value(at) && !unproven.contains(file))
                     << file.toStdString() << " in: " << again.toStdString();
             }
             for (const QString &file : theirs)
@@ -922,7 +948,9 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         ASSERT_TRUE(shell::RemoveUnfinishedInstall(installation(), &removed, &kept, &error)) << error.toStdString();
         // What is at a path the run had filled is named as kept.
         for (const QString &file : theirs)
-            EXPECT_EQ(kept.join(QLatin1Char(' ')).contains(file), left.contains(QLatin1Char('/') + file))
+            EXPECT_EQ(kept.join(QLatin1Char(' ')).contains(
+                          QRegularExpression(QLatin1Char('/') + QRegularExpression::escape(file) + QStringLiteral("/?: "))),
+                      left.contains(QLatin1Char('/') + file))
                 << file.toStdString() << " in: " << kept.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(kept.join(QLatin1Char(' ')).contains(QLatin1String(c.kept)))
             << kept.join(QLatin1Char(' ')).toStdString();

@@ -15,6 +15,7 @@
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/MainShellFixture.h"
 #include "tests/support/CutWrite.h"
+#include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FolderContents.h"
 
 namespace {
@@ -46,6 +47,44 @@ protected:
     {
         makeVersion40Database(file);
         DBTOOLS::CloseDB();
+    }
+
+    // The older installation's "Sonder.mdb", made in a folder of its own by
+    // `statements`; `crashed`: its files as a crash leaves them, copied
+    // while the connection is still open, else as a close leaves them.
+    void olderDatabase(const QByteArray &statements, bool crashed)
+    {
+        QDir(path("scratch")).removeRecursively();
+        QDir().mkpath(path("scratch"));
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path("scratch/Sonder.mdb")).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, statements.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        if (!crashed)
+            sqlite3_close(h);
+        ASSERT_TRUE(QFile::copy(path("scratch/Sonder.mdb"), path("alt/Sonder.mdb")));
+        if (crashed) {
+            ASSERT_TRUE(QFile::copy(path("scratch/Sonder.mdb-wal"), path("alt/Sonder.mdb-wal")));
+            sqlite3_close(h);
+        }
+    }
+
+    // The names of the table Liste in `file`, in order.
+    QStringList namesIn(const char *file)
+    {
+        QStringList names;
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path(QLatin1String(file))).constData(), &h, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(h);
+            return names;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT Name FROM Liste ORDER BY Name", -1, &stmt, nullptr) == SQLITE_OK)
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(h);
+        return names;
     }
 };
 
@@ -149,20 +188,10 @@ TEST_F(MigrationTest, RowsOnlyInAnOlderDatabasesLogAreTakenOverAndTheOlderFolder
 {
     olderInstallation(path("alt/"));
     writeFile("alt/meravo40.mdb", "40");
-    QDir().mkpath(path("scratch"));
-    const QByteArray scratch = QFile::encodeName(path("scratch/Sonder.mdb"));
-    sqlite3 *h = nullptr;
-    ASSERT_EQ(sqlite3_open(scratch.constData(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "CREATE TABLE Liste(Name TEXT); INSERT INTO Liste VALUES('im Hauptteil');"
-                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                           "INSERT INTO Liste VALUES('nur im Log 1'); INSERT INTO Liste VALUES('nur im Log 2');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    // The files as a crash leaves them, the connection still open.
-    ASSERT_TRUE(QFile::copy(path("scratch/Sonder.mdb"), path("alt/Sonder.mdb")));
-    ASSERT_TRUE(QFile::copy(path("scratch/Sonder.mdb-wal"), path("alt/Sonder.mdb-wal")));
-    sqlite3_close(h);
+    olderDatabase("CREATE TABLE Liste(Name TEXT); INSERT INTO Liste VALUES('im Hauptteil');"
+                  "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                  "INSERT INTO Liste VALUES('nur im Log 1'); INSERT INTO Liste VALUES('nur im Log 2');",
+                  true);
     const auto older = testsupport::folderContents(path("alt"));
     ASSERT_GT(older.value(QStringLiteral("/Sonder.mdb-wal")).size(), 0);
 
@@ -171,17 +200,56 @@ TEST_F(MigrationTest, RowsOnlyInAnOlderDatabasesLogAreTakenOverAndTheOlderFolder
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(filesIn("db"), (QStringList{"Meravo.mdb", "Sonder.mdb"}));
     EXPECT_EQ(testsupport::folderContents(path("alt")), older);
+    EXPECT_EQ(namesIn("db/Sonder.mdb"), (QStringList{"im Hauptteil", "nur im Log 1", "nur im Log 2"}));
+}
 
-    QStringList names;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path("db/Sonder.mdb")).constData(), &h, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt *stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT Name FROM Liste ORDER BY Name", -1, &stmt, nullptr), SQLITE_OK);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(h);
-    EXPECT_EQ(names, (QStringList{"im Hauptteil", "nur im Log 1", "nur im Log 2"}));
+// The files taken over get the journal mode of folder 1's file system,
+// whatever the older file's mode and wherever it was merged: on a share the
+// rollback journal, on a local disk the write-ahead log for a file in WAL
+// mode, and a file in rollback mode keeps it.
+TEST_F(MigrationTest, TakenOverDatabasesGetTheJournalModeOfFolder1)
+{
+    struct Case {
+        const char *name;
+        const char *fileSystem;
+        bool wal;      // the older file is in WAL mode
+        bool withLog;  // and its log holds committed rows
+        QByteArray mode;
+    };
+    const Case cases[] = {
+        {"in WAL mode with rows in its log, onto a share", "network", true, true, "\1\1"},
+        {"in WAL mode without a log, onto a share", "network", true, false, "\1\1"},
+        {"in rollback mode, onto a share", "network", false, false, "\1\1"},
+        {"in WAL mode with rows in its log, onto a local disk", "local", true, true, "\2\2"},
+        {"in WAL mode without a log, onto a local disk", "local", true, false, "\2\2"},
+        {"in rollback mode, onto a local disk", "local", false, false, "\1\1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *folder : {"db", "alt"}) {
+            QDir(path(QLatin1String(folder))).removeRecursively();
+            QDir().mkpath(path(QLatin1String(folder)));
+        }
+        olderInstallation(path("alt/"));
+        writeFile("alt/meravo40.mdb", "40");
+        const QByteArray mode = c.wal ? "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" : "";
+        olderDatabase("CREATE TABLE Liste(Name TEXT); INSERT INTO Liste VALUES('im Hauptteil');" + mode +
+                          "INSERT INTO Liste VALUES('zuletzt');",
+                      c.withLog);
+        ASSERT_EQ(QFile::exists(path("alt/Sonder.mdb-wal")), c.withLog);
+        ASSERT_EQ(testsupport::journalHeaderOf(path("alt/Sonder.mdb")), c.wal ? QByteArray("\2\2") : "\1\1");
+        const auto older = testsupport::folderContents(path("alt"));
+
+        testsupport::FileSystemIs kind(c.fileSystem);
+        win::PrivateProfile::clearCache();
+        testsupport::resetServices();
+        EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_EQ(filesIn("db"), (QStringList{"Meravo.mdb", "Sonder.mdb"}));
+        EXPECT_EQ(testsupport::journalHeaderOf(path("db/Sonder.mdb")), c.mode);
+        EXPECT_EQ(testsupport::folderContents(path("alt")), older);
+        EXPECT_EQ(namesIn("db/Sonder.mdb"), (QStringList{"im Hauptteil", "zuletzt"}));
+    }
 }
 
 // The shell's writers with an older file in place, each under a size limit

@@ -5,7 +5,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,12 +15,16 @@
 
 #include "framework/StartDatabase.h"
 #include "platform/db/Engine.h"
+#include "platform/db/FileSystemKind.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/win/Paths.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
 #include "util/VBToolsProtocol.h"
+#include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FileSystemKindSeam.h"
 
 namespace {
 
@@ -460,6 +466,101 @@ TEST_F(StartupTest, TheDataDatabaseFallsBackToTheStartDatabase)
         EXPECT_EQ(testsupport::messages().shown().size(), c.message ? 1 : 0) << shownTexts().join("|").toStdString();
         EXPECT_TRUE(DBTOOLS::IsConnected());
     }
+}
+
+// A data database that is there but does not open at the log-in is the
+// workstation's data all the same: the box names it and the reason, the INI
+// file keeps it, and the program ends without the start database as data,
+// or opens it when it is tried again once it can be opened.
+TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
+{
+    // Answers each box through `answer` and keeps its text and style.
+    struct Answering : ui::MessageService {
+        std::function<int()> answer;
+        QList<QPair<QString, int>> shown;
+        int show(const QString &text, const QString &, int style) override
+        {
+            shown.append({text, style});
+            return answer();
+        }
+    };
+    struct Case {
+        const char *name;
+        const char *fileSystem;  // the kind of every path
+        bool held;               // another workstation has the file open
+        bool loop;               // the file's path is a link to itself, which no lookup resolves
+        bool retryOnceLetGo;     // the user tries again once the other workstation let it go
+        QString reason;          // of the refused open; "" for the file's own name
+    };
+    const QString data = dbFolder() + QStringLiteral("Daten.mdb");
+    const Case cases[] = {
+        {"held by another workstation on a share", "network", true, false, false, db::walOnShareRefusal(data)},
+        {"a lookup that fails", "local", false, true, false, QString::fromLocal8Bit(std::strerror(ELOOP))},
+        {"tried again once let go", "network", true, false, true, QString()},
+    };
+    install();
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(data);
+        ASSERT_TRUE(QFile::copy(startDb(), data));
+        if (c.loop) {
+            ASSERT_TRUE(QFile::remove(data));
+            ASSERT_TRUE(QFile::link(data, data));
+        }
+        setIni("Datenbank", "Aktuelle", QStringLiteral("Daten.mdb"));
+        const QByteArray iniBefore = [this] {
+            QFile f(iniFile());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        testsupport::FileSystemIs kind(c.fileSystem);
+        std::unique_ptr<testsupport::DatabaseHolder> holder;
+        if (c.held) {
+            holder = std::make_unique<testsupport::DatabaseHolder>(data, "read");
+            ASSERT_TRUE(holder->held);
+        }
+        Answering boxes;
+        boxes.answer = [&] {
+            if (!c.retryOnceLetGo)
+                return ui::AnswerCancel;
+            holder->release();
+            return ui::AnswerRetry;
+        };
+        ui::MessageService::install(&boxes);
+        resetProgramState();
+        testsupport::resetServices();
+        loginAsSupervisor();
+        const bool ran = runMain();
+        ui::MessageService::install(&testsupport::messages());
+        holder.reset();
+
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().first.contains(data)) << boxes.shown.first().first.toStdString();
+        EXPECT_TRUE(boxes.shown.first().first.contains(c.reason.isEmpty() ? data : c.reason))
+            << boxes.shown.first().first.toStdString();
+        EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
+        EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Daten.mdb"));
+        if (c.retryOnceLetGo) {
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Daten.mdb"));
+            EXPECT_EQ(window.statusPanel(4), QStringLiteral("Daten.mdb"));
+            ASSERT_TRUE(DBTOOLS::IsConnected());
+            EXPECT_EQ(QFileInfo(DBTOOLS::CurrentDB()->name()).fileName(), QStringLiteral("Daten.mdb"));
+            continue;
+        }
+        // Ended, with no database open that a save could go into, and the
+        // INI file as it was.
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+        EXPECT_EQ(testsupport::exitRequests().code(), 1);
+        EXPECT_FALSE(DBTOOLS::IsConnected());
+        EXPECT_NE(shell::AktuelleDatenbank(), QStringLiteral("Meravo.mdb"));
+        QFile ini(iniFile());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), iniBefore);
+    }
+    db::setSqliteBusyTimeout(busyTimeout);
 }
 
 TEST_F(StartupTest, AStartDatabaseOfTheWrongKindEndsTheStart)

@@ -13,6 +13,11 @@
 #                    PREFIX/share/meravo and holds nothing of FORBIDDEN, and
 #                    ends it again; without a screen nobody logs in, so being
 #                    up is what can be seen
+#   readme_blocks README FOLDER
+#                    writes each block of README marked
+#                    "<!-- readme-test: KIND -->" into FOLDER as NN-KIND.sh,
+#                    in the README's order
+#   blocks_of KIND   the files of the blocks marked KIND (in $BLOCKS)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -85,4 +90,18 @@ program_starts() {
   [ "$status" -eq 0 ] || cat "$log" >&2
   rm -f "$log"
   return "$status"
+}
+
+readme_blocks() {
+  awk -v out="$2" '
+    /^<!-- readme-test: [a-z-]+ -->$/ { kind = $3; next }
+    kind != "" && $0 == "```sh" { n++; file = sprintf("%s/%02d-%s.sh", out, n, kind); inblock = 1; kind = ""; next }
+    inblock && $0 == "```" { inblock = 0; close(file); next }
+    inblock { print > file; next }
+    { kind = "" }
+  ' "$1"
+}
+
+blocks_of() {
+  ls "$BLOCKS" | grep -E "^[0-9]+-$1\.sh$" | sed "s|^|$BLOCKS/|"
 }

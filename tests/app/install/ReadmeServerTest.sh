@@ -30,18 +30,7 @@ trap 'rm -rf "$WORK"' EXIT
 BLOCKS="$WORK/blocks"
 mkdir -p "$BLOCKS"
 
-# Each marked block into its own file: NN-KIND.sh, in the README's order.
-awk -v out="$BLOCKS" '
-  /^<!-- readme-test: [a-z-]+ -->$/ { kind = $3; next }
-  kind != "" && $0 == "```sh" { n++; file = sprintf("%s/%02d-%s.sh", out, n, kind); inblock = 1; kind = ""; next }
-  inblock && $0 == "```" { inblock = 0; close(file); next }
-  inblock { print > file; next }
-  { kind = "" }
-' "$SOURCE/README.md"
-
-blocks_of() {
-  ls "$BLOCKS" | grep -E "^[0-9]+-$1\.sh$" | sed "s|^|$BLOCKS/|"
-}
+readme_blocks "$SOURCE/README.md" "$BLOCKS"
 for kind in build server-root workstation start demo-server-root demo-workstation password-change-root \
             password-change; do
   [ -n "$(blocks_of "$kind")" ] || { echo "FAIL: the README has no block marked $kind" >&2; exit 1; }
