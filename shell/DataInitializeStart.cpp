@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -90,27 +89,11 @@ QString systemReason(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// What a path names now. Only a path that names nothing (ENOENT, ENOTDIR)
-// is missing: a lookup that fails otherwise (a folder that cannot be
-// searched, a share that does not answer) says nothing about the file.
-struct PathNow {
-    int error = 0;  // of the lookup; 0 when the path names something
-    bool file = false;
-    db::DatabaseFileId id;
-    bool missing() const { return error == ENOENT || error == ENOTDIR; }
-};
+using PathNow = db::DatabasePath;
 
 PathNow lookUp(const QString &path)
 {
-    PathNow now;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        now.error = errno;
-        return now;
-    }
-    now.file = S_ISREG(st.st_mode);
-    now.id = {quint64(st.st_dev), quint64(st.st_ino), true};
-    return now;
+    return db::lookUpDatabasePath(path);
 }
 
 bool isSqliteFile(const QString &path)

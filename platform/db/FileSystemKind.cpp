@@ -44,6 +44,10 @@ bool onNetworkFileSystem(const QString &path)
         return false;
     const QFileInfo info(path);
     const QString at = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    if (forced.startsWith("network:")) {
+        const QString share = QFileInfo(QFile::decodeName(forced.mid(8))).absoluteFilePath();
+        return at == share || at.startsWith(share + QLatin1Char('/'));
+    }
     struct statfs fs = {};
     if (::statfs(QFile::encodeName(at).constData(), &fs) != 0)
         return false;

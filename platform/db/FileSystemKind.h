@@ -13,7 +13,8 @@ namespace db {
 
 // Test seam: "network" or "local" in this environment variable stands for
 // the file system of every path, in this process and in the programs it
-// starts. Anything else, or nothing, lets the file system itself answer.
+// starts; "network:<folder>" for a share at that folder, every other path
+// being local. Anything else, or nothing, lets the file system itself answer.
 inline constexpr char kFileSystemKindVariable[] = "MERAVO_TEST_FILE_SYSTEM";
 
 // Whether `path` (a file, or for a file not made yet its folder) lies on a

@@ -1732,6 +1732,23 @@ DatabaseFileId databaseFileId(Database &database)
     return sqlite ? sqlite->fileId() : DatabaseFileId{};
 }
 
+bool DatabasePath::missing() const
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+DatabasePath lookUpDatabasePath(const QString &path)
+{
+    DatabasePath now;
+    struct stat st = {};
+    now.error = statPath(QFile::encodeName(path), &st);
+    if (now.error == 0) {
+        now.file = S_ISREG(st.st_mode);
+        now.id = {quint64(st.st_dev), quint64(st.st_ino), true};
+    }
+    return now;
+}
+
 void setPathLookupHook(PathLookupHook hook)
 {
     engineState().pathLookup = std::move(hook);

@@ -101,6 +101,19 @@ struct DatabaseFileId {
 };
 DatabaseFileId databaseFileId(Database &database);
 
+// What the path of a database file names now: the errno of its lookup (0
+// when it names something), whether that is a plain file, and its identity.
+// Only a path that names nothing (ENOENT, ENOTDIR) is missing; a lookup that
+// fails otherwise says nothing about the file. Goes through the hook below,
+// as the connections' own lookups do.
+struct DatabasePath {
+    int error = 0;
+    bool file = false;
+    DatabaseFileId id;
+    bool missing() const;
+};
+DatabasePath lookUpDatabasePath(const QString &path);
+
 // Tests fail the lookups of database file paths: the hook gets the path and
 // returns 0 to look it up as usual or an errno value to fail with.
 using PathLookupHook = std::function<int(const QString &path)>;

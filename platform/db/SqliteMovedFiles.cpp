@@ -87,14 +87,20 @@ QPair<quint64, quint64> idKey(const FileId &id)
     return {quint64(id.device), quint64(id.inode)};
 }
 
-PathLookup lookUpPath(const QByteArray &file, const FileId &opened)
+int statPath(const QByteArray &file, struct stat *st)
 {
     int error = 0;
     if (const PathLookupHook &hook = engineState().pathLookup)
         error = hook(QFile::decodeName(file));
-    struct stat st = {};
-    if (error == 0 && ::stat(file.constData(), &st) != 0)
+    if (error == 0 && ::stat(file.constData(), st) != 0)
         error = errno;
+    return error;
+}
+
+PathLookup lookUpPath(const QByteArray &file, const FileId &opened)
+{
+    struct stat st = {};
+    const int error = statPath(file, &st);
     if (error == ENOENT || error == ENOTDIR)
         return {PathState::Moved, error};
     if (error != 0)

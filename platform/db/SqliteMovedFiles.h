@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace db {
@@ -38,6 +39,8 @@ struct PathLookup {
 };
 
 PathLookup lookUpPath(const QByteArray &file, const FileId &opened);
+// stat() of `file` through the test hook of setPathLookupHook: 0 or the errno.
+int statPath(const QByteArray &file, struct stat *st);
 
 // Each file of a connection is counted in the engine's openFileIds while the
 // connection has it.

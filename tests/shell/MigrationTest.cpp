@@ -240,7 +240,12 @@ TEST_F(MigrationTest, TakenOverDatabasesGetTheJournalModeOfFolder1)
         ASSERT_EQ(testsupport::journalHeaderOf(path("alt/Sonder.mdb")), c.wal ? QByteArray("\2\2") : "\1\1");
         const auto older = testsupport::folderContents(path("alt"));
 
-        testsupport::FileSystemIs kind(c.fileSystem);
+        // Only folder 1 is the share: the older folder and the temporary
+        // ones are local.
+        const QByteArray fileSystem = QByteArray(c.fileSystem) == "network"
+                                          ? "network:" + QFile::encodeName(path("db"))
+                                          : QByteArray(c.fileSystem);
+        testsupport::FileSystemIs kind(fileSystem.constData());
         win::PrivateProfile::clearCache();
         testsupport::resetServices();
         EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
