@@ -581,12 +581,16 @@ TEST_F(FileGone, TwoProgramsOnAMovedFileLeaveItsRowsWithItAndNothingAtThePath)
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
     EXPECT_EQ(rowsOf(file), (QList<int>{100, 101}));
-    // A log kept aside and still there goes beside the old file.
+    // A log kept aside and still there goes beside the old file (when both
+    // noticed at once, both name the one log).
     const QString restored = folder.filePath(QStringLiteral("restored.mdb"));
     ASSERT_TRUE(QFile::copy(renamed, restored));
-    for (const QString &log : kept)
-        if (QFileInfo::exists(log))
+    for (const QString &log : kept) {
+        if (QFileInfo::exists(log)) {
             ASSERT_TRUE(QFile::copy(log, restored + QStringLiteral("-wal")));
+            break;
+        }
+    }
     auto d = ws()->openDatabase(restored, 0, true, QString());
     ASSERT_TRUE(d) << lastError();
     auto rs = d->openRecordset(QStringLiteral("SELECT W FROM T WHERE N = 7 ORDER BY W"), db::dbOpenSnapshot);
