@@ -45,6 +45,22 @@ QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+// The identity of the name itself: a link is never taken for the file it
+// points to.
+FileId nameIdOf(const QByteArray &path)
+{
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
+bool namesSomething(const QByteArray &path)
+{
+    struct stat st = {};
+    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
+}
+
 // A free name for a log kept aside; the time and the process make it the
 // run's own, the number only matters when one process keeps two at once.
 QByteArray keptName(const QByteArray &log)
@@ -52,7 +68,7 @@ QByteArray keptName(const QByteArray &log)
     const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1() +
                              '-' + QByteArray::number(qint64(::getpid()));
     QByteArray name = log + kKeptMark + stamp;
-    for (int n = 2; fileIdOf(name).exists || ::access(name.constData(), F_OK) == 0; ++n)
+    for (int n = 2; namesSomething(name); ++n)
         name = log + kKeptMark + stamp + '-' + QByteArray::number(n);
     return name;
 }
@@ -67,7 +83,7 @@ bool renameNoReplace(const QByteArray &from, const QByteArray &to)
     // File systems without hard links (some shares): the name is the run's own.
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
-    if (::access(to.constData(), F_OK) == 0)
+    if (namesSomething(to))
         return false;
     return ::rename(from.constData(), to.constData()) == 0;
 }
@@ -171,7 +187,7 @@ QList<QByteArray> logPaths(const QByteArray &file, size_t suffix, const FileId &
     if (!id.exists)
         return paths;
     const QByteArray atPath = file + kLogSuffixes[suffix];
-    if (fileIdOf(atPath) == id)
+    if (nameIdOf(atPath) == id)
         paths << atPath;
     const auto [folder, name] = splitPath(atPath);
     const QStringList kept = QDir(QFile::decodeName(folder))
@@ -179,7 +195,7 @@ QList<QByteArray> logPaths(const QByteArray &file, size_t suffix, const FileId &
                                             QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &candidate : kept) {
         const QByteArray path = joinPath(folder, QFile::encodeName(candidate));
-        if (fileIdOf(path) == id)
+        if (nameIdOf(path) == id)
             paths << path;
     }
     return paths;

@@ -429,6 +429,32 @@ TEST_F(FileGone, OnlyTheConnectionsOwnLogIsToldKeptOrRemoved)
     EXPECT_EQ(rowsOf(file), QList<int>{100});
 }
 
+// A link that a user put beside the file under a kept log's name, pointing
+// at the connection's own log, is never taken for that log: the log itself is
+// removed after its whole checkpoint, the link stays.
+TEST_F(FileGone, ALinkUnderAKeptLogsNameIsNoLogOfTheConnection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+    auto d = ws()->createDatabase(file);
+    ASSERT_TRUE(d) << lastError();
+    exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+    const QString link = file + QStringLiteral("-wal.kept-von-Hand");
+    ASSERT_TRUE(QFile::link(file + QStringLiteral("-wal"), link));
+    const QString renamed = file + QStringLiteral(".alt");
+    ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()), 0);
+
+    EXPECT_EQ(db::leaveMovedDatabaseFiles(*d), QStringList());
+    d->close();
+    EXPECT_FALSE(logsAt(file));
+    struct stat st = {};
+    EXPECT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(rowsOf(renamed), QList<int>{1});
+}
+
 TEST_F(FileGone, AnotherProcessUsesTheLogOnlyWhenItLocksTheSameDeviceAndInode)
 {
     struct Case {
