@@ -71,6 +71,12 @@ void RowRecordset::close()
     m_added = {};
     m_addedKeys = {};
     m_deleted = {};
+    m_rowKeys = {};
+    m_block = {};
+    m_blockRows = 0;
+    m_ahead = {};
+    m_aheadKeys = {};
+    m_aheadRows = 0;
 }
 
 void RowRecordset::endSource()
@@ -109,6 +115,12 @@ void RowRecordset::readUnread() const
     }
 }
 
+bool RowRecordset::fetchByKeys(const qint64 *, qint64, vb::Variant *, char *)
+{
+    failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
+    return false;
+}
+
 bool RowRecordset::restartSource()
 {
     failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
@@ -124,7 +136,7 @@ qint64 RowRecordset::knownRows() const
 // else into the current row (`convert`) or past it.
 bool RowRecordset::advance(bool convert, bool byField)
 {
-    if (m_sourceDone || (m_paused && !resumeSource()))
+    if (m_sourceDone)
         return false;
     const qint64 row = m_cursor;
     qint64 key = 0;
@@ -154,6 +166,7 @@ bool RowRecordset::advance(bool convert, bool byField)
         f = fetchRow(m_cells.data() + size_t(m_kept) * w, &key);
         if (f == Fetch::Row) {
             m_keys.push_back(key);
+            noteKey(row, key);
             ++m_kept;
         } else {
             m_cells.resize(size_t(m_kept) * w);
@@ -163,9 +176,13 @@ bool RowRecordset::advance(bool convert, bool byField)
         if (f == Fetch::Row) {
             m_currentRow = row;
             m_currentKey = key;
+            noteKey(row, key);
         }
     } else {
-        f = skipRow();
+        // A row passed over still needs its key: it may be read by it later.
+        f = m_keyedRows ? stepRow(&key) : skipRow();
+        if (f == Fetch::Row)
+            noteKey(row, key);
         if (f == Fetch::Row && row == m_currentRow)
             m_currentRow = -1;
     }
@@ -180,34 +197,139 @@ bool RowRecordset::advance(bool convert, bool byField)
     return true;
 }
 
-void RowRecordset::pauseSource()
+void RowRecordset::noteKey(qint64 row, qint64 key)
 {
-    if (!m_open || m_sourceDone || m_paused)
+    if (!m_keyedRows)
         return;
-    readUnread();
-    if (readKeptRows() || m_sourceDone)
-        return;
-    releaseSource();
-    m_paused = true;
+    if (row < qint64(m_rowKeys.size()))
+        m_rowKeys[size_t(row)] = key;
+    else if (row == qint64(m_rowKeys.size()))
+        m_rowKeys.push_back(key);
 }
 
-bool RowRecordset::resumeSource()
+void RowRecordset::pauseSource()
 {
-    m_paused = false;
-    if (!restartSource()) {
-        endSource();
-        return false;
+    if (!m_open)
+        return;
+    // Rows read by key are read again after the wait, as they are then.
+    m_blockRows = 0;
+    if (m_sourceDone) {
+        // Moving back to a row not kept reads it by its key, not by its place.
+        if (m_keyedRows && endKnown() && qint64(m_rowKeys.size()) == m_total && !m_byKey) {
+            m_byKey = true;
+            m_letGo = true;
+        }
+        return;
     }
-    for (qint64 row = 0; row < m_cursor; ++row) {
-        const Fetch f = skipRow();
-        if (f == Fetch::Row)
+    readUnread();
+    if (readKeptRows() || m_sourceDone) {
+        pauseSource();
+        return;
+    }
+    if (!m_keyedRows || !noteRestKeys())
+        readRestAhead();
+    endSource();
+    m_letGo = true;
+}
+
+// The source is on row m_cursor; the keys of the rows from there to its end.
+bool RowRecordset::noteRestKeys()
+{
+    m_rowKeys.resize(size_t(m_cursor));
+    while (true) {
+        qint64 key = 0;
+        const Fetch f = stepRow(&key);
+        if (f == Fetch::Row) {
+            m_rowKeys.push_back(key);
             continue;
-        // Rows removed meanwhile: the source ends where it was.
-        if (f == Fetch::End)
-            m_total = std::max(m_cursor, m_kept);
-        endSource();
-        return false;
+        }
+        if (f == Fetch::Failed) {
+            // Nothing more is read from the source: the rows after it cannot be known.
+            m_rowKeys.resize(size_t(m_cursor));
+            return true;
+        }
+        break;
     }
+    if (m_currentRow >= m_cursor)
+        m_currentRow = -1;
+    m_cursor = qint64(m_rowKeys.size());
+    m_total = m_cursor;
+    m_seen = std::max(m_seen, m_cursor);
+    m_byKey = true;
+    return true;
+}
+
+// Reads the rows from m_cursor on into memory, until the source ends or
+// they take m_heldLimit values.
+void RowRecordset::readRestAhead()
+{
+    const size_t w = size_t(width());
+    m_ahead.clear();
+    m_aheadKeys.clear();
+    m_aheadFirst = m_cursor;
+    m_aheadRows = 0;
+    while ((m_aheadRows + 1) * std::max<qint64>(width(), 1) <= m_heldLimit) {
+        m_ahead.resize((size_t(m_aheadRows) + 1) * w);
+        qint64 key = 0;
+        const Fetch f = fetchRow(m_ahead.data() + size_t(m_aheadRows) * w, &key);
+        if (f != Fetch::Row) {
+            m_ahead.resize(size_t(m_aheadRows) * w);
+            if (f == Fetch::End)
+                m_total = m_cursor;
+            break;
+        }
+        m_aheadKeys.push_back(key);
+        ++m_aheadRows;
+        ++m_cursor;
+        m_seen = std::max(m_seen, m_cursor);
+    }
+}
+
+void RowRecordset::failNotHeld(qint64 row) const
+{
+    if (row >= m_aheadFirst)
+        failWith(err::InvalidOperation,
+                 QStringLiteral("The recordset cannot go on after the program waited: it had more rows than it "
+                                "holds in memory (%1 values). Open the recordset again.")
+                     .arg(m_heldLimit));
+    else
+        failWith(err::InvalidOperation,
+                 QStringLiteral("The recordset cannot go back to this row after the program waited: it does not "
+                                "hold the row. Open the recordset again."));
+}
+
+// Reads a row not kept by its key: a block of rows from it on (up to it when
+// moving back), so that a walk reads few blocks.
+bool RowRecordset::loadByKey(qint64 row)
+{
+    const size_t w = size_t(width());
+    if (row < m_blockFirst || row >= m_blockFirst + m_blockRows) {
+        qint64 first = row;
+        if (m_blockRows > 0 && row < m_blockFirst)
+            first = std::max({m_kept, row - kKeysPerRead + 1, qint64(0)});
+        const qint64 n = std::min(kKeysPerRead, m_total - first);
+        m_blockRows = 0;
+        m_block.resize(size_t(n) * w);
+        m_blockFound.assign(size_t(n), 0);
+        if (!fetchByKeys(m_rowKeys.data() + first, n, m_block.data(), m_blockFound.data()))
+            return false;
+        m_blockFirst = first;
+        m_blockRows = n;
+    }
+    const size_t i = size_t(row - m_blockFirst);
+    if (!m_blockFound[i]) {
+        // Removed meanwhile: a deleted row, which moves pass over.
+        if (!isDeleted(row)) {
+            if (qint64(m_deleted.size()) <= row)
+                m_deleted.resize(size_t(row) + 1, false);
+            m_deleted[size_t(row)] = true;
+            ++m_deletedCount;
+        }
+        return true;
+    }
+    std::copy_n(m_block.begin() + std::ptrdiff_t(i * w), w, m_current.begin());
+    m_currentRow = row;
+    m_currentKey = m_rowKeys[size_t(row)];
     return true;
 }
 
@@ -221,7 +343,6 @@ bool RowRecordset::restart()
     if (!restartSource())
         return false;
     m_sourceDone = false;
-    m_paused = false;
     m_cursor = 0;
     m_currentRow = -1;
     return true;
@@ -233,10 +354,16 @@ bool RowRecordset::load(qint64 row)
 {
     if (row < 0)
         return false;
-    if (row < m_kept || row == m_currentRow)
+    if (row < m_kept || row == m_currentRow || held(row))
         return true;
     if (endKnown() && row >= m_total)
         return row < knownRows();
+    if (m_byKey)
+        return loadByKey(row);
+    if (m_letGo) {
+        failNotHeld(row);
+        return false;
+    }
     if (row < m_cursor && !restart())
         return false;
     while (m_cursor <= row) {
@@ -258,6 +385,8 @@ vb::Variant *RowRecordset::rowData(qint64 row)
         return m_cells.data() + size_t(row) * w;
     if (row >= 0 && row == m_currentRow)
         return m_current.data();
+    if (held(row))
+        return m_ahead.data() + size_t(row - m_aheadFirst) * w;
     if (endKnown() && row >= m_total && row < knownRows())
         return m_added.data() + size_t(row - m_total) * w;
     return nullptr;
@@ -269,6 +398,8 @@ qint64 RowRecordset::keyOf(qint64 row) const
         return m_keys[size_t(row)];
     if (row == m_currentRow)
         return m_currentKey;
+    if (held(row))
+        return m_aheadKeys[size_t(row - m_aheadFirst)];
     return m_addedKeys[size_t(row - m_total)];
 }
 
@@ -337,13 +468,14 @@ bool RowRecordset::bof() const
 
 bool RowRecordset::eof() const
 {
-    return endKnown() && m_pos >= knownRows();
+    return m_ended || (endKnown() && m_pos >= knownRows());
 }
 
 void RowRecordset::moveTo(qint64 row)
 {
     m_editMode = dbEditNone;  // moving drops a pending edit, as the engine does
     m_pos = row;
+    m_ended = false;
 }
 
 bool RowRecordset::moveNext()
@@ -357,8 +489,15 @@ bool RowRecordset::moveNext()
     qint64 target = m_pos + 1;
     while (true) {
         if (!load(target)) {
-            if (!errorList().isEmpty())
+            if (!errorList().isEmpty()) {
+                // The rows after the wait cannot be read: the walk ends
+                // there, with the error, and never as if it were done.
+                if (m_letGo) {
+                    moveTo(std::max(target, knownRows()));
+                    m_ended = true;
+                }
                 return false;
+            }
             moveTo(knownRows());
             return true;
         }
@@ -413,6 +552,10 @@ bool RowRecordset::moveLast()
     }
     if (!errorList().isEmpty())
         return false;
+    if (m_letGo && !endKnown()) {
+        failNotHeld(m_aheadFirst + m_aheadRows);
+        return false;
+    }
     qint64 row = knownRows() - 1;
     while (row >= 0 && isDeleted(row))
         --row;
@@ -669,6 +812,8 @@ bool RowRecordset::update()
                 return false;
             if (vb::Variant *data = rowData(m_editRow))
                 std::move(m_edit.begin(), m_edit.end(), data);
+            // The row is read again as stored, not from a block read before.
+            m_blockRows = 0;
         }
         m_editMode = dbEditNone;
         m_lastModified = m_editRow;

@@ -10,6 +10,14 @@
 // first row to the last costs no more memory than a streaming one. A
 // streaming recordset (forward-only) keeps only the current row and cannot
 // move back.
+//
+// While the program waits for a person a recordset lets go of its source
+// (pauseSource) and still gives the rows it would have given: a dynaset
+// whose rows have keys notes the keys of its rows and reads each one by its
+// key afterwards (a row removed meanwhile is a deleted row); any other reads
+// the rest of its rows first, up to heldValueLimit() values. A move that
+// cannot be answered after that fails and says so, and a moveNext that fails
+// there ends the walk (eof() true, the error kept).
 
 #include <array>
 #include <vector>
@@ -22,6 +30,8 @@ class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
     static constexpr qint64 kKeptRows = 2000;
+    // Values a recordset reads ahead when it lets go of its source.
+    static constexpr qint64 kHeldValues = qint64(1) << 21;
 
     RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields);
     ~RowRecordset() override;
@@ -67,18 +77,27 @@ public:
     bool sourceDone() const { return m_sourceDone; }
     // Ends the source's read while the program waits for a person, so that
     // it holds nothing of the database: a keeping recordset first reads the
-    // rows it keeps. One with more rows starts its source again when it is
-    // next moved on and passes over the rows it had read, as moving back to
-    // a row it doesn't keep does. The current row, the position and an edit
-    // stay as they are.
+    // rows it keeps; then a dynaset with keys notes the keys of the rest,
+    // any other reads the rest into memory (see heldValueLimit()). The
+    // source is not started again: the rows stay those of the open, in
+    // their order. The current row, the position and an edit stay as they
+    // are.
     void pauseSource();
     qint64 keptRowLimit() const { return m_limit; }
+    qint64 heldValueLimit() const { return m_heldLimit; }
+    void setHeldValueLimit(qint64 values) { m_heldLimit = values; }
 
 protected:
     // Reads the first row; subclasses call it once they can hand out rows.
     // False when reading failed.
     bool start();
     void setKeptRowLimit(qint64 rows) { m_limit = rows; }
+    // The key a source gives finds its row again (fetchByKeys); for a
+    // dynaset or table recordset only. Such a source's stepRow() must not
+    // write the current row.
+    void setRowsHaveKeys(bool keys) { m_keyedRows = keys && keeping() && m_type != dbOpenSnapshot; }
+    // Keys read at once by fetchByKeys.
+    static constexpr qint64 kKeysPerRead = 64;
     // For a column whose type shows only in its values.
     void setFieldType(int index, int type) { m_fields[index].type = type; }
 
@@ -101,6 +120,10 @@ protected:
     virtual bool restartSource();
     // Called when the source has no more rows and when the recordset closes.
     virtual void releaseSource() {}
+    // Reads the rows of `count` keys as they are now: row i into
+    // rows[i * fieldCount() ...] with found[i] set, found[i] left 0 for a
+    // key without a row. False (with an error) when reading failed.
+    virtual bool fetchByKeys(const qint64 *keys, qint64 count, vb::Variant *rows, char *found);
     // Writing back. `values` holds the whole row and `changed` which fields
     // were set; on success `values` becomes the row as stored. For an insert
     // `key` receives the new row's key and `insertId` its id (0 when none).
@@ -143,8 +166,15 @@ private:
     bool checkBackward() const;
     void moveTo(qint64 row);
     void endSource();
-    // Starts a paused source again at m_cursor.
-    bool resumeSource();
+    // Keys of the rows read so far (a source with keys).
+    void noteKey(qint64 row, qint64 key);
+    // Before letting go of the source: the keys, or the values, of the rows
+    // not read yet.
+    bool noteRestKeys();
+    void readRestAhead();
+    bool held(qint64 row) const { return row >= m_aheadFirst && row < m_aheadFirst + m_aheadRows; }
+    bool loadByKey(qint64 row);
+    void failNotHeld(qint64 row) const;
 
     int m_type;
     bool m_updatable;
@@ -179,7 +209,29 @@ private:
     qint64 m_total = -1;      // rows of the source, once its end was reached
     qint64 m_seen = 0;        // most rows read so far
     bool m_sourceDone = false;
-    bool m_paused = false;    // the source's read ended before its end (pauseSource)
+    // The source's read ended while the program waited (pauseSource): no
+    // row is read from it again.
+    bool m_letGo = false;
+    // A move on after letting go failed: the walk has ended.
+    bool m_ended = false;
+
+    // A source with keys: the key of each row read, and once the source was
+    // let go, every row's (m_byKey), the rows not kept being read by key, a
+    // block of them at a time.
+    bool m_keyedRows = false;
+    bool m_byKey = false;
+    std::vector<qint64> m_rowKeys;
+    std::vector<vb::Variant> m_block;
+    std::vector<char> m_blockFound;
+    qint64 m_blockFirst = 0;
+    qint64 m_blockRows = 0;
+
+    // Rows read ahead before letting go: m_aheadFirst .. + m_aheadRows.
+    qint64 m_heldLimit = kHeldValues;
+    std::vector<vb::Variant> m_ahead;
+    std::vector<qint64> m_aheadKeys;
+    qint64 m_aheadFirst = 0;
+    qint64 m_aheadRows = 0;
     std::vector<bool> m_deleted;
     qint64 m_deletedCount = 0;
     qint64 m_pos = -1;        // current row; -1 before the first, knownRows() after the last

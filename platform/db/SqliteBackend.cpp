@@ -541,6 +541,8 @@ public:
           m_kinds(std::move(kinds)), m_keyColumn(keyColumn), m_firstField(firstField), m_target(std::move(target))
     {
         m_conn->recordsets.push_back(this);
+        // A row is found again by its row id in its one table.
+        setRowsHaveKeys(updatable && m_keyColumn >= 0 && !m_target.table.isEmpty());
     }
     ~SqliteRecordset() override { close(); }
 
@@ -551,6 +553,8 @@ public:
         RowRecordset::close();
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        sqlite3_finalize(m_byKey);
+        m_byKey = nullptr;
         auto &list = m_conn->recordsets;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
@@ -616,6 +620,56 @@ protected:
     {
         if (m_stmt)
             sqlite3_reset(m_stmt);
+    }
+
+    // One statement, kept prepared, reads a block of rows by their row ids;
+    // its read ends with the block.
+    bool fetchByKeys(const qint64 *keys, qint64 count, vb::Variant *rows, char *found) override
+    {
+        if (!m_conn->isOpen()) {
+            m_conn->failClosed();
+            return false;
+        }
+        if (!m_byKey) {
+            QStringList cols;
+            for (const QString &c : m_target.columns)
+                cols.append(quoteSqliteName(c));
+            const QString marks = QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1);
+            Statement stmt;
+            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_,%1 FROM %2 WHERE _rowid_ IN (%3)")
+                                     .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table), marks),
+                                 stmt))
+                return false;
+            m_byKey = stmt.release();
+        }
+        // Where each key's row goes.
+        std::vector<std::pair<qint64, qint64>> places;
+        places.reserve(size_t(count));
+        for (qint64 i = 0; i < kKeysPerRead; ++i) {
+            if (i < count) {
+                sqlite3_bind_int64(m_byKey, int(i) + 1, keys[i]);
+                places.emplace_back(keys[i], i);
+            } else {
+                sqlite3_bind_null(m_byKey, int(i) + 1);
+            }
+        }
+        std::sort(places.begin(), places.end());
+        const size_t width = m_kinds.size();
+        int rc;
+        while ((rc = sqlite3_step(m_byKey)) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(m_byKey, 0);
+            const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(key, qint64(0)));
+            if (at == places.end() || at->first != key)
+                continue;
+            const size_t i = size_t(at->second);
+            for (size_t c = 0; c < width; ++c)
+                convertColumn(m_byKey, int(c) + 1, m_kinds[c], rows[i * width + c]);
+            found[i] = 1;
+        }
+        if (rc != SQLITE_DONE)
+            m_conn->fail(rc);
+        sqlite3_reset(m_byKey);
+        return rc == SQLITE_DONE;
     }
 
     bool writeInsert(std::vector<vb::Variant> &values, const std::vector<bool> &changed, qint64 *key,
@@ -804,6 +858,7 @@ private:
     int m_firstField;
     WriteTarget m_target;
     bool m_typesSeen = false;
+    sqlite3_stmt *m_byKey = nullptr;
 };
 
 void Connection::close(DbError *problem)

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <numeric>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -44,8 +46,11 @@ protected:
         // A save of one row with no waiting for a lock.
         bool saves(int n)
         {
-            return sqlite3_exec(raw, QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(n).toUtf8().constData(),
-                                nullptr, nullptr, nullptr) == SQLITE_OK;
+            return runs(QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(n));
+        }
+        bool runs(const QString &sql)
+        {
+            return sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         }
         // A checkpoint that moves the whole log into the file and empties it
         // (the log is opened by a read first).
@@ -59,7 +64,181 @@ protected:
         }
         sqlite3 *raw = nullptr;
     };
+
+    // A file with table T of `rows` rows: ID 1.., N 0.., DONE 0.
+    std::unique_ptr<db::Database> fileWithRows(const QString &file, int rows)
+    {
+        auto d = ws()->createDatabase(file);
+        if (!d)
+            return d;
+        exec(*d, QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, DONE INTEGER)"));
+        EXPECT_TRUE(d->workspace()->beginTrans());
+        for (int n = 0; n < rows; ++n)
+            exec(*d, QStringLiteral("INSERT INTO T (N, DONE) VALUES (%1, 0)").arg(n));
+        EXPECT_TRUE(d->workspace()->commitTrans());
+        return d;
+    }
+
+    // A list of T's `rows` rows by N, of this type, moved to row `at`.
+    struct ListAtRow {
+        QTemporaryDir folder;
+        QString file;
+        std::unique_ptr<db::Database> d;
+        std::unique_ptr<db::Recordset> rs;
+    };
+    void openListAt(ListAtRow &list, int rows, int type, int at)
+    {
+        ASSERT_TRUE(list.folder.isValid());
+        list.file = list.folder.filePath(QStringLiteral("Meravo50.mdb"));
+        list.d = fileWithRows(list.file, rows);
+        ASSERT_TRUE(list.d) << lastError();
+        list.rs = list.d->openRecordset(QStringLiteral("SELECT N FROM T ORDER BY N"), type);
+        ASSERT_TRUE(list.rs) << lastError();
+        ASSERT_TRUE(list.rs->move(at)) << lastError();
+        ASSERT_EQ(list.rs->value(0).toLong(), at);
+    }
 };
+
+struct RecordsetKind {
+    const char *name;
+    int type;
+};
+const RecordsetKind kRecordsetKinds[] = {
+    {"forward-only", db::dbOpenForwardOnly},
+    {"dynaset", db::dbOpenDynaset},
+    {"snapshot", db::dbOpenSnapshot},
+};
+
+// A walk that takes each row out of its query as it goes (marks it done) and
+// asks a person something every 1,000 rows gets every row of its query once,
+// in order, and then its end.
+TEST_F(IdleStatements, AWalkThatTakesItsRowsOutOfItsQueryGetsEachRowOnce)
+{
+    constexpr int kRows = 5000;
+    for (const RecordsetKind &kind : kRecordsetKinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        auto d = fileWithRows(folder.filePath(QStringLiteral("Meravo50.mdb")), kRows);
+        ASSERT_TRUE(d) << lastError();
+        auto rs = d->openRecordset(QStringLiteral("SELECT ID, DONE FROM T WHERE DONE = 0 ORDER BY ID"), kind.type);
+        ASSERT_TRUE(rs) << lastError();
+        // The marks are saved a thousand at a time, before each question.
+        db::Workspace *w = d->workspace();
+        ASSERT_TRUE(w->beginTrans());
+        std::vector<qint64> walked;
+        bool moved = true;
+        for (; !rs->eof() && moved && walked.size() <= size_t(kRows); moved = rs->moveNext()) {
+            const qint64 id = rs->value(0).toLong();
+            walked.push_back(id);
+            ASSERT_EQ(rs->value(1).toLong(), 0) << "row " << id;
+            exec(*d, QStringLiteral("UPDATE T SET DONE = 1 WHERE ID = %1").arg(id));
+            if (walked.size() % 1000 == 0) {
+                ASSERT_TRUE(w->commitTrans()) << lastError();
+                waitAsTheProgramDoes();
+                ASSERT_TRUE(w->beginTrans());
+            }
+        }
+        EXPECT_TRUE(w->commitTrans()) << lastError();
+        EXPECT_TRUE(moved && rs->eof()) << lastError();
+        std::vector<qint64> expected(kRows);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(walked, expected);
+    }
+}
+
+// A list at a row past what a recordset keeps in memory: while the program
+// waits another workstation adds a row that sorts first or removes one
+// before it; the list goes on with the rows that came next before the wait.
+TEST_F(IdleStatements, AListPastItsKeptRowsGoesOnAsBeforeAWaitWhileRowsBeforeItChange)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 1000;
+    constexpr int kAt = int(db::RowRecordset::kKeptRows) + 200;
+    struct Change {
+        const char *name;
+        const char *sql;
+    };
+    const Change changes[] = {
+        {"a row added that sorts first", "INSERT INTO T (N, DONE) VALUES (-1, 0)"},
+        {"a row before it removed", "DELETE FROM T WHERE N = 100"},
+        {"both", "INSERT INTO T (N, DONE) VALUES (-1, 0); DELETE FROM T WHERE N = 100"},
+    };
+    FileSystemIs share("network");
+    for (const RecordsetKind &kind : kRecordsetKinds) {
+        for (const Change &change : changes) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
+            ListAtRow list;
+            ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, kind.type, kAt));
+            db::Recordset *rs = list.rs.get();
+
+            waitAsTheProgramDoes();
+            Other other(list.file);
+            ASSERT_TRUE(other.runs(QString::fromLatin1(change.sql))) << sqlite3_errmsg(other.raw);
+
+            EXPECT_EQ(rs->value(0).toLong(), kAt);
+            int next = kAt + 1;
+            bool moved = true;
+            for (; (moved = rs->moveNext()) && !rs->eof() && next <= kRows; ++next)
+                ASSERT_EQ(rs->value(0).toLong(), next);
+            EXPECT_TRUE(moved) << lastError();
+            EXPECT_EQ(next, kRows);
+            if (kind.type != db::dbOpenForwardOnly) {
+                // The rows it keeps are as they were too.
+                ASSERT_TRUE(rs->moveFirst()) << lastError();
+                EXPECT_EQ(rs->value(0).toLong(), 0);
+            }
+        }
+    }
+}
+
+// A move on after a wait that cannot read the recordset's rows ends the
+// walk with the error, never as if the rows were done: the table dropped
+// meanwhile, another program's lock held past the wait for it, or rows past
+// what the recordset holds in memory.
+TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 1000;
+    constexpr int kAt = int(db::RowRecordset::kKeptRows) + 200;
+    struct Case {
+        const char *name;
+        int type;
+        const char *otherRuns;     // while the walk goes on
+        qint64 heldValues;         // 0: as the engine holds them
+    };
+    const Case cases[] = {
+        {"a dynaset, its table dropped", db::dbOpenDynaset, "DROP TABLE T", 0},
+        {"a dynaset, another program's lock held", db::dbOpenDynaset,
+         "BEGIN EXCLUSIVE; UPDATE T SET DONE = 2 WHERE N = 0", 0},
+        {"a snapshot of more rows than it holds", db::dbOpenSnapshot, "", 100},
+        {"a forward-only recordset of more rows than it holds", db::dbOpenForwardOnly, "", 100},
+    };
+    FileSystemIs share("network");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListAtRow list;
+        ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, c.type, kAt));
+        db::Recordset *rs = list.rs.get();
+        if (c.heldValues > 0) {
+            auto *rows = dynamic_cast<db::RowRecordset *>(rs);
+            ASSERT_TRUE(rows);
+            rows->setHeldValueLimit(c.heldValues);
+        }
+
+        waitAsTheProgramDoes();
+        Other other(list.file);
+        ASSERT_TRUE(other.runs(QString::fromLatin1(c.otherRuns))) << sqlite3_errmsg(other.raw);
+
+        int walked = 0;
+        bool moved = true;
+        for (; !rs->eof() && walked <= kRows; moved = rs->moveNext())
+            ++walked;
+        EXPECT_TRUE(rs->eof());
+        EXPECT_FALSE(moved);
+        EXPECT_LE(walked, kRows - kAt);
+        EXPECT_NE(engine->errors().number(), 0);
+        EXPECT_FALSE(engine->errors().description().isEmpty());
+    }
+}
 
 // Each kind of recordset a form, a list or a loop holds, on a file in each
 // journal: opened after a save, while the program waits, another connection saves
