@@ -151,6 +151,7 @@ bool RowRecordset::advance(bool convert, bool byField)
         if (f == Fetch::Row) {
             m_currentRow = row;
             m_currentKey = key;
+            noteKey(row, key);
             m_unread.assign(size_t(width()), true);
             m_unreadCount = width();
         } else if (m_unreadCount > 0) {
@@ -213,6 +214,7 @@ void RowRecordset::pauseSource()
         return;
     // Rows read by key are read again after the wait, as they are then.
     m_blockRows = 0;
+    m_blockSize = kFirstBlock;
     if (m_sourceDone) {
         // Moving back to a row not kept reads it by its key, not by its place.
         if (m_keyedRows && endKnown() && qint64(m_rowKeys.size()) == m_total && !m_byKey) {
@@ -269,7 +271,10 @@ void RowRecordset::readRestAhead()
     m_aheadFirst = m_cursor;
     m_aheadRows = 0;
     while ((m_aheadRows + 1) * std::max<qint64>(width(), 1) <= m_heldLimit) {
-        m_ahead.resize((size_t(m_aheadRows) + 1) * w);
+        const size_t needed = (size_t(m_aheadRows) + 1) * w;
+        if (m_ahead.capacity() < needed)
+            m_ahead.reserve(std::max(needed, 2 * m_ahead.capacity()));
+        m_ahead.resize(needed);
         qint64 key = 0;
         const Fetch f = fetchRow(m_ahead.data() + size_t(m_aheadRows) * w, &key);
         if (f != Fetch::Row) {
@@ -298,16 +303,26 @@ void RowRecordset::failNotHeld(qint64 row) const
                                 "hold the row. Open the recordset again."));
 }
 
+namespace {
+constexpr char kTaken = 2;
+}
+
 // Reads a row not kept by its key: a block of rows from it on (up to it when
-// moving back), so that a walk reads few blocks.
+// moving back), so that a walk reads few blocks; the first block after a
+// wait is small, as the program may wait again soon.
 bool RowRecordset::loadByKey(qint64 row)
 {
     const size_t w = size_t(width());
+    // A row of the block is moved out once; a second time it is read again.
+    if (row >= m_blockFirst && row < m_blockFirst + m_blockRows && m_blockFound[size_t(row - m_blockFirst)] == kTaken)
+        m_blockRows = 0;
     if (row < m_blockFirst || row >= m_blockFirst + m_blockRows) {
+        const qint64 size = m_blockSize;
+        m_blockSize = std::min(2 * m_blockSize, kKeysPerRead);
         qint64 first = row;
         if (m_blockRows > 0 && row < m_blockFirst)
-            first = std::max({m_kept, row - kKeysPerRead + 1, qint64(0)});
-        const qint64 n = std::min(kKeysPerRead, m_total - first);
+            first = std::max({m_kept, row - size + 1, qint64(0)});
+        const qint64 n = std::min(size, m_total - first);
         m_blockRows = 0;
         m_block.resize(size_t(n) * w);
         m_blockFound.assign(size_t(n), 0);
@@ -327,7 +342,9 @@ bool RowRecordset::loadByKey(qint64 row)
         }
         return true;
     }
-    std::copy_n(m_block.begin() + std::ptrdiff_t(i * w), w, m_current.begin());
+    std::move(m_block.begin() + std::ptrdiff_t(i * w), m_block.begin() + std::ptrdiff_t((i + 1) * w),
+              m_current.begin());
+    m_blockFound[i] = kTaken;
     m_currentRow = row;
     m_currentKey = m_rowKeys[size_t(row)];
     return true;

@@ -12,12 +12,13 @@
 // move back.
 //
 // While the program waits for a person a recordset lets go of its source
-// (pauseSource) and still gives the rows it would have given: a dynaset
-// whose rows have keys notes the keys of its rows and reads each one by its
-// key afterwards (a row removed meanwhile is a deleted row); any other reads
-// the rest of its rows first, up to heldValueLimit() values. A move that
-// cannot be answered after that fails and says so, and a moveNext that fails
-// there ends the walk (eof() true, the error kept).
+// (pauseSource) and still gives the rows it would have given, in their
+// order: one whose rows have keys (rows of one table) notes the keys of its
+// rows and reads each one by its key afterwards, as it is then (a row
+// removed meanwhile is a deleted row); any other reads the rest of its rows
+// first, up to heldValueLimit() values. A move that cannot be answered after
+// that fails and says so, and a moveNext that fails there ends the walk
+// (eof() true, the error kept).
 
 #include <array>
 #include <vector>
@@ -77,8 +78,8 @@ public:
     bool sourceDone() const { return m_sourceDone; }
     // Ends the source's read while the program waits for a person, so that
     // it holds nothing of the database: a keeping recordset first reads the
-    // rows it keeps; then a dynaset with keys notes the keys of the rest,
-    // any other reads the rest into memory (see heldValueLimit()). The
+    // rows it keeps; then one whose rows have keys notes the keys of the
+    // rest, any other reads the rest into memory (see heldValueLimit()). The
     // source is not started again: the rows stay those of the open, in
     // their order. The current row, the position and an edit stay as they
     // are.
@@ -92,12 +93,11 @@ protected:
     // False when reading failed.
     bool start();
     void setKeptRowLimit(qint64 rows) { m_limit = rows; }
-    // The key a source gives finds its row again (fetchByKeys); for a
-    // dynaset or table recordset only. Such a source's stepRow() must not
-    // write the current row.
-    void setRowsHaveKeys(bool keys) { m_keyedRows = keys && keeping() && m_type != dbOpenSnapshot; }
-    // Keys read at once by fetchByKeys.
-    static constexpr qint64 kKeysPerRead = 64;
+    // The key a source gives finds its row again (fetchByKeys). Such a
+    // source's stepRow() must not write the current row.
+    void setRowsHaveKeys(bool keys) { m_keyedRows = keys; }
+    // Keys read at once by fetchByKeys, at most.
+    static constexpr qint64 kKeysPerRead = 256;
     // For a column whose type shows only in its values.
     void setFieldType(int index, int type) { m_fields[index].type = type; }
 
@@ -225,6 +225,9 @@ private:
     std::vector<char> m_blockFound;
     qint64 m_blockFirst = 0;
     qint64 m_blockRows = 0;
+    // Rows of the next block: few after a wait, more as the walk goes on.
+    qint64 m_blockSize = kFirstBlock;
+    static constexpr qint64 kFirstBlock = 16;
 
     // Rows read ahead before letting go: m_aheadFirst .. + m_aheadRows.
     qint64 m_heldLimit = kHeldValues;

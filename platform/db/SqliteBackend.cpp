@@ -542,7 +542,7 @@ public:
     {
         m_conn->recordsets.push_back(this);
         // A row is found again by its row id in its one table.
-        setRowsHaveKeys(updatable && m_keyColumn >= 0 && !m_target.table.isEmpty());
+        setRowsHaveKeys(m_keyColumn >= 0 && !m_target.table.isEmpty());
     }
     ~SqliteRecordset() override { close(); }
 
@@ -555,6 +555,8 @@ public:
         m_stmt = nullptr;
         sqlite3_finalize(m_byKey);
         m_byKey = nullptr;
+        sqlite3_finalize(m_byRange);
+        m_byRange = nullptr;
         auto &list = m_conn->recordsets;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
@@ -622,53 +624,67 @@ protected:
             sqlite3_reset(m_stmt);
     }
 
-    // One statement, kept prepared, reads a block of rows by their row ids;
-    // its read ends with the block.
+    // Statements kept prepared read a block of rows by their row ids: keys
+    // close together (a walk in the order of the row ids) as one range of
+    // the table, others each by itself. Their read ends with the block.
     bool fetchByKeys(const qint64 *keys, qint64 count, vb::Variant *rows, char *found) override
     {
         if (!m_conn->isOpen()) {
             m_conn->failClosed();
             return false;
         }
-        if (!m_byKey) {
+        std::vector<std::pair<qint64, qint64>> places;  // where each key's row goes
+        places.reserve(size_t(count));
+        for (qint64 i = 0; i < count; ++i)
+            places.emplace_back(keys[i], i);
+        std::sort(places.begin(), places.end());
+        const bool range = places.back().first - places.front().first < 4 * count;
+        sqlite3_stmt *&stmt = range ? m_byRange : m_byKey;
+        if (!stmt) {
             QStringList cols;
             for (const QString &c : m_target.columns)
                 cols.append(quoteSqliteName(c));
-            const QString marks = QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1);
-            Statement stmt;
-            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_,%1 FROM %2 WHERE _rowid_ IN (%3)")
-                                     .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table), marks),
-                                 stmt))
+            const QString where = range ? QStringLiteral("BETWEEN ? AND ?")
+                                        : QStringLiteral("IN (%1)").arg(
+                                              QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1));
+            Statement prepared;
+            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_,%1 FROM %2 WHERE _rowid_ %3")
+                                     .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table), where),
+                                 prepared))
                 return false;
-            m_byKey = stmt.release();
+            stmt = prepared.release();
         }
-        // Where each key's row goes.
-        std::vector<std::pair<qint64, qint64>> places;
-        places.reserve(size_t(count));
-        for (qint64 i = 0; i < kKeysPerRead; ++i) {
-            if (i < count) {
-                sqlite3_bind_int64(m_byKey, int(i) + 1, keys[i]);
-                places.emplace_back(keys[i], i);
-            } else {
-                sqlite3_bind_null(m_byKey, int(i) + 1);
+        if (range) {
+            sqlite3_bind_int64(stmt, 1, places.front().first);
+            sqlite3_bind_int64(stmt, 2, places.back().first);
+        } else {
+            for (qint64 i = 0; i < kKeysPerRead; ++i) {
+                if (i < count)
+                    sqlite3_bind_int64(stmt, int(i) + 1, keys[i]);
+                else
+                    sqlite3_bind_null(stmt, int(i) + 1);
             }
         }
-        std::sort(places.begin(), places.end());
         const size_t width = m_kinds.size();
         int rc;
-        while ((rc = sqlite3_step(m_byKey)) == SQLITE_ROW) {
-            const qint64 key = sqlite3_column_int64(m_byKey, 0);
-            const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(key, qint64(0)));
+        auto at = places.begin();
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            // The rows come in the order of their row ids, as the keys are sorted.
+            const qint64 key = sqlite3_column_int64(stmt, 0);
+            if (at == places.end() || at->first > key)
+                at = std::lower_bound(places.begin(), places.end(), std::make_pair(key, qint64(0)));
+            while (at != places.end() && at->first < key)
+                ++at;
             if (at == places.end() || at->first != key)
-                continue;
+                continue;  // not a row of this recordset
             const size_t i = size_t(at->second);
             for (size_t c = 0; c < width; ++c)
-                convertColumn(m_byKey, int(c) + 1, m_kinds[c], rows[i * width + c]);
+                convertColumn(stmt, int(c) + 1, m_kinds[c], rows[i * width + c]);
             found[i] = 1;
         }
         if (rc != SQLITE_DONE)
             m_conn->fail(rc);
-        sqlite3_reset(m_byKey);
+        sqlite3_reset(stmt);
         return rc == SQLITE_DONE;
     }
 
@@ -859,6 +875,7 @@ private:
     WriteTarget m_target;
     bool m_typesSeen = false;
     sqlite3_stmt *m_byKey = nullptr;
+    sqlite3_stmt *m_byRange = nullptr;
 };
 
 void Connection::close(DbError *problem)
@@ -1482,15 +1499,15 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
         kinds.push_back(kind);
     }
 
-    // Rows can be written back when they are rows of one table that can be
-    // found again by their row id.
+    // Rows of one table are found again by their row id: such rows can be
+    // written back, and read again by it after the program waited.
     const bool wantUpdatable = (type == dbOpenDynaset || type == dbOpenTable) && !(options & dbReadOnly) &&
                                !m_conn->readOnly;
     bool updatable = false;
     int keyColumn = -1;
     int firstField = 0;
     WriteTarget target;
-    if (wantUpdatable && oneTable && !readsDerivedRows(sql)) {
+    if (oneTable && !readsDerivedRows(sql)) {
         static const QRegularExpression selectStart(QStringLiteral("^\\s*SELECT\\s"),
                                                     QRegularExpression::CaseInsensitiveOption);
         const auto m = selectStart.match(sql);
@@ -1509,10 +1526,9 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
                 *stmt.out() = withKey.release();
                 keyColumn = 0;
                 firstField = 1;
-                updatable = true;
             }
         }
-        if (!updatable) {
+        if (keyColumn < 0) {
             // The row id may be among the fields.
             for (int i = 0; i < n && keyColumn < 0; ++i) {
                 const char *decl = nullptr;
@@ -1526,9 +1542,9 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
                     pk && fields[i].autoIncrement)
                     keyColumn = i;
             }
-            updatable = keyColumn >= 0;
         }
-        if (updatable) {
+        updatable = wantUpdatable && keyColumn >= 0;
+        if (keyColumn >= 0) {
             target.table = baseTable;
             for (const FieldInfo &f : fields)
                 target.columns.append(f.sourceField);

@@ -86,18 +86,23 @@ protected:
         std::unique_ptr<db::Database> d;
         std::unique_ptr<db::Recordset> rs;
     };
-    void openListAt(ListAtRow &list, int rows, int type, int at)
+    void openListAt(ListAtRow &list, int rows, const char *sql, int type, int at)
     {
         ASSERT_TRUE(list.folder.isValid());
         list.file = list.folder.filePath(QStringLiteral("Meravo50.mdb"));
         list.d = fileWithRows(list.file, rows);
         ASSERT_TRUE(list.d) << lastError();
-        list.rs = list.d->openRecordset(QStringLiteral("SELECT N FROM T ORDER BY N"), type);
+        list.rs = list.d->openRecordset(QString::fromLatin1(sql), type);
         ASSERT_TRUE(list.rs) << lastError();
         ASSERT_TRUE(list.rs->move(at)) << lastError();
         ASSERT_EQ(list.rs->value(0).toLong(), at);
     }
 };
+
+// Rows of one table, found again by their row ids, and rows with a value
+// computed, which are not.
+constexpr char kRowsOfATable[] = "SELECT N FROM T ORDER BY N";
+constexpr char kComputedRows[] = "SELECT N, N * 2 AS M FROM T ORDER BY N";
 
 struct RecordsetKind {
     const char *name;
@@ -115,35 +120,39 @@ const RecordsetKind kRecordsetKinds[] = {
 TEST_F(IdleStatements, AWalkThatTakesItsRowsOutOfItsQueryGetsEachRowOnce)
 {
     constexpr int kRows = 5000;
-    for (const RecordsetKind &kind : kRecordsetKinds) {
-        SCOPED_TRACE(kind.name);
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
-        auto d = fileWithRows(folder.filePath(QStringLiteral("Meravo50.mdb")), kRows);
-        ASSERT_TRUE(d) << lastError();
-        auto rs = d->openRecordset(QStringLiteral("SELECT ID, DONE FROM T WHERE DONE = 0 ORDER BY ID"), kind.type);
-        ASSERT_TRUE(rs) << lastError();
-        // The marks are saved a thousand at a time, before each question.
-        db::Workspace *w = d->workspace();
-        ASSERT_TRUE(w->beginTrans());
-        std::vector<qint64> walked;
-        bool moved = true;
-        for (; !rs->eof() && moved && walked.size() <= size_t(kRows); moved = rs->moveNext()) {
-            const qint64 id = rs->value(0).toLong();
-            walked.push_back(id);
-            ASSERT_EQ(rs->value(1).toLong(), 0) << "row " << id;
-            exec(*d, QStringLiteral("UPDATE T SET DONE = 1 WHERE ID = %1").arg(id));
-            if (walked.size() % 1000 == 0) {
-                ASSERT_TRUE(w->commitTrans()) << lastError();
-                waitAsTheProgramDoes();
-                ASSERT_TRUE(w->beginTrans());
+    // Rows of one table, and rows with a value computed.
+    for (const char *sql : {"SELECT ID, DONE FROM T WHERE DONE = 0 ORDER BY ID",
+                            "SELECT ID, DONE, ID * 2 AS TWICE FROM T WHERE DONE = 0 ORDER BY ID"}) {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            SCOPED_TRACE(std::string(sql) + ", " + kind.name);
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            auto d = fileWithRows(folder.filePath(QStringLiteral("Meravo50.mdb")), kRows);
+            ASSERT_TRUE(d) << lastError();
+            auto rs = d->openRecordset(QString::fromLatin1(sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            // The marks are saved a thousand at a time, before each question.
+            db::Workspace *w = d->workspace();
+            ASSERT_TRUE(w->beginTrans());
+            std::vector<qint64> walked;
+            bool moved = true;
+            for (; !rs->eof() && moved && walked.size() <= size_t(kRows); moved = rs->moveNext()) {
+                const qint64 id = rs->value(0).toLong();
+                walked.push_back(id);
+                ASSERT_EQ(rs->value(1).toLong(), 0) << "row " << id;
+                exec(*d, QStringLiteral("UPDATE T SET DONE = 1 WHERE ID = %1").arg(id));
+                if (walked.size() % 1000 == 0) {
+                    ASSERT_TRUE(w->commitTrans()) << lastError();
+                    waitAsTheProgramDoes();
+                    ASSERT_TRUE(w->beginTrans());
+                }
             }
+            EXPECT_TRUE(w->commitTrans()) << lastError();
+            EXPECT_TRUE(moved && rs->eof()) << lastError();
+            std::vector<qint64> expected(kRows);
+            std::iota(expected.begin(), expected.end(), 1);
+            EXPECT_EQ(walked, expected);
         }
-        EXPECT_TRUE(w->commitTrans()) << lastError();
-        EXPECT_TRUE(moved && rs->eof()) << lastError();
-        std::vector<qint64> expected(kRows);
-        std::iota(expected.begin(), expected.end(), 1);
-        EXPECT_EQ(walked, expected);
     }
 }
 
@@ -164,28 +173,30 @@ TEST_F(IdleStatements, AListPastItsKeptRowsGoesOnAsBeforeAWaitWhileRowsBeforeItC
         {"both", "INSERT INTO T (N, DONE) VALUES (-1, 0); DELETE FROM T WHERE N = 100"},
     };
     FileSystemIs share("network");
-    for (const RecordsetKind &kind : kRecordsetKinds) {
-        for (const Change &change : changes) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
-            ListAtRow list;
-            ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, kind.type, kAt));
-            db::Recordset *rs = list.rs.get();
+    for (const char *sql : {kRowsOfATable, kComputedRows}) {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            for (const Change &change : changes) {
+                SCOPED_TRACE(std::string(sql) + ", " + kind.name + ", " + change.name);
+                ListAtRow list;
+                ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, sql, kind.type, kAt));
+                db::Recordset *rs = list.rs.get();
 
-            waitAsTheProgramDoes();
-            Other other(list.file);
-            ASSERT_TRUE(other.runs(QString::fromLatin1(change.sql))) << sqlite3_errmsg(other.raw);
+                waitAsTheProgramDoes();
+                Other other(list.file);
+                ASSERT_TRUE(other.runs(QString::fromLatin1(change.sql))) << sqlite3_errmsg(other.raw);
 
-            EXPECT_EQ(rs->value(0).toLong(), kAt);
-            int next = kAt + 1;
-            bool moved = true;
-            for (; (moved = rs->moveNext()) && !rs->eof() && next <= kRows; ++next)
-                ASSERT_EQ(rs->value(0).toLong(), next);
-            EXPECT_TRUE(moved) << lastError();
-            EXPECT_EQ(next, kRows);
-            if (kind.type != db::dbOpenForwardOnly) {
-                // The rows it keeps are as they were too.
-                ASSERT_TRUE(rs->moveFirst()) << lastError();
-                EXPECT_EQ(rs->value(0).toLong(), 0);
+                EXPECT_EQ(rs->value(0).toLong(), kAt);
+                int next = kAt + 1;
+                bool moved = true;
+                for (; (moved = rs->moveNext()) && !rs->eof() && next <= kRows; ++next)
+                    ASSERT_EQ(rs->value(0).toLong(), next);
+                EXPECT_TRUE(moved) << lastError();
+                EXPECT_EQ(next, kRows);
+                if (kind.type != db::dbOpenForwardOnly) {
+                    // The rows it keeps are as they were too.
+                    ASSERT_TRUE(rs->moveFirst()) << lastError();
+                    EXPECT_EQ(rs->value(0).toLong(), 0);
+                }
             }
         }
     }
@@ -202,21 +213,28 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
     struct Case {
         const char *name;
         int type;
+        const char *sql;
         const char *otherRuns;     // while the walk goes on
         qint64 heldValues;         // 0: as the engine holds them
     };
+    const char *dropped = "DROP TABLE T";
+    const char *locked = "BEGIN EXCLUSIVE; UPDATE T SET DONE = 2 WHERE N = 0";
     const Case cases[] = {
-        {"a dynaset, its table dropped", db::dbOpenDynaset, "DROP TABLE T", 0},
-        {"a dynaset, another program's lock held", db::dbOpenDynaset,
-         "BEGIN EXCLUSIVE; UPDATE T SET DONE = 2 WHERE N = 0", 0},
-        {"a snapshot of more rows than it holds", db::dbOpenSnapshot, "", 100},
-        {"a forward-only recordset of more rows than it holds", db::dbOpenForwardOnly, "", 100},
+        {"a dynaset, its table dropped", db::dbOpenDynaset, kRowsOfATable, dropped, 0},
+        {"a snapshot, its table dropped", db::dbOpenSnapshot, kRowsOfATable, dropped, 0},
+        {"a forward-only recordset, its table dropped", db::dbOpenForwardOnly, kRowsOfATable, dropped, 0},
+        {"a dynaset, another program's lock held", db::dbOpenDynaset, kRowsOfATable, locked, 0},
+        {"a snapshot, another program's lock held", db::dbOpenSnapshot, kRowsOfATable, locked, 0},
+        {"a dynaset of more computed rows than it holds", db::dbOpenDynaset, kComputedRows, "", 100},
+        {"a snapshot of more computed rows than it holds", db::dbOpenSnapshot, kComputedRows, "", 100},
+        {"a forward-only recordset of more computed rows than it holds", db::dbOpenForwardOnly, kComputedRows,
+         "", 100},
     };
     FileSystemIs share("network");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ListAtRow list;
-        ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, c.type, kAt));
+        ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, c.sql, c.type, kAt));
         db::Recordset *rs = list.rs.get();
         if (c.heldValues > 0) {
             auto *rows = dynamic_cast<db::RowRecordset *>(rs);
