@@ -8,8 +8,10 @@
 // their open: the statement started again and 40,000 rows passed over
 // (raw sqlite3 on the same file, so the baseline's figure is at most the
 // engine's). Target: ratio <= 1. Not timed: opening and moving to row 40,000.
-// The argument is the recordset type (4 snapshot, 2 dynaset, 8 forward-only).
-// Both sides must read the same rows with the same values, or the run fails.
+// The argument is the recordset type (4 snapshot, 2 dynaset, 8 forward-only);
+// the rows are those of one table, which each type reads again by their row
+// ids after a wait. Both sides must read the same rows with the same values,
+// or the run fails.
 
 #include <benchmark/benchmark.h>
 

@@ -200,7 +200,8 @@ bool RowRecordset::advance(bool convert, bool byField)
 
 void RowRecordset::noteKey(qint64 row, qint64 key)
 {
-    if (!m_keyedRows)
+    // A streaming recordset never goes back to a row it has read.
+    if (!m_keyedRows || !keeping())
         return;
     if (row < qint64(m_rowKeys.size()))
         m_rowKeys[size_t(row)] = key;
@@ -237,6 +238,7 @@ void RowRecordset::pauseSource()
 // The source is on row m_cursor; the keys of the rows from there to its end.
 bool RowRecordset::noteRestKeys()
 {
+    // (A streaming recordset's keys of the rows it has read are not known.)
     m_rowKeys.resize(size_t(m_cursor));
     while (true) {
         qint64 key = 0;
