@@ -1618,12 +1618,6 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // The file the connection reads is the one its path names now.
     if (rc == SQLITE_OK)
         conn->mainId = fileIdOf(sqlite3_db_filename(h, "main"));
-    // An exclusive open only checks that it could have the file alone now;
-    // the check holds nothing afterwards (see the end of the open), so that
-    // a workstation that waits for a person never shuts the others out.
-    // Each of the connection's write transactions takes the file alone again.
-    if (rc == SQLITE_OK && exclusive && !request.readOnly)
-        rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     // The check reads the whole file (over the network where workstations
     // share it), so it runs once per file and run; it always runs before
     // switching the journal, which writes the file header.
@@ -1659,6 +1653,14 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // back to normal locking, the next read lets the file go.
     if (rc == SQLITE_OK && (toWal || aloneFirst))
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // An exclusive open only checks that it could have the file alone now,
+    // and holds nothing afterwards, so that a workstation that waits for a
+    // person never shuts the others out; each of the connection's write
+    // transactions takes the file alone again. The check comes once the
+    // open holds no lock: two programs that each held their read while
+    // asking for the file alone would shut each other out at once.
+    if (rc == SQLITE_OK && exclusive && !request.readOnly)
+        rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return failOpen(rc);
     conn->noteLogs();
