@@ -12,6 +12,7 @@
 #include "catalogs/KatalogUnits.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "platform/db/Engine.h"
 #include "framework/HandOver.h"
 #include "framework/OCXTools.h"
 #include "framework/SeekCls.h"
@@ -35,6 +36,7 @@ constexpr qint16 GroupTable = 10;
 constexpr qint16 AreaTable = 15;
 constexpr int SeekColumns = 21;
 constexpr qint16 MaxSearchRows = 1500;
+constexpr int MsgCheckLocked = 8005;
 
 bool g_groups = true;
 int g_seekFlag = 0;
@@ -232,9 +234,17 @@ bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool, qint32)
     } else {
         statement.SQLWhere(codeCondition);
     }
+    // A check that cannot read stops the save: going on without it could
+    // store a duplicate. The form keeps what was typed for another try.
+    const QString sql = statement.SQLExt(tabNr);
     RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(tabNr), db::dbOpenSnapshot, statement.SQLRecordMode()) || !rs)
-        return false;
+    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, statement.SQLRecordMode(), true) || !rs) {
+        if (db::err::isLockRefusal(DBTOOLS::GetLastDBError()))
+            LanguageBas::ShowMsg(MsgCheckLocked);
+        else
+            DBTOOLS::ShowDBErrors(sql);
+        return true;
+    }
     QString list;
     if (rs->recordCount() > 0) {
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {

@@ -53,8 +53,10 @@ QString TimeCode(double dayNumber);
 QString SetNewRecordDefaults(SQLDefinition &statement, qint16 tabNr, qint32 recid, const QString &code,
                              const QString &designation, const QString &importCode = QString(),
                              const QString &exportCode = QString(), const QString &clientCode = QString());
-// True when other rows have the same code or a matching designation; it has
-// then shown message 8000 listing them.
+// True when the entry must not be saved: other rows have the same code or a
+// matching designation (message 8000 lists them), or the check could not
+// read (message 8005 when another workstation's lock refused it, else the
+// database's error).
 bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool noImportCodes = true, qint32 group = 0);
 
 bool HasGruppeField(qint16 tabNr);

@@ -24,7 +24,9 @@ public:
     // File name of the current data database in folder 1.
     virtual QString AktuelleDatenbank() const = 0;
     // Closes the current database and opens the start database exclusively
-    // as the current one; false (after its message) when it cannot be opened.
+    // as the current one (each write transaction holds the file alone while
+    // it lasts; nothing is held in between); false (after its message) when
+    // it cannot be opened.
     virtual bool OpenStartDatabaseExclusive() = 0;
     // Closes the current database and opens the data database again, not
     // exclusively; false when that fails.

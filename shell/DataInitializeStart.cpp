@@ -620,7 +620,7 @@ bool CheckStartDB(bool reloadOnly)
     if (!tableReadable(UserTable, QStringLiteral("USER_ID")))
         return refuseStartDatabase();
     // No user keeps a clear password: hashed while the start database is
-    // held exclusively. A failure is said with its cause; the login goes on,
+    // open exclusively. A failure is said with its cause; the login goes on,
     // and a clear password still opens nothing.
     QString cause;
     if (!Passwords::HashClearPasswords(true, &cause)) {

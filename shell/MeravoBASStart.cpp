@@ -56,7 +56,7 @@ State &state()
 bool giveUp()
 {
     LanguageBas::CloseLanguageDB();
-    // The start database too: its exclusive lock and its log go with it.
+    // The start database too: its log goes with it.
     DBTOOLS::CloseDB();
     return false;
 }
@@ -264,8 +264,9 @@ bool Main(const QString &commandLine)
     if (!DataInitialize::ReadFolders() || !DataInitialize::EnsureStartDatabase())
         return giveUp();
 
-    // 12. The start database, exclusively; a foreign file is refused before
-    // the open for writing could change it.
+    // 12. The start database, exclusively (each write holds the file alone
+    // for its moment; waiting at the log-in holds nothing); a foreign file is
+    // refused before the open for writing could change it.
     DBTOOLS::ReadServerDefinition();
     if (!DBTOOLS::IsServer() && !DataInitialize::StartDatabaseFit(win::findPathNoCase(
                                     DataInitialize::GetPfad(1) + DataInitialize::GetStartDBName())))

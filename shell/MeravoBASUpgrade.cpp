@@ -160,8 +160,9 @@ bool storeVersion(qint32 version)
     return storeClinicValue(QStringLiteral("DBVERSION"), vb::Variant(version));
 }
 
-// One step and its version in one transaction: all of it or nothing. The
-// last step also forgets the copy, so a later upgrade makes its own.
+// One step and its version, nested in the upgrade's transaction: all of it
+// or nothing. The last step also forgets the copy, so a later upgrade makes
+// its own.
 bool runStepAndStore(qint32 version, qint32 &failedVersion)
 {
     DBTOOLS::Transaction transaction(DBTOOLS::PassThroughMode(), false);
@@ -175,6 +176,17 @@ bool runStepAndStore(qint32 version, qint32 &failedVersion)
         return false;
     }
     return true;
+}
+
+// Makes the upgrade's transaction the only one that writes the database
+// until it ends: the file engine's transaction holds the file for writing
+// from its start; on a server this write holds the clinic record, which
+// every upgrade writes first. Another workstation's upgrade waits here.
+bool holdClinicRecord()
+{
+    return execPassThrough(QStringLiteral("UPDATE ") + DBTOOLS::GetTabName(1) + QStringLiteral(" SET ") +
+                           DBTOOLS::GetTabPrefix(1) + QStringLiteral("DBVERSION = ") + DBTOOLS::GetTabPrefix(1) +
+                           QStringLiteral("DBVERSION WHERE ") + DBTOOLS::GetTabPrefix(1) + QStringLiteral("RECID > 0"));
 }
 
 // The file of the current database; empty on a server (its transactions
@@ -192,7 +204,7 @@ QString currentDatabaseFile()
 // name of its own, so that a backup left by another upgrade (of this file or
 // of another one of the same name) is never taken for this one's, nor
 // overwritten. The copy is named in the database before the first step.
-bool makeBackup(qint32 version)
+bool makeBackup(qint32 version, QString *made)
 {
     const QString file = currentDatabaseFile();
     if (file.isEmpty() || !earlierBackup(file).isEmpty())
@@ -206,8 +218,10 @@ bool makeBackup(qint32 version)
         LanguageBas::ShowMsgVar(MsgBackupFailed, backup, errors.description());
         return false;
     }
-    if (recordBackup(QFileInfo(backup).fileName()))
+    if (recordBackup(QFileInfo(backup).fileName())) {
+        *made = backup;
         return true;
+    }
     // A copy the database does not name would never be found again.
     QFile::remove(backup);
     LanguageBas::ShowMsgVar(MsgBackupFailed, backup, db::engine().errors().description());
@@ -243,18 +257,50 @@ bool UpdateDBVersion()
         return true;
     QWidget *mainWindow = util::ShellServices::instance().mainWindow();
     GAUGE::GaugeShowText(mainWindow, vb::Variant(MsgUpgradeRunning), LanguageBas::GetText(TextUpgradeCaption));
-    if (!makeBackup(version)) {
+    QString made;
+    if (!makeBackup(version, &made)) {
         fail(version);
         return false;
+    }
+    // The whole upgrade is one transaction that reads the version again
+    // inside it: of two workstations starting at once, the second finds the
+    // database upgraded by the first and runs no step. Each step is nested,
+    // so a step that fails leaves the steps before it stored.
+    DBTOOLS::Transaction whole(DBTOOLS::PassThroughMode(), false);
+    const qint32 now = whole.started() && holdClinicRecord() ? ReadDBVersion() : -1;
+    if (now < 0) {
+        fail(version);
+        return false;
+    }
+    version = now;
+    if (version >= SchemaTargetVersion) {
+        // Another workstation upgraded it meanwhile. The copy this start
+        // made and named is of no use: the database forgets it, and it goes.
+        // One it no longer names may be the other's as well: it stays.
+        const bool recorded =
+            !made.isEmpty() && QFileInfo(earlierBackup(currentDatabaseFile())).fileName() == QFileInfo(made).fileName();
+        if ((recorded && !recordBackup(QString())) || !whole.commit()) {
+            fail(version);
+            return false;
+        }
+        if (recorded)
+            QFile::remove(made);
+        GAUGE::GaugeClose(mainWindow);
+        return true;
     }
     while (version < SchemaTargetVersion) {
         GAUGE::GaugeShowText(mainWindow, vb::Variant(MsgUpgradeRunning), LanguageBas::GetText(TextUpgradeCaption));
         qint32 failedVersion = version;
         if (!runStepAndStore(version, failedVersion)) {
+            whole.commit();
             fail(failedVersion);
             return false;
         }
         ++version;
+    }
+    if (!whole.commit()) {
+        fail(version);
+        return false;
     }
     GAUGE::GaugeClose(mainWindow);
     return true;

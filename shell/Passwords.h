@@ -28,7 +28,7 @@ bool IsLockValue(const QString &stored);
 // Whether the stored value is an Argon2id hash string.
 bool IsHash(const QString &stored);
 
-// On the open start database (held exclusively by start-up): widens a narrower
+// On the start database (opened exclusively by start-up): widens a narrower
 // USR_PASSWORD to 255 characters and replaces every stored value that is
 // neither a hash nor the lock value by its hash (an empty one by the lock
 // value), in one transaction. True when every user is left with a hash; on

@@ -21,7 +21,8 @@ class HiddenOptionButton;
 
 // "Benutzerrechte": a supervisor searches, creates, changes and deletes users
 // with their rights and the standard-user mark. The users live in the start
-// database, which the form holds exclusively while it is open.
+// database, which the form has open exclusively while it is open: each of
+// its saves holds the file alone for that moment, nothing in between.
 class UserInst : public QDialog, public framework::UnsavedWork {
     Q_OBJECT
 public:

@@ -254,14 +254,16 @@ public:
     // Recordsets that fit their kept rows read the rest before the
     // connection writes, so what they show stays as it was.
     void beforeWrite();
-    void fail(int rc, bool opening = false) const
+    void fail(int rc, bool opening = false, bool reading = false) const
     {
-        errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening));
+        errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening, reading));
         if (rc == SQLITE_READONLY_DBMOVED)
             noteMovedWrite();
         if (rc == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_READONLY_DBMOVED)
             tellRefusedCommit();
     }
+    // A failed read: a lock that refuses it is told as a refused read.
+    void failRead(int rc) const { fail(rc, false, true); }
     // A file in rollback mode refuses a write itself once it is gone from
     // its path, before any commit: told as the commit hook tells it.
     void noteMovedWrite() const
@@ -508,8 +510,9 @@ bool Connection::prepare(const QString &sql, Statement &stmt) const
         makeCatalogView();
         rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), stmt.out(), &tail);
     }
+    // Preparing reads the schema only.
     if (rc != SQLITE_OK) {
-        fail(rc);
+        failRead(rc);
         return false;
     }
     if (!stmt) {  // only comments
@@ -586,7 +589,7 @@ protected:
             return Fetch::Row;
         }
         if (rc != SQLITE_DONE)
-            m_conn->fail(rc);
+            m_conn->failRead(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
     }
 
@@ -601,7 +604,7 @@ protected:
         if (rc == SQLITE_ROW)
             return Fetch::Row;
         if (rc != SQLITE_DONE)
-            m_conn->fail(rc);
+            m_conn->failRead(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
     }
 
@@ -858,7 +861,7 @@ private:
             return false;
         }
         if (rc != SQLITE_ROW) {
-            m_conn->fail(rc);
+            m_conn->failRead(rc);
             return false;
         }
         values.resize(m_kinds.size());
@@ -1212,10 +1215,11 @@ public:
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
+        const bool reading = sqlite3_stmt_readonly(stmt) != 0;
         if (!own)
             sqlite3_reset(stmt);
         if (rc != SQLITE_DONE) {
-            m_conn->fail(rc);
+            m_conn->fail(rc, false, reading);
             return false;
         }
         m_conn->noteLogsOfNewFiles();
@@ -1345,8 +1349,12 @@ public:
     {
         if (!checkOpen())
             return false;
+        // A connection opened exclusively holds the file alone for each of
+        // its write transactions, and only while it lasts.
         if (level == 1)
-            return m_conn->run(m_conn->readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+            return m_conn->run(m_conn->readOnly    ? "BEGIN"
+                               : m_conn->exclusive ? "BEGIN EXCLUSIVE"
+                                                   : "BEGIN IMMEDIATE");
         return m_conn->run(QStringLiteral("SAVEPOINT level%1").arg(level).toUtf8().constData());
     }
     bool commitTransaction(int level) override
@@ -1672,7 +1680,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // mode is read with no shared-memory index and only while no other
     // connection has it open.
     const bool aloneFirst = onShare && !request.readOnly && !request.create;
-    if (exclusive || aloneFirst)
+    if (aloneFirst)
         rc = sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -1681,8 +1689,6 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // The file the connection reads is the one its path names now.
     if (rc == SQLITE_OK)
         conn->mainId = fileIdOf(sqlite3_db_filename(h, "main"));
-    if (rc == SQLITE_OK && exclusive && !request.readOnly)
-        rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     // The check reads the whole file (over the network where workstations
     // share it), so it runs once per file and run; it always runs before
     // switching the journal, which writes the file header.
@@ -1709,7 +1715,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "PRAGMA user_version=0", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_BUSY && toRollback)
         return refuseWalOnShare();
-    if (rc == SQLITE_OK && aloneFirst && !exclusive)
+    if (rc == SQLITE_OK && aloneFirst)
         rc = sqlite3_exec(h, "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
     // Switching the journal wrote the header: the state checked is the one now.
     if (rc == SQLITE_OK)
@@ -1718,6 +1724,14 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     // back to normal locking, the next read lets the file go.
     if (rc == SQLITE_OK && (toWal || aloneFirst))
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // An exclusive open only checks that it could have the file alone now,
+    // and holds nothing afterwards, so that a workstation that waits for a
+    // person never shuts the others out; each of the connection's write
+    // transactions takes the file alone again. The check comes once the
+    // open holds no lock: two programs that each held their read while
+    // asking for the file alone would shut each other out at once.
+    if (rc == SQLITE_OK && exclusive && !request.readOnly)
+        rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return failOpen(rc);
     conn->noteLogs();
@@ -1860,7 +1874,7 @@ std::shared_ptr<Backend> createSqliteBackend()
     return std::make_shared<SqliteBackend>();
 }
 
-DbError sqliteError(int resultCode, const QString &message, bool opening)
+DbError sqliteError(int resultCode, const QString &message, bool opening, bool reading)
 {
     auto make = [&](int number, const QString &text) { return DbError{number, text, kSource}; };
     const QString detail = message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message);
@@ -1903,6 +1917,8 @@ DbError sqliteError(int resultCode, const QString &message, bool opening)
                         QStringLiteral("The database cannot be opened: it is already opened exclusively by another "
                                        "program.") +
                             detail);
+        if (reading)
+            return make(err::ReadLocked, QStringLiteral("Could not read; currently locked by another user.") + detail);
         return make(err::RecordLocked, QStringLiteral("Could not save; currently locked by another user.") + detail);
     case SQLITE_NOTADB:
         return make(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format.") + detail);

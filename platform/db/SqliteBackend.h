@@ -130,7 +130,8 @@ int registerJetExtensions(sqlite3 *handle);
 
 // The engine error for an SQLite result code (primary or extended) and message,
 // as the file engine would number it. `opening` tells whether the error came
-// while opening the file.
-DbError sqliteError(int resultCode, const QString &message, bool opening = false);
+// while opening the file, `reading` whether the statement only read: a lock
+// that refuses a read is told as a refused read, not as a refused save.
+DbError sqliteError(int resultCode, const QString &message, bool opening = false, bool reading = false);
 
 }  // namespace db

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
+#include <sqlite3.h>
 
 #include "catalogs/Bereiche.h"
 #include "catalogs/Checkpoints.h"
@@ -20,8 +21,10 @@
 #include "platform/richtext/RichTextBox.h"
 #include "framework/SeekCls.h"
 #include "framework/UnsavedWork.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/ui/AltLetters.h"
 #include "tests/catalogs/CatalogFixture.h"
+#include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/WindowKeys.h"
 
 class CatalogueFormTest : public CatalogFixture {
@@ -180,6 +183,64 @@ TEST_F(CatalogueFormTest, RefusedSavesKeepTheTypedValuesAndWriteNothing)
         EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
         delete form;
     }
+}
+
+// A duplicate check that another workstation's lock keeps from reading
+// stops the save: the box says why, nothing is stored, also when the lock
+// is gone by the time the box is closed, and the form keeps what was typed.
+// Saved again once the file is free, the duplicate is refused as ever.
+TEST_F(CatalogueFormTest, ADuplicateCheckThatCannotReadStopsTheSave)
+{
+    addFrequency("SA01", "Täglich");
+    // The database in a shared folder, where a workstation's write keeps
+    // the others from reading.
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    DBTOOLS::CloseDB();
+    testsupport::FileSystemIs share("network");
+    const QString file = path("db/Meravo.mdb");
+    auto shared = db::engine().workspace(0)->openDatabase(file);
+    ASSERT_TRUE(shared) << db::engine().errors().description().toStdString();
+    DBTOOLS::SetCurrentDB(std::move(shared));
+
+    StammTSL *form = open();
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    QTest::keyClicks(form->Code, QStringLiteral("SA01"));
+    QTest::keyClicks(form->Bezeich, QStringLiteral("Zweimal"));
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The other workstation lets go while the box stands.
+    struct LetGoOnBox : ui::MessageService {
+        sqlite3 *other = nullptr;
+        QStringList shown;
+        int show(const QString &text, const QString &, int) override
+        {
+            shown << text;
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            return ui::AnswerOk;
+        }
+    } boxes;
+    boxes.other = other;
+    ui::MessageService::install(&boxes);
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    ui::MessageService::install(&testsupport::messages());
+    sqlite3_close(other);
+    db::setSqliteBusyTimeout(busyTimeout);
+
+    ASSERT_EQ(boxes.shown.size(), 1) << boxes.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.shown.first().startsWith(QLatin1String("MSG8005"))) << boxes.shown.first().toStdString();
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(form->Code->text(), QStringLiteral("SA01"));
+    EXPECT_EQ(form->Bezeich->text(), QStringLiteral("Zweimal"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'SA01'"), 1);
+
+    testsupport::messages().clear();
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("8000")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'SA01'"), 1);
+    delete form;
 }
 
 TEST_F(CatalogueFormTest, SearchShowsHitsAndChoosingOneDisplaysIt)

@@ -98,9 +98,13 @@ TEST_F(SqliteRuntimeTest, TheStartDatabaseOpensExclusively)
     EXPECT_TRUE(DBTOOLS::IsConnected());
     EXPECT_TRUE(DBTOOLS::CurrentDB()->exclusive());
     EXPECT_TRUE(boxes().isEmpty());
-    // Another program cannot open it meanwhile.
-    EXPECT_EQ(db::engine().openDatabase(startDb()), nullptr);
-    EXPECT_EQ(db::engine().errors().number(), db::err::CannotOpenFile);
+    // The open holds nothing while the program waits: another workstation
+    // opens it and writes meanwhile.
+    auto other = db::engine().openDatabase(startDb());
+    ASSERT_NE(other, nullptr) << db::engine().errors().description().toStdString();
+    EXPECT_TRUE(other->execute(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_BA, PLA_TEXT) VALUES (1, 'andere')")))
+        << db::engine().errors().description().toStdString();
+    other.reset();
     DBTOOLS::CloseDB();
     EXPECT_FALSE(DBTOOLS::IsConnected());
     EXPECT_NE(db::engine().openDatabase(startDb()), nullptr);

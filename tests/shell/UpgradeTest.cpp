@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
+#include <utility>
 
+#include "platform/db/SqliteBackend.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "tests/shell/MainShellFixture.h"
@@ -330,6 +333,68 @@ TEST_F(UpgradeTest, NoStepRunsWithoutABackup)
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 40);
     EXPECT_TRUE(firstValue("SELECT DES_LINK FROM MV_DESINFEKT WHERE DES_CODE = 'D1'").isNull());
     win::Clock::install(&movingClock);
+}
+
+}  // namespace
+
+namespace {
+
+// Another workstation finishes the upgrade between this one's first look at
+// the version and its upgrade (at the moment this one names its copy): this
+// one reads the version again inside its transaction and runs no step; the
+// copy it made and named is forgotten and goes.
+TEST_F(UpgradeTest, AnUpgradeThatAnotherWorkstationFinishedMeanwhileRunsNoStep)
+{
+    freshVersion40Database();
+    ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(QStringLiteral("CREATE TABLE STORED_VERSIONS (V TEXT)"),
+                                              db::dbSQLPassThrough));
+    ASSERT_TRUE(DBTOOLS::CurrentDB()->execute(
+        QStringLiteral("CREATE TRIGGER NOTE_VERSION AFTER UPDATE OF KL_DBVERSION ON MV_KLINIKDATEN "
+                       "WHEN NEW.KL_DBVERSION IS NOT OLD.KL_DBVERSION BEGIN "
+                       "INSERT INTO STORED_VERSIONS (V) VALUES (NEW.KL_DBVERSION); END"),
+        db::dbSQLPassThrough));
+    struct OtherUpgradesFirst : MovingClock {
+        QString file;
+        mutable bool done = false;
+        QDateTime now() const override
+        {
+            if (!std::exchange(done, true)) {
+                sqlite3 *other = nullptr;
+                sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+                db::registerJetExtensions(other);
+                sqlite3_busy_timeout(other, 5000);
+                sqlite3_exec(other,
+                             "BEGIN IMMEDIATE;"
+                             "ALTER TABLE MV_CHECKPOINT ADD COLUMN CHE_OBJEKT INTEGER DEFAULT 0;"
+                             "ALTER TABLE MV_CHECKPOINT ADD COLUMN CHE_CHECKPOINT INTEGER DEFAULT 0;"
+                             "ALTER TABLE MV_BEREICH ADD COLUMN BA_NOPRINT INTEGER DEFAULT 0;"
+                             "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '41'; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '42';"
+                             "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '43'; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '44';"
+                             "COMMIT",
+                             nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+            }
+            return MovingClock::now();
+        }
+    } clock;
+    clock.file = dbFile();
+    win::Clock::install(&clock);
+    testsupport::resetServices();
+    EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+    win::Clock::install(&movingClock);
+    EXPECT_TRUE(clock.done);
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+    EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+    QStringList stored;
+    DBTOOLS::RecordsetPtr rs;
+    ASSERT_TRUE(DBTOOLS::OpenRS(rs, QStringLiteral("SELECT V FROM STORED_VERSIONS ORDER BY rowid"),
+                                db::dbOpenSnapshot, 0, true));
+    for (; rs && !rs->eof(); rs->moveNext())
+        stored << rs->value(0).toString();
+    rs.reset();
+    EXPECT_EQ(stored, QStringList({QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43"), QStringLiteral("44")}));
+    EXPECT_EQ(recordedBackup(), QString());
+    EXPECT_EQ(backups(), QStringList());
 }
 
 }  // namespace

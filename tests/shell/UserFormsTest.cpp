@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "platform/db/Engine.h"
 #include "platform/ui/HiddenControls.h"
@@ -245,8 +246,11 @@ TEST_F(UserFormsTest, SaveAndDeleteAreRefusedWhenTheRightIsGone)
 TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
 {
     db::setSqliteBusyTimeout(50);
-    auto other = db::engine().workspace(0)->openDatabase(startDb(), 1);
-    ASSERT_TRUE(other);
+    // Another workstation in the middle of a write: an open of its own that
+    // waits idle would hold nothing.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(startDb().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     window.enabled = false;
     QPointer<UserInst> f = openInst();
     settle();
@@ -256,7 +260,8 @@ TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
     ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
     EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
     EXPECT_TRUE(window.enabled);
-    other.reset();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
     db::setSqliteBusyTimeout(db::kSqliteBusyTimeoutMs);
 }
 

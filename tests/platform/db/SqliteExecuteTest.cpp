@@ -150,6 +150,12 @@ TEST(SqliteErrorTest, ResultCodesMapToEngineNumbers)
         EXPECT_EQ(e.number, c.number);
         EXPECT_FALSE(e.description.isEmpty());
     }
+    // A lock that refuses a read is told as a refused read.
+    for (int code : {SQLITE_BUSY, SQLITE_LOCKED}) {
+        const db::DbError read = db::sqliteError(code, QStringLiteral("database is locked"), false, true);
+        EXPECT_EQ(read.number, db::err::ReadLocked) << code;
+        EXPECT_TRUE(read.description.startsWith(QLatin1String("Could not read"))) << read.description.toStdString();
+    }
     EXPECT_TRUE(db::sqliteError(SQLITE_ERROR, QStringLiteral("no such table: ADRESSE"))
                     .description.contains(QStringLiteral("ADRESSE")));
 }

@@ -26,3 +26,25 @@ TEST_F(StartOnServer, TheStandardUserStartsOnTheServerDatabase)
 }
 
 }  // namespace
+
+namespace {
+
+// A server database one schema step behind is brought up to date at the
+// start, in the upgrade's one transaction that holds the clinic record
+// while it reads the version again.
+TEST_F(StartOnServer, AServerDatabaseBehindIsUpgradedAtTheStart)
+{
+    makeServerDatabase(QStringLiteral("Klinik am Server"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_USER SET USR_MENU = '1' WHERE USR_NAME = 'SUPERVISOR'")));
+    execServer(QStringLiteral("ALTER TABLE MV_BEREICH DROP COLUMN BA_NOPRINT"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '43' WHERE KL_RECID > 0")));
+    resetProgramState();
+
+    ASSERT_TRUE(runMain()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT KL_DBVERSION FROM MV_KLINIKDATEN")).trimmed(), QStringLiteral("44"));
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT COUNT(BA_NOPRINT) FROM MV_BEREICH")).trimmed(), QStringLiteral("0"));
+}
+
+}  // namespace
