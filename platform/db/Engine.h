@@ -114,6 +114,7 @@ constexpr int TextAfterStatement = 3142;
 constexpr int OdbcCallFailed = 3146;
 constexpr int FieldTooSmall = 3163;
 constexpr int RecordDeleted = 3167;
+constexpr int ReadLocked = 3187;  // could not read; locked by another user
 constexpr int DataChanged = 3197;  // the row was changed by another user since it was read
 constexpr int RelatedRecordRequired = 3201;
 constexpr int DatabaseExists = 3204;

@@ -262,6 +262,14 @@ public:
         if (rc == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_READONLY_DBMOVED)
             tellRefusedCommit();
     }
+    // A read of rows that fails: a lock is told as a refused read.
+    void failRead(int rc) const
+    {
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+            errors->set(sqliteReadError(rc, QString::fromUtf8(sqlite3_errmsg(handle))));
+        else
+            fail(rc);
+    }
     // A file in rollback mode refuses a write itself once it is gone from
     // its path, before any commit: told as the commit hook tells it.
     void noteMovedWrite() const
@@ -580,7 +588,7 @@ protected:
             return Fetch::Row;
         }
         if (rc != SQLITE_DONE)
-            m_conn->fail(rc);
+            m_conn->failRead(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
     }
 
@@ -595,7 +603,7 @@ protected:
         if (rc == SQLITE_ROW)
             return Fetch::Row;
         if (rc != SQLITE_DONE)
-            m_conn->fail(rc);
+            m_conn->failRead(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
     }
 
@@ -788,7 +796,7 @@ private:
             return false;
         }
         if (rc != SQLITE_ROW) {
-            m_conn->fail(rc);
+            m_conn->failRead(rc);
             return false;
         }
         values.resize(m_kinds.size());
@@ -1789,6 +1797,17 @@ int sqliteBusyTimeout()
 std::shared_ptr<Backend> createSqliteBackend()
 {
     return std::make_shared<SqliteBackend>();
+}
+
+DbError sqliteReadError(int resultCode, const QString &message)
+{
+    if ((resultCode & 0xFF) != SQLITE_BUSY && (resultCode & 0xFF) != SQLITE_LOCKED)
+        return sqliteError(resultCode, message);
+    DbError e = sqliteError(resultCode, message);
+    e.number = err::ReadLocked;
+    e.description = QStringLiteral("Could not read; currently locked by another user.") +
+                    (message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message));
+    return e;
 }
 
 DbError sqliteError(int resultCode, const QString &message, bool opening)

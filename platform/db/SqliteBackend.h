@@ -132,5 +132,8 @@ int registerJetExtensions(sqlite3 *handle);
 // as the file engine would number it. `opening` tells whether the error came
 // while opening the file.
 DbError sqliteError(int resultCode, const QString &message, bool opening = false);
+// The error of a read of rows: a lock that outlasted the busy timeout is
+// told as a read that failed, not as a save; the rest as sqliteError.
+DbError sqliteReadError(int resultCode, const QString &message);
 
 }  // namespace db

@@ -150,6 +150,10 @@ TEST(SqliteErrorTest, ResultCodesMapToEngineNumbers)
         EXPECT_EQ(e.number, c.number);
         EXPECT_FALSE(e.description.isEmpty());
     }
+    // A read of rows tells a lock as a refused read, anything else as above.
+    EXPECT_EQ(db::sqliteReadError(SQLITE_BUSY, QStringLiteral("database is locked")).number, db::err::ReadLocked);
+    EXPECT_EQ(db::sqliteReadError(SQLITE_LOCKED_SHAREDCACHE, QString()).number, db::err::ReadLocked);
+    EXPECT_EQ(db::sqliteReadError(SQLITE_CORRUPT, QString()).number, db::err::CorruptDatabase);
     EXPECT_TRUE(db::sqliteError(SQLITE_ERROR, QStringLiteral("no such table: ADRESSE"))
                     .description.contains(QStringLiteral("ADRESSE")));
 }
@@ -169,6 +173,24 @@ TEST_F(ExecuteTest, WriteWhileAnotherProgramWritesFailsAsLocked)
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     EXPECT_TRUE(d->execute(QStringLiteral("INSERT INTO ADR (AD_CODE) VALUES ('Q')")));
+}
+
+// Another program that keeps the file to itself refuses a read: it is told
+// as a read, not as a save.
+TEST_F(ExecuteTest, ReadWhileAnotherProgramHoldsTheFileFailsAsARead)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(db::registerJetExtensions(raw), SQLITE_OK);  // the key's collation
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO ADR (AD_CODE) VALUES ('R')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(count(), -1);
+    EXPECT_EQ(engine->errors().number(), db::err::ReadLocked);
+    EXPECT_TRUE(engine->errors().description().startsWith(QStringLiteral("Could not read")))
+        << engine->errors().description().toStdString();
+    sqlite3_close(raw);
+    EXPECT_EQ(count(), 4);
 }
 
 // Damage the open's check cannot see (the file keeps its identity, size and
