@@ -155,6 +155,7 @@ bool takeOverDatabase(const QDir &oldDir, const QDir &newDir, const QString &fil
     } else if (!win::copyWholeFile(source, making, &reason)) {
         return false;
     }
+    db::shareWithFolderGroup(making);
     const int code = win::moveWithoutReplacing(making, target);
     if (code == 0)
         return true;

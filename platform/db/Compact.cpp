@@ -218,6 +218,7 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         return false;
     }
     sqlite3_close_v2(h);
+    shareWithFolderGroup(temporary);
 
     // The copy keeps its journal as the program's files do (write-ahead log,
     // or the rollback journal on a share), so that it opens like any

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 namespace db {
@@ -34,6 +35,20 @@ constexpr unsigned long kNetworkFileSystems[] = {
 };
 
 }  // namespace
+
+void shareWithFolderGroup(const QString &file)
+{
+    struct stat folder = {}, made = {};
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0 ||
+        (folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP) || ::lstat(name.constData(), &made) != 0 ||
+        !S_ISREG(made.st_mode))
+        return;
+    // A share whose modes are fixed by its mount refuses this; the file
+    // then has what the mount gives every file.
+    if ((made.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        ::chmod(name.constData(), (made.st_mode & 07777) | S_IRGRP | S_IWGRP);
+}
 
 bool onNetworkFileSystem(const QString &path)
 {

@@ -22,6 +22,13 @@ inline constexpr char kFileSystemKindVariable[] = "MERAVO_TEST_FILE_SYSTEM";
 // cluster file system and the like.
 bool onNetworkFileSystem(const QString &path);
 
+// A database file just made in a folder that a group shares (the folder is
+// set-group-ID and its group may write there) gets the group's read and
+// write permission, whatever the maker's umask left: every workstation
+// user of that group writes it, and its journal files take its mode.
+// Other folders, and files that are not there, are left alone.
+void shareWithFolderGroup(const QString &file);
+
 // Whether the header of the database file `path` says write-ahead log.
 // Read through SQLite's own file layer, so that no lock that a connection
 // of this process holds on the file is lost.

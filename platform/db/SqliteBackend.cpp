@@ -1654,6 +1654,8 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         errors.set(sqliteError(openResult, message + QStringLiteral(": ") + path, true));
         return nullptr;
     }
+    if (request.create)
+        shareWithFolderGroup(path);
     conn->handle = opened;
     conn->key = fileKey(path);
     ++openFiles()[conn->key];

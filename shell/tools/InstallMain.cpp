@@ -1,4 +1,6 @@
-// meravo-install <folder> [--demo]: makes a new installation in <folder>.
+// meravo-install <folder> [--demo] [--shared]: makes a new installation in
+// <folder>; --shared for the installation in a shared folder whose databases
+// the workstations use.
 // meravo-install <folder> --server <data source> [--database <name>]
 //                [--user <role>] [--demo]: an installation on a database
 // server; the database and role default to the data source's.
@@ -18,7 +20,7 @@
 //
 // A new installation, and one that is kept, is linked as the user's
 // "Meravo.INI" where the user has none yet, so that plain `meravo` starts
-// it. The step never opens a window: every message goes to standard error,
+// it; a shared one never is, being no workstation's own. The step never opens a window: every message goes to standard error,
 // and every question gets its cancelling answer. A question whose answer
 // ends the program (the INI's "Message") fails the run. A stop signal at a
 // prompt inside a run fails the run (exit status 130).
@@ -57,7 +59,7 @@ extern "C" BOOL _odbcinst_SystemINI(char *fileName, BOOL verify);
 namespace {
 
 const char *const kUsage =
-    "usage: meravo-install <folder> [--demo]\n"
+    "usage: meravo-install <folder> [--demo] [--shared]\n"
     "       meravo-install <folder> --server <data source> [--database <name>] [--user <role>] [--demo]\n"
     "       meravo-install <folder> --update-server-password\n"
     "       meravo-install <folder> --remove-unfinished\n";
@@ -255,6 +257,7 @@ int main(int argc, char **argv)
     bool server = false;
     bool updatePassword = false;
     bool removeUnfinished = false;
+    bool shared = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         QString *value = a == QLatin1String("--server")     ? &dataSource
@@ -270,6 +273,8 @@ int main(int argc, char **argv)
             server = server || value == &dataSource;
         } else if (a == QLatin1String("--demo")) {
             demo = true;
+        } else if (a == QLatin1String("--shared")) {
+            shared = true;
         } else if (a == QLatin1String("--update-server-password")) {
             updatePassword = true;
         } else if (a == QLatin1String("--remove-unfinished")) {
@@ -282,7 +287,8 @@ int main(int argc, char **argv)
         }
     }
     if (folder.isEmpty() || (!server && !(database.isEmpty() && user.isEmpty())) ||
-        (updatePassword && (server || demo)) || (removeUnfinished && (server || demo || updatePassword))) {
+        (updatePassword && (server || demo)) || (removeUnfinished && (server || demo || updatePassword)) ||
+        (shared && (server || updatePassword || removeUnfinished))) {
         err << kUsage;
         return 2;
     }
@@ -376,7 +382,12 @@ int main(int argc, char **argv)
         return 130;
     }
     const QString ini = shell::InstallationIni(folder);
-    const auto linkForUser = [&] { QTextStream(stdout) << shell::LinkUserIni(ini, env.windowsFolder()) << "\n"; };
+    const auto linkForUser = [&] {
+        QTextStream(stdout) << (shared ? QStringLiteral("not linked as the user's Meravo.INI: the shared "
+                                                        "installation is no workstation's own")
+                                       : shell::LinkUserIni(ini, env.windowsFolder()))
+                            << "\n";
+    };
     switch (result) {
     case shell::InstallResult::Made:
         QTextStream(stdout) << "installed: " << ini << "\n";

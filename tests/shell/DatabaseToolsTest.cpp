@@ -23,6 +23,7 @@
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FocusReturn.h"
 #include "tests/support/FormWithWork.h"
+#include "tests/support/GroupFolder.h"
 
 namespace {
 
@@ -234,6 +235,26 @@ TEST_F(DatabaseToolsTest, OnANetworkFileSystemExportAndPrintCopyUseTheRollbackJo
         for (const char *suffix : {"-wal", "-shm"})
             EXPECT_FALSE(QFile::exists(file + QLatin1String(suffix))) << file.toStdString() << suffix;
     }
+}
+
+// An export and a print database made in a folder that a group shares are
+// the group's to write, with a user's umask of 0022.
+TEST_F(DatabaseToolsTest, ExportAndPrintCopyInASharedFolderAreWritableByTheGroup)
+{
+    QDir().mkpath(path("stick/DATEN"));
+    const testsupport::SharedGroupFolder db(path("db"));
+    const testsupport::SharedGroupFolder stick(path("stick/DATEN"));
+    ASSERT_TRUE(db.made() && stick.made());
+    DBExport form;
+    form.NeueDateiTxt->setText(QStringLiteral("Kopie"));
+    EXPECT_TRUE(form.Accept());
+    EXPECT_EQ(currentFile(), QStringLiteral("Kopie.mdb"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+    MeravoBAS::ErstelleDruckDiskette();
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
+    for (const QString &file : {path("db/Kopie.mdb"), path("stick/DATEN/MERAVO.mdb")})
+        EXPECT_TRUE(testsupport::groupMayReadAndWrite(file)) << file.toStdString();
 }
 
 // A print database that cannot be locked for writing is not replaced, and

@@ -17,6 +17,7 @@
 #include "tests/support/CutWrite.h"
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/GroupFolder.h"
 
 namespace {
 
@@ -254,6 +255,66 @@ TEST_F(MigrationTest, TakenOverDatabasesGetTheJournalModeOfFolder1)
         EXPECT_EQ(testsupport::journalHeaderOf(path("db/Sonder.mdb")), c.mode);
         EXPECT_EQ(testsupport::folderContents(path("alt")), older);
         EXPECT_EQ(namesIn("db/Sonder.mdb"), (QStringList{"im Hauptteil", "zuletzt"}));
+    }
+}
+
+// Every database the take-over puts into a folder that a group shares is
+// the group's to write, with a user's umask of 0022: compacted, copied byte
+// for byte or merged with its log. A folder of one user's keeps the umask's
+// mode.
+TEST_F(MigrationTest, TakenOverDatabasesInASharedFolderAreWritableByTheGroup)
+{
+    struct Case {
+        const char *name;
+        bool shared;
+        std::function<void()> setUp;
+        QStringList made;
+    };
+    const Case cases[] = {
+        {"meravo16.mdb compacted", true,
+         [this] {
+             QDir().mkpath(path("pfad"));
+             ours(path("pfad/meravo16.mdb"));
+         },
+         {"Meravo.mdb"}},
+        {"files copied, one with rows in its log", true,
+         [this] {
+             olderInstallation(path("alt/"));
+             writeFile("alt/meravo40.mdb", "40");
+             olderDatabase("CREATE TABLE Liste(Name TEXT); PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO Liste VALUES('nur im Log');",
+                           true);
+         },
+         {"Meravo.mdb", "Sonder.mdb"}},
+        {"a folder that no group shares", false,
+         [this] {
+             olderInstallation(path("alt/"));
+             writeFile("alt/meravo40.mdb", "40");
+         },
+         {"Meravo.mdb"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *folder : {"db", "alt", "pfad"}) {
+            QDir(path(QLatin1String(folder))).removeRecursively();
+            QDir().mkpath(path(QLatin1String(folder)));
+        }
+        QFile::remove(path("config/Meravo50.ini"));
+        QFile::remove(path("config/Meravo40.ini"));
+        win::PrivateProfile::clearCache();
+        c.setUp();
+        testsupport::SharedGroupFolder umask(path("db"));
+        if (!c.shared)
+            ASSERT_TRUE(QFile::setPermissions(path("db"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                              QFileDevice::ExeGroup));
+        ASSERT_TRUE(umask.made());
+        testsupport::resetServices();
+        EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_EQ(filesIn("db"), c.made);
+        for (const QString &file : c.made)
+            EXPECT_EQ(testsupport::groupMayReadAndWrite(path("db/") + file), c.shared) << file.toStdString();
     }
 }
 

@@ -9,7 +9,10 @@
 # for the site (the unmarked block) are set here: a temporary folder stands
 # for the share, and the group is one that the files do not have yet. While
 # the backup block runs, another workstation holds the shared database with
-# a row that is only in its log.
+# a row that is only in its log; while it runs again, one keeps the file to
+# itself. After the restore and after a take-over of an older installation,
+# a second user of the group saves (as root only: it needs a user id of its
+# own).
 set -euo pipefail
 PROGRAMS="$(cd "$1" && pwd -P)"
 HOLDER="$2"
@@ -22,9 +25,15 @@ command -v sqlite3 >/dev/null || { echo "skipped: no sqlite3 (Debian's sqlite3 p
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/meravo-readme-share.XXXXXX")"
 WORK="$(cd "$WORK" && pwd -P)"
+# The second user reaches the share.
+chmod 755 "$WORK"
 holder_pid=""
-cleanup() {
+let_go() {
   [ -z "$holder_pid" ] || { exec 9>&-; wait "$holder_pid" 2>/dev/null || true; }
+  holder_pid=""
+}
+cleanup() {
+  let_go
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -44,14 +53,15 @@ share="$WORK/share"
 mkdir -p "$share"
 group="$(getent group | cut -d: -f1 | grep -vxF "$(id -gn)" | head -n 1)"
 [ -n "$group" ] && [ "$(id -u)" -eq 0 ] || group="$(id -gn)"
-SETTINGS="share='$share' group='$group'"
+settings() { SETTINGS="share='$share' group='$group' older='Meravo50.mdb'"; }
+settings
 
 # Runs the block as the user of `home`, the site's values set first.
 as_user() {
   local home="$WORK/$1" block="$2"
   mkdir -p "$home/run"
   chmod 700 "$home/run"
-  printf '%s\n' "$SETTINGS" | cat - "$block" >"$WORK/script"
+  printf 'umask 022\n%s\n' "$SETTINGS" | cat - "$block" >"$WORK/script"
   env -u MERAVO_DEMO_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" \
     XDG_DATA_HOME="$home/.local" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
     MERAVO_SUPERVISOR_PASSWORD="Hygiene-$RANDOM" PATH="$PROGRAMS:$PATH" bash "$WORK/script" >"$WORK/out" 2>&1
@@ -67,6 +77,9 @@ while IFS= read -r entry; do
   [ -n "$(find "$entry" -maxdepth 0 -perm -g+w)" ] || fail "$entry is not writable by the group"
 done < <(find "$db")
 echo "ok: the shared folder's block"
+[ ! -e "$WORK/admin/.config/Meravo.INI" ] && [ ! -L "$WORK/admin/.config/Meravo.INI" ] ||
+  fail "the shared installation's INI is the user's Meravo.INI: $(ls -l "$WORK/admin/.config/Meravo.INI")"
+echo "ok: the shared installation is not the user's own"
 
 # ---- Each workstation ----
 for ws in ws1 ws2; do
@@ -77,47 +90,55 @@ for ws in ws1 ws2; do
 done
 echo "ok: two workstations name the shared folder"
 
-# The start block as written; the program it starts opens the shared start
-# database (nobody logs in without a screen: having it open is what shows).
+# The start block as written for the user of `home`, until the program it
+# starts has `file` open (nobody logs in without a screen: having it open is
+# what shows); then the program is ended.
 start="$(block_of shared-folder-start)"
 [ "$(cat "$start")" = 'meravo .INI="$HOME/meravo/Meravo.INI"' ] || fail "the README starts the program otherwise: $(cat "$start")"
-printf '%s\n' "$SETTINGS" | cat - "$start" >"$WORK/start"
-env HOME="$WORK/ws1" XDG_CONFIG_HOME="$WORK/ws1/.config" XDG_STATE_HOME="$WORK/ws1/.state" \
-  XDG_RUNTIME_DIR="$WORK/ws1/run" QT_QPA_PLATFORM=offscreen PATH="$PROGRAMS:$PATH" \
-  bash -c 'exec bash "$0"' "$WORK/start" >"$WORK/program.log" 2>&1 &
-program=$!
 # The program and the shell that runs the block.
 processes() {
   local pid="$1" child
   printf '%s\n' "$pid"
   for child in $(pgrep -P "$pid" || true); do processes "$child"; done
 }
-opened=0
-for attempt in $(seq 1 120); do
-  kill -0 "$program" 2>/dev/null || break
-  for pid in $(processes "$program"); do
-    for file in /proc/"$pid"/fd/*; do
-      [ "$(readlink "$file" 2>/dev/null || true)" = "$db/Meravo.mdb" ] && opened=1
+start_until_open() {
+  local home="$WORK/$1" file="$2" program opened=0 attempt pid fd
+  printf 'umask 022\n%s\n' "$SETTINGS" | cat - "$start" >"$WORK/start"
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" \
+    XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen PATH="$PROGRAMS:$PATH" \
+    bash -c 'exec bash "$0"' "$WORK/start" >"$WORK/program.log" 2>&1 &
+  program=$!
+  for attempt in $(seq 1 240); do
+    kill -0 "$program" 2>/dev/null || break
+    for pid in $(processes "$program"); do
+      for fd in /proc/"$pid"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null || true)" = "$file" ] && opened=1
+      done
     done
+    [ "$opened" -eq 0 ] || break
+    sleep 0.25
   done
-  [ "$opened" -eq 0 ] || break
-  sleep 0.25
-done
-for pid in $(processes "$program" | tac); do kill "$pid" 2>/dev/null || true; done
-wait "$program" 2>/dev/null || true
-[ "$opened" -eq 1 ] || { cat "$WORK/program.log" >&2; fail "the program did not open $db/Meravo.mdb"; }
+  for pid in $(processes "$program" | tac); do kill "$pid" 2>/dev/null || true; done
+  wait "$program" 2>/dev/null || true
+  [ "$opened" -eq 1 ] || { cat "$WORK/program.log" >&2; fail "the program did not open $file"; }
+}
+start_until_open ws1 "$db/Meravo.mdb"
 echo "ok: the program starts on the shared start database"
 
 # ---- A backup while a workstation runs ----
 # The other workstation commits a row that stays in the log and holds the
 # file open until its input ends.
-exec 9> >(exec "$HOLDER" "$db/Meravo.mdb" read >"$WORK/holder.out" 2>&1)
-holder_pid=$!
-for attempt in $(seq 1 80); do
-  grep -qx held "$WORK/holder.out" 2>/dev/null && break
-  sleep 0.25
-done
-grep -qx held "$WORK/holder.out" || { cat "$WORK/holder.out" >&2; fail "the other workstation does not hold the file"; }
+# Another workstation on `file` (database_holder's `how`) until let_go.
+hold() {
+  exec 9> >(exec "$HOLDER" "$1" "$2" >"$WORK/holder.out" 2>&1)
+  holder_pid=$!
+  for attempt in $(seq 1 80); do
+    grep -qx held "$WORK/holder.out" 2>/dev/null && break
+    sleep 0.25
+  done
+  grep -qx held "$WORK/holder.out" || { cat "$WORK/holder.out" >&2; fail "the other workstation does not hold $1"; }
+}
+hold "$db/Meravo.mdb" read
 [ -s "$db/Meravo.mdb-wal" ] || fail "the held file has no log"
 cp "$db/Meravo.mdb" "$WORK/plain-copy.mdb"
 [ "$(sqlite3 "$WORK/plain-copy.mdb" "SELECT count(*) FROM sqlite_master WHERE name = 'holder_rows'")" = 0 ] ||
@@ -130,3 +151,88 @@ copy="$WORK/ws1/sicherung/Meravo-$(date +%F).mdb"
 [ "$(sqlite3 "$copy" "SELECT count(*) FROM MV_USER")" = "$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")" ] ||
   fail "the backup lacks users"
 echo "ok: the backup holds the rows of the log while the file is held"
+let_go
+
+# ---- A backup that fails ----
+# Another workstation keeps the file to itself past the block's wait: the
+# block fails and no file has the day's name; an earlier copy of the day
+# stays as it was.
+cp "$copy" "$WORK/earlier-copy.mdb"
+hold "$db/Meravo.mdb" exclusive
+for ws in ws1 ws2; do
+  if as_user "$ws" "$(block_of backup)"; then fail "$ws: the backup block succeeded while the file was held"; fi
+  grep -q "database is locked" "$WORK/out" || { cat "$WORK/out" >&2; fail "$ws: the failed backup does not say why"; }
+  [ -z "$(ls -A "$WORK/$ws/sicherung" | grep -vxF "Meravo-$(date +%F).mdb")" ] ||
+    { ls -l "$WORK/$ws/sicherung" >&2; fail "$ws: the failed backup left a file"; }
+done
+[ ! -e "$WORK/ws2/sicherung/Meravo-$(date +%F).mdb" ] || fail "a failed backup left a file under the day's name"
+cmp -s "$copy" "$WORK/earlier-copy.mdb" || fail "a failed backup changed the earlier copy of the day"
+let_go
+echo "ok: a failed backup leaves no file under the day's name"
+
+# A user of the group other than the one who made the files: a save of its
+# own into `file` (the tables of the program's collation are left alone).
+second_user_saves() {
+  local file="$1" gid
+  gid="$(getent group "$group" | cut -d: -f3)"
+  setpriv --reuid=60123 --regid=60123 --groups="$gid" env HOME=/ \
+    sqlite3 -cmd ".timeout 5000" "$file" "CREATE TABLE IF NOT EXISTS second_user (n); INSERT INTO second_user VALUES (1)" \
+    >"$WORK/second.out" 2>&1 || { cat "$WORK/second.out" >&2; ls -l "$(dirname "$file")" >&2; fail "the second user cannot save in $file"; }
+}
+second_user() { [ "$(id -u)" -eq 0 ] && [ "$group" != "$(id -gn)" ] && command -v setpriv >/dev/null; }
+
+# ---- Restoring the backup ----
+users="$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")"
+as_user ws1 "$(block_of restore)" || { cat "$WORK/out" >&2; fail "the restore block"; }
+[ "$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM holder_rows")" = 1 ] || fail "the restored file is not the backup"
+[ "$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")" = "$users" ] || fail "the restored file lacks users"
+[ -n "$(find "$db"/vor-wiederherstellung-* -maxdepth 1 -name Meravo.mdb)" ] || fail "the old file was not kept"
+[ "$(stat -c %G "$db/Meravo.mdb")" = "$group" ] || fail "the restored file does not belong to $group"
+if second_user; then
+  second_user_saves "$db/Meravo.mdb"
+  echo "ok: after the restore a second user of the group saves"
+else
+  echo "skipped: a second user (needs root)"
+fi
+
+# ---- Taking over an older installation onto the share ----
+# The older installation: its start database as Meravo40.mdb and its data,
+# with a row of its own, in a folder that its INI files name.
+env HOME="$WORK/older" XDG_CONFIG_HOME="$WORK/older/.config" XDG_STATE_HOME="$WORK/older/.state" \
+  XDG_RUNTIME_DIR="$WORK/admin/run" QT_QPA_PLATFORM=offscreen \
+  "$PROGRAMS/meravo-install" "$WORK/older/install" --demo >"$WORK/out" 2>&1 || { cat "$WORK/out" >&2; fail "the older installation"; }
+mkdir -p "$WORK/older/db"
+cp "$WORK/older/install/db/Meravo.mdb" "$WORK/older/db/Meravo40.mdb"
+cp "$WORK/older/install/db/Meravo50.mdb" "$WORK/older/db/Meravo50.mdb"
+sqlite3 "$WORK/older/db/Meravo50.mdb" "CREATE TABLE older_rows (n); INSERT INTO older_rows VALUES (50)"
+mkdir -p "$WORK/taker/.config"
+printf '[Directory]\n' >"$WORK/taker/.config/Meravo50.ini"
+printf '[Directory]\nDataBase=%s/\n' "$WORK/older/db" >"$WORK/taker/.config/Meravo40.ini"
+
+share="$WORK/share-take-over"
+mkdir -p "$share"
+settings
+db="$share/meravo/db"
+as_user taker "$(block_of take-over-folder)" || { cat "$WORK/out" >&2; fail "the take-over's folder block"; }
+for ws in taker ws3; do
+  as_user "$ws" "$(block_of take-over-workstation)" || { cat "$WORK/out" >&2; fail "$ws: the take-over's workstation block"; }
+done
+start_until_open taker "$db/Meravo.mdb"
+as_user taker "$(block_of take-over-permissions)" || { cat "$WORK/out" >&2; fail "the take-over's permission block"; }
+[ "$(sqlite3 "$db/Meravo50.mdb" "SELECT n FROM older_rows")" = 50 ] || fail "the older data was not taken over"
+[ "$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")" = "$(sqlite3 "$WORK/older/db/Meravo40.mdb" "SELECT count(*) FROM MV_USER")" ] ||
+  fail "the older start database is not the start database"
+for ws in taker ws3; do
+  ini="$WORK/$ws/meravo/Meravo.INI"
+  grep -qxF "Aktuelle=Meravo50.mdb" "$ini" && grep -qxF "Database=$db/" "$ini" ||
+    { cat "$ini" >&2; fail "$ws: the INI file does not name the older data in the shared folder"; }
+done
+while IFS= read -r entry; do
+  [ "$(stat -c %G "$entry")" = "$group" ] || fail "$entry does not belong to $group"
+  [ -n "$(find "$entry" -maxdepth 0 -perm -g+rw)" ] || fail "$entry is not writable by the group"
+done < <(find "$db" -type f)
+echo "ok: the take-over onto the share makes the older data the workstations' data"
+if second_user; then
+  for file in Meravo.mdb Meravo50.mdb; do second_user_saves "$db/$file"; done
+  echo "ok: after the take-over a second user of the group saves"
+fi

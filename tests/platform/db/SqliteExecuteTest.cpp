@@ -177,6 +177,28 @@ TEST_F(ExecuteTest, WriteWhileAnotherProgramWritesFailsAsLocked)
     EXPECT_TRUE(d->execute(QStringLiteral("INSERT INTO ADR (AD_CODE) VALUES ('Q')")));
 }
 
+// Another program in the middle of its save to a file in rollback mode
+// refuses a read past the busy timeout: it is told as a read, not as a save.
+TEST_F(ExecuteTest, ReadWhileAnotherProgramWritesARollbackFileFailsAsARead)
+{
+    d->close();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(db::registerJetExtensions(raw), SQLITE_OK);  // the key's collation
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    d = ws()->openDatabase(path());
+    ASSERT_TRUE(d) << lastError();
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE; INSERT INTO ADR (AD_CODE) VALUES ('R')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(count(), -1);
+    EXPECT_EQ(engine->errors().number(), db::err::ReadLocked);
+    EXPECT_TRUE(engine->errors().description().startsWith(QStringLiteral("Could not read")))
+        << engine->errors().description().toStdString();
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    EXPECT_EQ(count(), 3);
+}
+
 // Damage the open's check cannot see (the file keeps its identity, size and
 // modification time) shows when the rows are read.
 TEST_F(ExecuteTest, DamageBeyondTheSchemaShowsWhenRowsAreRead)

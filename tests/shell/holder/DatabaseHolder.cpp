@@ -1,7 +1,8 @@
 // Another workstation holding a database file: opens it with SQLite as the
 // program does (write-ahead log), commits a row so that the log has content,
-// then either stays inside a write transaction ("write") or stays idle after
-// a read ("read"). Prints "held" when it holds the file and lets go when its
+// then either stays inside a write transaction ("write"), stays idle after
+// a read ("read"), or keeps the file to itself after a write ("exclusive"),
+// as a connection in exclusive locking mode does: no other can read it. Prints "held" when it holds the file and lets go when its
 // standard input ends.
 
 #include <cstdio>
@@ -17,8 +18,9 @@ static int fail(sqlite3 *db, const char *what)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "read") != 0)) {
-        std::fprintf(stderr, "usage: database_holder <file> write|read\n");
+    if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "read") != 0 &&
+                      std::strcmp(argv[2], "exclusive") != 0)) {
+        std::fprintf(stderr, "usage: database_holder <file> write|read|exclusive\n");
         return 2;
     }
     const bool write = std::strcmp(argv[2], "write") == 0;
@@ -32,7 +34,10 @@ int main(int argc, char **argv)
                      "CREATE TABLE IF NOT EXISTS holder_rows (n INTEGER); INSERT INTO holder_rows VALUES (1)",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(db, "prepare");
-    const char *hold = write ? "BEGIN IMMEDIATE; INSERT INTO holder_rows VALUES (2)" : "SELECT count(*) FROM holder_rows";
+    const char *hold = write ? "BEGIN IMMEDIATE; INSERT INTO holder_rows VALUES (2)"
+                       : std::strcmp(argv[2], "exclusive") == 0
+                           ? "PRAGMA locking_mode=EXCLUSIVE; INSERT INTO holder_rows VALUES (3)"
+                           : "SELECT count(*) FROM holder_rows";
     if (sqlite3_exec(db, hold, nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(db, "hold");
     std::printf("held\n");
