@@ -872,7 +872,7 @@ QString Connection::leaveFile(const char *schema, bool closing, DbError *problem
     const FileId atPath = fileIdOf(file);
     const bool newFileReadsIt = atPath.exists && engineState().openFileIds.contains(idKey(atPath)) &&
                                 fileIdOf(walAtPath) == opened->logs[kWal];
-    const bool shared = newFileReadsIt || logIndexUsedElsewhere(file, opened->logs[kShm]);
+    const bool shared = newFileReadsIt || logIndexUsedElsewhere(opened->logs[kShm]);
     const int rc = shared ? SQLITE_BUSY
                           : sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_TRUNCATE, &log, &written);
     if (rc == SQLITE_OK && log == written) {
