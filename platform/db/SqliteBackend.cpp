@@ -249,8 +249,8 @@ public:
 
     bool isOpen() const { return handle != nullptr; }
     // Closes the connection after leaving each of its files (see leaveFile);
-    // what went wrong there goes to `problem`.
-    void close(DbError *problem = nullptr);
+    // what went wrong there goes to `problem`, the logs kept aside to `kept`.
+    void close(DbError *problem = nullptr, QStringList *kept = nullptr);
     // Recordsets that fit their kept rows read the rest before the
     // connection writes, so what they show stays as it was.
     void beforeWrite();
@@ -806,7 +806,7 @@ private:
     bool m_typesSeen = false;
 };
 
-void Connection::close(DbError *problem)
+void Connection::close(DbError *problem, QStringList *kept)
 {
     if (!handle)
         return;
@@ -819,8 +819,11 @@ void Connection::close(DbError *problem)
     // SQLite's own close checkpoints only a file it takes as unmoved, and
     // keeps quiet about a checkpoint that fails: each file is left here.
     for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
-        if (i != 1)
-            leaveFile(schema, true, problem);
+        if (i == 1)
+            continue;
+        const QString log = leaveFile(schema, true, problem);
+        if (kept && !log.isEmpty())
+            kept->append(log);
     }
     sqlite3_close_v2(handle);
     handle = nullptr;
@@ -1096,10 +1099,10 @@ public:
         return !sqlite3_db_filename(h, name.constData());
     }
     // close(), telling what leaving the files went wrong.
-    DbError closeTelling()
+    DbError closeTelling(QStringList *kept)
     {
         DbError problem;
-        m_conn->close(&problem);
+        m_conn->close(&problem, kept);
         detach();
         return problem;
     }
@@ -1713,14 +1716,14 @@ bool detachDatabaseFile(Database &database, const QString &schema)
     return database.execute(QStringLiteral("DETACH DATABASE %1").arg(quoteSqliteName(schema)), dbSQLPassThrough);
 }
 
-bool closeDatabase(Database &database, QString *why)
+bool closeDatabase(Database &database, QString *why, QStringList *logsKept)
 {
     auto *sqlite = dynamic_cast<SqliteDatabase *>(&database);
     if (!sqlite) {
         database.close();
         return true;
     }
-    const DbError problem = sqlite->closeTelling();
+    const DbError problem = sqlite->closeTelling(logsKept);
     if (problem.number != 0 && why)
         *why = problem.description.trimmed();
     return problem.number == 0;
