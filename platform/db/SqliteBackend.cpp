@@ -1558,7 +1558,8 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     }
     // An empty file is no database: opening it would make it one.
     if (!request.create && info.size() == 0) {
-        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path), kSource);
+        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(path),
+                   kSource);
         return nullptr;
     }
     const bool exclusive = request.options != 0;
