@@ -61,14 +61,38 @@ void stopWatch()
         g_watch->stop();
 }
 
+// `path` with its folder's links resolved; the file itself may be gone.
+QString inRealFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// `logLeft` and the logs of `file` that an earlier close kept aside and
+// that are still there: whichever way noticed the file gone, each is named.
+QString logsKeptOf(const QString &file, const QString &logLeft)
+{
+    QStringList logs;
+    if (!logLeft.isEmpty())
+        logs << logLeft;
+    const QString wal = inRealFolder(file) + QStringLiteral("-wal");
+    for (const QString &log : std::as_const(detail::state().keptLogs))
+        if (!logLeft.contains(log) && inRealFolder(log).startsWith(wal + QStringLiteral(".kept-")) &&
+            QFileInfo::exists(log))
+            logs << log;
+    return logs.join(QStringLiteral(", "));
+}
+
 // The program ends as when the server can't be reached again, asking
 // nothing, since no window's work could be saved any more. The message (and
 // standard error, for an end nobody sees) names the file and the old file's
-// log that had to be kept aside under a name of its own, if any.
-void endAfterFileGone(const QString &file, const QString &logLeft)
+// logs that had to be kept aside under names of their own, if any.
+void endAfterFileGone(const QString &file, const QString &leftNow)
 {
     if (g_tellingFileGone)
         return;
+    const QString logLeft = logsKeptOf(file, leftNow);
     g_tellingFileGone = true;
     stopWatch();
     QString line = QStringLiteral("meravo: the database file %1 was removed, renamed or replaced while it was open; "
@@ -269,8 +293,13 @@ bool CloseDB(QString *why)
 {
     auto &s = detail::state();
     stopWatch();
-    // The close moves each file's log into it and tells when that fails.
-    const bool written = !s.currentDB || db::closeDatabase(*s.currentDB, why);
+    // The close moves each file's log into it and tells when that fails;
+    // a log it keeps aside is named when the program ends for that file.
+    QStringList kept;
+    const bool written = !s.currentDB || db::closeDatabase(*s.currentDB, why, &kept);
+    for (const QString &log : std::as_const(kept))
+        if (!s.keptLogs.contains(log))
+            s.keptLogs << log;
     s.currentDB.reset();
     if (s.profile.SQLServerType == ServerType::MSSQL) {
         if (s.odbcConnection)

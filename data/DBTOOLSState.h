@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "data/ServerDefinition.h"
@@ -22,6 +23,9 @@ struct State {
     db::Workspace *odbcWorkspace = nullptr;  // owned by the engine
     std::unique_ptr<db::Database> odbcConnection;
     bool oneChannel = false;  // see SetOneChannel
+    // Logs that closes of database files gone from their paths kept aside
+    // under names of their own; message 2384 names them.
+    QStringList keptLogs;
 
     // Last call
     qint32 lastDBError = 0;

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -302,6 +304,21 @@ bool openDataFile(const QString &path)
     return true;
 }
 
+// Why this user could not write the data file at `path`, which the program
+// writes whenever a user saves: the file, or its folder, where the journal
+// and the log are made, is not writable. "" when both are.
+QString whyNotWritable(const QString &path)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+        return QStringLiteral("the file can be read but not written: %1").arg(systemReason(errno));
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(real.isEmpty() ? path : real).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("its folder %1 cannot be written, so no journal or log can be made beside it: %2")
+            .arg(folder, systemReason(errno));
+    return QString();
+}
+
 void fallback()
 {
     shell::AktuelleDatenbank() = StartDBName;
@@ -345,24 +362,21 @@ void openCurrentData()
     if (!IsPlainFileName(name))
         return fallback();
     const QString path = nativeFile(GetPfad(1) + name);
-    // Only a file that is not there, or one that is no database, gives way to
-    // the start database. One that is there and does not open now (held by
-    // another workstation, a share that does not answer) stays the
-    // workstation's data: the user tries again or the program ends, and the
-    // INI file keeps its name.
+    // Only a file that is not there gives way to the start database. One
+    // that is there and does not open now (held by another workstation, a
+    // share that does not answer, a damaged or empty file, one that this
+    // user may read but not write) stays the workstation's data: the user
+    // tries again or the program ends, and the INI file keeps its name.
     for (;;) {
         const PathNow now = lookUp(path);
         if (now.missing() || (now.error == 0 && !now.file))
             return fallback();
-        QString reason;
-        if (now.error != 0)
-            reason = systemReason(now.error);
-        else if (openDataFile(path))
-            break;
-        else if (db::engine().errors().number() == db::err::UnrecognizedFormat)
-            return notOurs();
-        else
+        QString reason = now.error != 0 ? systemReason(now.error) : whyNotWritable(path);
+        if (reason.isEmpty()) {
+            if (openDataFile(path))
+                break;
             reason = db::engine().errors().description();
+        }
         if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, path, reason, QString(), ui::RetryCancel) !=
             ui::AnswerRetry) {
             endProgram();

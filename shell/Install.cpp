@@ -676,10 +676,22 @@ bool refuseHeldFiles(const Prepared &p, const QStringList &files, QString *error
     const QString named = firstNamed(held);
     // Files of an installation whose INI file was moved away, or another
     // program's: from here the two look alike.
-    return fail(error, QStringLiteral("%1 holds no Meravo.INI but files that the installation writes (%2); nothing "
-                                      "was changed. If they belong to an installation whose Meravo.INI was moved "
-                                      "away, put that INI file back; otherwise choose another folder")
-                           .arg(p.folder, named));
+    QString text = QStringLiteral("%1 holds no Meravo.INI but files that the installation writes (%2); nothing "
+                                  "was changed. If they belong to an installation whose Meravo.INI was moved "
+                                  "away, put that INI file back; otherwise choose another folder")
+                       .arg(p.folder, named);
+    // What the way out of an interrupted run kept, as it could not prove it
+    // that run's, is named each: the user checks it and may remove it.
+    QStringList unfinished;
+    for (const QString &f : std::as_const(held))
+        if (f.contains(QLatin1String(".unfinished")))
+            unfinished.append(f);
+    if (!unfinished.isEmpty())
+        text += QStringLiteral(". An interrupted run of meravo-install was filling %1 under its own name when it "
+                               "stopped, and its way out kept it, as it could not prove the content that run's; "
+                               "check each, and once checked it may be removed")
+                    .arg(unfinished.join(QStringLiteral(", ")));
+    return fail(error, text);
 }
 
 // The folders the INI file names.

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -481,7 +482,10 @@ bool InstallUndo::copyFile(const QString &source, const QString &target, QString
     Identity id;
     if (!identityOf(out.get(), QByteArray(), id))
         return cannotWrite(errno);
-    if (!note(QStringLiteral("copy"), identityFields(id), making, error))
+    // With its source, against which the way out proves a copy stopped
+    // while being filled.
+    const QString sourceField = QString::fromLatin1(QFile::encodeName(info.absoluteFilePath()).toPercentEncoding());
+    if (!note({{QStringLiteral("copy"), identityFields(id)}, {QStringLiteral("from"), sourceField}}, making, error))
         return false;
     if (m_emptyFileMade)
         m_emptyFileMade(making);
@@ -514,6 +518,7 @@ struct Entry {
     QStringList companions;
     bool filled = false;  // a copy or database whose size and modification time are known
     QString hash;         // of its content, with its change time; none in a record of an earlier version
+    QString source;       // of a copy; none in a record of an earlier version
     bool proven = false;
 };
 
@@ -582,6 +587,7 @@ bool parseRecord(const QByteArray &bytes, Record &record, QStringList &refused)
         const bool fullFilled = kind == QLatin1String("filled") && parts.size() > 4 &&
                                 stamp.match(parts.at(2)).hasMatch() && sha256.match(parts.at(3)).hasMatch();
         const int fieldCount = kind == QLatin1String("making")     ? 0
+                               : kind == QLatin1String("from")     ? 1
                                : kind == QLatin1String("placed")   ? 7
                                : kind == QLatin1String("filled")   ? (fullFilled ? 4 : 2)
                                : kind == QLatin1String("database") ? 4
@@ -608,6 +614,17 @@ bool parseRecord(const QByteArray &bytes, Record &record, QStringList &refused)
                 making.insert(path);
                 record.making.append(path);
             }
+            continue;
+        }
+        if (kind == QLatin1String("from")) {
+            const qsizetype i = record.at.value(path, -1);
+            Entry *e = i < 0 ? nullptr : &record.entries[i];
+            const QByteArray source = QByteArray::fromPercentEncoding(fields.at(0).toLatin1());
+            if (!e || e->kind != QLatin1String("copy") || !source.startsWith('/')) {
+                refuse(QStringLiteral("not a line of this tool's record"));
+                continue;
+            }
+            e->source = QFile::decodeName(source);
             continue;
         }
         if (kind == QLatin1String("filled")) {
@@ -757,7 +774,40 @@ QString notTheRuns(const QString &shownFolder, const QStringList &names)
 QString unprovenContent()
 {
     return QStringLiteral("the run stopped before the record proved its content the run's, and it is not empty; "
-                          "it is kept: check it yourself");
+                          "it is kept: check it yourself; once checked, it may be removed");
+}
+
+// Whether the copy open at `copy` holds its source's bytes as far as it
+// goes: all of them, or the first ones, as a fill stopped midway leaves it.
+bool holdsSourceStart(int copy, const QString &source)
+{
+    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat from {}, to {};
+    if (!in.valid() || ::fstat(in.get(), &from) != 0 || !S_ISREG(from.st_mode) || ::fstat(copy, &to) != 0 ||
+        to.st_size > from.st_size)
+        return false;
+    QByteArray mine(1 << 16, Qt::Uninitialized);
+    QByteArray theirs(1 << 16, Qt::Uninitialized);
+    for (off_t at = 0; at < to.st_size;) {
+        const size_t want = size_t(std::min<off_t>(mine.size(), to.st_size - at));
+        const ssize_t n = ::pread(copy, mine.data(), want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        for (ssize_t got = 0; got < n;) {
+            const ssize_t m = ::pread(in.get(), theirs.data() + got, size_t(n - got), at + got);
+            if (m < 0 && errno == EINTR)
+                continue;
+            if (m <= 0)
+                return false;
+            got += m;
+        }
+        if (std::memcmp(mine.constData(), theirs.constData(), size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
 }
 
 // Whether the path holds the very file or folder the record names, with
@@ -793,9 +843,17 @@ Found check(int root, const Entry &e, Fd &parent, QByteArray &leaf, QString &why
     }
     if (!e.filled) {
         // A copy or database before the record proves its content is the
-        // run's only while it is as the run made it, empty: bytes in it may
-        // be anyone's.
+        // run's only while it is as the run made it, empty, or, for a copy,
+        // while it holds the start of its source and nothing else: other
+        // bytes in it may be anyone's.
         if ((e.kind == QLatin1String("copy") || e.kind == QLatin1String("database")) && now.size != 0) {
+            Fd in;
+            Identity opened;
+            if (!e.source.isEmpty())
+                in = Fd(::openat(parent.get(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (in.valid() && identityOf(in.get(), QByteArray(), opened) && opened.inode == now.inode &&
+                opened.device == now.device && holdsSourceStart(in.get(), e.source))
+                return Found::Same;
             why = unprovenContent();
             return Found::Other;
         }

@@ -13,7 +13,9 @@
 // modification and change time and a SHA-256 of its content: the file is the
 // run's only while all of them are. A copy or database is filled under a name
 // of the run's own and moved into place without replacing anything; a
-// "placed" line before the move proves its content at either name. A run
+// "placed" line before the move proves its content at either name. A copy's
+// line names its source: a copy stopped while being filled is the run's
+// while it holds its source's bytes, all or the first ones. A run
 // killed anywhere leaves a record that proves what it made, and the way out
 // removes only that.
 

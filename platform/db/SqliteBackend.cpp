@@ -249,8 +249,8 @@ public:
 
     bool isOpen() const { return handle != nullptr; }
     // Closes the connection after leaving each of its files (see leaveFile);
-    // what went wrong there goes to `problem`.
-    void close(DbError *problem = nullptr);
+    // what went wrong there goes to `problem`, the logs kept aside to `kept`.
+    void close(DbError *problem = nullptr, QStringList *kept = nullptr);
     // Recordsets that fit their kept rows read the rest before the
     // connection writes, so what they show stays as it was.
     void beforeWrite();
@@ -881,7 +881,7 @@ private:
     sqlite3_stmt *m_byRange = nullptr;
 };
 
-void Connection::close(DbError *problem)
+void Connection::close(DbError *problem, QStringList *kept)
 {
     if (!handle)
         return;
@@ -894,8 +894,11 @@ void Connection::close(DbError *problem)
     // SQLite's own close checkpoints only a file it takes as unmoved, and
     // keeps quiet about a checkpoint that fails: each file is left here.
     for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
-        if (i != 1)
-            leaveFile(schema, true, problem);
+        if (i == 1)
+            continue;
+        const QString log = leaveFile(schema, true, problem);
+        if (kept && !log.isEmpty())
+            kept->append(log);
     }
     sqlite3_close_v2(handle);
     handle = nullptr;
@@ -947,7 +950,7 @@ QString Connection::leaveFile(const char *schema, bool closing, DbError *problem
     const FileId atPath = fileIdOf(file);
     const bool newFileReadsIt = atPath.exists && engineState().openFileIds.contains(idKey(atPath)) &&
                                 fileIdOf(walAtPath) == opened->logs[kWal];
-    const bool shared = newFileReadsIt || logIndexUsedElsewhere(file, opened->logs[kShm]);
+    const bool shared = newFileReadsIt || logIndexUsedElsewhere(opened->logs[kShm]);
     const int rc = shared ? SQLITE_BUSY
                           : sqlite3_wal_checkpoint_v2(handle, schema, SQLITE_CHECKPOINT_TRUNCATE, &log, &written);
     if (rc == SQLITE_OK && log == written) {
@@ -1171,10 +1174,10 @@ public:
         return !sqlite3_db_filename(h, name.constData());
     }
     // close(), telling what leaving the files went wrong.
-    DbError closeTelling()
+    DbError closeTelling(QStringList *kept)
     {
         DbError problem;
-        m_conn->close(&problem);
+        m_conn->close(&problem, kept);
         detach();
         return problem;
     }
@@ -1634,7 +1637,8 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     }
     // An empty file is no database: opening it would make it one.
     if (!request.create && info.size() == 0) {
-        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path), kSource);
+        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(path),
+                   kSource);
         return nullptr;
     }
     const bool exclusive = request.options != 0;
@@ -1800,14 +1804,14 @@ bool detachDatabaseFile(Database &database, const QString &schema)
     return database.execute(QStringLiteral("DETACH DATABASE %1").arg(quoteSqliteName(schema)), dbSQLPassThrough);
 }
 
-bool closeDatabase(Database &database, QString *why)
+bool closeDatabase(Database &database, QString *why, QStringList *logsKept)
 {
     auto *sqlite = dynamic_cast<SqliteDatabase *>(&database);
     if (!sqlite) {
         database.close();
         return true;
     }
-    const DbError problem = sqlite->closeTelling();
+    const DbError problem = sqlite->closeTelling(logsKept);
     if (problem.number != 0 && why)
         *why = problem.description.trimmed();
     return problem.number == 0;

@@ -85,8 +85,9 @@ QString movedDatabaseFile(Database &database);
 QStringList leaveMovedDatabaseFiles(Database &database);
 // Closes `database` as Database::close does. False when leaving a file went
 // wrong: its log could not be moved into it (a full disk), or a file gone
-// from its path kept its log at the path; `why` tells which.
-bool closeDatabase(Database &database, QString *why = nullptr);
+// from its path kept its log at the path; `why` tells which, and `logsKept`
+// gets each log kept aside under a name of its own that holds frames.
+bool closeDatabase(Database &database, QString *why = nullptr, QStringList *logsKept = nullptr);
 // Detaches the database file attached as `schema`, leaving it as a close
 // does. False when it is still attached; errors go to the database's list.
 bool detachDatabaseFile(Database &database, const QString &schema);

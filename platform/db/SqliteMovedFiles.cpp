@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/db/EngineState.h"
@@ -19,17 +19,10 @@ namespace db {
 
 namespace {
 
-constexpr long kOverlayMagic = 0x794c7630;
 // Logs kept aside are named <file>-wal.kept-<time>-<process>[-n].
 constexpr char kKeptMark[] = ".kept-";
 // The write-ahead log's header; frames follow it.
 constexpr qint64 kWalHeaderBytes = 32;
-
-bool onOverlay(const QByteArray &path)
-{
-    struct statfs fs = {};
-    return ::statfs(path.constData(), &fs) == 0 && long(fs.f_type) == kOverlayMagic;
-}
 
 // The folder of `file` and its own name.
 QPair<QByteArray, QByteArray> splitPath(const QByteArray &file)
@@ -141,7 +134,38 @@ void forgetOpenFile(const FileId &id)
         ids.remove(idKey(id));
 }
 
-bool logIndexUsedElsewhere(const QByteArray &file, const FileId &index)
+namespace {
+
+// One lock of the kernel's table: its process and the file as the kernel
+// names it ("major:minor:inode", the device numbers in hex), with the range.
+struct LockLine {
+    QByteArray process;
+    QByteArray file;
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
+// The granted locks of the table (a waiting one has "->" after its number).
+QList<LockLine> readLockTable(FILE *table)
+{
+    QList<LockLine> locks;
+    char *line = nullptr;
+    size_t size = 0;
+    while (::getline(&line, &size, table) > 0) {
+        // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"
+        const QList<QByteArray> f = QByteArray(line).simplified().split(' ');
+        if (f.size() < 8 || f[1] == "->")
+            continue;
+        const qint64 end = f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
+        locks.append({f[4], f[5], f[6].toLongLong(), end});
+    }
+    std::free(line);
+    return locks;
+}
+
+}  // namespace
+
+bool logIndexUsedElsewhere(const FileId &index)
 {
     if (!index.exists)
         return false;
@@ -149,32 +173,25 @@ bool logIndexUsedElsewhere(const QByteArray &file, const FileId &index)
     FILE *table = std::fopen(other.isEmpty() ? "/proc/locks" : QFile::encodeName(other).constData(), "re");
     if (!table)
         return true;
-    const bool inodeOnly = onOverlay(splitPath(file).first);
-    // The table gives "major:minor:inode", the numbers of the device in hex.
-    char device[64];
-    std::snprintf(device, sizeof device, "%02x:%02x:", major(index.device), minor(index.device));
-    const QByteArray whole = device + QByteArray::number(quint64(index.inode));
+    const QList<LockLine> locks = readLockTable(table);
+    std::fclose(table);
+    // The kernel may name a file by another device than stat gives (a
+    // btrfs subvolume, an overlay): the names it gives our own locks on an
+    // index of that inode are the ones to look for. Without one, the inode
+    // alone decides, on the safe side.
     const QByteArray inode = ':' + QByteArray::number(quint64(index.inode));
     const QByteArray self = QByteArray::number(qint64(::getpid()));
-    bool used = false;
-    char *line = nullptr;
-    size_t size = 0;
-    while (!used && ::getline(&line, &size, table) > 0) {
-        // "1: POSIX  ADVISORY  READ 4711 08:01:1234 128 128"; a waiting lock
-        // has "->" after its number.
-        const QList<QByteArray> f = QByteArray(line).simplified().split(' ');
-        if (f.size() < 8 || f[1] == "->" || f[4] == self)
+    QSet<QByteArray> ours;
+    for (const LockLine &l : locks)
+        if (l.process == self && l.file.endsWith(inode))
+            ours.insert(l.file);
+    for (const LockLine &l : locks) {
+        if (l.process == self || !(ours.isEmpty() ? l.file.endsWith(inode) : ours.contains(l.file)))
             continue;
-        const QByteArray &id = f[5];
-        if (inodeOnly ? !id.endsWith(inode) : id != whole)
-            continue;
-        const qint64 start = f[6].toLongLong();
-        const qint64 end = f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
-        used = start <= kShmDeadManSwitch && kShmDeadManSwitch <= end;
+        if (l.start <= kShmDeadManSwitch && kShmDeadManSwitch <= l.end)
+            return true;
     }
-    std::free(line);
-    std::fclose(table);
-    return used;
+    return false;
 }
 
 namespace {

@@ -62,13 +62,15 @@ struct OpenLogs {
 };
 
 // Whether another process holds the "dead man switch" of the log index
-// `index` of the database file `file` (a lock every connection that uses the log keeps while it is
-// open). Read from the kernel's lock table, since closing a descriptor of
+// known by `index` (a lock every connection that uses the log keeps while it
+// is open). Read from the kernel's lock table, since closing a descriptor of
 // our own on the index would drop the locks SQLite holds on it in this
-// process. Locks are matched by device and inode; on an overlay file system,
-// whose files show another device than their locks do, by inode alone.
-// A table that can't be read counts as in use.
-bool logIndexUsedElsewhere(const QByteArray &file, const FileId &index);
+// process. The kernel names a file by the device of its file system, which
+// is not always the one stat gives (a btrfs subvolume, an overlay): another
+// process's lock counts when the table names its file as it names this
+// process's own lock on an index of that inode, and by the inode alone when
+// this process holds none there. A table that can't be read counts as in use.
+bool logIndexUsedElsewhere(const FileId &index);
 
 // Where the log `suffix` of `file`, known by `id`, is now: at its path, or
 // kept aside in the same folder under a name keptLogName gave it (by this

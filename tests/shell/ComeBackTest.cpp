@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/db/Engine.h"
@@ -149,6 +151,57 @@ TEST_P(ComeBack, TakesBackOnlyTheFileItClosed)
         EXPECT_FALSE(QFileInfo::exists(dataFile()));
 }
 
+// The data file moved away while its log is used by another workstation (as
+// the kernel's lock table tells): the close of each of these routines keeps
+// the log aside under a name of its own, and the message of the file gone
+// names that log, not "none".
+class ComeBackKeptLog : public ComeBack {};
+
+TEST_P(ComeBackKeptLog, TheMessageNamesTheLogTheCloseKeptAside)
+{
+    const Work &work = works[std::get<1>(GetParam())];
+    SCOPED_TRACE(work.name);
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_KLINIKDATEN SET KL_ORT = '%1'").arg(SavedPlace), 0,
+                                 false, true));
+    struct stat shm = {};
+    ASSERT_EQ(::stat(QFile::encodeName(dataFile() + QStringLiteral("-shm")).constData(), &shm), 0);
+    const QString table = path("locks");
+    {
+        QFile locks(table);
+        ASSERT_TRUE(locks.open(QIODevice::WriteOnly));
+        locks.write(QStringLiteral("1: POSIX  ADVISORY  READ %1 %2:%3:%4 128 128\n")
+                        .arg(qint64(::getpid()) + 1)
+                        .arg(major(shm.st_dev), 2, 16, QLatin1Char('0'))
+                        .arg(minor(shm.st_dev), 2, 16, QLatin1Char('0'))
+                        .arg(quint64(shm.st_ino))
+                        .toLatin1());
+    }
+    db::setLockTablePath(table);
+    const QString aside = path("Meravo50-alt.mdb");
+    ASSERT_EQ(std::rename(QFile::encodeName(dataFile()).constData(), QFile::encodeName(aside).constData()), 0);
+
+    work.run();
+    db::setLockTablePath(QString());
+
+    const QStringList keptLogs = QDir(dbFolder()).entryList({QStringLiteral("Meravo50.mdb-wal.kept-*")}, QDir::Files);
+    ASSERT_EQ(keptLogs.size(), 1) << keptLogs.join(QLatin1Char(' ')).toStdString();
+    const QStringList shown = shownTexts();
+    const QString absolute = QFileInfo(dataFile()).absoluteFilePath();
+    EXPECT_FALSE(shown.contains(LanguageBas::GetMsgTextVar(2384, absolute, QStringLiteral("–"))))
+        << shown.join(QLatin1Char('|')).toStdString();
+    const QString told = LanguageBas::GetMsgTextVar(2384, absolute, QStringLiteral("\x01"));
+    const QString before = told.section(QLatin1Char('\x01'), 0, 0);
+    const QString after = told.section(QLatin1Char('\x01'), 1);
+    const auto namesKeptLog = [&](const QString &text) {
+        return text.startsWith(before) && text.endsWith(after) &&
+               text.mid(before.size(), text.size() - before.size() - after.size()).endsWith(keptLogs.first());
+    };
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), namesKeptLog)) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);
+    DBTOOLS::CloseDB();
+}
+
 // A path that cannot be looked up for a while (a folder that cannot be
 // searched, a share that does not answer) is no file gone: the reopen fails
 // with the reason, the program runs on, and once the folder is back the
@@ -209,6 +262,12 @@ TEST_F(ComeBackWhileTheLookupFails, TheReopenFailsWithItsReasonAndTheProgramRuns
         ASSERT_TRUE(MeravoBAS::ReopenCurrent());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Work, ComeBackKeptLog,
+                         ::testing::Combine(::testing::Values(0), ::testing::Range(0, int(std::size(works)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return std::string(works[std::get<1>(info.param)].tag);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(WaysAndWork, ComeBack,
                          ::testing::Combine(::testing::Range(0, int(std::size(ways))),

@@ -874,6 +874,10 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
             EXPECT_TRUE(file.contains(QLatin1String(".unfinished"))) << file.toStdString();
             EXPECT_TRUE(left.contains(QLatin1Char('/') + file)) << file.toStdString();
         }
+        // A copy stopped while being filled, as the run left it, holds its
+        // source's bytes: its content proves it the run's.
+        if ((c.stage == InstallStage::CopyWritten || c.stage == InstallStage::CopyModeSet) && !c.after)
+            EXPECT_TRUE(unproven.isEmpty()) << unproven.join(QLatin1Char(' ')).toStdString();
         // What the user changed since the stop, with the folders that hold
         // it: the way out keeps all of it.
         QMap<QString, QString> expected = first;
@@ -961,6 +965,17 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
         if (!c.server && theirs.isEmpty()) {
             EXPECT_EQ(shell::Install(options(c.demo), &error), shell::InstallResult::Made) << error.toStdString();
             DBTOOLS::CloseDB();
+        }
+        // A run again names each file kept under the run's own name, to be
+        // removed once checked.
+        if (!unproven.isEmpty()) {
+            const QString again = install({c.name, false, c.demo, InstallStage::Files}, {});
+            DBTOOLS::CloseDB();
+            EXPECT_TRUE(again.startsWith(failed)) << again.toStdString();
+            for (const QString &file : unproven)
+                EXPECT_TRUE(again.contains(installation() + QLatin1Char('/') + file)) << again.toStdString();
+            EXPECT_TRUE(again.contains(QLatin1String("once checked it may be removed"))) << again.toStdString();
+            EXPECT_EQ(listing(installation()), expected);
         }
     }
 }

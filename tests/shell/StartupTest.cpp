@@ -25,6 +25,7 @@
 #include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FileSystemKindSeam.h"
+#include "tests/support/Unwritable.h"
 
 namespace {
 
@@ -429,15 +430,6 @@ TEST_F(StartupTest, TheDataDatabaseFallsBackToTheStartDatabase)
     const Case cases[] = {
         {"missing file", "Fehlt.mdb", nullptr, false, "Meravo.mdb"},
         {"name outside folder 1", "../inst/db/Meravo.mdb", nullptr, false, "Meravo.mdb"},
-        {"not a database",
-         "Kaputt.mdb",
-         [](const QString &file) {
-             QFile f(file);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray(2048, 'x'));
-         },
-         true,
-         "Meravo.mdb"},
         {"no clinic table",
          "Fremd.mdb",
          [](const QString &file) {
@@ -471,7 +463,9 @@ TEST_F(StartupTest, TheDataDatabaseFallsBackToTheStartDatabase)
 // A data database that is there but does not open at the log-in is the
 // workstation's data all the same: the box names it and the reason, the INI
 // file keeps it, and the program ends without the start database as data,
-// or opens it when it is tried again once it can be opened.
+// or opens it when it is tried again once it can be opened. So is one that
+// is damaged or empty (a copy just begun), and one that this user can read
+// but not write, which no save could go into.
 TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
 {
     // Answers each box through `answer` and keeps its text and style.
@@ -484,30 +478,82 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
             return answer();
         }
     };
+    const QString data = dbFolder() + QStringLiteral("Daten.mdb");
+    const QString elsewhere = path("anderswo");
+    using Step = std::function<void()>;
     struct Case {
         const char *name;
         const char *fileSystem;  // the kind of every path
         bool held;               // another workstation has the file open
-        bool loop;               // the file's path is a link to itself, which no lookup resolves
-        bool retryOnceLetGo;     // the user tries again once the other workstation let it go
+        Step spoil;              // what keeps the file from opening, if anything else
+        bool retry;              // the user tries again once it is put right
+        Step putRight;           // besides the other workstation letting go
         QString reason;          // of the refused open; "" for the file's own name
     };
-    const QString data = dbFolder() + QStringLiteral("Daten.mdb");
+    const auto writeHead = [data](const QByteArray &bytes) {
+        return [data, bytes] {
+            QFile f(data);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        };
+    };
+    const auto emptied = [data] {
+        QFile f(data);
+        ASSERT_TRUE(f.resize(0));
+    };
+    const auto goodAgain = [this, data] {
+        ASSERT_TRUE(QFile::remove(data));
+        ASSERT_TRUE(QFile::copy(startDb(), data));
+    };
+    // This user may not write the file, or the folder that it really is in
+    // (a link in folder 1 leads there). Where that cannot be set up the
+    // file stays writable and the case is passed over.
+    const auto unwritable = [data](bool on) { testsupport::setUnwritable(data, on); };
+    const auto unwritableFolder = [data, elsewhere] {
+        QDir().mkpath(elsewhere);
+        ASSERT_TRUE(QFile::rename(data, elsewhere + QStringLiteral("/Daten.mdb")));
+        ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/Daten.mdb"), data));
+        testsupport::setUnwritable(elsewhere, true);
+    };
+    const QString reason = QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES));
     const Case cases[] = {
-        {"held by another workstation on a share", "network", true, false, false, db::walOnShareRefusal(data)},
-        {"a lookup that fails", "local", false, true, false, QString::fromLocal8Bit(std::strerror(ELOOP))},
-        {"tried again once let go", "network", true, false, true, QString()},
+        {"held by another workstation on a share", "network", true, {}, false, {}, db::walOnShareRefusal(data)},
+        {"a lookup that fails", "local", false,
+         [data] {
+             ASSERT_TRUE(QFile::remove(data));
+             ASSERT_TRUE(QFile::link(data, data));
+         },
+         false, {}, QString::fromLocal8Bit(std::strerror(ELOOP))},
+        {"tried again once let go", "network", true, {}, true, {}, QString()},
+        {"its header damaged", "local", false, writeHead(QByteArray(16, 'x')), false, {},
+         QStringLiteral("Unrecognized database format")},
+        {"empty", "local", false, emptied, false, {}, QStringLiteral("the file is empty")},
+        {"empty, tried again once the good file is back", "local", false, emptied, true, goodAgain, QString()},
+        {"readable but not writable", "local", false, [&] { unwritable(true); }, false, {},
+         QStringLiteral("the file can be read but not written: ") + reason},
+        {"readable but not writable, tried again once writable", "local", false, [&] { unwritable(true); }, true,
+         [&] { unwritable(false); }, QString()},
+        {"in a folder that cannot be written", "local", false, unwritableFolder, false, {},
+         QStringLiteral("anderswo cannot be written")},
     };
     install();
     const int busyTimeout = db::sqliteBusyTimeout();
     db::setSqliteBusyTimeout(200);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::setUnwritable(data, false);
+        testsupport::setUnwritable(elsewhere, false);
         QFile::remove(data);
+        QDir(elsewhere).removeRecursively();
         ASSERT_TRUE(QFile::copy(startDb(), data));
-        if (c.loop) {
-            ASSERT_TRUE(QFile::remove(data));
-            ASSERT_TRUE(QFile::link(data, data));
+        if (c.spoil)
+            c.spoil();
+        if (QString(c.name).contains(QLatin1String("writ")) && QFileInfo(data).isWritable() &&
+            QFileInfo(QFileInfo(data).canonicalPath()).isWritable()) {
+            // Root is stopped only by the immutable flag, which not every
+            // file system keeps.
+            std::fprintf(stderr, "passed over: %s (no immutable flag here)\n", c.name);
+            continue;
         }
         setIni("Datenbank", "Aktuelle", QStringLiteral("Daten.mdb"));
         const QByteArray iniBefore = [this] {
@@ -522,9 +568,12 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         }
         Answering boxes;
         boxes.answer = [&] {
-            if (!c.retryOnceLetGo)
+            if (!c.retry)
                 return ui::AnswerCancel;
-            holder->release();
+            if (holder)
+                holder->release();
+            if (c.putRight)
+                c.putRight();
             return ui::AnswerRetry;
         };
         ui::MessageService::install(&boxes);
@@ -541,12 +590,13 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
             << boxes.shown.first().first.toStdString();
         EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
         EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Daten.mdb"));
-        if (c.retryOnceLetGo) {
+        if (c.retry) {
             EXPECT_TRUE(ran);
             EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Daten.mdb"));
             EXPECT_EQ(window.statusPanel(4), QStringLiteral("Daten.mdb"));
             ASSERT_TRUE(DBTOOLS::IsConnected());
             EXPECT_EQ(QFileInfo(DBTOOLS::CurrentDB()->name()).fileName(), QStringLiteral("Daten.mdb"));
+            DBTOOLS::CloseDB();
             continue;
         }
         // Ended, with no database open that a save could go into, and the
@@ -560,6 +610,8 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         EXPECT_EQ(ini.readAll(), iniBefore);
     }
+    testsupport::setUnwritable(data, false);
+    testsupport::setUnwritable(elsewhere, false);
     db::setSqliteBusyTimeout(busyTimeout);
 }
 

@@ -455,15 +455,28 @@ TEST_F(FileGone, ALinkUnderAKeptLogsNameIsNoLogOfTheConnection)
     EXPECT_EQ(rowsOf(renamed), QList<int>{1});
 }
 
-TEST_F(FileGone, AnotherProcessUsesTheLogOnlyWhenItLocksTheSameDeviceAndInode)
+// Whether another process uses the old file's log is read from the kernel's
+// lock table, where a file is named by the device the kernel gives it: on
+// btrfs that of the file system (00:29), not the subvolume's that stat gives.
+// Another process's lock counts when it names the index as this process's
+// own lock does; with no lock of this process there, its inode alone counts.
+TEST_F(FileGone, AnotherProcessUsesTheLogWhenItLocksTheIndexTheKernelNamesForOurs)
 {
+    enum class Dev { None, Stat, StatNext, Kernel };  // no line, stat's device, another one, the kernel's own
     struct Case {
         const char *name;
-        bool sameDevice;
+        Dev own;    // where the table has this process's lock on the index
+        Dev other;  // where it has another process's lock
         bool keptAside;
     };
-    for (const Case &c : {Case{"the same inode number on another device", false, false},
-                          Case{"the log's own index", true, true}}) {
+    const Case cases[] = {
+        {"the same inode number on another device", Dev::Stat, Dev::StatNext, false},
+        {"the log's own index", Dev::Stat, Dev::Stat, true},
+        {"named by the file system's device, as btrfs does", Dev::Kernel, Dev::Kernel, true},
+        {"named by the file system's device, another lock at stat's device", Dev::Kernel, Dev::Stat, false},
+        {"no lock of this process in the table: the inode alone", Dev::None, Dev::StatNext, true},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
@@ -475,19 +488,30 @@ TEST_F(FileGone, AnotherProcessUsesTheLogOnlyWhenItLocksTheSameDeviceAndInode)
         exec(*d, QStringLiteral("CREATE TABLE T (A INTEGER)"));
         exec(*d, QStringLiteral("INSERT INTO T (A) VALUES (1)"));
 
-        // The kernel's table as it would read with the lock of a process
-        // that is not this one on the dead-man switch of such an index.
+        // The kernel's table as it would read with the locks on the
+        // dead-man switch of such an index.
         struct stat shm = {};
         ASSERT_EQ(::stat(QFile::encodeName(file + QStringLiteral("-shm")).constData(), &shm), 0);
-        const unsigned deviceMajor = c.sameDevice ? major(shm.st_dev) : major(shm.st_dev) + 1;
+        const auto named = [&shm](Dev at) {
+            const unsigned maj = at == Dev::StatNext ? major(shm.st_dev) + 1 : at == Dev::Kernel ? 0 : major(shm.st_dev);
+            const unsigned min = at == Dev::Kernel ? minor(shm.st_dev) + 0x29 : minor(shm.st_dev);
+            return QStringLiteral("%1:%2:%3")
+                .arg(maj, 2, 16, QLatin1Char('0'))
+                .arg(min, 2, 16, QLatin1Char('0'))
+                .arg(quint64(shm.st_ino));
+        };
+        ASSERT_NE(named(Dev::Kernel), named(Dev::Stat));
         const QString table = folder.filePath(QStringLiteral("locks"));
         QFile locks(table);
         ASSERT_TRUE(locks.open(QIODevice::WriteOnly));
-        locks.write(QStringLiteral("1: POSIX  ADVISORY  READ %1 %2:%3:%4 128 128\n")
+        if (c.own != Dev::None)
+            locks.write(QStringLiteral("1: POSIX  ADVISORY  READ %1 %2 128 128\n")
+                            .arg(qint64(::getpid()))
+                            .arg(named(c.own))
+                            .toLatin1());
+        locks.write(QStringLiteral("2: POSIX  ADVISORY  READ %1 %2 128 128\n")
                         .arg(qint64(::getpid()) + 1)
-                        .arg(deviceMajor, 2, 16, QLatin1Char('0'))
-                        .arg(minor(shm.st_dev), 2, 16, QLatin1Char('0'))
-                        .arg(quint64(shm.st_ino))
+                        .arg(named(c.other))
                         .toLatin1());
         locks.close();
         db::setLockTablePath(table);
