@@ -12,7 +12,8 @@
 # a row that is only in its log; while it runs again, one keeps the file to
 # itself. After the restore and after a take-over of an older installation,
 # a second user of the group saves (as root only: it needs a user id of its
-# own).
+# own). As root with bindfs and /dev/fuse, each share is a FUSE mount of a
+# folder beside it, a network file system to the program, as a real share is.
 set -euo pipefail
 PROGRAMS="$(cd "$1" && pwd -P)"
 HOLDER="$2"
@@ -32,8 +33,11 @@ let_go() {
   [ -z "$holder_pid" ] || { exec 9>&-; wait "$holder_pid" 2>/dev/null || true; }
   holder_pid=""
 }
+mounts=()
 cleanup() {
   let_go
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -48,9 +52,21 @@ block_of() {
   printf '%s\n' "$file"
 }
 
+# The folder `share` names: a FUSE mount where it can be, else a plain folder.
+make_share() {
+  mkdir -p "$share" "$share.disk"
+  if [ "$(id -u)" -eq 0 ] && command -v bindfs >/dev/null && [ -c /dev/fuse ] &&
+    bindfs "$share.disk" "$share" 2>"$WORK/bindfs.err"; then
+    mounts+=("$share")
+    echo "the share $share is a FUSE mount"
+  else
+    echo "the share $share is a local folder (no FUSE mount: $(cat "$WORK/bindfs.err" 2>/dev/null))"
+  fi
+}
+
 # The site's values: the share, and a group other than the files' own.
 share="$WORK/share"
-mkdir -p "$share"
+make_share
 group="$(getent group | cut -d: -f1 | grep -vxF "$(id -gn)" | head -n 1)"
 [ -n "$group" ] && [ "$(id -u)" -eq 0 ] || group="$(id -gn)"
 settings() { SETTINGS="share='$share' group='$group' older='Meravo50.mdb'"; }
@@ -210,7 +226,7 @@ printf '[Directory]\n' >"$WORK/taker/.config/Meravo50.ini"
 printf '[Directory]\nDataBase=%s/\n' "$WORK/older/db" >"$WORK/taker/.config/Meravo40.ini"
 
 share="$WORK/share-take-over"
-mkdir -p "$share"
+make_share
 settings
 db="$share/meravo/db"
 as_user taker "$(block_of take-over-folder)" || { cat "$WORK/out" >&2; fail "the take-over's folder block"; }
