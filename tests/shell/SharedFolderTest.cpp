@@ -76,15 +76,26 @@ protected:
         testsupport::resetServices();
         whenLoginDialog([](Login &login) { typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta")); });
         ASSERT_TRUE(runMain()) << shownTexts().join(QLatin1Char('|')).toStdString();
-        const QString code = QStringLiteral("W%1").arg(round);
-        EXPECT_TRUE(DBTOOLS::ExecSQL(
-            QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP) VALUES ('%1', 'Station %1', 1)")
-                .arg(code)));
+        // Ten areas, each its own save; then every one is read back.
+        for (int i = 0; i < 10; ++i) {
+            const QString code = QStringLiteral("W%1-%2").arg(round).arg(i);
+            EXPECT_TRUE(DBTOOLS::ExecSQL(
+                QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP) VALUES ('%1', 'Station %1', 1)")
+                    .arg(code)));
+        }
         DBTOOLS::RecordsetPtr rs;
         ASSERT_TRUE(DBTOOLS::OpenRS(
-            rs, QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = '%1'").arg(code), db::dbOpenSnapshot));
-        ASSERT_TRUE(rs && !rs->eof());
-        EXPECT_EQ(rs->value(0).toString(), QStringLiteral("Station ") + code);
+            rs,
+            QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE LIKE 'W%1-*' ORDER BY BA_CODE").arg(round),
+            db::dbOpenSnapshot));
+        ASSERT_TRUE(rs);
+        QStringList names;
+        for (; !rs->eof(); rs->moveNext())
+            names << rs->value(0).toString();
+        QStringList expected;
+        for (int i = 0; i < 10; ++i)
+            expected << QStringLiteral("Station W%1-%2").arg(round).arg(i);
+        EXPECT_EQ(names, expected);
         rs.reset();
         EXPECT_EQ(shownTexts(), QStringList());
         const QString copy = path(QStringLiteral("backup%1.mdb").arg(round));
