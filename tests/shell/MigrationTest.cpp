@@ -23,6 +23,18 @@ namespace {
 
 class MigrationTest : public MainShellFixture {
 protected:
+    // Empty folders and no older INI files, for the next case of a table.
+    void startOver()
+    {
+        for (const char *folder : {"db", "alt", "pfad"}) {
+            QDir(path(QLatin1String(folder))).removeRecursively();
+            QDir().mkpath(path(QLatin1String(folder)));
+        }
+        QFile::remove(path("config/Meravo50.ini"));
+        QFile::remove(path("config/Meravo40.ini"));
+        win::PrivateProfile::clearCache();
+    }
+
     void SetUp() override
     {
         MainShellFixture::SetUp();
@@ -168,13 +180,7 @@ TEST_F(MigrationTest, OldDatabasesAreTakenOverWithoutOverwritingAny)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char *folder : {"db", "alt", "pfad"}) {
-            QDir(path(QLatin1String(folder))).removeRecursively();
-            QDir().mkpath(path(QLatin1String(folder)));
-        }
-        QFile::remove(path("config/Meravo50.ini"));
-        QFile::remove(path("config/Meravo40.ini"));
-        win::PrivateProfile::clearCache();
+        startOver();
         c.setUp();
         testsupport::resetServices();
         EXPECT_TRUE(DataInitialize::EnsureStartDatabase());
@@ -295,13 +301,7 @@ TEST_F(MigrationTest, TakenOverDatabasesInASharedFolderAreWritableByTheGroup)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char *folder : {"db", "alt", "pfad"}) {
-            QDir(path(QLatin1String(folder))).removeRecursively();
-            QDir().mkpath(path(QLatin1String(folder)));
-        }
-        QFile::remove(path("config/Meravo50.ini"));
-        QFile::remove(path("config/Meravo40.ini"));
-        win::PrivateProfile::clearCache();
+        startOver();
         c.setUp();
         testsupport::SharedGroupFolder umask(path("db"));
         if (!c.shared)
