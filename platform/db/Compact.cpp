@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
@@ -19,6 +23,37 @@ namespace db {
 namespace {
 
 const QString kSource = QStringLiteral("CompactDatabase");
+
+// The open sign's byte: far beyond SQLite's lock bytes (from the pending
+// byte at 1 GiB) and still within 31 bits, which every file system's lock
+// protocol carries. Pages there exist only in files past 2 GiB, so the
+// mandatory byte-range locks of an SMB server never meet a page read.
+constexpr off_t kOpenSignByte = 0x7FFFFF00;
+constexpr off_t kOpenSignBytes = 1;
+
+struct OpenSign {
+    int descriptor = -1;
+    int holders = 0;
+};
+
+// Never destroyed: connections still close while the program ends.
+QMutex &signMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+// This process's signs by the file's device and inode.
+QHash<QString, OpenSign> &openSigns()
+{
+    static auto *signs = new QHash<QString, OpenSign>;
+    return *signs;
+}
+
+QString signKey(const struct stat &st)
+{
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -59,13 +94,13 @@ public:
         if (!QFileInfo::exists(path))
             return Held;
         State state = Held;
-        m_database = lock(path, kPendingByte, kDatabaseLockBytes, state);
+        m_database = lock(path, kPendingByte, kDatabaseLockBytes, state, true);
         if (m_database < 0)
             return state;
         // An index file that is missing has no users; it is never made here.
         const QString shm = path + QStringLiteral("-shm");
         if (QFileInfo::exists(shm)) {
-            m_shm = lock(shm, kShmLockFirst, kShmLockBytes, state);
+            m_shm = lock(shm, kShmLockFirst, kShmLockBytes, state, false);
             if (m_shm < 0)
                 release();
         }
@@ -82,22 +117,26 @@ public:
     }
 
 private:
-    // The descriptor that holds the range, or -1 with the reason in `state`.
-    static int lock(const QString &file, off_t start, off_t length, State &state)
+    // The descriptor that holds the range (and the open sign, when
+    // `withSign`), or -1 with the reason in `state`.
+    static int lock(const QString &file, off_t start, off_t length, State &state, bool withSign)
     {
-        struct flock range = {};
-        range.l_type = F_WRLCK;
-        range.l_whence = SEEK_SET;
-        range.l_start = start;
-        range.l_len = length;
+        std::vector<struct flock> ranges{writeLock(start, length)};
+        // A program that waits for its person holds none of SQLite's locks,
+        // only the sign.
+        if (withSign)
+            ranges.insert(ranges.begin(), writeLock(kOpenSignByte, kOpenSignBytes));
         const QByteArray name = QFile::encodeName(file);
         int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
         if (fd >= 0) {
-            if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
-                return fd;
-            state = errno == EAGAIN || errno == EACCES ? InUse : NotLockable;
-            ::close(fd);
-            return -1;
+            for (struct flock &range : ranges) {
+                if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+                    state = errno == EAGAIN || errno == EACCES ? InUse : NotLockable;
+                    ::close(fd);
+                    return -1;
+                }
+            }
+            return fd;
         }
         // Only a file open for writing can be held: a connection could open
         // any other one between this check and the rename. Whether one has
@@ -105,11 +144,23 @@ private:
         state = NotLockable;
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
-            if (::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK)
-                state = InUse;
+            for (struct flock &range : ranges) {
+                if (::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK)
+                    state = InUse;
+            }
             ::close(fd);
         }
         return -1;
+    }
+
+    static struct flock writeLock(off_t start, off_t length)
+    {
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = length;
+        return range;
     }
 
     int m_database = -1;
@@ -137,6 +188,48 @@ bool holdTarget(ExclusiveHold &hold, const QString &target, ErrorList &errors)
 }
 
 }  // namespace
+
+QString holdOpenSign(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
+        return QString();
+    const QString key = signKey(st);
+    QMutexLocker locked(&signMutex());
+    OpenSign &sign = openSigns()[key];
+    if (sign.holders++ > 0)
+        return key;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return key;
+    struct flock range = {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kOpenSignByte;
+    range.l_len = kOpenSignBytes;
+    // A replacement holds the byte alone only while it renames; a file
+    // system without such locks goes without the sign.
+    for (int tries = 0; ::fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES) &&
+                        tries < 200;
+         ++tries)
+        ::usleep(5000);
+    sign.descriptor = fd;
+    return key;
+}
+
+void releaseOpenSign(const QString &token)
+{
+    if (token.isEmpty())
+        return;
+    QMutexLocker locked(&signMutex());
+    const auto sign = openSigns().find(token);
+    if (sign == openSigns().end() || --sign->holders > 0)
+        return;
+    if (sign->descriptor >= 0)
+        ::close(sign->descriptor);
+    openSigns().erase(sign);
+}
 
 bool isDatabaseFileHeld(const QString &path)
 {

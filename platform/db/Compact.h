@@ -22,9 +22,10 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
 // Replaces the database file `target` by the finished file `replacement`,
 // renamed over it in one step; the target's stale journal files go first.
 // Every replacement of a database file goes through here: the target's
-// exclusive lock is taken first and kept until the rename is done, so a
-// target that any connection holds, of this process or another, is refused
-// with FileInUse and nothing is touched. A target that cannot be opened for
+// exclusive lock and its open sign (see holdOpenSign) are taken first and
+// kept until the rename is done, so a target that any connection has open,
+// of this process or another, working or idle, is refused with FileInUse
+// and nothing is touched. A target that cannot be opened for
 // writing cannot be held either: it is refused with CannotLockFile.
 bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors);
 
@@ -32,5 +33,18 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
 // open (in a transaction or idle). A missing file is held by nobody; a file
 // that cannot be locked is held only when a connection's lock shows.
 bool isDatabaseFileHeld(const QString &path);
+
+// The sign that a program has a database file open: a shared lock on one
+// byte far beyond SQLite's lock bytes, taken on a descriptor of its own as an
+// open-file-description lock, so that neither SQLite's locks nor a close of
+// another descriptor of the file touch it, and the kernel lets it go when
+// the program dies. It blocks no open, read, write or backup; only the
+// replacement above tests it. A connection takes it at its open and gives
+// it back at its close; the connections of one file in this process share
+// one descriptor, closed with the last of them, since closing a descriptor
+// would drop the POSIX locks SQLite holds on the file here. Returns the
+// token to give back (empty when the file cannot be found).
+QString holdOpenSign(const QString &path);
+void releaseOpenSign(const QString &token);
 
 }  // namespace db

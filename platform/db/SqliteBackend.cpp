@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/db/Compact.h"
 #include "platform/db/EngineState.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/FileSystemKind.h"
@@ -348,6 +349,8 @@ public:
     // The file as openFiles() counts it, taken at the open: the count goes
     // down for the same key even when the file has moved since.
     QString key;
+    // This connection's share of the sign that the file is open here.
+    QString openSign;
     bool exclusive;
     bool readOnly;
     sqlite3 *handle = nullptr;
@@ -902,6 +905,8 @@ void Connection::close(DbError *problem, QStringList *kept)
     }
     sqlite3_close_v2(handle);
     handle = nullptr;
+    releaseOpenSign(openSign);
+    openSign.clear();
     for (const OpenLogs &logs : m_logs)
         forgetOpenFile(logs.id);
     m_logs.clear();
@@ -1663,6 +1668,7 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     conn->handle = opened;
     conn->key = fileKey(path);
     ++openFiles()[conn->key];
+    conn->openSign = holdOpenSign(path);
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, engineState().busyTimeout.load());

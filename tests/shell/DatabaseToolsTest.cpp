@@ -2,6 +2,7 @@
 // the rework of the plan-to-area rows.
 
 #include <QDir>
+#include <cstring>
 #include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -515,7 +516,9 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesADatabaseAnotherWorkstationHolds)
          },
          QStringLiteral("Druck-Datenbank erfolgreich erstellt."), QStringLiteral("Daten.mdb")},
     };
-    const char *holders[] = {"write", "read", nullptr};
+    // "idle": the program on the file in rollback mode, as on a share,
+    // waiting for its person with no lock of SQLite's held.
+    const char *holders[] = {"write", "read", "idle", nullptr};
     for (const Caller &caller : callers) {
         for (const char *how : holders) {
             SCOPED_TRACE(std::string(caller.name) + " / " + (how ? how : "no holder"));
@@ -541,8 +544,11 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesADatabaseAnotherWorkstationHolds)
             };
             const QByteArray before = bytes(caller.target);
             const QByteArray walBefore = bytes(caller.target + "-wal");
-            if (how)
+            const bool idle = how && std::strcmp(how, "idle") == 0;
+            if (how && !idle)
                 ASSERT_FALSE(walBefore.isEmpty()) << "the holder's log has content";
+            if (idle)
+                ASSERT_FALSE(QFileInfo::exists(caller.target + "-shm")) << "nothing shows but the sign";
 
             caller.run(how != nullptr);
 

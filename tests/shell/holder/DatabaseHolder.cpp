@@ -2,12 +2,20 @@
 // program does (write-ahead log), commits a row so that the log has content,
 // then either stays inside a write transaction ("write"), stays idle after
 // a read ("read"), or keeps the file to itself after a write ("exclusive"),
-// as a connection in exclusive locking mode does: no other can read it. Prints "held" when it holds the file and lets go when its
-// standard input ends.
+// as a connection in exclusive locking mode does: no other can read it.
+// "idle" is the program's own engine on the file in rollback mode, as on a
+// share, after a save and a read whose recordset is closed: it holds none of
+// SQLite's locks while it waits. Prints "held" when it holds the file and
+// lets go when its standard input ends.
 
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
+
+#include <QString>
+#include <memory>
+
+#include "platform/db/Engine.h"
 
 static int fail(sqlite3 *db, const char *what)
 {
@@ -16,11 +24,35 @@ static int fail(sqlite3 *db, const char *what)
     return 2;
 }
 
+static int holdIdle(const char *file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(db, "rollback mode");
+    sqlite3_close(db);
+    std::unique_ptr<db::Database> d = db::engine().workspace(0)->openDatabase(QString::fromLocal8Bit(file));
+    if (!d || !d->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS holder_rows (n INTEGER)")) ||
+        !d->execute(QStringLiteral("INSERT INTO holder_rows VALUES (4)"))) {
+        std::fprintf(stderr, "database_holder: idle: %s\n", db::engine().errors().description().toLocal8Bit().constData());
+        return 2;
+    }
+    d->openRecordset(QStringLiteral("SELECT count(*) FROM holder_rows"), db::dbOpenSnapshot).reset();
+    std::printf("held\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    d->close();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[2], "idle") == 0)
+        return holdIdle(argv[1]);
     if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "read") != 0 &&
                       std::strcmp(argv[2], "exclusive") != 0)) {
-        std::fprintf(stderr, "usage: database_holder <file> write|read|exclusive\n");
+        std::fprintf(stderr, "usage: database_holder <file> write|read|exclusive|idle\n");
         return 2;
     }
     const bool write = std::strcmp(argv[2], "write") == 0;
