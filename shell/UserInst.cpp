@@ -28,6 +28,20 @@ namespace {
 
 const qint16 UserTable = 54;
 const QString Rights = QStringLiteral("BERECHTIGUNG");
+constexpr int MsgChangedElsewhere = 8010;
+
+QString nameTaken(const QString &name)
+{
+    return QStringLiteral("USR_NAME = ") + DBTOOLS::SQLString(name, false, false, true);
+}
+
+// The rights as the boxes show them, in the setting text `setting`.
+void setRights(QString &setting, bool super, bool layout, bool edit)
+{
+    VBTools::SetProfileValue(setting, Rights, QStringLiteral("SUPERVISOR"), vb::Variant(super ? 1 : 0));
+    VBTools::SetProfileValue(setting, Rights, QStringLiteral("LAYOUT"), vb::Variant(layout ? 1 : 0));
+    VBTools::SetProfileValue(setting, Rights, QStringLiteral("BEARBEITEN"), vb::Variant(edit ? 1 : 0));
+}
 
 int box(const QString &text, int style)
 {
@@ -229,7 +243,10 @@ void UserInst::ShowUser(qint32 recid)
     // Passwords are never shown: empty boxes keep the stored one.
     Passwort[0]->clear();
     Passwort[1]->clear();
-    const vb::Variant setting(DBTOOLS::NoNull(rs->value(u"USR_SETTING")).toString());
+    m_readSetting = DBTOOLS::NoNull(rs->value(u"USR_SETTING")).toString();
+    m_readMenu = DBTOOLS::NoNull(rs->value(u"USR_MENU")).toString();
+    m_readPassword = DBTOOLS::NoNull(rs->value(u"USR_PASSWORD")).toString();
+    const vb::Variant setting(m_readSetting);
     Super->setChecked(VBTools::GetProfileLong(setting, Rights, QStringLiteral("SUPERVISOR")) == 1);
     Layout->setChecked(VBTools::GetProfileLong(setting, Rights, QStringLiteral("LAYOUT")) == 1);
     Bearbeiten->setChecked(VBTools::GetProfileLong(setting, Rights, QStringLiteral("BEARBEITEN")) == 1);
@@ -308,8 +325,8 @@ bool UserInst::checkEntries()
     }
     if (m_newUser) {
         // The same name, without regard to case: "ABCD" may join "ABCDE".
-        const qint32 same = DBTOOLS::CountRecords(
-            UserTable, vb::Variant(QStringLiteral("USR_NAME = ") + DBTOOLS::SQLString(name, false, false, true)), true);
+        // The save asks again inside its transaction.
+        const qint32 same = DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(name)), true);
         if (same != 0) {
             box(QStringLiteral("Ein User mit diesem Namen existiert bereits."), ui::Critical | ui::OkOnly);
             return false;
@@ -322,29 +339,37 @@ bool UserInst::save()
 {
     if (!shell::CheckSupervisorRight())
         return false;
-    QString rights;
-    VBTools::SetProfileValue(rights, Rights, QStringLiteral("SUPERVISOR"), vb::Variant(Super->isChecked() ? 1 : 0));
-    VBTools::SetProfileValue(rights, Rights, QStringLiteral("LAYOUT"), vb::Variant(Layout->isChecked() ? 1 : 0));
-    VBTools::SetProfileValue(rights, Rights, QStringLiteral("BEARBEITEN"),
-                             vb::Variant(Bearbeiten->isChecked() ? 1 : 0));
     if (!checkEntries())
         return false;
     const bool keepPassword = !m_newUser && Passwort[0]->text().isEmpty() && Passwort[1]->text().isEmpty();
     const QString hash = keepPassword ? QString() : Passwords::Hash(Passwort[0]->text());
     if (!keepPassword && hash.isEmpty())
         return false;
+    // Only what the user changed is written, each under the condition that
+    // it is still stored as the form read it: another supervisor's save in
+    // the meantime is kept, not undone.
+    const vb::Variant read(m_readSetting);
+    auto readRight = [&](const char *key) {
+        return VBTools::GetProfileLong(read, Rights, QLatin1String(key)) == 1;
+    };
+    const bool rightsChanged = m_newUser || Super->isChecked() != readRight("SUPERVISOR") ||
+                               Layout->isChecked() != readRight("LAYOUT") ||
+                               Bearbeiten->isChecked() != readRight("BEARBEITEN");
+    const QString menu = QString::fromLatin1(StdUser->isChecked() ? "1" : "0");
+    const bool menuChanged = m_newUser || StdUser->isChecked() != (m_readMenu.trimmed() == QLatin1String("1"));
+    if (!rightsChanged && !menuChanged && keepPassword) {
+        FormShowMode->setValue(0);
+        return true;
+    }
+    QString setting = m_newUser ? QString() : m_readSetting;
+    setRights(setting, Super->isChecked(), Layout->isChecked(), Bearbeiten->isChecked());
 
     const qint16 mode = DBTOOLS::PassThroughMode();
     DBTOOLS::Transaction transaction(mode, false);
     bool ok = transaction.started();
-    if (ok && StdUser->isChecked()) {
-        SQLDefinition clear;
-        clear.SQLRecordMode(mode);
-        clear.SQLUpdate(vb::Variant(UserTable));
-        clear.SQLSet(QStringLiteral("MENU"), vb::Variant(QStringLiteral("0")));
-        clear.SQLWhere(QStringLiteral("USR_MENU = '1'"));
-        ok = DBTOOLS::ExecSQL(clear.SQL(), mode, false, true);
-    }
+    // Another supervisor may have made a user of that name since the check.
+    const bool taken = ok && m_newUser && DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(Namen->text().trimmed())), true) != 0;
+    ok = ok && !taken;
     SQLDefinition q;
     q.SQLRecordMode(mode);
     if (m_newUser) {
@@ -354,25 +379,76 @@ bool UserInst::save()
         q.SQLUpdate(vb::Variant(UserTable));
         q.SQLWhere(QStringLiteral("USR_RECID = %1").arg(m_recid));
     }
-    if (!keepPassword)
+    if (!keepPassword) {
         q.SQLSet(QStringLiteral("PASSWORD"), vb::Variant(hash));
-    q.SQLSet(QStringLiteral("SETTING"), vb::Variant(rights));
-    q.SQLSet(QStringLiteral("MENU"), vb::Variant(QString::fromLatin1(StdUser->isChecked() ? "1" : "0")));
+        if (!m_newUser)
+            q.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("USR_PASSWORD"), m_readPassword));
+    }
+    if (rightsChanged) {
+        q.SQLSet(QStringLiteral("SETTING"), vb::Variant(setting));
+        if (!m_newUser)
+            q.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("USR_SETTING"), m_readSetting));
+    }
+    if (menuChanged) {
+        q.SQLSet(QStringLiteral("MENU"), vb::Variant(menu));
+        if (!m_newUser)
+            q.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("USR_MENU"), m_readMenu));
+    }
     ok = ok && DBTOOLS::ExecSQL(q.SQL(), mode, false, true);
+    const bool changedElsewhere = ok && !m_newUser && DBTOOLS::GetRecordsAffected() == 0;
+    ok = ok && !changedElsewhere;
     const qint32 newRecid = ok && m_newUser ? DBTOOLS::GetLastRecid(0, UserTable, 0, true) : m_recid;
+    // One standard user: the others lose the mark.
+    if (ok && menuChanged && StdUser->isChecked()) {
+        SQLDefinition clear;
+        clear.SQLRecordMode(mode);
+        clear.SQLUpdate(vb::Variant(UserTable));
+        clear.SQLSet(QStringLiteral("MENU"), vb::Variant(QStringLiteral("0")));
+        clear.SQLWhere(QStringLiteral("USR_MENU = '1' AND USR_RECID <> %1").arg(newRecid));
+        ok = DBTOOLS::ExecSQL(clear.SQL(), mode, false, true);
+    }
     ok = ok && transaction.commit();
     if (!ok) {
         transaction.rollback();
+        if (taken) {
+            box(QStringLiteral("Ein User mit diesem Namen existiert bereits."), ui::Critical | ui::OkOnly);
+            return false;
+        }
+        if (changedElsewhere) {
+            showStored();
+            LanguageBas::ShowMsg(MsgChangedElsewhere);
+            return false;
+        }
         box(QStringLiteral("Fehler beim Speichern der Userdaten"), ui::OkOnly);
-    } else {
-        m_recid = newRecid;
-        m_newUser = false;
-        Passwort[0]->clear();
-        Passwort[1]->clear();
-        Namen->setEnabled(false);
+        FormShowMode->setValue(0);
+        return false;
     }
+    m_recid = newRecid;
+    m_newUser = false;
+    Passwort[0]->clear();
+    Passwort[1]->clear();
+    Namen->setEnabled(false);
+    m_readSetting = setting;
+    if (menuChanged)
+        m_readMenu = menu;
+    if (!keepPassword)
+        m_readPassword = hash;
     FormShowMode->setValue(0);
-    return ok;
+    return true;
+}
+
+void UserInst::showStored()
+{
+    const qint32 recid = m_recid;
+    m_recid = 0;
+    ShowUser(recid);
+    if (m_recid == 0) {
+        clearEntries();
+        enableEntries(false);
+        m_newUser = false;
+        FormShowMode->setValue(0);
+        BMDel->setEnabled(false);
+    }
 }
 
 void UserInst::deleteClicked()

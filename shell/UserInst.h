@@ -73,12 +73,21 @@ private:
     void enableEntries(bool on);
     bool supervisorRight();
 
+    // Puts the user as stored into the form after a refused save; a user
+    // deleted meanwhile leaves the form empty.
+    void showStored();
+
     SeekCls m_seek;
     QLabel *m_nameLab = nullptr;
     QLabel *m_passLab = nullptr;
     QLabel *m_confirmLab = nullptr;
     QGroupBox *m_rightsFrame = nullptr;
     qint32 m_recid = 0;
+    // The shown user's columns as read: a save writes only what changed,
+    // and only while they are still stored so.
+    QString m_readSetting;
+    QString m_readMenu;
+    QString m_readPassword;
     bool m_newUser = false;
     bool m_loaded = false;
     bool m_startOpen = false;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/MainWindowService.h"
 #include "framework/UnsavedWork.h"
@@ -17,6 +18,12 @@
 #include "shell/UserForms.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
+
+namespace {
+
+constexpr int MsgChangedElsewhere = 8010;
+
+}  // namespace
 
 UserPass::UserPass(QWidget *owner) : QDialog(owner)
 {
@@ -77,14 +84,7 @@ bool UserPass::loadForm()
     setWindowTitle(LanguageBas::GetText(155));
     m_startOpen = shell::OpenStartForUserForm();
     if (m_startOpen) {
-        // The logged-in user's own row, by its record number.
-        SQLDefinition q;
-        q.SQLRecordMode(DBTOOLS::PassThroughMode());
-        q.SQLSelect(QStringLiteral("*"));
-        q.SQLFrom(vb::Variant(qint16(54)));
-        q.SQLWhere(QStringLiteral("USR_RECID = %1").arg(User::UserDaten().RECID));
-        if (!DBTOOLS::OpenRS(m_row, q.SQL(), db::dbOpenDynaset, q.SQLRecordMode()) || !m_row || m_row->eof()) {
-            m_row.reset();
+        if (!readRow()) {
             LanguageBas::ShowMsg(5520);
             VBTools::WaitCursorOff();
             return false;
@@ -93,6 +93,20 @@ bool UserPass::loadForm()
     FormShowMode->setValue(0);
     VBTools::WaitCursorOff();
     return m_startOpen;
+}
+
+bool UserPass::readRow()
+{
+    // The logged-in user's own row, by its record number.
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLSelect(QStringLiteral("*"));
+    q.SQLFrom(vb::Variant(qint16(54)));
+    q.SQLWhere(QStringLiteral("USR_RECID = %1").arg(User::UserDaten().RECID));
+    if (DBTOOLS::OpenRS(m_row, q.SQL(), db::dbOpenDynaset, q.SQLRecordMode()) && m_row && !m_row->eof())
+        return true;
+    m_row.reset();
+    return false;
 }
 
 void UserPass::SetFormMode()
@@ -164,11 +178,28 @@ bool UserPass::changePassword()
     if (vb::UCase(ConfirmPass->text()) != vb::UCase(NewPass->text()))
         return refuse(6020, OldPass);
     const QString hash = Passwords::Hash(ConfirmPass->text());
-    if (hash.isEmpty() || !DBTOOLS::RSEdit(m_row.get()))
+    if (hash.isEmpty())
         return false;
-    m_row->setValue(u"USR_PASSWORD", vb::Variant(hash));
-    if (!DBTOOLS::RSUpdate(m_row.get()))
+    // Written only while the password is stored as the form checked it, in
+    // the same statement: a change made meanwhile at another workstation is
+    // kept, and a user deleted meanwhile is not taken for saved.
+    SQLDefinition q;
+    q.SQLRecordMode(DBTOOLS::PassThroughMode());
+    q.SQLUpdate(vb::Variant(qint16(54)));
+    q.SQLSet(QStringLiteral("PASSWORD"), vb::Variant(hash));
+    q.SQLWhere(QStringLiteral("USR_RECID = %1").arg(User::UserDaten().RECID));
+    q.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("USR_PASSWORD"), stored));
+    if (!DBTOOLS::ExecSQL(q.SQL(), q.SQLRecordMode(), false, true)) {
+        clearBoxes(OldPass);
+        FormShowMode->setValue(0);
         return false;
+    }
+    if (DBTOOLS::GetRecordsAffected() == 0) {
+        // The next try is checked against the password as stored now.
+        readRow();
+        return refuse(MsgChangedElsewhere, OldPass);
+    }
+    readRow();
     User::UserDaten().Password = hash;
     FormShowMode->setValue(0);
     return true;

@@ -44,6 +44,8 @@ protected:
 
 private:
     bool loadForm();
+    // Reads the logged-in user's row into m_row; false when it is gone.
+    bool readRow();
     void accept() override;
     void acceptClicked();
     // The accept without the close; false when refused or failed.

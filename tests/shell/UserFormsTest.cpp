@@ -4,14 +4,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <cstring>
+#include <future>
 #include <sqlite3.h>
+#include <thread>
 
 #include "platform/db/Engine.h"
 #include "platform/ui/HiddenControls.h"
 #include "shell/Passwords.h"
 #include "shell/UserInst.h"
 #include "shell/UserPass.h"
+#include "util/VBToolsProfile.h"
 
 namespace {
 
@@ -401,6 +406,140 @@ TEST_F(UserFormsTest, UserPassChecksTheOldPasswordAndTheRules)
         settle();
         EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
     }
+}
+
+// The rights text as a Benutzerrechte save writes it.
+QString rightsText(bool super, bool layout, bool edit)
+{
+    QString text;
+    const QString section = QStringLiteral("BERECHTIGUNG");
+    VBTools::SetProfileValue(text, section, QStringLiteral("SUPERVISOR"), vb::Variant(super ? 1 : 0));
+    VBTools::SetProfileValue(text, section, QStringLiteral("LAYOUT"), vb::Variant(layout ? 1 : 0));
+    VBTools::SetProfileValue(text, section, QStringLiteral("BEARBEITEN"), vb::Variant(edit ? 1 : 0));
+    return text;
+}
+
+bool hasRight(const QString &setting, const char *key)
+{
+    return VBTools::GetProfileLong(vb::Variant(setting), QStringLiteral("BERECHTIGUNG"), QLatin1String(key)) == 1;
+}
+
+// Another supervisor's save (another connection) comes between this form's
+// read of PFLEGE1 and its save: a change of the same column is refused with
+// the message and the stored user shown, the other's change kept; a change
+// of another column is saved beside it.
+TEST_F(UserFormsTest, ASaveOverAUserChangedOrDeletedElsewhereIsRefusedAndTheOtherChangeKept)
+{
+    struct Case {
+        const char *name;
+        const char *elsewhere;  // the other workstation's save; %1 = a rights text
+        bool refused;
+    };
+    const Case cases[] = {
+        {"rights changed", "UPDATE MV_USER SET USR_SETTING = '%1' WHERE USR_NAME = 'PFLEGE1'", true},
+        {"user deleted", "DELETE FROM MV_USER WHERE USR_NAME = 'PFLEGE1'", true},
+        {"standard-user mark changed", "UPDATE MV_USER SET USR_MENU = '1' WHERE USR_NAME = 'PFLEGE1'", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        exec(QStringLiteral("DELETE FROM MV_USER WHERE USR_NAME = 'PFLEGE1'"));
+        exec(QStringLiteral("INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING) VALUES ('PFLEGE1', "
+                            "'%1', '0', '%2')")
+                 .arg(Passwords::Hash(QStringLiteral("alt1")), rightsText(true, true, true)));
+        QPointer<UserInst> f = openInst();
+        f->ShowUser(recidOf(QStringLiteral("PFLEGE1")));
+        ASSERT_TRUE(f->Super->isChecked() && f->Layout->isChecked());
+
+        // B takes the supervisor right away (or deletes the user, or marks it).
+        exec(QString::fromLatin1(c.elsewhere).arg(rightsText(false, true, true)));
+        // A, whose form still shows the user as read, ticks off Layout.
+        f->Layout->click();
+        ASSERT_EQ(f->FormShowMode->Value(), 1);
+        QTest::mouseClick(f->BMAccept, Qt::LeftButton);
+
+        const QString setting = userField(QStringLiteral("PFLEGE1"), 3);
+        if (!c.refused) {
+            EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << lastText().toStdString();
+            EXPECT_FALSE(hasRight(setting, "LAYOUT"));
+            EXPECT_TRUE(hasRight(setting, "SUPERVISOR"));
+            EXPECT_EQ(userField(QStringLiteral("PFLEGE1"), 2), QStringLiteral("1")) << "the other's mark is kept";
+        } else {
+            ASSERT_EQ(testsupport::messages().shown().size(), 1);
+            EXPECT_EQ(lastText(), LanguageBas::GetMsgText(8010));
+            EXPECT_EQ(f->FormShowMode->Value(), 0);
+            if (std::strcmp(c.name, "user deleted") == 0) {
+                EXPECT_EQ(setting, QStringLiteral("<none>")) << "the deleted user is not written again";
+                EXPECT_EQ(f->shownRecid(), 0);
+                EXPECT_TRUE(f->Namen->text().isEmpty());
+            } else {
+                EXPECT_FALSE(hasRight(setting, "SUPERVISOR")) << "the other's change is kept";
+                EXPECT_TRUE(hasRight(setting, "LAYOUT"));
+                EXPECT_FALSE(f->Super->isChecked()) << "the form shows the stored rights";
+                EXPECT_TRUE(f->Layout->isChecked());
+            }
+        }
+        f->close();
+        settle();
+    }
+}
+
+// Two supervisors make a user of the same name at once: the other's row is
+// written while this form's save is between its first look and its write.
+TEST_F(UserFormsTest, TwoNewUsersOfOneNameAtOnceStoreOne)
+{
+    QPointer<UserInst> f = openInst();
+    newUser(*f, QStringLiteral("ABCD"), QStringLiteral("neu1"), QStringLiteral("neu1"));
+    std::promise<bool> inserted;
+    std::thread other([&] {
+        sqlite3 *h = nullptr;
+        bool ok = sqlite3_open(QFile::encodeName(startDb()).constData(), &h) == SQLITE_OK;
+        sqlite3_busy_timeout(h, 10000);
+        ok = ok && sqlite3_exec(h,
+                                "BEGIN IMMEDIATE; INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING) "
+                                "VALUES ('ABCD', 'x', '0', '')",
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+        inserted.set_value(ok);
+        // Held while the form looks for the name; its save then waits for
+        // this write and finds the row.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    });
+    ASSERT_TRUE(inserted.get_future().get());
+    QTest::mouseClick(f->BMAccept, Qt::LeftButton);
+    other.join();
+    EXPECT_EQ(lastText(), QStringLiteral("Ein User mit diesem Namen existiert bereits."));
+    EXPECT_EQ(userField(QStringLiteral("ABCD"), 1), QStringLiteral("x")) << "the other's user alone is stored";
+    EXPECT_EQ(users().filter(QRegularExpression(QStringLiteral("^ABCD\\|"))).size(), 1);
+    EXPECT_EQ(f->FormShowMode->Value(), 1) << "the typed values stay";
+    f->FormShowMode->setValue(0);
+    f->close();
+}
+
+// The password form writes over the password it checked, and only that.
+TEST_F(UserFormsTest, UserPassRefusesAPasswordChangedElsewhereMeanwhile)
+{
+    QPointer<UserPass> f = new UserPass(nullptr);
+    f->show();
+    exec(QStringLiteral("UPDATE MV_USER SET USR_PASSWORD = '%1' WHERE USR_NAME = 'SUPERVISOR'")
+             .arg(Passwords::Hash(QStringLiteral("ANDERS1"))));
+    auto save = [&](const char *oldPass) {
+        for (const auto &[box, value] : {std::pair{f->OldPass, oldPass}, std::pair{f->NewPass, "NEU1"},
+                                         std::pair{f->ConfirmPass, "NEU1"}})
+            box->setText(QString::fromLatin1(value));
+        f->SetFormMode();
+        QTest::mouseClick(f->BMAccept, Qt::LeftButton);
+        settle();
+    };
+    save("QUORTA");
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(lastText(), LanguageBas::GetMsgText(8010));
+    EXPECT_TRUE(Passwords::Verify(QStringLiteral("ANDERS1"), userField(QStringLiteral("SUPERVISOR"), 1)));
+    // The next try is checked against the stored password.
+    save("ANDERS1");
+    EXPECT_TRUE(Passwords::Verify(QStringLiteral("NEU1"), userField(QStringLiteral("SUPERVISOR"), 1)));
+    EXPECT_TRUE(f.isNull() || !f->isVisible());
 }
 
 }  // namespace

@@ -127,4 +127,36 @@ TEST_F(UsersOnServer, AStandardUserWhoseInsertFailsLeavesTheOtherUsersMark)
     delete f.data();
 }
 
+// Another supervisor's change of the user's rights between this form's read
+// and its save: refused with the message on the server as on a file, the
+// other's change kept.
+TEST_F(UsersOnServer, ASaveOverAUserChangedElsewhereIsRefusedAndTheOtherChangeKept)
+{
+    makeServerDatabase(QStringLiteral("Klinik am Server"));
+    ASSERT_FALSE(HasFatalFailure());
+    execServer(QStringLiteral("UPDATE mv_user SET usr_menu = '1'"));
+    execServer(QStringLiteral("INSERT INTO mv_user (usr_name, usr_password, usr_menu, usr_setting) VALUES ('PFLEGE1', "
+                              "'x', '0', '[BERECHTIGUNG]\r\nSUPERVISOR=1\r\nLAYOUT=1\r\nBEARBEITEN=1\r\n')"));
+    resetProgramState();
+    ASSERT_TRUE(runMain()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    testsupport::resetServices();
+
+    QPointer<UserInst> f = new UserInst(nullptr);
+    f->show();
+    f->ShowUser(serverValue(QStringLiteral("SELECT usr_recid FROM mv_user WHERE usr_name = 'PFLEGE1'")).toInt());
+    ASSERT_TRUE(f->Super->isChecked());
+    execServer(QStringLiteral("UPDATE mv_user SET usr_setting = '[BERECHTIGUNG]\r\nSUPERVISOR=0\r\nLAYOUT=1\r\n"
+                              "BEARBEITEN=1\r\n' WHERE usr_name = 'PFLEGE1'"));
+    f->Layout->click();
+    f->BMAccept->click();
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().last(), LanguageBas::GetMsgText(8010));
+    EXPECT_TRUE(serverValue(QStringLiteral("SELECT usr_setting FROM mv_user WHERE usr_name = 'PFLEGE1'"))
+                    .contains(QStringLiteral("SUPERVISOR=0")));
+    EXPECT_FALSE(f->Super->isChecked()) << "the form shows the stored rights";
+    f->close();
+    QApplication::processEvents();
+    delete f.data();
+}
+
 }  // namespace
