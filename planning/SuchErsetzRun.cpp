@@ -1,5 +1,7 @@
 // The search-and-replace run over the plan lines.
 
+#include <QSet>
+
 #include "data/DBTOOLS.h"
 #include "framework/PlanListFields.h"
 #include "planning/PlanBulk.h"
@@ -113,23 +115,27 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
         return result;
     }
     // What each line becomes, decided and confirmed before anything is written.
-    QList<Change> changes;
-    for (const PlanBulk::Row &line : found) {
-        if (!matches(c, line))
-            continue;
-        const int kind = line.number(QStringLiteral("PLA_ABLAUF"));
-        if (kind == 3 || kind == 4)
-            continue;  // care standards and reprocessing are in neither list
-        const QList<qint32> &scope = kind == 0 ? areas : leaflets;
-        Change change;
-        change.line = line;
-        for (qint32 area : IdListField::Ids(line.text(QStringLiteral("PLA_STATION"))))
-            (scope.contains(area) ? change.split : change.rest) << area;
-        change.inPlace = change.rest.isEmpty();
-        if (!change.inPlace && change.split.isEmpty())
-            continue;
-        changes << change;
-    }
+    auto decide = [&](const QList<PlanBulk::Row> &lines) {
+        QList<Change> out;
+        for (const PlanBulk::Row &line : lines) {
+            if (!matches(c, line))
+                continue;
+            const int kind = line.number(QStringLiteral("PLA_ABLAUF"));
+            if (kind == 3 || kind == 4)
+                continue;  // care standards and reprocessing are in neither list
+            const QList<qint32> &scope = kind == 0 ? areas : leaflets;
+            Change change;
+            change.line = line;
+            for (qint32 area : IdListField::Ids(line.text(QStringLiteral("PLA_STATION"))))
+                (scope.contains(area) ? change.split : change.rest) << area;
+            change.inPlace = change.rest.isEmpty();
+            if (!change.inPlace && change.split.isEmpty())
+                continue;
+            out << change;
+        }
+        return out;
+    };
+    QList<Change> changes = decide(found);
     if (found.isEmpty()) {
         result.outcome = Outcome::NothingFound;
         return result;
@@ -140,10 +146,23 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
                 result.outcome = Outcome::Cancelled;
                 return result;
             }
+    QSet<qint32> confirmed;
+    for (const Change &change : std::as_const(changes))
+        confirmed.insert(change.line.number(QStringLiteral("PLA_RECID")));
 
     qint32 step = 0;
     const bool ok = DBTOOLS::InTransaction([&]() {
-        for (const Change &change : changes) {
+        // The lines are read again in the transaction that writes them: a
+        // line another workstation changed while the questions were open is
+        // replaced in what is stored now, or left when it no longer matches.
+        found.clear();
+        if (!PlanBulk::read(select, PlanData::PlanTable, found))
+            return false;
+        changes.clear();
+        for (const Change &change : decide(found))
+            if (confirmed.contains(change.line.number(QStringLiteral("PLA_RECID"))))
+                changes << change;
+        for (const Change &change : std::as_const(changes)) {
             if (progress)
                 progress(++step, qint32(changes.size()));
             const PlanBulk::Row &s = change.line;

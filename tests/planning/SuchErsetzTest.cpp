@@ -108,6 +108,33 @@ TEST_F(SearchReplace, LineOfChosenAreasChangesInPlace)
               (QStringList{"1|0005\\0004\\|0", "2|NULL|0", "3|10003\\|0"}));
 }
 
+// Another workstation changes lines while the questions are open: each line
+// is replaced in what is stored when the run writes, never in its earlier
+// read, and a line that no longer matches is left.
+TEST_F(SearchReplace, ALineChangedElsewhereWhileAskedIsReplacedAsStoredNow)
+{
+    line(1, 7, {12});
+    set(1, QStringLiteral("PLA_PERSONAL"), QStringLiteral("0003\\0004\\"));
+    line(2, 7, {12});
+    set(2, QStringLiteral("PLA_PERSONAL"), QStringLiteral("0003\\"));
+    C c;
+    c.per1 = 3;
+    c.per2 = 5;
+    int questions = 0;
+    const SuchErsetz::Result r = SuchErsetz::Run(c, {12, 15}, {20}, [&] {
+        if (++questions == 1) {
+            set(1, QStringLiteral("PLA_PERSONAL"), QStringLiteral("0003\\0004\\0006\\"));
+            set(2, QStringLiteral("PLA_PERSONAL"), QStringLiteral("0007\\"));
+        }
+        return true;
+    });
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(r.outcome, SuchErsetz::Outcome::Done);
+    EXPECT_EQ(r.changed, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_PERSONAL FROM MV_PLANUNG ORDER BY PLA_RECID")),
+              (QStringList{"1|0005\\0004\\0006\\", "2|0007\\"}));
+}
+
 TEST_F(SearchReplace, LineWithOtherAreasIsSplit)
 {
     line(1, 7, {12, 15});
