@@ -108,13 +108,7 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
     select.SQLWhere(conditions.join(QStringLiteral(" AND ")));
     select.SQLOrder(QStringLiteral("PLA_RECID"));
     QList<PlanBulk::Row> found;
-    if (!PlanBulk::read(select, PlanData::PlanTable, found)) {
-        // Nothing was saved: the database's own error says why.
-        result.outcome = Outcome::ReadFailed;
-        result.failure = DBTOOLS::GetLastErrorText().trimmed();
-        return result;
-    }
-    // What each line becomes, decided and confirmed before anything is written.
+    // What each line becomes.
     auto decide = [&](const QList<PlanBulk::Row> &lines) {
         QList<Change> out;
         for (const PlanBulk::Row &line : lines) {
@@ -135,33 +129,53 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
         }
         return out;
     };
-    QList<Change> changes = decide(found);
-    if (found.isEmpty()) {
-        result.outcome = Outcome::NothingFound;
-        return result;
-    }
-    if (!c.anyProductReplacement() && confirm)
+    QList<Change> changes;
+    bool readFailed = false;
+    auto readLines = [&] {
+        found.clear();
+        if (!PlanBulk::read(select, PlanData::PlanTable, found)) {
+            // Nothing was saved: the database's own error says why.
+            readFailed = true;
+            result.failure = DBTOOLS::GetLastErrorText().trimmed();
+            return false;
+        }
+        changes = decide(found);
+        return true;
+    };
+    // The questions come before anything is written.
+    const bool asks = !c.anyProductReplacement() && confirm;
+    QSet<qint32> confirmed;
+    if (asks) {
+        if (!readLines()) {
+            result.outcome = Outcome::ReadFailed;
+            return result;
+        }
+        if (found.isEmpty()) {
+            result.outcome = Outcome::NothingFound;
+            return result;
+        }
         for (qsizetype i = 0; i < changes.size(); ++i)
             if (!confirm()) {
                 result.outcome = Outcome::Cancelled;
                 return result;
             }
-    QSet<qint32> confirmed;
-    for (const Change &change : std::as_const(changes))
-        confirmed.insert(change.line.number(QStringLiteral("PLA_RECID")));
+        for (const Change &change : std::as_const(changes))
+            confirmed.insert(change.line.number(QStringLiteral("PLA_RECID")));
+    }
 
     qint32 step = 0;
     const bool ok = DBTOOLS::InTransaction([&]() {
-        // The lines are read again in the transaction that writes them: a
-        // line another workstation changed while the questions were open is
+        // The lines are read in the transaction that writes them: a line
+        // another workstation changed while the questions were open is
         // replaced in what is stored now, or left when it no longer matches.
-        found.clear();
-        if (!PlanBulk::read(select, PlanData::PlanTable, found))
+        if (!readLines())
             return false;
-        changes.clear();
-        for (const Change &change : decide(found))
-            if (confirmed.contains(change.line.number(QStringLiteral("PLA_RECID"))))
-                changes << change;
+        if (asks)
+            changes.removeIf([&](const Change &change) {
+                return !confirmed.contains(change.line.number(QStringLiteral("PLA_RECID")));
+            });
+        else if (found.isEmpty())
+            return true;
         for (const Change &change : std::as_const(changes)) {
             if (progress)
                 progress(++step, qint32(changes.size()));
@@ -233,6 +247,15 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
         }
         return true;
     });
+    if (readFailed) {
+        result.outcome = Outcome::ReadFailed;
+        result.changed = 0;
+        return result;
+    }
+    if (!asks && found.isEmpty()) {
+        result.outcome = Outcome::NothingFound;
+        return result;
+    }
     if (!ok) {
         const QString reason = PlanBulk::LastTransactionError();
         result.outcome = Outcome::Failed;
