@@ -72,6 +72,7 @@ void RowRecordset::close()
     m_addedKeys = {};
     m_deleted = {};
     m_rowKeys = {};
+    m_blockKeys = {};
     m_block = {};
     m_blockRows = 0;
     m_ahead = {};
@@ -200,12 +201,14 @@ bool RowRecordset::advance(bool convert, bool byField)
 
 void RowRecordset::noteKey(qint64 row, qint64 key)
 {
-    // A streaming recordset never goes back to a row it has read.
-    if (!m_keyedRows || !keeping())
+    // A streaming recordset never goes back to a row it has read; a kept
+    // row's key is kept with it.
+    if (!m_keyedRows || !keeping() || row < m_limit)
         return;
-    if (row < qint64(m_rowKeys.size()))
-        m_rowKeys[size_t(row)] = key;
-    else if (row == qint64(m_rowKeys.size()))
+    const size_t i = size_t(row - m_limit);
+    if (i < m_rowKeys.size())
+        m_rowKeys[i] = key;
+    else if (i == m_rowKeys.size())
         m_rowKeys.push_back(key);
 }
 
@@ -218,7 +221,7 @@ void RowRecordset::pauseSource()
     m_blockSize = kFirstBlock;
     if (m_sourceDone) {
         // Moving back to a row not kept reads it by its key, not by its place.
-        if (m_keyedRows && endKnown() && qint64(m_rowKeys.size()) == m_total && !m_byKey) {
+        if (m_keyedRows && endKnown() && notedKeys() == m_total && !m_byKey) {
             m_byKey = true;
             m_letGo = true;
         }
@@ -239,7 +242,8 @@ void RowRecordset::pauseSource()
 bool RowRecordset::noteRestKeys()
 {
     // (A streaming recordset's keys of the rows it has read are not known.)
-    m_rowKeys.resize(size_t(m_cursor));
+    const size_t before = size_t(std::max<qint64>(m_cursor - m_limit, 0));
+    m_rowKeys.resize(before);
     while (true) {
         qint64 key = 0;
         const Fetch f = stepRow(&key);
@@ -249,22 +253,36 @@ bool RowRecordset::noteRestKeys()
         }
         if (f == Fetch::Failed) {
             // Nothing more is read from the source: the rows after it cannot be known.
-            m_rowKeys.resize(size_t(m_cursor));
+            m_rowKeys.resize(before);
             return true;
         }
         break;
     }
     if (m_currentRow >= m_cursor)
         m_currentRow = -1;
-    m_cursor = qint64(m_rowKeys.size());
+    m_cursor = notedKeys();
     m_total = m_cursor;
     m_seen = std::max(m_seen, m_cursor);
     m_byKey = true;
     return true;
 }
 
+namespace {
+
+// What a value held in memory costs.
+qint64 heldBytes(const vb::Variant *row, size_t width)
+{
+    qint64 bytes = qint64(width * sizeof(vb::Variant));
+    for (size_t i = 0; i < width; ++i)
+        if (row[i].isString())
+            bytes += row[i].text().size() * qint64(sizeof(QChar));
+    return bytes;
+}
+
+}  // namespace
+
 // Reads the rows from m_cursor on into memory, until the source ends or
-// they take m_heldLimit values.
+// they would take more than m_heldLimit bytes.
 void RowRecordset::readRestAhead()
 {
     const size_t w = size_t(width());
@@ -272,14 +290,19 @@ void RowRecordset::readRestAhead()
     m_aheadKeys.clear();
     m_aheadFirst = m_cursor;
     m_aheadRows = 0;
-    while ((m_aheadRows + 1) * std::max<qint64>(width(), 1) <= m_heldLimit) {
+    qint64 bytes = 0;
+    while (true) {
         const size_t needed = (size_t(m_aheadRows) + 1) * w;
         if (m_ahead.capacity() < needed)
             m_ahead.reserve(std::max(needed, 2 * m_ahead.capacity()));
         m_ahead.resize(needed);
         qint64 key = 0;
-        const Fetch f = fetchRow(m_ahead.data() + size_t(m_aheadRows) * w, &key);
-        if (f != Fetch::Row) {
+        vb::Variant *row = m_ahead.data() + size_t(m_aheadRows) * w;
+        const Fetch f = fetchRow(row, &key);
+        if (f == Fetch::Row)
+            bytes += heldBytes(row, w);
+        if (f != Fetch::Row || bytes > m_heldLimit) {
+            // A row past the bound is not held: a move onto it fails.
             m_ahead.resize(size_t(m_aheadRows) * w);
             if (f == Fetch::End)
                 m_total = m_cursor;
@@ -296,9 +319,9 @@ void RowRecordset::failNotHeld(qint64 row) const
 {
     if (row >= m_aheadFirst)
         failWith(err::InvalidOperation,
-                 QStringLiteral("The recordset cannot go on after the program waited: it had more rows than it "
-                                "holds in memory (%1 values). Open the recordset again.")
-                     .arg(m_heldLimit));
+                 QStringLiteral("The recordset cannot go on after the program waited: its rows take more than "
+                                "it holds in memory (%1 KB). Open the recordset again.")
+                     .arg(m_heldLimit / 1024));
     else
         failWith(err::InvalidOperation,
                  QStringLiteral("The recordset cannot go back to this row after the program waited: it does not "
@@ -328,7 +351,9 @@ bool RowRecordset::loadByKey(qint64 row)
         m_blockRows = 0;
         m_block.resize(size_t(n) * w);
         m_blockFound.assign(size_t(n), 0);
-        if (!fetchByKeys(m_rowKeys.data() + first, n, m_block.data(), m_blockFound.data()))
+        m_blockKeys.resize(size_t(n));
+        std::copy_n(m_rowKeys.begin() + std::ptrdiff_t(first - m_limit), n, m_blockKeys.begin());
+        if (!fetchByKeys(m_blockKeys.data(), n, m_block.data(), m_blockFound.data()))
             return false;
         m_blockFirst = first;
         m_blockRows = n;
@@ -348,7 +373,7 @@ bool RowRecordset::loadByKey(qint64 row)
               m_current.begin());
     m_blockFound[i] = kTaken;
     m_currentRow = row;
-    m_currentKey = m_rowKeys[size_t(row)];
+    m_currentKey = m_rowKeys[size_t(row - m_limit)];
     return true;
 }
 
@@ -509,12 +534,11 @@ bool RowRecordset::moveNext()
     while (true) {
         if (!load(target)) {
             if (!errorList().isEmpty()) {
-                // The rows after the wait cannot be read: the walk ends
-                // there, with the error, and never as if it were done.
-                if (m_letGo) {
-                    moveTo(std::max(target, knownRows()));
-                    m_ended = true;
-                }
+                // The rows cannot be read on: the walk ends there, with the
+                // error, and never as if it were done.
+                moveTo(std::max(target, knownRows()));
+                m_ended = true;
+                m_endError = errorList().items();
                 return false;
             }
             moveTo(knownRows());
@@ -528,6 +552,15 @@ bool RowRecordset::moveNext()
     return true;
 }
 
+bool RowRecordset::walkFailed() const
+{
+    if (!m_ended)
+        return false;
+    for (qsizetype i = 0; i < m_endError.size(); ++i)
+        i == 0 ? errorList().set(m_endError[i]) : errorList().add(m_endError[i]);
+    return true;
+}
+
 bool RowRecordset::movePrevious()
 {
     if (!enter() || !checkBackward())
@@ -536,13 +569,26 @@ bool RowRecordset::movePrevious()
         failNoCurrent();
         return false;
     }
-    qint64 target = m_pos - 1;
-    while (target >= 0 && isDeleted(target))
-        --target;
-    if (target >= 0 && !load(target))
+    const qint64 target = loadPresent(m_pos - 1, -1);
+    if (target < 0 && !errorList().isEmpty())
         return false;
     moveTo(std::max<qint64>(target, -1));
     return true;
+}
+
+// A row read again after a wait may turn out removed meanwhile: the move
+// goes on to the next row that is still there.
+qint64 RowRecordset::loadPresent(qint64 row, int step)
+{
+    for (; row >= 0; row += step) {
+        if (isDeleted(row))
+            continue;
+        if (!load(row))
+            return -1;
+        if (!isDeleted(row))
+            return row;
+    }
+    return -1;
 }
 
 bool RowRecordset::moveFirst()
@@ -575,15 +621,12 @@ bool RowRecordset::moveLast()
         failNotHeld(m_aheadFirst + m_aheadRows);
         return false;
     }
-    qint64 row = knownRows() - 1;
-    while (row >= 0 && isDeleted(row))
-        --row;
+    const qint64 row = loadPresent(knownRows() - 1, -1);
     if (row < 0) {
-        failNoCurrent();
+        if (errorList().isEmpty())
+            failNoCurrent();
         return false;
     }
-    if (!load(row))
-        return false;
     moveTo(row);
     return true;
 }
@@ -662,6 +705,10 @@ bool RowRecordset::setBookmark(Bookmark mark)
     }
     if (!load(mark))
         return false;
+    if (isDeleted(mark)) {  // found removed when read again
+        failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+        return false;
+    }
     moveTo(mark);
     return true;
 }
@@ -829,10 +876,10 @@ bool RowRecordset::update()
         if (std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end()) {
             if (!writeUpdate(keyOf(m_editRow), m_edit, m_changed))
                 return false;
+            // The rows read ahead by key stay: the row written was taken
+            // out of its block, which reads it again if it is asked for.
             if (vb::Variant *data = rowData(m_editRow))
                 std::move(m_edit.begin(), m_edit.end(), data);
-            // The row is read again as stored, not from a block read before.
-            m_blockRows = 0;
         }
         m_editMode = dbEditNone;
         m_lastModified = m_editRow;
