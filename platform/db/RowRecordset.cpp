@@ -1,6 +1,7 @@
 #include "platform/db/RowRecordset.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/db/FieldValues.h"
 
@@ -9,6 +10,12 @@ namespace db {
 namespace {
 
 const QString kSource = QStringLiteral("Recordset");
+
+qint64 &walkFaultRow()
+{
+    static qint64 row = std::numeric_limits<qint64>::max();
+    return row;
+}
 
 const QString &readOnlyText()
 {
@@ -23,6 +30,11 @@ const vb::Variant &emptyValue()
 }
 
 }  // namespace
+
+void failWalksFromRow(qint64 row)
+{
+    walkFaultRow() = row < 0 ? std::numeric_limits<qint64>::max() : row;
+}
 
 RowRecordset::RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields)
     : Recordset(std::move(errors)), m_type(type),
@@ -218,7 +230,10 @@ void RowRecordset::pauseSource()
         return;
     // Rows read by key are read again after the wait, as they are then.
     m_blockRows = 0;
-    m_blockSize = kFirstBlock;
+    // The first block after a wait: about as many rows as were read by key
+    // between the last two waits.
+    m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 8 + 1, kFirstBlock, kKeysPerRead);
+    m_takenSinceWait = 0;
     if (m_sourceDone) {
         // Moving back to a row not kept reads it by its key, not by its place.
         if (m_keyedRows && endKnown() && notedKeys() == m_total && !m_byKey) {
@@ -372,6 +387,7 @@ bool RowRecordset::loadByKey(qint64 row)
     std::move(m_block.begin() + std::ptrdiff_t(i * w), m_block.begin() + std::ptrdiff_t((i + 1) * w),
               m_current.begin());
     m_blockFound[i] = kTaken;
+    ++m_takenSinceWait;
     m_currentRow = row;
     m_currentKey = m_rowKeys[size_t(row - m_limit)];
     return true;
@@ -532,7 +548,9 @@ bool RowRecordset::moveNext()
     }
     qint64 target = m_pos + 1;
     while (true) {
-        if (!load(target)) {
+        if (target >= walkFaultRow())
+            failWith(err::ReadLocked, QStringLiteral("Could not read; currently locked by another user."));
+        if (!errorList().isEmpty() || !load(target)) {
             if (!errorList().isEmpty()) {
                 // The rows cannot be read on: the walk ends there, with the
                 // error, and never as if it were done.

@@ -29,6 +29,11 @@
 
 namespace db {
 
+// Test seam: from now on a move onto row `row` (0-based) or later of any
+// recordset fails with a read error and ends its walk, as a walk does whose
+// rows cannot be read after a wait; -1 ends that.
+void failWalksFromRow(qint64 row);
+
 class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
@@ -238,11 +243,13 @@ private:
     std::vector<char> m_blockFound;
     qint64 m_blockFirst = 0;
     qint64 m_blockRows = 0;
-    // Rows of the next block: fewer after a wait, more as the walk goes on.
-    // Each block is a read of the database of its own, whose locks cost
-    // more than converting rows that are not asked for before the next wait.
+    // Rows of the next block: few after a wait (about as many as were read
+    // between the last two), more as the walk goes on. Each block is a read
+    // of the database of its own, whose locks cost more than converting a
+    // few rows that are not asked for before the next wait.
     qint64 m_blockSize = kFirstBlock;
-    static constexpr qint64 kFirstBlock = 128;
+    qint64 m_takenSinceWait = 0;
+    static constexpr qint64 kFirstBlock = 16;
 
     // Rows read ahead before letting go: m_aheadFirst .. + m_aheadRows.
     qint64 m_heldLimit = kHeldBytes;
