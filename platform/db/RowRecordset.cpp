@@ -259,7 +259,20 @@ bool RowRecordset::noteRestKeys()
     // (A streaming recordset's keys of the rows it has read are not known.)
     const size_t before = size_t(std::max<qint64>(m_cursor - m_limit, 0));
     m_rowKeys.resize(before);
-    while (true) {
+    // The keys alone, where they come as those of the rows read so far.
+    bool same = keeping() && m_cursor >= m_limit;
+    qint64 row = 0;
+    const bool read = same && readAllKeys([&](qint64 key) {
+        if (row >= m_cursor)
+            m_rowKeys.push_back(key);
+        else if (key != (row < m_limit ? m_keys[size_t(row)] : m_rowKeys[size_t(row - m_limit)]))
+            same = false;
+        ++row;
+        return same;
+    });
+    if (!read || !same || row < m_cursor)
+        m_rowKeys.resize(before);
+    while (!(read && same && row >= m_cursor)) {
         qint64 key = 0;
         const Fetch f = stepRow(&key);
         if (f == Fetch::Row) {

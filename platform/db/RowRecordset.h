@@ -23,6 +23,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/db/Engine.h"
@@ -129,6 +130,10 @@ protected:
     // Starts the source again from its first row; false (with an error) when
     // it cannot.
     virtual bool restartSource();
+    // Hands the keys of all the source's rows, in its order and as at its
+    // open (while the source is not done), to `take` until it returns false;
+    // cheaper than stepping the source. False when it cannot.
+    virtual bool readAllKeys(const std::function<bool(qint64)> &) { return false; }
     // Called when the source has no more rows and when the recordset closes.
     virtual void releaseSource() {}
     // Reads the rows of `count` keys as they are now: row i into

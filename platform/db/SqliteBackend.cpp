@@ -629,6 +629,24 @@ protected:
         return true;
     }
 
+    // The row ids alone, by the same query in the read the statement is in.
+    bool readAllKeys(const std::function<bool(qint64)> &take) override
+    {
+        if (m_keyColumn != 0 || !m_stmt)
+            return false;
+        const QByteArray sql = QByteArrayLiteral("SELECT \"rowkey$\" FROM (") + sqlite3_sql(m_stmt) + ')';
+        Statement keys;
+        if (sqlite3_prepare_v2(m_conn->handle, sql.constData(), int(sql.size()), keys.out(), nullptr) != SQLITE_OK ||
+            !keys)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
+            if (!take(sqlite3_column_int64(keys.get(), 0)))
+                return true;
+        }
+        return rc == SQLITE_DONE;
+    }
+
     // Ends the statement's read of the database; it stays prepared.
     void releaseSource() override
     {
