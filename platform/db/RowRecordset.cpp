@@ -259,8 +259,9 @@ bool RowRecordset::noteRestKeys()
     // (A streaming recordset's keys of the rows it has read are not known.)
     const size_t before = size_t(std::max<qint64>(m_cursor - m_limit, 0));
     m_rowKeys.resize(before);
-    // The keys alone, where they come as those of the rows read so far.
-    bool same = keeping() && m_cursor >= m_limit;
+    // The keys alone, where they come as those of the rows read so far;
+    // read again from the first row, so only while those are few.
+    bool same = keeping() && m_cursor >= m_limit && m_cursor <= 2 * m_limit;
     qint64 row = 0;
     const bool read = same && readAllKeys([&](qint64 key) {
         if (row >= m_cursor)
