@@ -2,16 +2,21 @@
 // person (db::endIdleStatements, what the event loop runs before it waits).
 //
 // walkWithWaits: a walk over 50,000 rows that reads every field, with a wait
-// every 100 rows, against the same walk without waits (target: ratio <= 2).
+// every 100 rows, against the same walk without waits (target: ratio <= 1.6).
+// editWithWaits: a dynaset walk over the 50,000 rows that edits each row
+// (Edit, a field set, Update; the saves committed every 1,000 rows), with a
+// wait after each commit, against the same walk without waits (target: ratio
+// <= 1.5).
 // moveAfterWait: at row 40,000 of 50,000 the program waits and the recordset
 // moves on, against what the engine did before it went on from the rows as at
 // their open: the statement started again and 40,000 rows passed over
 // (raw sqlite3 on the same file, so the baseline's figure is at most the
 // engine's). Target: ratio <= 1. Not timed: opening and moving to row 40,000.
 // The argument is the recordset type (4 snapshot, 2 dynaset, 8 forward-only);
-// the rows are those of one table, which each type reads again by their row
-// ids after a wait. Both sides must read the same rows with the same values,
-// or the run fails.
+// the rows are those of one table whose row ids are counted up
+// (AUTOINCREMENT, as every table the program makes), which each type reads
+// again by their row ids after a wait. Both sides must read the same rows
+// with the same values (and write every row once), or the run fails.
 
 #include <benchmark/benchmark.h>
 
@@ -66,8 +71,8 @@ struct Table {
         d = engine->workspace(0)->createDatabase(file);
         if (!d)
             return;
-        d->execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE VARCHAR(20), NAME VARCHAR(100), "
-                                  "AMOUNT DOUBLE, QTY INTEGER)"));
+        d->execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, CODE VARCHAR(20), "
+                                  "NAME VARCHAR(100), AMOUNT DOUBLE, QTY INTEGER)"));
         d->workspace()->beginTrans();
         for (int i = 1; i <= Rows; ++i)
             d->execute(QStringLiteral("INSERT INTO T VALUES (%1, 'C%1', 'Bereich Nummer %1 Station Nord', %2, %3)")
@@ -76,6 +81,8 @@ struct Table {
                            .arg(i % 50));
         d->workspace()->commitTrans();
     }
+
+    QString edit(int commitEvery, bool waits, RowSum &sum) const;
 
     // The walk of every row; a wait every `waitEvery` rows (0: none).
     QString walk(int type, int waitEvery, RowSum &sum) const
@@ -88,11 +95,38 @@ struct Table {
             if (waitEvery > 0 && sum.rows % waitEvery == 0)
                 db::endIdleStatements();
         }
-        if (engine->errors().number() != 0)
+        if (engine->errors().number() != 0 || rs->walkFailed())
             return QStringLiteral("the walk failed: ") + engine->errors().description();
         return QString();
     }
 };
+
+// The walk that adds one to each row's QTY, committed every `commitEvery`
+// rows, with a wait after each commit when `waits`.
+QString Table::edit(int commitEvery, bool waits, RowSum &sum) const
+{
+    auto rs = d->openRecordset(Query, db::dbOpenDynaset);
+    if (!rs)
+        return QStringLiteral("the recordset did not open: ") + engine->errors().description();
+    db::Workspace *w = d->workspace();
+    w->beginTrans();
+    for (; !rs->eof(); rs->moveNext()) {
+        const qint32 qty = rs->value(4).toLong();
+        if (!rs->edit() || !rs->setValue(4, vb::Variant(qty + 1)) || !rs->update())
+            return QStringLiteral("the edit failed: ") + engine->errors().description();
+        addRow(*rs, sum);
+        if (sum.rows % commitEvery == 0) {
+            if (!w->commitTrans())
+                return QStringLiteral("the commit failed: ") + engine->errors().description();
+            if (waits)
+                db::endIdleStatements();
+            w->beginTrans();
+        }
+    }
+    if (!w->commitTrans() || rs->walkFailed())
+        return QStringLiteral("the walk failed: ") + engine->errors().description();
+    return QString();
+}
 
 Table &table()
 {
@@ -100,11 +134,12 @@ Table &table()
     return t;
 }
 
-void walkWithWaits(benchmark::State &state)
+// Times `side(waits, sum)` with waits (ours) against without (the
+// baseline); `sameRows(ours, base)` tells whether both did the same rows.
+template <typename Side, typename Same>
+void withAndWithoutWaits(benchmark::State &state, Side side, Same sameRows)
 {
-    const int type = int(state.range(0));
-    Table &t = table();
-    if (failsRun(state, t.d ? QString() : QStringLiteral("no table")))
+    if (failsRun(state, table().d ? QString() : QStringLiteral("no table")))
         return;
     OursAgainstBaseline timing;
     for (auto _ : state) {
@@ -112,15 +147,36 @@ void walkWithWaits(benchmark::State &state)
         RowSum base;
         QString oursFailed;
         QString baseFailed;
-        timing.run([&] { oursFailed = t.walk(type, WaitEvery, ours); },
-                   [&] { baseFailed = t.walk(type, 0, base); });
+        timing.run([&] { oursFailed = side(true, ours); }, [&] { baseFailed = side(false, base); });
         if (failsRun(state, oursFailed) || failsRun(state, baseFailed))
             return;
-        if (failsRun(state, ours.rows == Rows && ours == base ? QString()
-                                                              : QStringLiteral("the walks read other rows")))
+        if (failsRun(state, ours.rows == Rows && base.rows == Rows && sameRows(ours, base)
+                                ? QString()
+                                : QStringLiteral("the walks did other rows")))
             return;
     }
     timing.report(state);
+}
+
+void walkWithWaits(benchmark::State &state)
+{
+    const int type = int(state.range(0));
+    withAndWithoutWaits(
+        state, [type](bool waits, RowSum &sum) { return table().walk(type, waits ? WaitEvery : 0, sum); },
+        [](const RowSum &ours, const RowSum &base) { return ours == base; });
+}
+
+void editWithWaits(benchmark::State &state)
+{
+    constexpr int CommitEvery = 1000;
+    withAndWithoutWaits(
+        state, [](bool waits, RowSum &sum) { return table().edit(CommitEvery, waits, sum); },
+        [](const RowSum &ours, const RowSum &base) {
+            // Each side added one to every row's QTY: the one after reads Rows more.
+            const RowSum &first = ours.qty < base.qty ? ours : base;
+            const RowSum &second = ours.qty < base.qty ? base : ours;
+            return second.qty == first.qty + Rows && second.ids == first.ids && second.text == first.text;
+        });
 }
 
 void moveAfterWait(benchmark::State &state)
@@ -193,6 +249,7 @@ BENCHMARK(walkWithWaits)
     ->Arg(db::dbOpenDynaset)
     ->Arg(db::dbOpenForwardOnly)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(editWithWaits)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveAfterWait)
     ->Arg(db::dbOpenSnapshot)
     ->Arg(db::dbOpenDynaset)

@@ -198,6 +198,9 @@ private:
     static void message(const QString &text, int style);
     // A page or copy of the site that could not be written: said once, the run ends.
     void reportWriteFailure(const QString &path, const QString &error);
+    // A walk of rows that ended on its error: told once, and the site is
+    // left unfinished as after a page that failed.
+    void reportReadFailure();
     QString pageOf(const QString &pageBase) const;
     void writeKindPages(int n, const QString &areas, const QString &groups, PageFile *index, PageFile *onePage);
     void writeGroupPages(const QString &areas, const QString &groups, PageFile *index);

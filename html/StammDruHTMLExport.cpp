@@ -264,6 +264,15 @@ void HtmlSiteExport::reportWriteFailure(const QString &path, const QString &erro
     m_goOn = false;
 }
 
+void HtmlSiteExport::reportReadFailure()
+{
+    if (!m_pageFailed)
+        DBTOOLS::ShowDBErrors();
+    m_pageFailed = true;
+    m_failed = true;
+    m_goOn = false;
+}
+
 bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
 {
     if (m_pageFailed)
@@ -867,6 +876,8 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
                 removePage(base + QStringLiteral(".htm"));
             }
         }
+        if (rs->walkFailed())
+            reportReadFailure();
     }
 }
 

@@ -224,6 +224,9 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
         line += QLatin1String("</TR>");
         file.writeLine(line);
     }
+    // Rows that could not all be read make no finished page.
+    if (rs->walkFailed())
+        reportReadFailure();
     closeTable(file);
 }
 

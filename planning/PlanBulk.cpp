@@ -63,6 +63,11 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
             row.values.insert(names[i], rs->value(i));
         rows.append(std::move(row));
     }
+    // Rows that could not all be read are no rows to work on.
+    if (rs->walkFailed()) {
+        rows.clear();
+        return false;
+    }
     rs->close();
     return true;
 }

@@ -313,5 +313,8 @@ void StammDru::Printstamm(qint16 dbid)
         ++counter;
         rs->moveNext();
     }
+    // The list could not be read to its end: said, not printed as whole.
+    if (rs->walkFailed())
+        DBTOOLS::ShowDBErrors();
     PRNTOOLS::PrintEnd(this);
 }

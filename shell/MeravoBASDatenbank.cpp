@@ -245,6 +245,10 @@ bool relationCounts(int mode, QHash<qint64, qint32> &counts)
         return false;
     for (; !rs->eof(); rs->moveNext())
         counts.insert(relationKey(rs->value(0).toLong(), rs->value(1).toLong()), rs->value(2).toLong());
+    if (rs->walkFailed()) {
+        DBTOOLS::ShowDBErrors();
+        return false;
+    }
     rs->close();
     return true;
 }
@@ -265,6 +269,8 @@ void UeberarbeiteDatenbank()
     read.SQLFrom(qint16(203));
     DBTOOLS::RecordsetPtr rs;
     bool insertFailed = false;
+    // The lines or their rows could not all be read: the rework is not done.
+    bool readFailed = false;
     if (DBTOOLS::OpenRS(rs, read.SQL(), db::dbOpenSnapshot, mode) && rs && !rs->eof()) {
         // The whole rework is one transaction; an entry that replaces rows is
         // a savepoint of its own, so a failed entry leaves nothing of itself.
@@ -273,9 +279,9 @@ void UeberarbeiteDatenbank()
         // object's group is looked up once: a count and a look-up per listed
         // area cost more than the inserts themselves.
         QHash<qint64, qint32> counts;
-        insertFailed = !relationCounts(mode, counts);
+        readFailed = !relationCounts(mode, counts);
         QHash<qint32, vb::Variant> groups;
-        for (; !rs->eof() && !insertFailed; rs->moveNext()) {
+        for (; !rs->eof() && !insertFailed && !readFailed; rs->moveNext()) {
             const qint32 plan = rs->value(0).toLong();
             const qint32 object = rs->value(2).isNull() ? 0 : rs->value(2).toLong();
             const QString list = rs->value(1).isNull() ? QString() : rs->value(1).toString();
@@ -318,11 +324,17 @@ void UeberarbeiteDatenbank()
                 count = 1;
             }
         }
-        // The entries before a failed insert stay, as they always did.
+        if (!readFailed && !insertFailed && rs->walkFailed()) {
+            readFailed = true;
+            DBTOOLS::ShowDBErrors();
+        }
+        // The entries before a failed insert or read stay, as they always did.
         rs->close();
         rework.commit();
     }
     VBTools::WaitCursorOff();
+    if (readFailed)
+        return;
     if (insertFailed) {
         showBox(QStringLiteral("Fehler beim Speichern von PlanRela-Daten"), ui::Critical);
         return;

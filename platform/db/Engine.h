@@ -257,6 +257,12 @@ public:
     // Key (row id) of the row that the last AddNew + Update inserted; 0 when none.
     virtual qint64 lastInsertId() const = 0;
 
+    // True when a move on failed and ended the walk before its rows were
+    // done (eof() is then true as well): a loop that stops at eof() asks
+    // this before it takes its rows as done. The error list then holds the
+    // error that ended the walk again.
+    virtual bool walkFailed() const { return false; }
+
     const ErrorList &errors() const { return *m_errors; }
 
 protected:

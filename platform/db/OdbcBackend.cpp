@@ -610,21 +610,6 @@ void Connection::beforeWrite()
         rs->readKeptRows();
 }
 
-// The one table a plain query reads from: "SELECT ... FROM T [alias]
-// [WHERE ...|ORDER BY ...]" without joins, grouping, unions or DISTINCT.
-bool baseTableOf(const QString &sql, QString *table)
-{
-    static const QRegularExpression from(
-        QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w$]+)"
-                       "(?:\\s+(?:AS\\s+)?(?!WHERE\\b|ORDER\\b)[\\w$]+)?"
-                       "\\s*(?:$|;|WHERE\\b|ORDER\\b)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (readsDerivedRows(sql))
-        return false;
-    const auto m = from.match(sql);
-    return m.hasMatch() && tableNameOf(m.captured(1), table);
-}
-
 // Statements that change data or schema never open a recordset.
 bool changesData(const QString &sql)
 {

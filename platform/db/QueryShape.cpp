@@ -42,4 +42,17 @@ bool readsDerivedRows(const QString &sql)
     return words.match(bare).hasMatch();
 }
 
+bool baseTableOf(const QString &sql, QString *table)
+{
+    static const QRegularExpression from(
+        QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w$]+)"
+                       "(?:\\s+(?:AS\\s+)?(?!WHERE\\b|ORDER\\b)[\\w$]+)?"
+                       "\\s*(?:$|;|WHERE\\b|ORDER\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (readsDerivedRows(sql))
+        return false;
+    const auto m = from.match(sql);
+    return m.hasMatch() && tableNameOf(m.captured(1), table);
+}
+
 }  // namespace db

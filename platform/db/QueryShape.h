@@ -15,4 +15,9 @@ bool tableNameOf(const QString &source, QString *table);
 // (grouping, joins, unions, DISTINCT, ...); quoted text and names do not count.
 bool readsDerivedRows(const QString &sql);
 
+// The one table a plain query reads from: "SELECT ... FROM T [alias]
+// [WHERE ...|ORDER BY ...]" without joins (comma joins included), grouping,
+// unions or DISTINCT; `table` gets the bare name.
+bool baseTableOf(const QString &sql, QString *table);
+
 }  // namespace db

@@ -1,6 +1,7 @@
 #include "platform/db/RowRecordset.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/db/FieldValues.h"
 
@@ -9,6 +10,12 @@ namespace db {
 namespace {
 
 const QString kSource = QStringLiteral("Recordset");
+
+qint64 &walkFaultRow()
+{
+    static qint64 row = std::numeric_limits<qint64>::max();
+    return row;
+}
 
 const QString &readOnlyText()
 {
@@ -23,6 +30,11 @@ const vb::Variant &emptyValue()
 }
 
 }  // namespace
+
+void failWalksFromRow(qint64 row)
+{
+    walkFaultRow() = row < 0 ? std::numeric_limits<qint64>::max() : row;
+}
 
 RowRecordset::RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields)
     : Recordset(std::move(errors)), m_type(type),
@@ -72,6 +84,7 @@ void RowRecordset::close()
     m_addedKeys = {};
     m_deleted = {};
     m_rowKeys = {};
+    m_blockKeys = {};
     m_block = {};
     m_blockRows = 0;
     m_ahead = {};
@@ -200,12 +213,14 @@ bool RowRecordset::advance(bool convert, bool byField)
 
 void RowRecordset::noteKey(qint64 row, qint64 key)
 {
-    // A streaming recordset never goes back to a row it has read.
-    if (!m_keyedRows || !keeping())
+    // A streaming recordset never goes back to a row it has read; a kept
+    // row's key is kept with it.
+    if (!m_keyedRows || !keeping() || row < m_limit)
         return;
-    if (row < qint64(m_rowKeys.size()))
-        m_rowKeys[size_t(row)] = key;
-    else if (row == qint64(m_rowKeys.size()))
+    const size_t i = size_t(row - m_limit);
+    if (i < m_rowKeys.size())
+        m_rowKeys[i] = key;
+    else if (i == m_rowKeys.size())
         m_rowKeys.push_back(key);
 }
 
@@ -215,10 +230,13 @@ void RowRecordset::pauseSource()
         return;
     // Rows read by key are read again after the wait, as they are then.
     m_blockRows = 0;
-    m_blockSize = kFirstBlock;
+    // The first block after a wait: about as many rows as were read by key
+    // between the last two waits.
+    m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 8 + 1, kFirstBlock, kKeysPerRead);
+    m_takenSinceWait = 0;
     if (m_sourceDone) {
         // Moving back to a row not kept reads it by its key, not by its place.
-        if (m_keyedRows && endKnown() && qint64(m_rowKeys.size()) == m_total && !m_byKey) {
+        if (m_keyedRows && endKnown() && notedKeys() == m_total && !m_byKey) {
             m_byKey = true;
             m_letGo = true;
         }
@@ -239,8 +257,23 @@ void RowRecordset::pauseSource()
 bool RowRecordset::noteRestKeys()
 {
     // (A streaming recordset's keys of the rows it has read are not known.)
-    m_rowKeys.resize(size_t(m_cursor));
-    while (true) {
+    const size_t before = size_t(std::max<qint64>(m_cursor - m_limit, 0));
+    m_rowKeys.resize(before);
+    // The keys alone, where they come as those of the rows read so far;
+    // read again from the first row, so only while those are few.
+    bool same = keeping() && m_cursor >= m_limit && m_cursor <= 2 * m_limit;
+    qint64 row = 0;
+    const bool read = same && readAllKeys([&](qint64 key) {
+        if (row >= m_cursor)
+            m_rowKeys.push_back(key);
+        else if (key != (row < m_limit ? m_keys[size_t(row)] : m_rowKeys[size_t(row - m_limit)]))
+            same = false;
+        ++row;
+        return same;
+    });
+    if (!read || !same || row < m_cursor)
+        m_rowKeys.resize(before);
+    while (!(read && same && row >= m_cursor)) {
         qint64 key = 0;
         const Fetch f = stepRow(&key);
         if (f == Fetch::Row) {
@@ -249,22 +282,36 @@ bool RowRecordset::noteRestKeys()
         }
         if (f == Fetch::Failed) {
             // Nothing more is read from the source: the rows after it cannot be known.
-            m_rowKeys.resize(size_t(m_cursor));
+            m_rowKeys.resize(before);
             return true;
         }
         break;
     }
     if (m_currentRow >= m_cursor)
         m_currentRow = -1;
-    m_cursor = qint64(m_rowKeys.size());
+    m_cursor = notedKeys();
     m_total = m_cursor;
     m_seen = std::max(m_seen, m_cursor);
     m_byKey = true;
     return true;
 }
 
+namespace {
+
+// What a value held in memory costs.
+qint64 heldBytes(const vb::Variant *row, size_t width)
+{
+    qint64 bytes = qint64(width * sizeof(vb::Variant));
+    for (size_t i = 0; i < width; ++i)
+        if (row[i].isString())
+            bytes += row[i].text().size() * qint64(sizeof(QChar));
+    return bytes;
+}
+
+}  // namespace
+
 // Reads the rows from m_cursor on into memory, until the source ends or
-// they take m_heldLimit values.
+// they would take more than m_heldLimit bytes.
 void RowRecordset::readRestAhead()
 {
     const size_t w = size_t(width());
@@ -272,14 +319,19 @@ void RowRecordset::readRestAhead()
     m_aheadKeys.clear();
     m_aheadFirst = m_cursor;
     m_aheadRows = 0;
-    while ((m_aheadRows + 1) * std::max<qint64>(width(), 1) <= m_heldLimit) {
+    qint64 bytes = 0;
+    while (true) {
         const size_t needed = (size_t(m_aheadRows) + 1) * w;
         if (m_ahead.capacity() < needed)
             m_ahead.reserve(std::max(needed, 2 * m_ahead.capacity()));
         m_ahead.resize(needed);
         qint64 key = 0;
-        const Fetch f = fetchRow(m_ahead.data() + size_t(m_aheadRows) * w, &key);
-        if (f != Fetch::Row) {
+        vb::Variant *row = m_ahead.data() + size_t(m_aheadRows) * w;
+        const Fetch f = fetchRow(row, &key);
+        if (f == Fetch::Row)
+            bytes += heldBytes(row, w);
+        if (f != Fetch::Row || bytes > m_heldLimit) {
+            // A row past the bound is not held: a move onto it fails.
             m_ahead.resize(size_t(m_aheadRows) * w);
             if (f == Fetch::End)
                 m_total = m_cursor;
@@ -296,9 +348,9 @@ void RowRecordset::failNotHeld(qint64 row) const
 {
     if (row >= m_aheadFirst)
         failWith(err::InvalidOperation,
-                 QStringLiteral("The recordset cannot go on after the program waited: it had more rows than it "
-                                "holds in memory (%1 values). Open the recordset again.")
-                     .arg(m_heldLimit));
+                 QStringLiteral("The recordset cannot go on after the program waited: its rows take more than "
+                                "it holds in memory (%1 KB). Open the recordset again.")
+                     .arg(m_heldLimit / 1024));
     else
         failWith(err::InvalidOperation,
                  QStringLiteral("The recordset cannot go back to this row after the program waited: it does not "
@@ -328,7 +380,9 @@ bool RowRecordset::loadByKey(qint64 row)
         m_blockRows = 0;
         m_block.resize(size_t(n) * w);
         m_blockFound.assign(size_t(n), 0);
-        if (!fetchByKeys(m_rowKeys.data() + first, n, m_block.data(), m_blockFound.data()))
+        m_blockKeys.resize(size_t(n));
+        std::copy_n(m_rowKeys.begin() + std::ptrdiff_t(first - m_limit), n, m_blockKeys.begin());
+        if (!fetchByKeys(m_blockKeys.data(), n, m_block.data(), m_blockFound.data()))
             return false;
         m_blockFirst = first;
         m_blockRows = n;
@@ -347,8 +401,9 @@ bool RowRecordset::loadByKey(qint64 row)
     std::move(m_block.begin() + std::ptrdiff_t(i * w), m_block.begin() + std::ptrdiff_t((i + 1) * w),
               m_current.begin());
     m_blockFound[i] = kTaken;
+    ++m_takenSinceWait;
     m_currentRow = row;
-    m_currentKey = m_rowKeys[size_t(row)];
+    m_currentKey = m_rowKeys[size_t(row - m_limit)];
     return true;
 }
 
@@ -507,14 +562,15 @@ bool RowRecordset::moveNext()
     }
     qint64 target = m_pos + 1;
     while (true) {
-        if (!load(target)) {
+        if (target >= walkFaultRow())
+            failWith(err::ReadLocked, QStringLiteral("Could not read; currently locked by another user."));
+        if (!errorList().isEmpty() || !load(target)) {
             if (!errorList().isEmpty()) {
-                // The rows after the wait cannot be read: the walk ends
-                // there, with the error, and never as if it were done.
-                if (m_letGo) {
-                    moveTo(std::max(target, knownRows()));
-                    m_ended = true;
-                }
+                // The rows cannot be read on: the walk ends there, with the
+                // error, and never as if it were done.
+                moveTo(std::max(target, knownRows()));
+                m_ended = true;
+                m_endError = errorList().items();
                 return false;
             }
             moveTo(knownRows());
@@ -528,6 +584,15 @@ bool RowRecordset::moveNext()
     return true;
 }
 
+bool RowRecordset::walkFailed() const
+{
+    if (!m_ended)
+        return false;
+    for (qsizetype i = 0; i < m_endError.size(); ++i)
+        i == 0 ? errorList().set(m_endError[i]) : errorList().add(m_endError[i]);
+    return true;
+}
+
 bool RowRecordset::movePrevious()
 {
     if (!enter() || !checkBackward())
@@ -536,13 +601,26 @@ bool RowRecordset::movePrevious()
         failNoCurrent();
         return false;
     }
-    qint64 target = m_pos - 1;
-    while (target >= 0 && isDeleted(target))
-        --target;
-    if (target >= 0 && !load(target))
+    const qint64 target = loadPresent(m_pos - 1, -1);
+    if (target < 0 && !errorList().isEmpty())
         return false;
     moveTo(std::max<qint64>(target, -1));
     return true;
+}
+
+// A row read again after a wait may turn out removed meanwhile: the move
+// goes on to the next row that is still there.
+qint64 RowRecordset::loadPresent(qint64 row, int step)
+{
+    for (; row >= 0; row += step) {
+        if (isDeleted(row))
+            continue;
+        if (!load(row))
+            return -1;
+        if (!isDeleted(row))
+            return row;
+    }
+    return -1;
 }
 
 bool RowRecordset::moveFirst()
@@ -575,15 +653,12 @@ bool RowRecordset::moveLast()
         failNotHeld(m_aheadFirst + m_aheadRows);
         return false;
     }
-    qint64 row = knownRows() - 1;
-    while (row >= 0 && isDeleted(row))
-        --row;
+    const qint64 row = loadPresent(knownRows() - 1, -1);
     if (row < 0) {
-        failNoCurrent();
+        if (errorList().isEmpty())
+            failNoCurrent();
         return false;
     }
-    if (!load(row))
-        return false;
     moveTo(row);
     return true;
 }
@@ -662,6 +737,10 @@ bool RowRecordset::setBookmark(Bookmark mark)
     }
     if (!load(mark))
         return false;
+    if (isDeleted(mark)) {  // found removed when read again
+        failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+        return false;
+    }
     moveTo(mark);
     return true;
 }
@@ -829,10 +908,10 @@ bool RowRecordset::update()
         if (std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end()) {
             if (!writeUpdate(keyOf(m_editRow), m_edit, m_changed))
                 return false;
+            // The rows read ahead by key stay: the row written was taken
+            // out of its block, which reads it again if it is asked for.
             if (vb::Variant *data = rowData(m_editRow))
                 std::move(m_edit.begin(), m_edit.end(), data);
-            // The row is read again as stored, not from a block read before.
-            m_blockRows = 0;
         }
         m_editMode = dbEditNone;
         m_lastModified = m_editRow;

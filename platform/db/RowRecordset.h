@@ -13,26 +13,35 @@
 //
 // While the program waits for a person a recordset lets go of its source
 // (pauseSource) and still gives the rows it would have given, in their
-// order: one whose rows have keys (rows of one table) notes the keys of its
-// rows and reads each one by its key afterwards, as it is then (a row
-// removed meanwhile is a deleted row); any other reads the rest of its rows
-// first, up to heldValueLimit() values. A move that cannot be answered after
-// that fails and says so, and a moveNext that fails there ends the walk
-// (eof() true, the error kept).
+// order: one whose rows have keys that are never renumbered nor taken again
+// (the row ids of a table that counts them up, see setRowsHaveKeys) notes the
+// keys of its rows and reads each one by its key afterwards, as it is then (a
+// row removed meanwhile is a deleted row); any other reads the rest of its
+// rows first, up to heldByteLimit() bytes. A move that cannot be answered
+// after that fails and says so, and a moveNext that fails there ends the walk
+// (eof() true, the error kept). Every move lands only on a row still there.
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/db/Engine.h"
 
 namespace db {
 
+// Test seam: from now on a move onto row `row` (0-based) or later of any
+// recordset fails with a read error and ends its walk, as a walk does whose
+// rows cannot be read after a wait; -1 ends that.
+void failWalksFromRow(qint64 row);
+
 class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
     static constexpr qint64 kKeptRows = 2000;
-    // Values a recordset reads ahead when it lets go of its source.
-    static constexpr qint64 kHeldValues = qint64(1) << 21;
+    // Bytes of values a recordset reads ahead when it lets go of its source:
+    // reading them happens just before the program waits for a person.
+    static constexpr qint64 kHeldBytes = qint64(32) << 20;
 
     RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields);
     ~RowRecordset() override;
@@ -69,6 +78,7 @@ public:
     bool cancelUpdate() override;
     bool deleteRecord() override;
     qint64 lastInsertId() const override { return m_lastInsertId; }
+    bool walkFailed() const override;
 
     // Reads the rest of the source while the rows still fit the kept rows,
     // so that the source is released and the rows stay as they are. Returns
@@ -79,22 +89,24 @@ public:
     // Ends the source's read while the program waits for a person, so that
     // it holds nothing of the database: a keeping recordset first reads the
     // rows it keeps; then one whose rows have keys notes the keys of the
-    // rest, any other reads the rest into memory (see heldValueLimit()). The
+    // rest, any other reads the rest into memory (see heldByteLimit()). The
     // source is not started again: the rows stay those of the open, in
     // their order. The current row, the position and an edit stay as they
     // are.
     void pauseSource();
     qint64 keptRowLimit() const { return m_limit; }
-    qint64 heldValueLimit() const { return m_heldLimit; }
-    void setHeldValueLimit(qint64 values) { m_heldLimit = values; }
+    qint64 heldByteLimit() const { return m_heldLimit; }
+    void setHeldByteLimit(qint64 bytes) { m_heldLimit = bytes; }
 
 protected:
     // Reads the first row; subclasses call it once they can hand out rows.
     // False when reading failed.
     bool start();
     void setKeptRowLimit(qint64 rows) { m_limit = rows; }
-    // The key a source gives finds its row again (fetchByKeys). Such a
-    // source's stepRow() must not write the current row.
+    // The key a source gives finds its row again (fetchByKeys): only a key
+    // that no other row can ever get, nor this row lose (a row id counted up
+    // and never given again). Such a source's stepRow() must not write the
+    // current row.
     void setRowsHaveKeys(bool keys) { m_keyedRows = keys; }
     // Keys read at once by fetchByKeys, at most.
     static constexpr qint64 kKeysPerRead = 256;
@@ -118,6 +130,10 @@ protected:
     // Starts the source again from its first row; false (with an error) when
     // it cannot.
     virtual bool restartSource();
+    // Hands the keys of all the source's rows, in its order and as at its
+    // open (while the source is not done), to `take` until it returns false;
+    // cheaper than stepping the source. False when it cannot.
+    virtual bool readAllKeys(const std::function<bool(qint64)> &) { return false; }
     // Called when the source has no more rows and when the recordset closes.
     virtual void releaseSource() {}
     // Reads the rows of `count` keys as they are now: row i into
@@ -166,13 +182,17 @@ private:
     bool checkBackward() const;
     void moveTo(qint64 row);
     void endSource();
-    // Keys of the rows read so far (a source with keys).
+    // Keys of the rows read so far past the kept ones (a source with keys).
     void noteKey(qint64 row, qint64 key);
+    qint64 notedKeys() const { return m_limit + qint64(m_rowKeys.size()); }
     // Before letting go of the source: the keys, or the values, of the rows
     // not read yet.
     bool noteRestKeys();
     void readRestAhead();
     bool held(qint64 row) const { return row >= m_aheadFirst && row < m_aheadFirst + m_aheadRows; }
+    // Loads `row`, or the nearest row before it (`step` -1) or after it (+1)
+    // that is still there; -1 when none is (the error list tells a failure).
+    qint64 loadPresent(qint64 row, int step);
     bool loadByKey(qint64 row);
     void failNotHeld(qint64 row) const;
 
@@ -212,25 +232,32 @@ private:
     // The source's read ended while the program waited (pauseSource): no
     // row is read from it again.
     bool m_letGo = false;
-    // A move on after letting go failed: the walk has ended.
+    // A move on failed: the walk has ended, with this error.
     bool m_ended = false;
+    QList<DbError> m_endError;
 
-    // A source with keys: the key of each row read, and once the source was
-    // let go, every row's (m_byKey), the rows not kept being read by key, a
-    // block of them at a time.
+    // A source with keys: the key of each row read past the kept ones (row
+    // m_limit + i), and once the source was let go, every row's (m_byKey),
+    // the rows not kept being read by key, a block of them at a time. Noted
+    // in pieces, so that noting never copies the keys noted before.
     bool m_keyedRows = false;
     bool m_byKey = false;
-    std::vector<qint64> m_rowKeys;
+    std::deque<qint64> m_rowKeys;
+    std::vector<qint64> m_blockKeys;
     std::vector<vb::Variant> m_block;
     std::vector<char> m_blockFound;
     qint64 m_blockFirst = 0;
     qint64 m_blockRows = 0;
-    // Rows of the next block: few after a wait, more as the walk goes on.
+    // Rows of the next block: few after a wait (about as many as were read
+    // between the last two), more as the walk goes on. Each block is a read
+    // of the database of its own, whose locks cost more than converting a
+    // few rows that are not asked for before the next wait.
     qint64 m_blockSize = kFirstBlock;
+    qint64 m_takenSinceWait = 0;
     static constexpr qint64 kFirstBlock = 16;
 
     // Rows read ahead before letting go: m_aheadFirst .. + m_aheadRows.
-    qint64 m_heldLimit = kHeldValues;
+    qint64 m_heldLimit = kHeldBytes;
     std::vector<vb::Variant> m_ahead;
     std::vector<qint64> m_aheadKeys;
     qint64 m_aheadFirst = 0;

@@ -537,6 +537,14 @@ bool Connection::prepare(const QString &sql, Statement &stmt) const
 struct WriteTarget {
     QString table;
     QStringList columns;  // base column of each field
+    // The row ids are counted up and never given again (AUTOINCREMENT), and
+    // the query reads that table alone: a row is found again by its row id
+    // after the program waited.
+    bool lastingKeys = false;
+    // A row id that a VACUUM may renumber (no INTEGER PRIMARY KEY): the
+    // fields that tell the row written is the row read (its primary key, or
+    // all fields).
+    std::vector<int> identity;
 };
 
 class SqliteRecordset : public RowRecordset {
@@ -547,8 +555,9 @@ public:
           m_kinds(std::move(kinds)), m_keyColumn(keyColumn), m_firstField(firstField), m_target(std::move(target))
     {
         m_conn->recordsets.push_back(this);
-        // A row is found again by its row id in its one table.
-        setRowsHaveKeys(m_keyColumn >= 0 && !m_target.table.isEmpty());
+        // A row is found again by its row id in its one table, where that
+        // id is the row's for good.
+        setRowsHaveKeys(m_keyColumn >= 0 && m_target.lastingKeys);
     }
     ~SqliteRecordset() override { close(); }
 
@@ -623,6 +632,24 @@ protected:
         return true;
     }
 
+    // The row ids alone, by the same query in the read the statement is in.
+    bool readAllKeys(const std::function<bool(qint64)> &take) override
+    {
+        if (m_keyColumn != 0 || !m_stmt)
+            return false;
+        const QByteArray sql = QByteArrayLiteral("SELECT \"rowkey$\" FROM (") + sqlite3_sql(m_stmt) + ')';
+        Statement keys;
+        if (sqlite3_prepare_v2(m_conn->handle, sql.constData(), int(sql.size()), keys.out(), nullptr) != SQLITE_OK ||
+            !keys)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
+            if (!take(sqlite3_column_int64(keys.get(), 0)))
+                return true;
+        }
+        return rc == SQLITE_DONE;
+    }
+
     // Ends the statement's read of the database; it stays prepared.
     void releaseSource() override
     {
@@ -639,11 +666,14 @@ protected:
             m_conn->failClosed();
             return false;
         }
-        std::vector<std::pair<qint64, qint64>> places;  // where each key's row goes
+        std::vector<std::pair<qint64, qint64>> &places = m_places;  // where each key's row goes
+        places.clear();
         places.reserve(size_t(count));
         for (qint64 i = 0; i < count; ++i)
             places.emplace_back(keys[i], i);
-        std::sort(places.begin(), places.end());
+        // A walk in the order of the row ids has them sorted already.
+        if (!std::is_sorted(places.begin(), places.end()))
+            std::sort(places.begin(), places.end());
         const bool range = places.back().first - places.front().first < 4 * count;
         sqlite3_stmt *&stmt = range ? m_byRange : m_byKey;
         if (!stmt) {
@@ -732,12 +762,14 @@ protected:
                 sets.append(quoteSqliteName(m_target.columns[qsizetype(i)]) + QStringLiteral("=?"));
         }
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=?")
-                                .arg(quoteSqliteName(m_target.table), sets.join(QLatin1Char(',')));
+                                .arg(quoteSqliteName(m_target.table), sets.join(QLatin1Char(','))) +
+                            identityCondition();
         Statement stmt;
         if (!m_conn->prepare(sql, stmt))
             return false;
         const int keyIndex = bindChanged(stmt.get(), values, changed, 1);
-        if (!keyIndex || sqlite3_bind_int64(stmt.get(), keyIndex, key) != SQLITE_OK || !step(stmt.get()))
+        if (!keyIndex || sqlite3_bind_int64(stmt.get(), keyIndex, key) != SQLITE_OK ||
+            !bindIdentity(stmt.get(), keyIndex + 1, m_asRead) || !step(stmt.get()))
             return false;
         if (sqlite3_changes(m_conn->handle) == 0) {
             failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
@@ -751,11 +783,18 @@ protected:
     {
         if (!writable())
             return false;
+        std::vector<vb::Variant> shown;
+        for (int i : m_target.identity) {
+            shown.resize(m_kinds.size());
+            shown[size_t(i)] = value(i);
+        }
         Statement stmt;
-        if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteSqliteName(m_target.table)),
+        if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteSqliteName(m_target.table)) +
+                                 identityCondition(),
                              stmt))
             return false;
-        if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !step(stmt.get()))
+        if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !bindIdentity(stmt.get(), 2, shown) ||
+            !step(stmt.get()))
             return false;
         if (sqlite3_changes(m_conn->handle) == 0) {
             failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
@@ -778,12 +817,22 @@ protected:
                 failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
             return false;
         }
+        // A row id that was renumbered meanwhile names another row: the
+        // row read is gone.
+        for (int i : m_target.identity) {
+            if (fresh[size_t(i)] != values[size_t(i)]) {
+                failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+                return false;
+            }
+        }
         for (size_t i = 0; i < fresh.size(); ++i) {
             if (fresh[i] != values[i]) {
                 *changed = true;
                 break;
             }
         }
+        if (!m_target.identity.empty())
+            m_asRead = fresh;
         return true;
     }
 
@@ -837,6 +886,28 @@ private:
         return index;
     }
 
+    // The row written must still be the row read (see WriteTarget::identity).
+    QString identityCondition() const
+    {
+        QString where;
+        for (int i : m_target.identity)
+            where += QStringLiteral(" AND %1 IS ?").arg(quoteSqliteName(m_target.columns[i]));
+        return where;
+    }
+
+    bool bindIdentity(sqlite3_stmt *stmt, int first, const std::vector<vb::Variant> &asRead)
+    {
+        int index = first;
+        for (int i : m_target.identity) {
+            const vb::Variant &v = size_t(i) < asRead.size() ? asRead[size_t(i)] : vb::Variant::null();
+            if (!bindVariant(stmt, index++, v)) {
+                m_conn->fail(sqlite3_errcode(m_conn->handle));
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool step(sqlite3_stmt *stmt)
     {
         const int rc = sqlite3_step(stmt);
@@ -882,6 +953,9 @@ private:
     bool m_typesSeen = false;
     sqlite3_stmt *m_byKey = nullptr;
     sqlite3_stmt *m_byRange = nullptr;
+    // The row as Edit read it, for the identity of the row written.
+    std::vector<vb::Variant> m_asRead;
+    std::vector<std::pair<qint64, qint64>> m_places;
 };
 
 void Connection::close(DbError *problem, QStringList *kept)
@@ -1446,6 +1520,25 @@ private:
     int m_timeout = 60;
 };
 
+// Whether the table's row id is its INTEGER PRIMARY KEY (which a VACUUM
+// keeps), not an id of the file's own that a VACUUM may renumber.
+bool rowidIsKey(sqlite3 *h, const QString &table)
+{
+    Statement stmt;
+    if (sqlite3_prepare_v2(h, "SELECT type FROM pragma_table_info(?) WHERE pk > 0", -1, stmt.out(), nullptr) !=
+        SQLITE_OK)
+        return false;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int keys = 0;
+    bool integer = false;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        ++keys;
+        integer = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)), "INTEGER") == 0;
+    }
+    return keys == 1 && integer;
+}
+
 std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, int type, int options)
 {
     errorList().clear();
@@ -1559,11 +1652,41 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
                     keyColumn = i;
             }
         }
+        // What the row id is to the table: the row's for good only when
+        // counted up (AUTOINCREMENT); renumbered by a VACUUM when it is no
+        // INTEGER PRIMARY KEY; none in a table WITHOUT ROWID.
+        const QByteArray tableUtf8 = baseTable.toUtf8();
+        const char *decl = nullptr;
+        const char *coll = nullptr;
+        int notNull = 0;
+        int rowidPk = 0;
+        int rowidCounted = 0;
+        const bool hasRowid = sqlite3_table_column_metadata(h, "main", tableUtf8.constData(), "_rowid_", &decl, &coll,
+                                                           &notNull, &rowidPk, &rowidCounted) == SQLITE_OK;
+        if (!hasRowid)
+            keyColumn = -1;
         updatable = wantUpdatable && keyColumn >= 0;
         if (keyColumn >= 0) {
             target.table = baseTable;
             for (const FieldInfo &f : fields)
                 target.columns.append(f.sourceField);
+            QString from;
+            target.lastingKeys = rowidCounted && baseTableOf(sql, &from) &&
+                                 from.compare(baseTable, Qt::CaseInsensitive) == 0;
+            if (!rowidCounted && !rowidIsKey(h, baseTable)) {
+                for (int i = 0; i < n; ++i) {
+                    int pk = 0;
+                    int counted = 0;
+                    if (sqlite3_table_column_metadata(h, "main", tableUtf8.constData(),
+                                                      fields[i].sourceField.toUtf8().constData(), &decl, &coll,
+                                                      &notNull, &pk, &counted) == SQLITE_OK &&
+                        pk)
+                        target.identity.push_back(i);
+                }
+                if (target.identity.empty())
+                    for (int i = 0; i < n; ++i)
+                        target.identity.push_back(i);
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <sys/stat.h>
 
+#include "platform/db/RowRecordset.h"
 #include "tests/html/HtmlExportFixture.h"
 #include "framework/MeravoBAS.h"
 #include "tests/support/FileSizeLimit.h"
@@ -690,6 +691,23 @@ TEST_F(SiteExport, APdfCopyThatCannotBeMadeIsReportedAndEndsTheRun)
         EXPECT_EQ(boxes().first().text, QStringLiteral("MSG27340 [%1|%2]").arg(failing, qt_error_string(c.reason)));
         EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
     }
+}
+
+// A walk of the plan's rows that ends on a read error (as after a wait,
+// when another workstation holds the file) is told, and leaves no finished
+// site: no index over it, nothing opened.
+TEST_F(SiteExport, AWalkOfRowsThatEndsOnAnErrorIsToldAndFinishesNoSite)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    db::failWalksFromRow(1);
+    run();
+    db::failWalksFromRow(-1);
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral(", 3187"))) << boxes().first().text.toStdString();
+    EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
 }
 
 TEST_F(SiteExport, RichTextsAreConvertedAndEscaped)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <QTest>
 
+#include "platform/db/RowRecordset.h"
 #include "shell/DBExport.h"
 #include "shell/DBWechsel.h"
 #include "shell/MeravoBASDatenbank.h"
@@ -360,6 +361,25 @@ TEST_F(DatabaseToolsTest, ReworkAddsMissingRowsAndMergesDuplicates)
     testsupport::messages().answerNext(ui::AnswerCancel);
     MeravoBAS::UeberarbeiteDatenbank();
     EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 1"), QStringLiteral("1"));
+}
+
+// A walk of the plan lines that ends on a read error (as after a wait, when
+// another workstation holds the file) is told, and the rework never says it
+// is done.
+TEST_F(DatabaseToolsTest, ReworkWhoseWalkEndsOnAnErrorTellsItAndIsNotDone)
+{
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION) VALUES (1, 2, '0003\\')"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION) VALUES (1, 2, '0004\\')"));
+    testsupport::messages().answerNext(ui::AnswerOk);
+    testsupport::messages().answerNext(ui::AnswerOk);  // the database's error report
+    db::failWalksFromRow(1);
+    MeravoBAS::UeberarbeiteDatenbank();
+    db::failWalksFromRow(-1);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_TRUE(boxes().last().text.contains(QStringLiteral(", 3187"))) << boxes().last().text.toStdString();
+    for (const auto &box : boxes())
+        EXPECT_NE(box.text, QStringLiteral("Überarbeitung beendet"));
+    EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
 }
 
 TEST_F(DatabaseToolsTest, ReworkStopsAtAFailedInsertKeepingTheEntriesBefore)

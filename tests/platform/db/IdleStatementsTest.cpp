@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include <QEventLoop>
@@ -71,7 +72,7 @@ protected:
         auto d = ws()->createDatabase(file);
         if (!d)
             return d;
-        exec(*d, QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, DONE INTEGER)"));
+        exec(*d, QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER, DONE INTEGER)"));
         EXPECT_TRUE(d->workspace()->beginTrans());
         for (int n = 0; n < rows; ++n)
             exec(*d, QStringLiteral("INSERT INTO T (N, DONE) VALUES (%1, 0)").arg(n));
@@ -215,7 +216,7 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         int type;
         const char *sql;
         const char *otherRuns;     // while the walk goes on
-        qint64 heldValues;         // 0: as the engine holds them
+        qint64 heldBytes;          // 0: as the engine holds them
     };
     const char *dropped = "DROP TABLE T";
     const char *locked = "BEGIN EXCLUSIVE; UPDATE T SET DONE = 2 WHERE N = 0";
@@ -236,10 +237,10 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         ListAtRow list;
         ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, c.sql, c.type, kAt));
         db::Recordset *rs = list.rs.get();
-        if (c.heldValues > 0) {
+        if (c.heldBytes > 0) {
             auto *rows = dynamic_cast<db::RowRecordset *>(rs);
             ASSERT_TRUE(rows);
-            rows->setHeldValueLimit(c.heldValues);
+            rows->setHeldByteLimit(c.heldBytes);
         }
 
         waitAsTheProgramDoes();
@@ -336,7 +337,7 @@ TEST_F(IdleStatements, AFormKeepsItsBookmarkPositionAndEditAcrossAWait)
         const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
         auto d = ws()->createDatabase(file);
         ASSERT_TRUE(d) << lastError();
-        exec(*d, QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER)"));
+        exec(*d, QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER)"));
         ASSERT_TRUE(d->workspace()->beginTrans());
         for (int n = 0; n < rows; ++n)
             exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(n));
@@ -366,6 +367,241 @@ TEST_F(IdleStatements, AFormKeepsItsBookmarkPositionAndEditAcrossAWait)
         auto check = d->openRecordset(QStringLiteral("SELECT N FROM T WHERE ID = 9"), db::dbOpenSnapshot);
         ASSERT_TRUE(check && !check->eof()) << lastError();
         EXPECT_EQ(check->value(0).toLong(), -8);
+    }
+}
+
+// Rows of a query as raw sqlite3 reads them: each row's first two values.
+using Rows = std::vector<std::pair<qint64, QString>>;
+
+Rows rawRows(sqlite3 *raw, const QByteArray &sql)
+{
+    Rows rows;
+    sqlite3_stmt *stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+        rows.emplace_back(sqlite3_column_int64(stmt, 0),
+                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+std::pair<qint64, QString> shownRow(const db::Recordset &rs)
+{
+    return {rs.value(0).toLong(), rs.value(1).toString()};
+}
+
+// A walk after a wait over a table or a query whose rows a row id does not
+// find again for good: a row id another row can take (INTEGER PRIMARY KEY
+// without AUTOINCREMENT, a text key), one that a VACUUM renumbers (no integer
+// key), rows of more than one table (a comma join, a view over a join), a
+// table WITHOUT ROWID. While the program waits another connection changes the
+// file. The walk gives only rows of its open, each once and in order (those
+// removed meanwhile may be missing), or ends with its error; moving back
+// over the rows passed lands only on rows of the open, or fails and says
+// why; an Edit after the wait writes the row shown or is refused.
+TEST_F(IdleStatements, AWalkAfterAWaitGivesOnlyTheRowsOfItsOpenWhateverTheTableAndQuery)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 300;
+    constexpr int kAt = int(db::RowRecordset::kKeptRows) + 100;
+    struct Case {
+        const char *name;
+        const char *schema;  // made by sqlite3, with the rows
+        const char *sql;
+        const char *change;  // by another connection while the program waits
+        const char *table;   // of the rows an Edit writes; none when they cannot be
+    };
+    const Case cases[] = {
+        {"INTEGER PRIMARY KEY without AUTOINCREMENT, its last row replaced",
+         "CREATE TABLE P (K INTEGER PRIMARY KEY, V TEXT);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2300) "
+         "INSERT INTO P SELECT i, 'v' || i FROM n;",
+         "SELECT K, V FROM P WHERE K < 100000 ORDER BY K",
+         "DELETE FROM P WHERE K = (SELECT max(K) FROM P); INSERT INTO P (V) VALUES ('new')", "P"},
+        {"a text key, the row added last replaced",
+         "CREATE TABLE S (K TEXT PRIMARY KEY, V TEXT);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2300) "
+         "INSERT INTO S SELECT printf('%05d', i), 'v' || i FROM n;",
+         "SELECT K, V FROM S",
+         "DELETE FROM S WHERE _rowid_ = (SELECT max(_rowid_) FROM S); INSERT INTO S VALUES ('99999', 'new')", "S"},
+        {"no integer key, a VACUUM",
+         "CREATE TABLE U (K INTEGER, V TEXT);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2900) "
+         "INSERT INTO U SELECT i, 'v' || i FROM n; DELETE FROM U WHERE K % 5 = 0;",
+         "SELECT K, V FROM U", "VACUUM", "U"},
+        {"a comma join",
+         "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, V TEXT);"
+         "CREATE TABLE B (ID INTEGER PRIMARY KEY AUTOINCREMENT, X INTEGER);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1150) "
+         "INSERT INTO A (K, V) SELECT i, 'v' || i FROM n; INSERT INTO B (X) VALUES (1), (2);",
+         "SELECT A.K, A.V FROM A, B WHERE B.X > 0 ORDER BY A.K, B.X", "INSERT INTO A (K, V) VALUES (0, 'new')",
+         nullptr},
+        {"a view over a join",
+         "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, V TEXT);"
+         "CREATE TABLE B (ID INTEGER PRIMARY KEY AUTOINCREMENT, X INTEGER);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1150) "
+         "INSERT INTO A (K, V) SELECT i, 'v' || i FROM n; INSERT INTO B (X) VALUES (1), (2);"
+         "CREATE VIEW W AS SELECT A.K, A.V, B.X FROM A, B;",
+         "SELECT K, V FROM W ORDER BY K, X", "INSERT INTO A (K, V) VALUES (0, 'new')", nullptr},
+        {"GROUP BY",
+         "CREATE TABLE G (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, V TEXT);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4600) "
+         "INSERT INTO G (K, V) SELECT (i + 1) / 2, 'v' || i FROM n;",
+         "SELECT K, max(V) FROM G GROUP BY K ORDER BY K", "INSERT INTO G (K, V) VALUES (5, 'new')", nullptr},
+        {"a table WITHOUT ROWID",
+         "CREATE TABLE R (K INTEGER PRIMARY KEY, V TEXT) WITHOUT ROWID;"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2300) "
+         "INSERT INTO R SELECT i, 'v' || i FROM n;",
+         "SELECT K, V FROM R ORDER BY K", "DELETE FROM R WHERE K = 2250", nullptr},
+    };
+    FileSystemIs share("network");
+    for (const Case &c : cases) {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            const QString file = folder.filePath(QStringLiteral("Meravo50.mdb"));
+            Rows open;
+            {
+                sqlite3 *raw = nullptr;
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(raw, c.schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+                open = rawRows(raw, c.sql);
+                sqlite3_close(raw);
+            }
+            ASSERT_GT(open.size(), size_t(kAt + 50));
+            auto d = ws()->openDatabase(file, 0, false, QString());
+            ASSERT_TRUE(d) << lastError();
+            auto rs = d->openRecordset(QString::fromLatin1(c.sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->move(kAt)) << lastError();
+            ASSERT_EQ(shownRow(*rs), open[size_t(kAt)]);
+
+            waitAsTheProgramDoes();
+            Rows now;
+            {
+                Other other(file);
+                ASSERT_TRUE(other.runs(QString::fromLatin1(c.change))) << sqlite3_errmsg(other.raw);
+                now = rawRows(other.raw, c.sql);
+            }
+            // Removed meanwhile: rows of the open that are no longer there.
+            std::vector<std::pair<qint64, QString>> gone;
+            for (const auto &row : open)
+                if (std::find(now.begin(), now.end(), row) == now.end())
+                    gone.push_back(row);
+
+            if (c.table && kind.type == db::dbOpenDynaset) {
+                const QString shown = rs->value(0).toString();
+                const bool edited = rs->edit() && rs->setValue(1, vb::Variant(QStringLiteral("edited"))) &&
+                                    rs->update();
+                if (!edited)
+                    EXPECT_NE(engine->errors().number(), 0);
+                Other other(file);
+                const Rows written = rawRows(
+                    other.raw, QStringLiteral("SELECT 0, K FROM %1 WHERE V = 'edited'").arg(c.table).toUtf8());
+                if (edited) {
+                    ASSERT_EQ(written.size(), size_t(1));
+                    EXPECT_EQ(written.front().second, shown);
+                } else {
+                    EXPECT_TRUE(written.empty());
+                }
+            }
+
+            // On to the end: the rows of the open after the one shown.
+            Rows walked;
+            bool moved = true;
+            while ((moved = rs->moveNext()) && !rs->eof() && walked.size() <= open.size())
+                walked.push_back(shownRow(*rs));
+            const bool failed = rs->walkFailed();
+            EXPECT_EQ(!moved, failed);
+            if (failed)
+                EXPECT_FALSE(engine->errors().description().isEmpty());
+            Rows expected;
+            for (size_t i = size_t(kAt) + 1; i < open.size(); ++i) {
+                if (std::find(walked.begin(), walked.end(), open[i]) != walked.end() ||
+                    std::find(gone.begin(), gone.end(), open[i]) == gone.end() || failed)
+                    expected.push_back(open[i]);
+            }
+            // Each walked row is the next of the open (one gone meanwhile may be missing).
+            size_t at = 0;
+            for (const auto &row : walked) {
+                while (at < expected.size() && expected[at] != row)
+                    ++at;
+                ASSERT_LT(at, expected.size()) << "a row not of the open, or out of order: " << row.first << " "
+                                               << row.second.toStdString();
+                ++at;
+            }
+            if (!failed) {
+                EXPECT_GE(walked.size() + gone.size(), open.size() - size_t(kAt) - 1);
+                for (const auto &row : expected)
+                    EXPECT_TRUE(std::find(walked.begin(), walked.end(), row) != walked.end() ||
+                                std::find(gone.begin(), gone.end(), row) != gone.end())
+                        << "row " << row.first << " missing";
+            }
+
+            if (kind.type == db::dbOpenForwardOnly || failed)
+                continue;
+            // Back from the last row over the rows passed, to the kept ones.
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            std::vector<size_t> back;  // places in the open of the rows moved back to
+            size_t place = open.size();
+            while (rs->movePrevious() && !rs->bof()) {
+                const auto row = shownRow(*rs);
+                // (The row edited above shows what was written.)
+                while (place > 0 && open[place - 1] != row &&
+                       !(open[place - 1].first == row.first && row.second == QLatin1String("edited")))
+                    --place;
+                ASSERT_GT(place, size_t(0)) << "moved back onto a row not of the open: " << row.first;
+                --place;
+                if (place < size_t(db::RowRecordset::kKeptRows) - 10)
+                    break;
+            }
+            if (place >= size_t(db::RowRecordset::kKeptRows) - 10) {
+                // It could not go back: it says why.
+                EXPECT_NE(engine->errors().number(), 0);
+                EXPECT_FALSE(engine->errors().description().isEmpty());
+            }
+        }
+    }
+}
+
+// After a wait, moves onto rows that another connection removed meanwhile
+// land on the nearest row that is still there (MoveLast, MovePrevious), or
+// refuse (a bookmark), and never leave the recordset on no row.
+TEST_F(IdleStatements, MovesAfterAWaitLandOnlyOnRowsStillThere)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 300;
+    constexpr int kAt = int(db::RowRecordset::kKeptRows) + 100;
+    for (const RecordsetKind &kind : kRecordsetKinds) {
+        if (kind.type == db::dbOpenForwardOnly)
+            continue;
+        SCOPED_TRACE(kind.name);
+        ListAtRow list;
+        ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, "SELECT N FROM T ORDER BY N", kind.type, kAt));
+        db::Recordset *rs = list.rs.get();
+        ASSERT_TRUE(rs->moveNext());
+        const db::Bookmark mark = rs->bookmark();
+        ASSERT_TRUE(rs->move(5));
+        ASSERT_EQ(rs->value(0).toLong(), kAt + 6);
+
+        waitAsTheProgramDoes();
+        Other other(list.file);
+        ASSERT_TRUE(other.runs(QStringLiteral("DELETE FROM T WHERE N IN (%1, %2, %3)")
+                                   .arg(kAt + 1)
+                                   .arg(kAt + 5)
+                                   .arg(kRows - 1)))
+            << sqlite3_errmsg(other.raw);
+
+        ASSERT_TRUE(rs->movePrevious()) << lastError();
+        EXPECT_EQ(rs->value(0).toLong(), kAt + 4) << lastError();
+        EXPECT_FALSE(rs->setBookmark(mark));
+        EXPECT_EQ(engine->errors().number(), db::err::RecordDeleted);
+        EXPECT_EQ(rs->value(0).toLong(), kAt + 4) << lastError();
+        waitAsTheProgramDoes();
+        ASSERT_TRUE(rs->moveLast()) << lastError();
+        EXPECT_EQ(rs->value(0).toLong(), kRows - 2) << lastError();
+        waitAsTheProgramDoes();
+        ASSERT_TRUE(rs->move(-100)) << lastError();
+        EXPECT_EQ(rs->value(0).toLong(), kRows - 102) << lastError();
     }
 }
 
