@@ -428,7 +428,8 @@ bool UserInst::save()
     Passwort[0]->clear();
     Passwort[1]->clear();
     Namen->setEnabled(false);
-    m_readSetting = setting;
+    if (rightsChanged)
+        m_readSetting = setting;
     if (menuChanged)
         m_readMenu = menu;
     if (!keepPassword)

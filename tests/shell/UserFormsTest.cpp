@@ -94,6 +94,11 @@ protected:
         f.Passwort[0]->setText(p1);
         f.Passwort[1]->setText(p2);
     }
+    // A click on the box itself, where a user clicks.
+    static void tick(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
     QString lastText() const
     {
         const auto &shown = testsupport::messages().shown();
@@ -428,6 +433,31 @@ bool hasRight(const QString &setting, const char *key)
 // read of PFLEGE1 and its save: a change of the same column is refused with
 // the message and the stored user shown, the other's change kept; a change
 // of another column is saved beside it.
+// What the form holds as read after a save is what is stored: a second save
+// of the same form, with nothing changed elsewhere, is never refused.
+TEST_F(UserFormsTest, OneFormSavesTwiceInARow)
+{
+    exec(QStringLiteral("INSERT INTO MV_USER (USR_NAME, USR_PASSWORD, USR_MENU, USR_SETTING) VALUES ('PFLEGE', '%1', "
+                        "'0', '')")
+             .arg(Passwords::Hash(QStringLiteral("alt1"))));
+    UserInst *f = openInst();
+    f->ShowUser(recidOf(QStringLiteral("PFLEGE")));
+    // First only the standard-user mark: the rights text is not written.
+    tick(f->StdUser);
+    QTest::mouseClick(f->BMAccept, Qt::LeftButton);
+    EXPECT_EQ(userField(QStringLiteral("PFLEGE"), 2), QStringLiteral("1"));
+    EXPECT_EQ(userField(QStringLiteral("PFLEGE"), 3), QString());
+    EXPECT_EQ(f->FormShowMode->Value(), 0);
+    // Then a right.
+    tick(f->Layout);
+    EXPECT_TRUE(f->Layout->isChecked());
+    EXPECT_EQ(f->FormShowMode->Value(), 1);
+    QTest::mouseClick(f->BMAccept, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << lastText().toStdString();
+    EXPECT_TRUE(userField(QStringLiteral("PFLEGE"), 3).contains(QStringLiteral("LAYOUT=1")));
+    f->close();
+}
+
 TEST_F(UserFormsTest, ASaveOverAUserChangedOrDeletedElsewhereIsRefusedAndTheOtherChangeKept)
 {
     struct Case {
