@@ -506,10 +506,11 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
             else
                 GAUGE::GaugeShowText(owner, vb::Variant(MsgWaitingForOther), LanguageBas::ProgramTitle(), file);
         }
-        if (waited.elapsed() < waitLimit()) {
-            pauseBriefly();
+        // The wait shows (and window events run) before the next attempt
+        // or the question.
+        pauseBriefly();
+        if (waited.elapsed() < waitLimit())
             continue;
-        }
         stopWaiting();
         const QString seconds = QString::number((waited.elapsed() + 500) / 1000);
         if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds),
