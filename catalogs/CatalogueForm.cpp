@@ -27,6 +27,7 @@
 #include "framework/OCXTools.h"
 #include "framework/SeekCls.h"
 #include "framework/TabTools.h"
+#include "platform/db/Engine.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
@@ -38,6 +39,19 @@
 #include "util/VBToolsGlobals.h"
 
 namespace {
+
+// The row shown was deleted at another workstation; a save of it finds none.
+constexpr int MsgDeletedElsewhere = 8021;
+constexpr int MsgSaveOfDeleted = 8022;
+// Another workstation's write refused the save, the delete or the read.
+constexpr int MsgSaveLocked = 8023;
+constexpr int MsgDeleteLocked = 8024;
+constexpr int MsgReadLocked = 8025;
+
+bool refusedByLock()
+{
+    return db::err::isLockRefusal(DBTOOLS::GetLastDBError());
+}
 
 bool cellSet(int cell)
 {
@@ -508,8 +522,24 @@ void CatalogueForm::UnlockSeekAndDelete()
 
 void CatalogueForm::DisplayStammData(qint32 recid)
 {
-    if (!Katalog::OpenStammRecord(m_rs, tableNr(), m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid)))
+    if (!Katalog::OpenStammRecord(m_rs, tableNr(), m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid),
+                                  true)) {
+        if (recid <= 0)
+            return;  // no row highlighted
+        // The card never keeps another record's values under the row the
+        // list highlights: it is emptied, and why is told.
+        const bool read = m_rs != nullptr;
+        const bool locked = !read && refusedByLock();
+        NoDisplay();
+        m_recid = 0;
+        if (read)
+            LanguageBas::ShowMsg(MsgDeletedElsewhere);
+        else if (locked)
+            LanguageBas::ShowMsg(MsgReadLocked);
+        else
+            DBTOOLS::ShowDBErrors();
         return;
+    }
     m_recordShown = true;
     EnableStammFields();
     UnlockSeekAndDelete();
@@ -702,13 +732,16 @@ void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<Card
     // The statements ran silently: the database's reason is taken before the
     // roll-back and shown with the message after it.
     const QString reason = DBTOOLS::GetLastErrorText().trimmed();
+    const bool locked = refusedByLock();
     transaction.rollback();
     Katalog::CloseStammRecordset(m_rs);
     setState(2);
     restoreCard(typed);
     setState(1);
     VBTools::WaitCursorOff();
-    if (message.isEmpty() && reason.isEmpty())
+    if (message.isEmpty() && locked)
+        LanguageBas::ShowMsg(MsgSaveLocked);
+    else if (message.isEmpty() && reason.isEmpty())
         LanguageBas::ShowMsg(8001);
     else if (message.isEmpty())
         ui::MessageService::instance().show(LanguageBas::GetMsgText(8001) + QStringLiteral("\r\r") + reason,
@@ -745,7 +778,7 @@ void CatalogueForm::Save()
     const qint32 existing = m_newRecord ? 0 : (m_rs ? DBTOOLS::NoNull(m_rs->value(m_prefix + KeyColumn())).toLong() : m_recid);
     if (!m_newRecord && existing == 0) {
         VBTools::WaitCursorOff();
-        LanguageBas::ShowMsg(8001);
+        LanguageBas::ShowMsg(MsgSaveOfDeleted);
         return;
     }
     if (Katalog::CheckDoubleEntry(this, tableNr(), existing, noImport, 0)) {
@@ -758,8 +791,14 @@ void CatalogueForm::Save()
     const QList<CardValue> typed = cardValues(false);
     DBTOOLS::Transaction transaction;
     if (!transaction.started()) {
+        // Nothing was written: the typed values stay as they are.
         VBTools::WaitCursorOff();
-        LanguageBas::ShowMsg(8001);
+        if (refusedByLock())
+            LanguageBas::ShowMsg(MsgSaveLocked);
+        else
+            ui::MessageService::instance().show(LanguageBas::GetMsgText(8001) + QStringLiteral("\r\r") +
+                                                    DBTOOLS::LastTransactionError(),
+                                                LanguageBas::ProgramTitle(), ui::Critical);
         return;
     }
     qint32 recid = existing;
@@ -782,6 +821,11 @@ void CatalogueForm::Save()
     const QList<CardValue> expected = cardValues(true);
     if (!DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true)) {
         failSave(transaction, typed);
+        return;
+    }
+    // The row was deleted at another workstation since it was shown.
+    if (!m_newRecord && DBTOOLS::GetRecordsAffected() == 0) {
+        failSave(transaction, typed, LanguageBas::GetMsgText(MsgSaveOfDeleted));
         return;
     }
     const QString dependents = AfterUpdate(recid);
@@ -937,25 +981,39 @@ void CatalogueForm::delClicked()
     if (!CanDelete() || CheckInUse() || !VBTools::CheckUserCanDelete(this, true))
         return;
     VBTools::WaitCursorOn();
+    // Why a delete failed: another workstation's write, or the database's
+    // own reason.
+    const auto refused = [](const QString &reason) {
+        if (refusedByLock())
+            LanguageBas::ShowMsg(MsgDeleteLocked);
+        else
+            ui::MessageService::instance().show(LanguageBas::GetMsgText(8001) + QStringLiteral("\r\r") + reason,
+                                                LanguageBas::ProgramTitle(), ui::Critical);
+    };
     DBTOOLS::Transaction transaction;
     if (!transaction.started()) {
         VBTools::WaitCursorOff();
+        refused(DBTOOLS::LastTransactionError());
         return;
     }
     // The entry may have come into use while the question was open.
     const QString usedBy = UsedIn();
     if (!usedBy.isEmpty() || !DeleteStammRecord(recid)) {
+        const QString reason = DBTOOLS::GetLastErrorText().trimmed();
+        const bool locked = usedBy.isEmpty() && refusedByLock();
         transaction.rollback();
         VBTools::WaitCursorOff();
         if (!usedBy.isEmpty())
             LanguageBas::ShowMsgVar(2100, usedBy);
+        else if (locked)
+            LanguageBas::ShowMsg(MsgDeleteLocked);
         else
-            LanguageBas::ShowMsg(8001);
+            refused(reason);
         return;
     }
     if (!transaction.commit()) {
         VBTools::WaitCursorOff();
-        LanguageBas::ShowMsg(8001);
+        refused(DBTOOLS::LastTransactionError());
         return;
     }
     setState(2);

@@ -160,12 +160,12 @@ void SetKatalogCaption(QWidget *form, qint16 tabNr, qint32 count, const QString 
         form->setWindowTitle(KatalogCaptionText(tabNr, count, caption, suffix));
 }
 
-bool OpenStammRecord(RecordsetPtr &rs, qint16 tabNr, const QString &condition)
+bool OpenStammRecord(RecordsetPtr &rs, qint16 tabNr, const QString &condition, bool silent)
 {
     CloseStammRecordset(rs);
     const QString sql = QStringLiteral("SELECT * FROM ") + DBTOOLS::GetTabName(tabNr) + QLatin1String(" WHERE ") + condition;
     RecordsetPtr opened;
-    if (!DBTOOLS::OpenRS(opened, sql, db::dbOpenSnapshot, DBTOOLS::PassThroughMode()))
+    if (!DBTOOLS::OpenRS(opened, sql, db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), silent))
         return false;
     rs = std::move(opened);
     return rs && rs->recordCount() > 0;

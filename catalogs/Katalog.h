@@ -42,7 +42,7 @@ void SetKatalogCaption(QWidget *form, qint16 tabNr, qint32 count, const QString 
                        const QString &suffix = QString());
 // Closes rs and opens "SELECT * FROM <table> WHERE <condition>" as a snapshot;
 // True when it has a row. The condition uses physical, prefixed names.
-bool OpenStammRecord(RecordsetPtr &rs, qint16 tabNr, const QString &condition);
+bool OpenStammRecord(RecordsetPtr &rs, qint16 tabNr, const QString &condition, bool silent = false);
 void CloseStammRecordset(RecordsetPtr &rs);
 // The form's bound fields into the started INSERT or UPDATE; for a new
 // record (recid 0) the new-record defaults. Returns the code to be stored.

@@ -364,9 +364,8 @@ bool AddColumns(const vb::Variant &table, const QStringList &names, const QList<
                 fill = QStringLiteral("0 ");
         }
         if (!fill.isEmpty()) {
-            // The file engine needs a moment before the new field takes values.
-            if (server == ServerType::Jet)
-                VBTools::WaitSeconds(1, true);
+            // No pause before the fill: SQLite's new column takes values at
+            // once, and a pause here would hold the file for writing.
             ExecSQL(QLatin1String("UPDATE ") + t.name + QLatin1String(" SET ") + column + QLatin1String("= ") + fill,
                     PassThroughMode(), ignoreErrors, silent);
         }

@@ -242,7 +242,8 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
         return false;
 
     bool opened = false;
-    bool missing = false;
+    bool &missing = s.openMissing;
+    missing = false;
     if (s.profile.SQLServerType != ServerType::Jet) {
         if (!StartAnywhereEngine(skipEngineStart))
             return false;
@@ -264,13 +265,22 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
         SetCharSetClass();
         return true;
     }
+    if (showErrors)
+        ShowOpenDBError();
+    return false;
+}
+
+void ShowOpenDBError()
+{
+    if (detail::state().openMissing) {
+        reportMissingFile();
+        return;
+    }
     const db::ErrorList &errors = db::engine().errors();
     const int number = errors.number();
-    if (!showErrors)
-        return false;
     if (number == kOpenRefused) {
         LanguageBas::ShowMsg(2389, ui::Critical);
-        return false;
+        return;
     }
     const QString description = detail::maskPasswords(errors.description());
     // The driver's words tell a refused password from a server out of reach.
@@ -286,7 +296,6 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
     if (IsServer())
         entry = GetConnectStringMasked() + QStringLiteral(": ") + entry;
     VBTools::WriteSystemProtocol(QStringLiteral("Fehler beim Öffnen der Datenbank"), entry, false);
-    return false;
 }
 
 bool CloseDB(QString *why)

@@ -79,6 +79,9 @@ qint16 DBOpenOptions();
 // of the file open; showErrors shows the reports. True when it is open.
 bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 options, bool newWorkspace,
             bool showErrors = true, bool skipEngineStart = false);
+// Shows what kept the last OpenDB from opening, as OpenDB with showErrors
+// does (for a caller that first looks at the engine's error itself).
+void ShowOpenDBError();
 // Closes the current database. A database file first moves what its
 // write-ahead log holds into the file: False when that fails (a full disk),
 // or when a file gone from its path keeps its log there, with the engine's

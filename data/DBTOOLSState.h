@@ -18,6 +18,7 @@ struct State {
     // Connection
     ServerDefinition profile;
     bool profileRead = false;
+    bool openMissing = false;  // the last OpenDB found no file
     qint16 dbOpenOptions = 0;
     std::unique_ptr<db::Database> currentDB;
     db::Workspace *odbcWorkspace = nullptr;  // owned by the engine

@@ -1,6 +1,7 @@
 #include "shell/DataInitializeStart.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/GAUGE.h"
 #include "framework/MainWindowService.h"
 #include "platform/db/Compact.h"
 #include "platform/db/FileSystemKind.h"
@@ -53,6 +55,30 @@ constexpr int MsgPasswordsNotHashed = 6032;
 constexpr int MsgDataFileNotOpened = 9429;
 // A reopen of the data database whose path cannot be looked up.
 constexpr int MsgDataFileUnreachable = 9430;
+// The gauge's text while start-up waits for another workstation's write,
+// and the reason 9429 gives when that has not ended within the wait.
+constexpr int MsgWaitingForOther = 9431;
+constexpr int MsgOtherStillWriting = 9432;
+
+std::function<void()> &dataFileOpenedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+int &waitLimit()
+{
+    static int milliseconds = 60000;
+    return milliseconds;
+}
+
+// Lets the window events run for a moment before the next attempt.
+void pauseBriefly()
+{
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void endProgram(int code = 1)
 {
@@ -367,15 +393,43 @@ void openCurrentData()
     // share that does not answer, a damaged or empty file, one that this
     // user may read but not write) stays the workstation's data: the user
     // tries again or the program ends, and the INI file keeps its name.
+    bool ours = false;
     for (;;) {
         const PathNow now = lookUp(path);
         if (now.missing() || (now.error == 0 && !now.file))
             return fallback();
         QString reason = now.error != 0 ? systemReason(now.error) : whyNotWritable(path);
         if (reason.isEmpty()) {
-            if (openDataFile(path))
+            // The open and the read of its tables wait for another
+            // workstation's write; a read refused is never taken for a
+            // database without the clinic table.
+            bool cancelled = false;
+            const bool read = WaitForOtherWorkstation(
+                path,
+                [&] {
+                    if (!openDataFile(path)) {
+                        reason = db::engine().errors().description();
+                        const int number = db::engine().errors().number();
+                        return number != 0 ? number : -1;
+                    }
+                    if (dataFileOpenedHook())
+                        dataFileOpenedHook()();
+                    db::Database *d = DBTOOLS::CurrentDB();
+                    ours = d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"));
+                    const int number = d->errors().number();
+                    if (number != 0) {
+                        reason = d->errors().description();
+                        DBTOOLS::CloseDB();
+                    }
+                    return number;
+                },
+                &cancelled);
+            if (read)
                 break;
-            reason = db::engine().errors().description();
+            if (cancelled) {
+                endProgram();
+                return;
+            }
         }
         if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, path, reason, QString(), ui::RetryCancel) !=
             ui::AnswerRetry) {
@@ -383,8 +437,7 @@ void openCurrentData()
             return;
         }
     }
-    db::Database *d = DBTOOLS::CurrentDB();
-    if (!d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN")))
+    if (!ours)
         return notOurs();
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
@@ -404,6 +457,90 @@ void openCurrentData()
 }
 
 }  // namespace
+
+// ---- Waiting for another workstation ----
+
+void SetOtherWorkstationWaitLimit(int milliseconds)
+{
+    waitLimit() = milliseconds;
+}
+
+int OtherWorkstationWaitLimit()
+{
+    return waitLimit();
+}
+
+void SetDataFileOpenedHookForTests(std::function<void()> hook)
+{
+    dataFileOpenedHook() = std::move(hook);
+}
+
+bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled)
+{
+    *cancelled = false;
+    QWidget *owner = util::ShellServices::instance().mainWindow();
+    // A gauge already shown (the upgrade's) shows the wait and stays shown.
+    const bool gaugeBefore = GAUGE::GaugeState().active;
+    bool waiting = false;
+    const auto stopWaiting = [&] {
+        if (!waiting)
+            return;
+        waiting = false;
+        if (!gaugeBefore)
+            GAUGE::GaugeClose(owner);
+        VBTools::WaitCursorOff();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int number = attempt();
+        if (!db::err::isBusyRefusal(number)) {
+            stopWaiting();
+            return number == 0;
+        }
+        if (!waiting) {
+            waiting = true;
+            VBTools::WaitCursorOn();
+            if (gaugeBefore)
+                GAUGE::SetGaugeText(vb::Variant(LanguageBas::GetMsgTextVar(MsgWaitingForOther, file)));
+            else
+                GAUGE::GaugeShowText(owner, vb::Variant(MsgWaitingForOther), LanguageBas::ProgramTitle(), file);
+        }
+        // The wait shows (and window events run) before the next attempt
+        // or the question.
+        pauseBriefly();
+        if (waited.elapsed() < waitLimit())
+            continue;
+        stopWaiting();
+        const QString seconds = QString::number((waited.elapsed() + 500) / 1000);
+        if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds),
+                                    QString(), ui::RetryCancel) != ui::AnswerRetry) {
+            *cancelled = true;
+            return false;
+        }
+        waited.restart();
+    }
+}
+
+bool OpenStartDatabaseAtStart()
+{
+    const QString file = DBTOOLS::IsServer() ? DBTOOLS::GetDataBaseName() : nativeFile(GetPfad(1) + StartDBName);
+    bool cancelled = false;
+    if (WaitForOtherWorkstation(
+            file,
+            [] {
+                if (DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), -1, true, false))
+                    return 0;
+                const int number = db::engine().errors().number();
+                return number != 0 ? number : -1;
+            },
+            &cancelled))
+        return true;
+    // A declined question of the profile has ended the program already.
+    if (!cancelled && DBTOOLS::ProfileRead())
+        DBTOOLS::ShowOpenDBError();
+    return false;
+}
 
 // ---- INI file and folders ----
 
@@ -612,21 +749,57 @@ bool StartDatabaseFit(const QString &file)
     // (CheckStartDB), still as it was.
     if (opensUnchanged(file))
         return true;
-    std::unique_ptr<db::Database> start = db::engine().openDatabase(file, 0, true);
-    if (!start)
-        return true;  // the open itself reports what keeps it from opening
+    // A read that another workstation's write refuses says nothing about
+    // the file: the look waits for it.
     bool fit = true;
-    for (const char *table : {"MV_KLINIKDATEN", "MV_USER"}) {
-        std::unique_ptr<db::Recordset> rs = start->openRecordset(
-            QStringLiteral("SELECT * FROM ") + QLatin1String(table), db::dbOpenSnapshot, db::dbSQLPassThrough);
-        fit = fit && rs;
+    bool cancelled = false;
+    WaitForOtherWorkstation(
+        file,
+        [&] {
+            fit = true;
+            std::unique_ptr<db::Database> start = db::engine().openDatabase(file, 0, true);
+            if (!start)
+                return db::engine().errors().number();  // the open itself reports anything else
+            int refused = 0;
+            for (const char *table : {"MV_KLINIKDATEN", "MV_USER"}) {
+                std::unique_ptr<db::Recordset> rs = start->openRecordset(
+                    QStringLiteral("SELECT * FROM ") + QLatin1String(table), db::dbOpenSnapshot, db::dbSQLPassThrough);
+                if (!rs && db::err::isBusyRefusal(start->errors().number()))
+                    refused = start->errors().number();
+                fit = fit && rs;
+            }
+            start->close();
+            return refused;
+        },
+        &cancelled);
+    if (cancelled) {
+        endProgram();
+        return false;
     }
-    start->close();
     return fit ? true : refuseStartDatabase();
 }
 
 bool CheckStartDB(bool reloadOnly)
 {
+    // At start-up a read of the start database that another workstation's
+    // write refuses is waited for, never taken for a database of the wrong
+    // kind.
+    if (!reloadOnly && DBTOOLS::CurrentDB()) {
+        bool cancelled = false;
+        WaitForOtherWorkstation(
+            DBTOOLS::IsServer() ? DBTOOLS::GetDataBaseName() : DBTOOLS::CurrentDB()->name(),
+            [] {
+                return tableReadable(ClinicTable, QStringLiteral("KLINIK_HID")) &&
+                               tableReadable(UserTable, QStringLiteral("USER_ID"))
+                           ? 0
+                           : DBTOOLS::GetLastDBError();
+            },
+            &cancelled);
+        if (cancelled) {
+            endProgram();
+            return false;
+        }
+    }
     if (!readClinicRecord(reloadOnly))
         return false;
     if (reloadOnly)

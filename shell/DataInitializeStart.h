@@ -50,6 +50,25 @@ bool ReadFolders();
 // the program has been ended.
 bool EnsureStartDatabase();
 
+// Start-up waits for another workstation's write: `attempt` (0 when it
+// succeeded, else the engine's error number) runs again while another
+// connection's write or hold of `file` refuses it, the wait cursor and the
+// gauge saying that Meravo waits for another workstation. A write not ended
+// within the limit brings 9429 with the reason: "Wiederholen" waits again,
+// "Abbrechen" sets `cancelled`. False when the attempt failed otherwise (its
+// error is the engine's) or was cancelled.
+bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled);
+// The limit, a minute; tests shorten it.
+void SetOtherWorkstationWaitLimit(int milliseconds);
+int OtherWorkstationWaitLimit();
+// Tests: runs each time the log-in has opened the data file named in the
+// INI file, before its tables are read.
+void SetDataFileOpenedHookForTests(std::function<void()> hook);
+
+// Opens the start database exclusively at start-up (its step 12), waiting for
+// another workstation's write. False after the message.
+bool OpenStartDatabaseAtStart();
+
 // Whether the start database file holds a readable clinic table and users'
 // table; looked at read-only, so that a foreign file stays as it is. False
 // after the wrong-start-database message, when the program has been ended.

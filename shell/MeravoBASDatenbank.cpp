@@ -13,6 +13,7 @@
 #include "framework/Targets.h"
 #include "framework/UnsavedWork.h"
 #include "platform/db/Compact.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
@@ -147,12 +148,16 @@ void ErstelleDruckDiskette()
     if (!answer.accepted || answer.fileNames.isEmpty())
         return;
     const QString folder = QDir(answer.fileNames.first()).filePath(QStringLiteral("DATEN"));
+    const bool making = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder)) {
         showBox(QStringLiteral("Fehler beim Speichern der Daten aufgetreten.\r\n\r\n"
                                "Möglicherweise ist der gewählte Ordner schreibgeschützt."),
                 ui::Critical);
         return;
     }
+    // A folder made in a group's shared folder is the group's.
+    if (making)
+        db::shareWithFolderGroup(folder);
     const QString target = FindInFolder(folder, QStringLiteral("MERAVO.mdb"));
     if (IsDatabaseHeld(target)) {
         LanguageBas::ShowMsgVar(MsgOpenHere, target);

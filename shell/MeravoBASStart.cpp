@@ -266,12 +266,13 @@ bool Main(const QString &commandLine)
 
     // 12. The start database, exclusively (each write holds the file alone
     // for its moment; waiting at the log-in holds nothing); a foreign file is
-    // refused before the open for writing could change it.
+    // refused before the open for writing could change it. Another
+    // workstation's write under way is waited for.
     DBTOOLS::ReadServerDefinition();
     if (!DBTOOLS::IsServer() && !DataInitialize::StartDatabaseFit(win::findPathNoCase(
                                     DataInitialize::GetPfad(1) + DataInitialize::GetStartDBName())))
         return giveUp();
-    if (!DBTOOLS::OpenDB(DataInitialize::GetDBUser(), DataInitialize::GetDBPasswort(), -1, true, true))
+    if (!DataInitialize::OpenStartDatabaseAtStart())
         return end();
 
     // 13.-15. Last user, texts, table registry.

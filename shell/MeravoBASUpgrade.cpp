@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Compact.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Paths.h"
+#include "shell/DataInitializeStart.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBTools.h"
@@ -28,20 +30,26 @@ constexpr int MsgBackupFailed = 9401;
 const QString BackupSection = QStringLiteral("AKTUALISIERUNG");
 const QString BackupKey = QStringLiteral("Sicherung");
 
-bool execPassThrough(const QString &sql)
+std::function<void()> &holdForTests()
 {
-    return DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode());
+    static std::function<void()> hold;
+    return hold;
+}
+
+bool execPassThrough(const QString &sql, bool silent = false)
+{
+    return DBTOOLS::ExecSQL(sql, DBTOOLS::PassThroughMode(), false, silent);
 }
 
 // A column of the clinic record (table 1); false when it cannot be read.
-bool readClinicValue(const QString &column, vb::Variant &value)
+bool readClinicValue(const QString &column, vb::Variant &value, bool silent = false)
 {
     SQLDefinition def;
     def.SQLRecordMode(DBTOOLS::PassThroughMode());
     def.SQLSelect(column);
     def.SQLFrom(qint16(1));
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode()) || !rs || rs->eof())
+    if (!DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode(), silent) || !rs || rs->eof())
         return false;
     value = rs->value(0);
     rs->close();
@@ -185,8 +193,20 @@ bool runStepAndStore(qint32 version, qint32 &failedVersion)
 bool holdClinicRecord()
 {
     return execPassThrough(QStringLiteral("UPDATE ") + DBTOOLS::GetTabName(1) + QStringLiteral(" SET ") +
-                           DBTOOLS::GetTabPrefix(1) + QStringLiteral("DBVERSION = ") + DBTOOLS::GetTabPrefix(1) +
-                           QStringLiteral("DBVERSION WHERE ") + DBTOOLS::GetTabPrefix(1) + QStringLiteral("RECID > 0"));
+                               DBTOOLS::GetTabPrefix(1) + QStringLiteral("DBVERSION = ") + DBTOOLS::GetTabPrefix(1) +
+                               QStringLiteral("DBVERSION WHERE ") + DBTOOLS::GetTabPrefix(1) +
+                               QStringLiteral("RECID > 0"),
+                           true);
+}
+
+// The stored version, read silently: -1 with the engine's error when it
+// cannot be read.
+qint32 readVersion()
+{
+    vb::Variant value;
+    if (!readClinicValue(QStringLiteral("KL_DBVERSION"), value, true))
+        return -1;
+    return value.isNull() || value.isEmpty() ? 0 : value.toLong();
 }
 
 // The file of the current database; empty on a server (its transactions
@@ -199,11 +219,13 @@ QString currentDatabaseFile()
     return database->name();
 }
 
-// The copy before the first step. A start that resumes a failed upgrade
-// keeps the copy its first attempt made; otherwise a new one is made under a
-// name of its own, so that a backup left by another upgrade (of this file or
-// of another one of the same name) is never taken for this one's, nor
-// overwritten. The copy is named in the database before the first step.
+// The copy before the first step, made inside the upgrade's transaction
+// (which holds the file for writing, so the copy is the file as the steps
+// find it, and its name is stored with them). A start that resumes a failed
+// upgrade keeps the copy its first attempt made; otherwise a new one is made
+// under a name of its own, so that a backup left by another upgrade (of this
+// file or of another one of the same name) is never taken for this one's,
+// nor overwritten.
 bool makeBackup(qint32 version, QString *made)
 {
     const QString file = currentDatabaseFile();
@@ -252,58 +274,89 @@ qint32 ReadDBVersion()
 
 bool UpdateDBVersion()
 {
-    qint32 version = ReadDBVersion();
+    const QString file = currentDatabaseFile().isEmpty() ? DBTOOLS::GetDataBaseName() : currentDatabaseFile();
+    QWidget *mainWindow = util::ShellServices::instance().mainWindow();
+    bool cancelled = false;
+    // A read that another workstation's write refuses (its upgrade, say) is
+    // waited for, never taken for a database that needs no upgrade.
+    qint32 version = -1;
+    DataInitialize::WaitForOtherWorkstation(
+        file,
+        [&] {
+            version = readVersion();
+            return version < 0 ? db::engine().errors().number() : 0;
+        },
+        &cancelled);
+    if (cancelled)
+        return false;
     if (version < 0 || version >= SchemaTargetVersion)
         return true;
-    QWidget *mainWindow = util::ShellServices::instance().mainWindow();
     GAUGE::GaugeShowText(mainWindow, vb::Variant(MsgUpgradeRunning), LanguageBas::GetText(TextUpgradeCaption));
-    QString made;
-    if (!makeBackup(version, &made)) {
-        fail(version);
-        return false;
-    }
     // The whole upgrade is one transaction that reads the version again
-    // inside it: of two workstations starting at once, the second finds the
-    // database upgraded by the first and runs no step. Each step is nested,
-    // so a step that fails leaves the steps before it stored.
-    DBTOOLS::Transaction whole(DBTOOLS::PassThroughMode(), false);
-    const qint32 now = whole.started() && holdClinicRecord() ? ReadDBVersion() : -1;
-    if (now < 0) {
-        fail(version);
+    // inside it: of workstations starting at once, the first upgrades; the
+    // others wait for its transaction to end, then find the database
+    // upgraded and run no step. Each step is nested, so a step that fails
+    // leaves the steps before it stored.
+    std::optional<DBTOOLS::Transaction> whole;
+    const qint32 found = version;
+    const bool held = DataInitialize::WaitForOtherWorkstation(
+        file,
+        [&] {
+            whole.emplace(DBTOOLS::PassThroughMode(), true);
+            if (whole->started() && holdClinicRecord()) {
+                version = readVersion();
+                if (version >= 0)
+                    return 0;
+            }
+            const int number = db::engine().errors().number();
+            whole.reset();
+            return number != 0 ? number : -1;
+        },
+        &cancelled);
+    if (!held) {
+        GAUGE::GaugeClose(mainWindow);
+        if (!cancelled)
+            fail(found);
         return false;
     }
-    version = now;
     if (version >= SchemaTargetVersion) {
-        // Another workstation upgraded it meanwhile. The copy this start
-        // made and named is of no use: the database forgets it, and it goes.
-        // One it no longer names may be the other's as well: it stays.
-        const bool recorded =
-            !made.isEmpty() && QFileInfo(earlierBackup(currentDatabaseFile())).fileName() == QFileInfo(made).fileName();
-        if ((recorded && !recordBackup(QString())) || !whole.commit()) {
+        // Another workstation upgraded it meanwhile.
+        if (!whole->commit()) {
             fail(version);
             return false;
         }
-        if (recorded)
-            QFile::remove(made);
         GAUGE::GaugeClose(mainWindow);
         return true;
+    }
+    QString made;
+    if (!makeBackup(version, &made)) {
+        whole.reset();
+        fail(version);
+        return false;
     }
     while (version < SchemaTargetVersion) {
         GAUGE::GaugeShowText(mainWindow, vb::Variant(MsgUpgradeRunning), LanguageBas::GetText(TextUpgradeCaption));
         qint32 failedVersion = version;
         if (!runStepAndStore(version, failedVersion)) {
-            whole.commit();
+            whole->commit();
             fail(failedVersion);
             return false;
         }
         ++version;
     }
-    if (!whole.commit()) {
+    if (holdForTests())
+        holdForTests()();
+    if (!whole->commit()) {
         fail(version);
         return false;
     }
     GAUGE::GaugeClose(mainWindow);
     return true;
+}
+
+void SetUpgradeHoldForTests(std::function<void()> hold)
+{
+    holdForTests() = std::move(hold);
 }
 
 }  // namespace MeravoBAS

@@ -3,7 +3,8 @@
 // The schema upgrade of the current data database: one step per stored
 // version (KL_DBVERSION of the clinic record) up to the current version.
 //
-// Before the first step, a database file gets a consistent copy
+// Inside the upgrade's transaction, before the first step, a database file
+// gets a consistent copy
 // "<file>.v<version>.<time>.bak" beside it, which the database names (clinic
 // settings, section AKTUALISIERUNG) until the upgrade completes: a start that
 // resumes a failed upgrade keeps that copy and makes no other. No copy is
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace MeravoBAS {
 
@@ -21,9 +23,15 @@ namespace MeravoBAS {
 inline constexpr qint32 SchemaTargetVersion = 44;
 
 // Upgrades the current database. False when a step, its version or the
-// backup failed: the message has been shown and the program's end requested.
-// True when nothing was to be done or every step succeeded.
+// backup failed: the message has been shown and the program's end requested;
+// also when the user gave up waiting for another workstation's write.
+// Another workstation's write under way (its upgrade) is waited for. True
+// when nothing was to be done or every step succeeded.
 bool UpdateDBVersion();
+
+// Tests hold the upgrade's transaction: `hold` runs inside it after the
+// steps, before the commit.
+void SetUpgradeHoldForTests(std::function<void()> hold);
 
 // The backup file of a database file before the upgrade from `version`
 // that starts at `when`: each upgrade has its own, none is overwritten.

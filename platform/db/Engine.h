@@ -99,11 +99,11 @@ constexpr int NoTransaction = 3034;
 constexpr int OutOfMemory = 3035;
 constexpr int DiskError = 3043;
 constexpr int InvalidPath = 3044;
-constexpr int FileInUse = 3045;
+constexpr int FileInUse = 3045;  // in use: another connection writes it or holds it now
 constexpr int RecordLocked = 3046;  // could not save; locked by another user
 constexpr int CorruptDatabase = 3049;
 constexpr int CannotLockFile = 3050;  // the file cannot be locked for writing
-constexpr int CannotOpenFile = 3051;  // opened exclusively by another program, or no permission
+constexpr int CannotOpenFile = 3051;  // cannot be opened (no permission, or not usable here)
 constexpr int OperationCancelled = 3059;
 constexpr int TooFewParameters = 3061;
 constexpr int SyntaxError = 3075;
@@ -134,6 +134,11 @@ constexpr int TypeMismatch = 3464;
 inline bool isLockRefusal(int number)
 {
     return number == RecordLocked || number == ReadLocked || number == UpdateLocked;
+}
+// The same, or an open that another connection's write (or hold) refused.
+inline bool isBusyRefusal(int number)
+{
+    return number == FileInUse || isLockRefusal(number);
 }
 }  // namespace err
 

@@ -42,12 +42,16 @@ void shareWithFolderGroup(const QString &file)
     const QByteArray name = QFile::encodeName(file);
     if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0 ||
         (folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP) || ::lstat(name.constData(), &made) != 0 ||
-        !S_ISREG(made.st_mode))
+        !(S_ISREG(made.st_mode) || S_ISDIR(made.st_mode)))
         return;
+    // A folder is searched and written by the group too, and passes the
+    // group on to what is made in it.
+    const mode_t wanted =
+        S_ISDIR(made.st_mode) ? mode_t(S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : mode_t(S_IRGRP | S_IWGRP);
     // A share whose modes are fixed by its mount refuses this; the file
     // then has what the mount gives every file.
-    if ((made.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        ::chmod(name.constData(), (made.st_mode & 07777) | S_IRGRP | S_IWGRP);
+    if ((made.st_mode & wanted) != wanted)
+        ::chmod(name.constData(), (made.st_mode & 07777) | wanted);
 }
 
 bool onNetworkFileSystem(const QString &path)

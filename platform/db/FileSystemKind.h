@@ -25,7 +25,9 @@ bool onNetworkFileSystem(const QString &path);
 // A database file just made in a folder that a group shares (the folder is
 // set-group-ID and its group may write there) gets the group's read and
 // write permission, whatever the maker's umask left: every workstation
-// user of that group writes it, and its journal files take its mode.
+// user of that group writes it, and its journal files take its mode. A
+// folder just made there gets the group's read, write and search
+// permission and the set-group-ID bit, so it is shared the same way.
 // Other folders, and files that are not there, are left alone.
 void shareWithFolderGroup(const QString &file);
 

@@ -1330,7 +1330,11 @@ public:
                            .arg(QLatin1String(kNoCaseCollation)),
                        table, stmt))
             return false;
-        return sqlite3_step(stmt.get()) == SQLITE_ROW;
+        const int rc = sqlite3_step(stmt.get());
+        // A read that a lock refuses is told, never taken for no such table.
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            m_conn->failRead(rc);
+        return rc == SQLITE_ROW;
     }
 
     QStringList tableNames() override
@@ -1342,8 +1346,13 @@ public:
                            .arg(QLatin1String(kNoCaseCollation)),
                        QString(), stmt))
             return names;
-        while (sqlite3_step(stmt.get()) == SQLITE_ROW)
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
             names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0))));
+        if (rc != SQLITE_DONE) {
+            m_conn->failRead(rc);
+            names.clear();
+        }
         return names;
     }
 
@@ -1359,7 +1368,8 @@ public:
             return fields;
         enum { Name = 1, Type = 2, NotNull = 3, Key = 5 };
         int keys = 0;
-        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             FieldInfo f;
             f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), Name)));
             const QString declared =
@@ -1373,6 +1383,10 @@ public:
             f.sourceTable = table;
             f.sourceField = f.name;
             fields.append(f);
+        }
+        if (rc != SQLITE_DONE) {
+            m_conn->failRead(rc);
+            return {};
         }
         for (FieldInfo &f : fields) {
             if (keys > 1 && f.type != dbCounter)
@@ -2047,10 +2061,12 @@ DbError sqliteError(int resultCode, const QString &message, bool opening, bool r
                     QStringLiteral("One or more values are prohibited by the validation rule.") + detail);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        // A lock says only that another connection writes the file or holds
+        // it now; an open that holds nothing while idle can't tell which.
         if (opening)
-            return make(err::CannotOpenFile,
-                        QStringLiteral("The database cannot be opened: it is already opened exclusively by another "
-                                       "program.") +
+            return make(err::FileInUse,
+                        QStringLiteral("The database cannot be opened now: another workstation or program is "
+                                       "writing to it or holds it.") +
                             detail);
         if (reading)
             return make(err::ReadLocked, QStringLiteral("Could not read; currently locked by another user.") + detail);

@@ -259,6 +259,13 @@ bool SqliteSchema::failSqlite()
     return false;
 }
 
+bool SqliteSchema::failRead()
+{
+    m_errors.set(sqliteError(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)), false,
+                             true));
+    return false;
+}
+
 bool SqliteSchema::run(const QString &sql)
 {
     const int rc = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -288,9 +295,13 @@ bool SqliteSchema::load(const QString &table, Table *out)
                                .arg(QLatin1String(kNoCaseCollation)));
     if (!master.prepared())
         return failSqlite();
-    if (!master.bind(1, table).next())
+    if (!master.bind(1, table).next()) {
+        // A read that a lock refuses is no missing table.
+        if (!master.done())
+            return failRead();
         return fail(err::TableNotFound,
                     QStringLiteral("The database engine cannot find the input table or query '%1'.").arg(table));
+    }
     *out = Table();
     out->name = master.text(0);
     const QString sql = master.text(1);
@@ -315,6 +326,8 @@ bool SqliteSchema::load(const QString &table, Table *out)
         }
         out->columns.append(c);
     }
+    if (!info.done())
+        return failRead();
     const int keys = int(std::count_if(keyOrder.begin(), keyOrder.end(), [](int k) { return k > 0; }));
     QStringList keyFields(keys);
     for (qsizetype i = 0; i < out->columns.size(); ++i) {
@@ -346,10 +359,14 @@ bool SqliteSchema::load(const QString &table, Table *out)
         fields.bind(1, stored);
         while (fields.next())
             index.fields.append((fields.integer(1) ? QLatin1Char('-') : QLatin1Char('+')) + fields.text(0));
+        if (!fields.done())
+            return failRead();
         primarySeen = primarySeen || index.primary;
         out->indexes.append(index);
         out->stored.append(stored);
     }
+    if (!list.done())
+        return failRead();
     if (!primarySeen && keys > 0) {
         out->indexes.append(IndexDef{out->namedPrimary ? primaryName : kPrimaryName, keyFields, true, true});
         out->stored.append(QString());

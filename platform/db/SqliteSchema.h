@@ -66,6 +66,8 @@ private:
     bool fail(int number, const QString &description);
     bool notFound(const QString &item);
     bool failSqlite();
+    // A read of the catalogue that failed, a lock's refusal told as a read.
+    bool failRead();
 
     sqlite3 *m_handle;
     ErrorList &m_errors;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <sqlite3.h>
 
 #include "catalogs/Bereiche.h"
@@ -26,6 +27,34 @@
 #include "tests/catalogs/CatalogFixture.h"
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/WindowKeys.h"
+
+// Another workstation's write under way: `sqlite3` in a process of its own
+// holds a write transaction on the file until it is let go.
+class OtherWorkstationWrites {
+public:
+    explicit OtherWorkstationWrites(const QString &file)
+    {
+        process.start(QStringLiteral("sqlite3"), {file});
+        process.write("BEGIN IMMEDIATE; INSERT INTO MV_HAEUFIGKEIT (HAE_CODE, HAE_BEZEICH) VALUES ('ANDERS', "
+                      "'Anderswo'); SELECT 'held';\n");
+        while (!process.canReadLine() && process.waitForReadyRead(20000)) {
+        }
+        held = process.readLine().trimmed() == "held";
+    }
+    ~OtherWorkstationWrites() { letGo(); }
+    // Rolls its write back and ends.
+    void letGo()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.write("ROLLBACK;\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(20000))
+            process.kill();
+    }
+    QProcess process;
+    bool held = false;
+};
 
 class CatalogueFormTest : public CatalogFixture {
 protected:
@@ -302,7 +331,7 @@ TEST_F(CatalogueFormTest, ChangedRecordIsUpdatedAndItsListRowReplaced)
     EXPECT_EQ(form->SuchErgTab->cellText(5, 1), QString::fromUtf8("Täglich morgens"));
 }
 
-TEST_F(CatalogueFormTest, RecordDeletedElsewhereGives8001AndKeepsTheTypedValues)
+TEST_F(CatalogueFormTest, RecordDeletedElsewhereIsToldOnSaveAndKeepsTheTypedValues)
 {
     addFrequency("T", "Täglich");
     StammTSL *form = open();
@@ -310,10 +339,105 @@ TEST_F(CatalogueFormTest, RecordDeletedElsewhereGives8001AndKeepsTheTypedValues)
     type(form->Bezeich, "Neu");
     exec("DELETE FROM MV_HAEUFIGKEIT");
     form->BMAccept->click();
-    EXPECT_EQ(messageNumbers(), QStringList{"8001"});
+    // The entry no longer exists: not the input's fault.
+    EXPECT_EQ(messageNumbers(), QStringList{"8022"});
     EXPECT_EQ(form->state(), 1);
     EXPECT_EQ(form->Bezeich->text(), "Neu");
     EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
+}
+
+// A list row whose entry another workstation deleted: choosing it says so,
+// and the card shows no other record's values under it.
+TEST_F(CatalogueFormTest, AListRowDeletedAtAnotherWorkstationIsToldAndShowsNoOtherRecord)
+{
+    addFrequency("M05150", "Montags");
+    addFrequency("M05151", "Sonntags");
+    StammTSL *form = open();
+    search(form, 5, "*");
+    ASSERT_EQ(form->SuchErgTab->cellText(4, 2), QStringLiteral("M05151"));
+    ASSERT_EQ(form->Code->text(), QStringLiteral("M05150"));
+    {
+        // Another connection, as another workstation's program has.
+        auto other = db::engine().workspace(0)->openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other) << db::engine().errors().description().toStdString();
+        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'M05151'")));
+        other->close();
+    }
+    testsupport::messages().clear();
+    form->seek()->SeekTableClick(4, 2);
+    EXPECT_EQ(messageNumbers(), QStringList{"8021"});
+    EXPECT_FALSE(form->recordShown());
+    EXPECT_EQ(form->Code->text(), QString());
+    EXPECT_EQ(form->Bezeich->text(), QString());
+    EXPECT_FALSE(form->Bezeich->isEnabled());
+    EXPECT_FALSE(form->BMDel->isEnabled());
+    // Nothing of it is stored, and the other entry is as it was.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'M05150'"), QStringLiteral("Montags"));
+    // The other row is shown again when chosen.
+    testsupport::messages().clear();
+    form->seek()->SeekTableClick(4, 1);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(form->Code->text(), QStringLiteral("M05150"));
+}
+
+// A save and a delete that another workstation's write refuses (past the
+// busy timeout) say so, keep what was typed and store nothing; once the
+// write has ended, the same save is stored once and the delete goes through.
+TEST_F(CatalogueFormTest, ASaveAndADeleteRefusedByAnotherWorkstationsWriteTellWhy)
+{
+    VBTools::SetGlobalValue(VBTools::GVLoeschAbfrage, vb::Variant(1));
+    addFrequency("T", "Täglich");
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    DBTOOLS::CloseDB();
+    const QString file = path("db/Meravo.mdb");
+    auto reopened = db::engine().workspace(0)->openDatabase(file);
+    ASSERT_TRUE(reopened) << db::engine().errors().description().toStdString();
+    DBTOOLS::SetCurrentDB(std::move(reopened));
+
+    StammTSL *form = open();
+    search(form, 4, "T");
+    ASSERT_EQ(form->Code->text(), QStringLiteral("T"));
+    form->Bezeich->selectAll();
+    QTest::keyClicks(form->Bezeich, QStringLiteral("Morgens"));
+    ASSERT_EQ(form->state(), 1);
+    {
+        OtherWorkstationWrites other(file);
+        ASSERT_TRUE(other.held);
+        testsupport::messages().clear();
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        EXPECT_EQ(messageNumbers(), QStringList{"8023"});
+        EXPECT_EQ(form->state(), 1);
+        EXPECT_EQ(form->Code->text(), QStringLiteral("T"));
+        EXPECT_EQ(form->Bezeich->text(), QStringLiteral("Morgens"));
+    }
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'T'"), QStringLiteral("Täglich"));
+    testsupport::messages().clear();
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    EXPECT_TRUE(boxes().isEmpty()) << messageNumbers().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->state(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+    EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'T'"), QStringLiteral("Morgens"));
+
+    {
+        OtherWorkstationWrites other(file);
+        ASSERT_TRUE(other.held);
+        testsupport::messages().clear();
+        answerNext(ui::AnswerYes);
+        QTest::mouseClick(form->BMDel, Qt::LeftButton);
+        EXPECT_EQ(messageNumbers(), (QStringList{"22020", "8024"}));
+        EXPECT_TRUE(form->recordShown());
+        EXPECT_EQ(form->Code->text(), QStringLiteral("T"));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+    testsupport::messages().clear();
+    answerNext(ui::AnswerYes);
+    QTest::mouseClick(form->BMDel, Qt::LeftButton);
+    EXPECT_EQ(messageNumbers(), QStringList{"22020"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
+    db::setSqliteBusyTimeout(busyTimeout);
+    delete form;
 }
 
 TEST_F(CatalogueFormTest, StoredValueThatDiffersRollsTheInsertBack)

@@ -189,7 +189,7 @@ TEST_P(BadStartDatabaseTest, ReportsTheErrorAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Open, BadStartDatabaseTest,
                          ::testing::Values(BadFile{"NotADatabase", db::err::UnrecognizedFormat},
                                            BadFile{"Damaged", db::err::CorruptDatabase},
-                                           BadFile{"Locked", db::err::CannotOpenFile}),
+                                           BadFile{"Locked", db::err::FileInUse}),
                          [](const ::testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
 
 TEST_F(SqliteRuntimeTest, StatementsCountTheirRowsAndReportTheirErrors)

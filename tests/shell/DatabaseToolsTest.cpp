@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QTest>
 
@@ -257,6 +259,65 @@ TEST_F(DatabaseToolsTest, ExportAndPrintCopyInASharedFolderAreWritableByTheGroup
     EXPECT_EQ(boxes().last().text, QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
     for (const QString &file : {path("db/Kopie.mdb"), path("stick/DATEN/MERAVO.mdb")})
         EXPECT_TRUE(testsupport::groupMayReadAndWrite(file)) << file.toStdString();
+}
+
+// A print database made under a umask of 0077 in a folder that a group
+// shares (set-group-ID, the group may write there): the folder DATEN that
+// the program makes and the file are the group's, so another user of the
+// group reads it and makes a new one there.
+TEST_F(DatabaseToolsTest, APrintCopyMadeUnderAStrictUmaskIsTheGroups)
+{
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "passed over: another user needs administrator rights here\n");
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const gid_t group = 4242;  // a group of the workstations' users
+    const QString stick = path("stick");
+    const QString target = path("stick/DATEN/MERAVO.mdb");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    ASSERT_EQ(::chown(QFile::encodeName(stick).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(stick).constData(), 02770), 0);
+    // The other user reaches the sandbox and reads the data database.
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("db")).constData(), 0777), 0);
+    for (const QString &name : QDir(path("db")).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(path("db/") + name).constData(), 0666), 0);
+
+    const mode_t umaskBefore = ::umask(077);
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(stick));
+    MeravoBAS::ErstelleDruckDiskette();
+    ::umask(umaskBefore);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
+    struct stat daten = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("stick/DATEN")).constData(), &daten), 0);
+    EXPECT_EQ(daten.st_gid, group);
+    EXPECT_EQ(daten.st_mode & 02070, mode_t(02070)) << std::oct << daten.st_mode;
+    EXPECT_TRUE(testsupport::groupMayReadAndWrite(target));
+
+    EXPECT_EXIT(
+        {
+            const gid_t groups[] = {group};
+            if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            auto copy = db::engine().workspace(0)->openDatabase(target, 0, true);
+            const bool read = copy && copy->tableExists(QStringLiteral("MV_KLINIKDATEN"));
+            if (copy)
+                copy->close();
+            copy.reset();
+            testsupport::resetServices();
+            testsupport::dialogs().answerNext(ui::DialogAnswer::folder(stick));
+            MeravoBAS::ErstelleDruckDiskette();
+            const QString shown = boxes().isEmpty() ? QString() : boxes().last().text;
+            if (read && shown == QStringLiteral("Druck-Datenbank erfolgreich erstellt.") &&
+                MeravoBAS::IsMeravoDatabase(target))
+                std::fprintf(stderr, "read and made anew\n");
+            else
+                std::fprintf(stderr, "read %d, shown: %s\n", int(read), qPrintable(shown));
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "read and made anew");
 }
 
 // A print database that cannot be locked for writing is not replaced, and

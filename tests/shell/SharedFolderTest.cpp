@@ -1,14 +1,16 @@
 // Workstations on one installation in a shared folder whose start database
 // is also their data. A workstation whose program waits for its person, at
 // the log-in window or with Benutzerrechte open, holds no lock on the file:
-// another one starts, saves, reads and backs the file up meanwhile. Two
-// workstations that start at once on a database that needs the schema
-// upgrade upgrade it once, and both log in.
+// another one starts, saves, reads and backs the file up meanwhile. Two or
+// three workstations that start at once on a database that needs the schema
+// upgrade upgrade it once, and all log in, also when the upgrade holds its
+// transaction longer than the busy timeout.
 
 #include <QDir>
 #include <QProcess>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/db/Engine.h"
 #include "shell/MeravoBASUpgrade.h"
@@ -39,6 +41,9 @@ protected:
     }
 
     QString startDb() const { return dbFolder() + QStringLiteral("Meravo.mdb"); }
+    void makeFourStepsBehind();
+    void expectUpgradedOnce();
+    void startAtOnce(const char *mode, int count);
 
     std::optional<testsupport::FileSystemIs> share;
 
@@ -129,7 +134,9 @@ TEST_F(SharedFolderTest, AWorkstationWaitingForItsPersonShutsNoOtherOut)
     EXPECT_TRUE(endedWell(*other));
 }
 
-TEST_F(SharedFolderTest, TwoWorkstationsStartingAtOnceUpgradeTheDatabaseOnce)
+// The start database as it was before the last four schema steps, noting
+// every version stored, in the order stored.
+void SharedFolderTest::makeFourStepsBehind()
 {
     // The start database as it was before the last four schema steps.
     {
@@ -146,15 +153,11 @@ TEST_F(SharedFolderTest, TwoWorkstationsStartingAtOnceUpgradeTheDatabaseOnce)
                                               "INSERT INTO STORED_VERSIONS (V) VALUES (NEW.KL_DBVERSION); END"),
                                db::dbSQLPassThrough));
     }
-    std::unique_ptr<QProcess> workstations[] = {workstation("start", 1), workstation("start", 2)};
-    for (auto &w : workstations)
-        ASSERT_EQ(nextLine(*w), QByteArrayLiteral("login"));
-    for (auto &w : workstations)
-        w->write("\n");
-    for (auto &w : workstations) {
-        EXPECT_EQ(nextLine(*w), QByteArrayLiteral("started"));
-        EXPECT_TRUE(endedWell(*w));
-    }
+}
+
+// Each step ran once, the copy is forgotten, the columns are there.
+void SharedFolderTest::expectUpgradedOnce()
+{
     auto d = db::engine().workspace(0)->openDatabase(startDb(), 0, true);
     ASSERT_TRUE(d);
     auto rs = d->openRecordset(QStringLiteral("SELECT KL_DBVERSION, KL_SETTING FROM MV_KLINIKDATEN"),
@@ -177,6 +180,44 @@ TEST_F(SharedFolderTest, TwoWorkstationsStartingAtOnceUpgradeTheDatabaseOnce)
         EXPECT_TRUE(found) << column;
     }
     EXPECT_FALSE(QDir(dbFolder()).entryList({QStringLiteral("Meravo.mdb.v40.*.bak")}, QDir::Files).isEmpty());
+}
+
+// `count` workstations in `mode` come to their log-in windows, then all log
+// in at once; each starts with no box.
+void SharedFolderTest::startAtOnce(const char *mode, int count)
+{
+    std::vector<std::unique_ptr<QProcess>> workstations;
+    for (int n = 1; n <= count; ++n)
+        workstations.push_back(workstation(mode, n));
+    for (auto &w : workstations)
+        ASSERT_EQ(nextLine(*w), QByteArrayLiteral("login"));
+    for (auto &w : workstations)
+        w->write("\n");
+    for (auto &w : workstations) {
+        EXPECT_EQ(nextLine(*w), QByteArrayLiteral("started"));
+        EXPECT_TRUE(endedWell(*w));
+    }
+}
+
+TEST_F(SharedFolderTest, TwoWorkstationsStartingAtOnceUpgradeTheDatabaseOnce)
+{
+    makeFourStepsBehind();
+    if (HasFatalFailure())
+        return;
+    startAtOnce("start", 2);
+    expectUpgradedOnce();
+}
+
+// Three workstations start at once; the upgrade of the first holds its
+// transaction well past the busy timeout. The others wait for it, find the
+// database upgraded and log in: no box, no end.
+TEST_F(SharedFolderTest, ThreeWorkstationsStartingAtOnceWaitForAnUpgradeLongerThanTheBusyTimeout)
+{
+    makeFourStepsBehind();
+    if (HasFatalFailure())
+        return;
+    startAtOnce("upgrade", 3);
+    expectUpgradedOnce();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "framework/GAUGE.h"
+#include "framework/Gauger.h"
 #include "framework/StartDatabase.h"
 #include "platform/db/Engine.h"
 #include "platform/db/FileSystemKind.h"
@@ -51,12 +53,34 @@ QVariant valueOn(const QString &file, const QString &select)
     return rs->value(0).toString();
 }
 
+// Answers each box through `answer` and keeps its text and style.
+struct Answering : ui::MessageService {
+    std::function<int()> answer;
+    QList<QPair<QString, int>> shown;
+    int show(const QString &text, const QString &, int style) override
+    {
+        shown.append({text, style});
+        return answer();
+    }
+};
+
 class StartupTest : public ShellFixture {
 protected:
     QString startDb() const { return dbFolder() + QStringLiteral("Meravo.mdb"); }
     void loginAsSupervisor()
     {
         whenLoginDialog([](Login &login) { typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta")); });
+    }
+    // A start that logs in as SUPERVISOR, each box answered by `boxes`.
+    bool startAnswering(ui::MessageService &boxes)
+    {
+        ui::MessageService::install(&boxes);
+        resetProgramState();
+        testsupport::resetServices();
+        loginAsSupervisor();
+        const bool ran = runMain();
+        ui::MessageService::install(&testsupport::messages());
+        return ran;
     }
 };
 
@@ -468,16 +492,6 @@ TEST_F(StartupTest, TheDataDatabaseFallsBackToTheStartDatabase)
 // but not write, which no save could go into.
 TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
 {
-    // Answers each box through `answer` and keeps its text and style.
-    struct Answering : ui::MessageService {
-        std::function<int()> answer;
-        QList<QPair<QString, int>> shown;
-        int show(const QString &text, const QString &, int style) override
-        {
-            shown.append({text, style});
-            return answer();
-        }
-    };
     const QString data = dbFolder() + QStringLiteral("Daten.mdb");
     const QString elsewhere = path("anderswo");
     using Step = std::function<void()>;
@@ -576,12 +590,7 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
                 c.putRight();
             return ui::AnswerRetry;
         };
-        ui::MessageService::install(&boxes);
-        resetProgramState();
-        testsupport::resetServices();
-        loginAsSupervisor();
-        const bool ran = runMain();
-        ui::MessageService::install(&testsupport::messages());
+        const bool ran = startAnswering(boxes);
         holder.reset();
 
         ASSERT_EQ(boxes.shown.size(), 1);
@@ -612,6 +621,138 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
     }
     testsupport::setUnwritable(data, false);
     testsupport::setUnwritable(elsewhere, false);
+    db::setSqliteBusyTimeout(busyTimeout);
+}
+
+// Another workstation writes the start database while a start comes to
+// step 12 (the write outlasting the busy timeout): the start waits, the
+// gauge saying so. A write that ends within the limit lets the start go on;
+// one that outlasts the limit brings 9429 with Wiederholen, which waits again
+// and logs in once the write has ended. Nothing says "exclusively".
+TEST_F(StartupTest, AStartWaitsForAnotherWorkstationsWriteAndAsksPastTheLimit)
+{
+    struct Case {
+        const char *name;
+        int limit;         // of the wait, in ms
+        bool letGoOnWait;  // the write ends once the wait shows; else at the box
+    };
+    const Case cases[] = {
+        {"a write that ends within the limit", 20000, true},
+        {"a write past the limit", 300, false},
+    };
+    install();
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataInitialize::SetOtherWorkstationWaitLimit(c.limit);
+        testsupport::DatabaseHolder holder(startDb(), "write");
+        ASSERT_TRUE(holder.held);
+        // The wait shows in the gauge, naming the file.
+        QString waitText;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+            if (!waitText.isEmpty() || !GAUGE::GaugeState().active || !GAUGE::GaugeWindow())
+                return;
+            if (GAUGE::GaugeWindow()->DisplayLab->text().contains(startDb()))
+                waitText = GAUGE::GaugeWindow()->DisplayLab->text();
+            if (!waitText.isEmpty() && c.letGoOnWait)
+                holder.release();
+        });
+        watch.start(10);
+        Answering boxes;
+        boxes.answer = [&] {
+            holder.release();
+            return ui::AnswerRetry;
+        };
+        const bool ran = startAnswering(boxes);
+        watch.stop();
+
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        EXPECT_EQ(waitText, LanguageBas::GetMsgTextVar(9431, startDb()));
+        if (c.letGoOnWait) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).first.toStdString();
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            const QString &text = boxes.shown.first().first;
+            EXPECT_TRUE(text.contains(startDb())) << text.toStdString();
+            EXPECT_TRUE(text.contains(LanguageBas::GetMsgTextVar(9432, QStringLiteral("0")).left(30)))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("exclusive"))) << text.toStdString();
+            EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
+        }
+        EXPECT_EQ(GAUGE::GaugeWindow() ? GAUGE::GaugeWindow()->isVisible() : false, false);
+        EXPECT_TRUE(User::LoggedIn());
+        resetProgramState();
+    }
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+    db::setSqliteBusyTimeout(busyTimeout);
+}
+
+// The log-in reads the data file's table list while another workstation's
+// save holds the file (refusing every read) past the limit: 9429 names the file, the
+// INI file stays as it was, and nothing falls back to the start database;
+// Wiederholen, once the file is free, logs in with the data file.
+TEST_F(StartupTest, ATableListThatALockRefusesIsNoForeignDatabase)
+{
+    install();
+    const QString data = dbFolder() + QStringLiteral("Daten.mdb");
+    ASSERT_TRUE(QFile::copy(startDb(), data));
+    setIni("Datenbank", "Aktuelle", QStringLiteral("Daten.mdb"));
+    const QByteArray iniBefore = [this] {
+        QFile f(iniFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(300);
+    // On a share, where a workstation's save keeps the others from reading.
+    testsupport::FileSystemIs share("network");
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Wiederholen" : "Abbrechen");
+        std::unique_ptr<testsupport::DatabaseHolder> holder;
+        // The other workstation's save starts right after the log-in opened
+        // the file.
+        DataInitialize::SetDataFileOpenedHookForTests([&] {
+            if (!holder)
+                holder = std::make_unique<testsupport::DatabaseHolder>(data, "save");
+        });
+        Answering boxes;
+        boxes.answer = [&] {
+            if (!retry)
+                return ui::AnswerCancel;
+            if (holder)
+                holder->release();
+            return ui::AnswerRetry;
+        };
+        const bool ran = startAnswering(boxes);
+        DataInitialize::SetDataFileOpenedHookForTests({});
+        ASSERT_TRUE(holder && holder->held);
+        holder.reset();
+
+        ASSERT_EQ(boxes.shown.size(), 1) << boxes.shown.first().first.toStdString();
+        EXPECT_TRUE(boxes.shown.first().first.contains(data)) << boxes.shown.first().first.toStdString();
+        EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
+        EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Daten.mdb"));
+        if (retry) {
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Daten.mdb"));
+            ASSERT_TRUE(DBTOOLS::IsConnected());
+            EXPECT_EQ(QFileInfo(DBTOOLS::CurrentDB()->name()).fileName(), QStringLiteral("Daten.mdb"));
+        } else {
+            EXPECT_FALSE(ran);
+            EXPECT_TRUE(testsupport::exitRequests().requested());
+            EXPECT_FALSE(DBTOOLS::IsConnected());
+            QFile ini(iniFile());
+            ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+            EXPECT_EQ(ini.readAll(), iniBefore);
+        }
+        resetProgramState();
+    }
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
     db::setSqliteBusyTimeout(busyTimeout);
 }
 

@@ -1,8 +1,12 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <sqlite3.h>
 #include <utility>
 
+#include "framework/GAUGE.h"
+#include "framework/Gauger.h"
 #include "platform/db/SqliteBackend.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASUpgrade.h"
@@ -339,10 +343,10 @@ TEST_F(UpgradeTest, NoStepRunsWithoutABackup)
 
 namespace {
 
-// Another workstation finishes the upgrade between this one's first look at
-// the version and its upgrade (at the moment this one names its copy): this
-// one reads the version again inside its transaction and runs no step; the
-// copy it made and named is forgotten and goes.
+// Another workstation's upgrade is under way when this one starts its own
+// (its transaction holds the file past the busy timeout): this one waits for
+// it, the gauge saying so, reads the version again inside its transaction
+// once the other has ended and runs no step; it makes no copy either.
 TEST_F(UpgradeTest, AnUpgradeThatAnotherWorkstationFinishedMeanwhileRunsNoStep)
 {
     freshVersion40Database();
@@ -353,36 +357,41 @@ TEST_F(UpgradeTest, AnUpgradeThatAnotherWorkstationFinishedMeanwhileRunsNoStep)
                        "WHEN NEW.KL_DBVERSION IS NOT OLD.KL_DBVERSION BEGIN "
                        "INSERT INTO STORED_VERSIONS (V) VALUES (NEW.KL_DBVERSION); END"),
         db::dbSQLPassThrough));
-    struct OtherUpgradesFirst : MovingClock {
-        QString file;
-        mutable bool done = false;
-        QDateTime now() const override
-        {
-            if (!std::exchange(done, true)) {
-                sqlite3 *other = nullptr;
-                sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
-                db::registerJetExtensions(other);
-                sqlite3_busy_timeout(other, 5000);
-                sqlite3_exec(other,
-                             "BEGIN IMMEDIATE;"
-                             "ALTER TABLE MV_CHECKPOINT ADD COLUMN CHE_OBJEKT INTEGER DEFAULT 0;"
-                             "ALTER TABLE MV_CHECKPOINT ADD COLUMN CHE_CHECKPOINT INTEGER DEFAULT 0;"
-                             "ALTER TABLE MV_BEREICH ADD COLUMN BA_NOPRINT INTEGER DEFAULT 0;"
-                             "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '41'; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '42';"
-                             "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '43'; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '44';"
-                             "COMMIT",
-                             nullptr, nullptr, nullptr);
-                sqlite3_close(other);
-            }
-            return MovingClock::now();
-        }
-    } clock;
-    clock.file = dbFile();
-    win::Clock::install(&clock);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    db::registerJetExtensions(other);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE;"
+                           "ALTER TABLE MV_CHECKPOINT ADD COLUMN CHE_OBJEKT INTEGER DEFAULT 0;"
+                           "ALTER TABLE MV_CHECKPOINT ADD COLUMN CHE_CHECKPOINT INTEGER DEFAULT 0;"
+                           "ALTER TABLE MV_BEREICH ADD COLUMN BA_NOPRINT INTEGER DEFAULT 0;"
+                           "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '41'; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '42';"
+                           "UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '43'; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = '44';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    // The other upgrade ends once this one shows that it waits for it.
+    bool waitShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+        if (waitShown || !GAUGE::GaugeWindow() ||
+            GAUGE::GaugeWindow()->DisplayLab->text() != LanguageBas::GetMsgTextVar(9431, dbFile()))
+            return;
+        waitShown = true;
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    });
+    watch.start(10);
     testsupport::resetServices();
     EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
-    win::Clock::install(&movingClock);
-    EXPECT_TRUE(clock.done);
+    watch.stop();
+    db::setSqliteBusyTimeout(busyTimeout);
+    sqlite3_close(other);
+    EXPECT_TRUE(waitShown);
+    EXPECT_TRUE(boxes().isEmpty());
     EXPECT_FALSE(testsupport::exitRequests().requested());
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
     QStringList stored;

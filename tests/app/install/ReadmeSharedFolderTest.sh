@@ -195,6 +195,13 @@ second_user_saves() {
     sqlite3 -cmd ".timeout 5000" "$file" "CREATE TABLE IF NOT EXISTS second_user (n); INSERT INTO second_user VALUES (1)" \
     >"$WORK/second.out" 2>&1 || { cat "$WORK/second.out" >&2; ls -l "$(dirname "$file")" >&2; fail "the second user cannot save in $file"; }
 }
+# The same user removes `folder` with everything in it.
+second_user_tidies_away() {
+  local folder="$1" gid
+  gid="$(getent group "$group" | cut -d: -f3)"
+  setpriv --reuid=60123 --regid=60123 --groups="$gid" env HOME=/ rm -r "$folder" >"$WORK/second.out" 2>&1 &&
+    [ ! -e "$folder" ] || { cat "$WORK/second.out" >&2; ls -la "$folder" >&2; fail "the second user cannot remove $folder"; }
+}
 second_user() { [ "$(id -u)" -eq 0 ] && [ "$group" != "$(id -gn)" ] && command -v setpriv >/dev/null; }
 
 # ---- Restoring the backup ----
@@ -204,9 +211,14 @@ as_user ws1 "$(block_of restore)" || { cat "$WORK/out" >&2; fail "the restore bl
 [ "$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")" = "$users" ] || fail "the restored file lacks users"
 [ -n "$(find "$db"/vor-wiederherstellung-* -maxdepth 1 -name Meravo.mdb)" ] || fail "the old file was not kept"
 [ "$(stat -c %G "$db/Meravo.mdb")" = "$group" ] || fail "the restored file does not belong to $group"
+kept="$(find "$db" -maxdepth 1 -name 'vor-wiederherstellung-*' -type d | head -n 1)"
+[ -n "$(find "$kept" -maxdepth 0 -perm -2070)" ] && [ "$(stat -c %G "$kept")" = "$group" ] ||
+  fail "the restore's folder $kept is not the group's: $(stat -c '%A %G' "$kept")"
 if second_user; then
   second_user_saves "$db/Meravo.mdb"
   echo "ok: after the restore a second user of the group saves"
+  second_user_tidies_away "$kept"
+  echo "ok: a second user of the group tidies the restore's folder away"
 else
   echo "skipped: a second user (needs root)"
 fi

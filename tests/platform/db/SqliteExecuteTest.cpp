@@ -130,7 +130,7 @@ TEST(SqliteErrorTest, ResultCodesMapToEngineNumbers)
         {SQLITE_CONSTRAINT_NOTNULL, "", false, db::err::FieldRequired},
         {SQLITE_CONSTRAINT_FOREIGNKEY, "", false, db::err::RelatedRecordRequired},
         {SQLITE_CONSTRAINT_CHECK, "", false, db::err::ValidationRule},
-        {SQLITE_BUSY, "database is locked", true, db::err::CannotOpenFile},
+        {SQLITE_BUSY, "database is locked", true, db::err::FileInUse},
         {SQLITE_BUSY, "database is locked", false, db::err::RecordLocked},
         {SQLITE_LOCKED, "", false, db::err::RecordLocked},
         {SQLITE_NOTADB, "", true, db::err::UnrecognizedFormat},

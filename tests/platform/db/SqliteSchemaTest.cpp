@@ -2,11 +2,13 @@
 // it was declared, and every change that rebuilds a table keeps each row.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/db/FieldValues.h"
 #include "platform/db/SqliteSchema.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/platform/db/SchemaTestSupport.h"
+#include "tests/support/FileSystemKindSeam.h"
 
 using db::ColumnDef;
 using db::IndexDef;
@@ -155,6 +157,46 @@ protected:
     QList<ColumnDef> columns;
     std::vector<std::string> before;
 };
+
+// A read of the catalogue that another connection's write refuses (a save
+// on a share holds the file alone while it writes) is an error that says so,
+// never a table that is not there or a database without tables.
+TEST_F(SqliteSchemaTest, CatalogueReadsThatALockRefusesAreErrorsNotMissingTables)
+{
+    testsupport::FileSystemIs share("network");
+    makeTable(QStringLiteral("shared.db"));
+    ASSERT_TRUE(d);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path(QStringLiteral("shared.db")).toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; CREATE TABLE OTHER_ROWS (N INTEGER)", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    const struct {
+        const char *name;
+        std::function<bool()> readsNothing;
+    } reads[] = {
+        {"tableNames", [&] { return d->tableNames().isEmpty(); }},
+        {"tableExists", [&] { return !d->tableExists(QStringLiteral("ADR")); }},
+        {"tableFields", [&] { return d->tableFields(QStringLiteral("ADR")).isEmpty(); }},
+        {"columnDefs", [&] { return d->columnDefs(QStringLiteral("ADR")).isEmpty(); }},
+        {"indexDefs", [&] { return d->indexDefs(QStringLiteral("ADR")).isEmpty(); }},
+    };
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.name);
+        EXPECT_TRUE(read.readsNothing());
+        EXPECT_EQ(d->errors().number(), db::err::ReadLocked) << lastError();
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // Read again once the write is over.
+    EXPECT_EQ(d->tableNames(), QStringList{QStringLiteral("ADR")});
+    EXPECT_EQ(d->errors().number(), 0);
+    EXPECT_TRUE(d->tableExists(QStringLiteral("ADR")));
+    EXPECT_EQ(d->tableFields(QStringLiteral("ADR")).size(), columns.size());
+    EXPECT_EQ(d->columnDefs(QStringLiteral("ADR")).size(), columns.size());
+}
 
 TEST_F(SqliteSchemaTest, ColumnsAndIndexesReadBackAsCreated)
 {

@@ -3,11 +3,12 @@
 // "login"; waits there, as a person would, until a line comes on standard
 // input, then logs in as SUPERVISOR and finishes the start-up ("started").
 // With "form" it then opens Benutzerrechte ("form"), waits again for a line
-// and closes it ("done"). Message boxes answer themselves and are written
-// to standard error; the exit code is 0 when the start-up succeeded with no
-// box at all.
+// and closes it ("done"). With "upgrade" a schema upgrade it runs holds its
+// transaction for 1.5 s, five times the busy timeout it sets. Message boxes
+// answer themselves and are written to standard error; the exit code is 0
+// when the start-up succeeded with no box at all.
 //
-//   workstation_child <sandbox> <ini file> <runtime folder> start|form
+//   workstation_child <sandbox> <ini file> <runtime folder> start|form|upgrade
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -31,6 +33,8 @@
 #include "platform/win/Paths.h"
 #include "shell/Login.h"
 #include "shell/MeravoBASStart.h"
+#include "shell/MeravoBASUpgrade.h"
+#include "platform/db/SqliteBackend.h"
 #include "shell/UserInst.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsGlobals.h"
@@ -72,7 +76,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {
-        std::fprintf(stderr, "usage: workstation_child <sandbox> <ini> <runtime folder> start|form\n");
+        std::fprintf(stderr, "usage: workstation_child <sandbox> <ini> <runtime folder> start|form|upgrade\n");
         return 2;
     }
     const QString sandbox = args.at(1);
@@ -125,6 +129,10 @@ int main(int argc, char **argv)
         });
     });
     atLogin.start(5);
+    if (args.at(4) == QLatin1String("upgrade")) {
+        db::setSqliteBusyTimeout(300);
+        MeravoBAS::SetUpgradeHoldForTests([] { QThread::msleep(1500); });
+    }
     const bool started = MeravoBAS::Main(QStringLiteral(".INI=") + args.at(2));
     atLogin.stop();
     say(started ? "started" : "not started");

@@ -3,6 +3,9 @@
 // then either stays inside a write transaction ("write"), stays idle after
 // a read ("read"), or keeps the file to itself after a write ("exclusive"),
 // as a connection in exclusive locking mode does: no other can read it.
+// With "save" it leaves the file's journal as it is and stays inside a
+// write that holds the file alone, as a save on a share (rollback journal)
+// does while it writes: no other can read it either.
 // "idle" is the program's own engine on the file in rollback mode, as on a
 // share, after a save and a read whose recordset is closed: it holds none of
 // SQLite's locks while it waits. Prints "held" when it holds the file and
@@ -51,15 +54,30 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[2], "idle") == 0)
         return holdIdle(argv[1]);
     if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "read") != 0 &&
-                      std::strcmp(argv[2], "exclusive") != 0)) {
-        std::fprintf(stderr, "usage: database_holder <file> write|read|exclusive|idle\n");
+                      std::strcmp(argv[2], "exclusive") != 0 && std::strcmp(argv[2], "save") != 0)) {
+        std::fprintf(stderr, "usage: database_holder <file> write|read|exclusive|save|idle\n");
         return 2;
     }
-    const bool write = std::strcmp(argv[2], "write") == 0;
+    const bool save = std::strcmp(argv[2], "save") == 0;
+    const bool write = save || std::strcmp(argv[2], "write") == 0;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail(db, "open");
     sqlite3_busy_timeout(db, 5000);
+    if (save) {
+        if (sqlite3_exec(db,
+                         "CREATE TABLE IF NOT EXISTS holder_rows (n INTEGER); BEGIN EXCLUSIVE; "
+                         "INSERT INTO holder_rows VALUES (4)",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(db, "hold");
+        std::printf("held\n");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    }
     // The log keeps its content while this connection is open.
     if (sqlite3_exec(db,
                      "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
