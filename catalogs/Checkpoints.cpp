@@ -11,6 +11,7 @@
 #include "catalogs/KatalogUse.h"
 #include "catalogs/SymbolFiles.h"
 #include "data/DBTOOLS.h"
+#include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
 #include "framework/ComboBoxCls.h"
 #include "framework/TabTools.h"
@@ -309,24 +310,29 @@ QString Checkpoints::AfterUpdate(qint32 recid)
 
 bool Checkpoints::UpdatePlanGroups(qint32 objectRecid, qint32 groupRecid)
 {
-    DBTOOLS::RecordsetPtr rs;
-    const QString sql = QStringLiteral("SELECT PLA_RECID FROM MV_PLANUNG WHERE PLA_OBJEKT = ") + QString::number(objectRecid);
-    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), true) || !rs)
-        return false;
-    QString list;
-    if (rs->recordCount() > 0) {
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-            list += QString::number(DBTOOLS::NoNull(rs->value(0)).toLong()) + QLatin1Char('|');
-    }
-    rs->close();
-    if (list.isEmpty())
-        return true;
-    SQLDefinition update;
-    update.SQLRecordMode(DBTOOLS::PassThroughMode());
-    update.SQLUpdate(vb::Variant(qint32(Relations)));
-    update.SQLSet(QStringLiteral("GRUPPE"), vb::Variant(groupRecid));
-    update.SQLWhereIn(QStringLiteral("PR_PLAN"), vb::Variant(list));
-    return DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true);
+    // The plans are read in the transaction that writes their rows: a plan
+    // given the object by another workstation meanwhile is not left out.
+    return DBTOOLS::InTransaction([&]() {
+        DBTOOLS::RecordsetPtr rs;
+        const QString sql =
+            QStringLiteral("SELECT PLA_RECID FROM MV_PLANUNG WHERE PLA_OBJEKT = ") + QString::number(objectRecid);
+        if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), true) || !rs)
+            return false;
+        QString list;
+        if (rs->recordCount() > 0) {
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                list += QString::number(DBTOOLS::NoNull(rs->value(0)).toLong()) + QLatin1Char('|');
+        }
+        rs->close();
+        if (list.isEmpty())
+            return true;
+        SQLDefinition update;
+        update.SQLRecordMode(DBTOOLS::PassThroughMode());
+        update.SQLUpdate(vb::Variant(qint32(Relations)));
+        update.SQLSet(QStringLiteral("GRUPPE"), vb::Variant(groupRecid));
+        update.SQLWhereIn(QStringLiteral("PR_PLAN"), vb::Variant(list));
+        return DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true);
+    });
 }
 
 QString Checkpoints::UsedIn()

@@ -62,6 +62,15 @@ QString StoredAsRead(const QString &column, const QString &read)
     return column + QStringLiteral(" = ") + SQLString(read, false, false, true);
 }
 
+QString StoredAsRead(const QString &column, const vb::Variant &read)
+{
+    if (read.isNull() || read.isEmpty())
+        return column + QStringLiteral(" IS NULL");
+    if (read.isPlainNumber())
+        return column + QStringLiteral(" = ") + QString::number(read.toDouble(), 'g', 17);
+    return StoredAsRead(column, read.toString());
+}
+
 bool HasApostrophe(const QString &text)
 {
     return text.contains(QLatin1Char('\''));

@@ -60,6 +60,9 @@ bool HasApostrophe(const QString &text);
 // A condition that holds while the text column still has the value a form
 // read from it; Null reads as "", so an empty value stands for both.
 QString StoredAsRead(const QString &column, const QString &read);
+// The same for a column of any type as the recordset gave it: a Null read
+// stays Null, a number is compared as a number.
+QString StoredAsRead(const QString &column, const vb::Variant &read);
 
 // Trimmed, the text begins with the field-expression start and holds the end after it.
 bool IsFieldExpression(const QString &text);

@@ -458,6 +458,7 @@ void PLANHand::BufToScr(qint32 recordNumber)
     FormShowMode->setValue(0);
     UnlockScreen();
     m_recid = recordNumber;
+    keepRead(*rs);
     ShowPlanButtons();
     Frame2->setTitle(QStringLiteral("Objekt und Bereich    [") + QString::number(recordNumber) + QLatin1Char(']'));
     updateCounts();

@@ -73,6 +73,7 @@ QString FailureText(Failure failure)
     case Failure::NewLine:
         return QStringLiteral("Fehler bei Neuanlage Planungssatz");
     case Failure::PlanData:
+    case Failure::ChangedElsewhere:
     case Failure::Transaction:
         return QStringLiteral("Fehler beim Speichern der Plandaten");
     case Failure::RelationSave:
@@ -123,7 +124,67 @@ qint32 InsertNewLine(int ablauf)
     return database ? qint32(database->lastInsertId()) : 0;
 }
 
-Failure WriteLine(qint32 recid, const LineValues &v)
+namespace {
+
+// The columns a save writes, in the order written, with their values.
+QList<QPair<QString, vb::Variant>> lineColumns(const LineValues &v)
+{
+    QList<QPair<QString, vb::Variant>> columns;
+    auto add = [&](const char *name, const vb::Variant &value) { columns.append({QLatin1String(name), value}); };
+    add("PLA_HYGGUELTIGKEIT", vb::Variant(v.hyg));
+    // Skin-protection lines leave the other print flags, frequencies and
+    // staff as they are.
+    if (!v.handDes) {
+        add("PLA_PROGUELTIGKEIT", vb::Variant(v.pro));
+        add("PLA_DESGUELTIGKEIT", vb::Variant(v.des));
+        add("PLA_AUSGUELTIGKEIT", vb::Variant(v.aus));
+    }
+    add("PLA_ZEILENTYP", vb::Variant(v.zeilentyp));
+    add("PLA_BEMERKUNG", v.bemerkung);
+    add("PLA_ABLAUF", vb::Variant(v.ablauf));
+    add("PLA_WARUM", vb::Variant(v.warum));
+    add("PLA_RTFWARUM", vb::Variant(v.rtfWarum));
+    add("PLA_WIE", vb::Variant(v.wie));
+    add("PLA_RTFWIE", vb::Variant(v.rtfWie));
+    add("PLA_STATION", vb::Variant(v.station));
+    add("PLA_OBJEKT", vb::Variant(v.objekt));
+    add("PLA_OBJEKTEXT", v.objektExt);
+    if (!v.handDes) {
+        add("PLA_HAEUFIGKEIT", v.haeufigkeit);
+        add("PLA_PERSONAL", v.personal);
+    }
+    add("PLA_DESINFEKTION", v.desinfektion);
+    if (v.handDes) {
+        add("PLA_HANDDES0", v.handDes0);
+        add("PLA_HANDDES1", v.handDes1);
+        add("PLA_HANDDES2", v.handDes2);
+    }
+    return columns;
+}
+
+bool sameValue(const vb::Variant &a, const vb::Variant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+}  // namespace
+
+QHash<QString, vb::Variant> StoredColumns(db::Recordset &row)
+{
+    // Both kinds of line: every column either may write.
+    QHash<QString, vb::Variant> stored;
+    for (const bool handDes : {false, true}) {
+        LineValues kind;
+        kind.handDes = handDes;
+        for (const auto &column : lineColumns(kind))
+            stored.insert(column.first, row.value(column.first));
+    }
+    return stored;
+}
+
+Failure WriteLine(qint32 recid, const LineValues &v, const ReadLine &read)
 {
     SQLDefinition reset = passThrough();
     reset.SQLUpdate(vb::Variant(int(PlanTable)));
@@ -134,41 +195,28 @@ Failure WriteLine(qint32 recid, const LineValues &v)
 
     SQLDefinition update = passThrough();
     update.SQLUpdate(vb::Variant(int(PlanTable)));
-    update.SQLSet(QStringLiteral("PLA_HYGGUELTIGKEIT"), vb::Variant(v.hyg));
-    // Skin-protection lines leave the other print flags, frequencies and
-    // staff as they are.
-    if (!v.handDes) {
-        update.SQLSet(QStringLiteral("PLA_PROGUELTIGKEIT"), vb::Variant(v.pro));
-        update.SQLSet(QStringLiteral("PLA_DESGUELTIGKEIT"), vb::Variant(v.des));
-        update.SQLSet(QStringLiteral("PLA_AUSGUELTIGKEIT"), vb::Variant(v.aus));
+    QHash<QString, vb::Variant> shown;
+    for (const auto &column : lineColumns(read.shown))
+        shown.insert(column.first, column.second);
+    for (const auto &column : lineColumns(v)) {
+        // What the planner left as shown and stored is not written: another
+        // planner's change of it meanwhile stays. A value the save sets
+        // whatever was shown (a skin-protection line's print flag) is.
+        if (read.valid && sameValue(shown.value(column.first), column.second) &&
+            sameValue(read.stored.value(column.first), column.second))
+            continue;
+        update.SQLSet(column.first, column.second);
+        if (read.valid)
+            update.SQLWhere(DBTOOLS::StoredAsRead(column.first, read.stored.value(column.first)));
     }
-    update.SQLSet(QStringLiteral("PLA_ZEILENTYP"), vb::Variant(v.zeilentyp));
     update.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
-    update.SQLSet(QStringLiteral("PLA_BEMERKUNG"), v.bemerkung);
-    update.SQLSet(QStringLiteral("PLA_ABLAUF"), vb::Variant(v.ablauf));
-    update.SQLSet(QStringLiteral("PLA_WARUM"), vb::Variant(v.warum));
-    update.SQLSet(QStringLiteral("PLA_RTFWARUM"), vb::Variant(v.rtfWarum));
-    update.SQLSet(QStringLiteral("PLA_WIE"), vb::Variant(v.wie));
-    update.SQLSet(QStringLiteral("PLA_RTFWIE"), vb::Variant(v.rtfWie));
-    update.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(v.station));
-    update.SQLSet(QStringLiteral("PLA_OBJEKT"), vb::Variant(v.objekt));
-    update.SQLSet(QStringLiteral("PLA_OBJEKTEXT"), v.objektExt);
-    if (!v.handDes) {
-        update.SQLSet(QStringLiteral("PLA_HAEUFIGKEIT"), v.haeufigkeit);
-        update.SQLSet(QStringLiteral("PLA_PERSONAL"), v.personal);
-    }
-    update.SQLSet(QStringLiteral("PLA_DESINFEKTION"), v.desinfektion);
-    if (v.handDes) {
-        update.SQLSet(QStringLiteral("PLA_HANDDES0"), v.handDes0);
-        update.SQLSet(QStringLiteral("PLA_HANDDES1"), v.handDes1);
-        update.SQLSet(QStringLiteral("PLA_HANDDES2"), v.handDes2);
-    }
     update.SQLWhere(eq("PLA_RECID", recid));
     if (!run(update, PlanTable))
         return Failure::PlanData;
-    // A line deleted on another workstation meanwhile has no row to write.
+    // A line deleted on another workstation meanwhile has no row to write;
+    // one read before a wait may also have been changed there.
     if (DBTOOLS::GetRecordsAffected() < 1)
-        return Failure::PlanData;
+        return read.valid ? Failure::ChangedElsewhere : Failure::PlanData;
     return Failure::None;
 }
 
@@ -225,7 +273,7 @@ Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &area
     return inTransaction([&]() { return writeRelations(recid, firstObject, areas, loadedAreas); });
 }
 
-SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas)
+SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas, const ReadLine &read)
 {
     SaveResult result;
     result.recid = recid;
@@ -236,7 +284,8 @@ SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas
             if (result.recid == 0)
                 return Failure::NewLine;
         }
-        const Failure written = WriteLine(result.recid, values);
+        // A line made in this save has nothing read to hold to.
+        const Failure written = WriteLine(result.recid, values, recid == 0 ? ReadLine() : read);
         if (written != Failure::None)
             return written;
         return SavePlanRela(result.recid, values.objekt, IdListField::Ids(values.station), loaded);

@@ -5,11 +5,16 @@
 // one transaction; a failure rolls back everything of that action before the
 // caller shows its message.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include "platform/vb/Variant.h"
+
+namespace db {
+class Recordset;
+}
 
 namespace PlanData {
 
@@ -57,8 +62,18 @@ struct LineValues {
     vb::Variant handDes0 = vb::Variant::null(), handDes1 = vb::Variant::null(), handDes2 = vb::Variant::null();
 };
 
+// A shown line as it was read: the values its screen showed and its stored
+// columns. A save writes only what differs from the shown values, and only
+// while those columns are still stored so.
+struct ReadLine {
+    bool valid = false;
+    LineValues shown;
+    QHash<QString, vb::Variant> stored;
+};
+
 enum class Failure {
     None,
+    ChangedElsewhere, // another workstation changed or deleted the line since it was read
     NewLine,          // "Fehler bei Neuanlage Planungssatz"
     PlanData,         // "Fehler beim Speichern der Plandaten"
     RelationSave,     // "Fehler beim Speichern der PlanRela Daten"
@@ -82,9 +97,13 @@ ObjectPlace PlaceOfObject(qint32 objectId);
 // Inside a running transaction (or none): inserts the row of a new line and
 // returns its key from the insert; 0 on failure.
 qint32 InsertNewLine(int ablauf);
-// Resets the PLA_ALTERPLAN links to the line and writes its row. A row that
-// is missing (deleted elsewhere) is a failure.
-Failure WriteLine(qint32 recid, const LineValues &values);
+// The stored columns a save writes, from the row as the editor read it.
+QHash<QString, vb::Variant> StoredColumns(db::Recordset &row);
+// Resets the PLA_ALTERPLAN links to the line and writes its row. With a
+// valid `read` only the columns that differ from what was shown are written,
+// each while still stored as read; no matching row (changed or deleted
+// elsewhere) is ChangedElsewhere. Without, a missing row is a failure.
+Failure WriteLine(qint32 recid, const LineValues &values, const ReadLine &read = ReadLine());
 // Makes the line's relation rows those of `areas`: one row per area (an
 // existing row keeps its position), none for any other area, whatever was
 // written since the line was loaded. `loadedAreas`, the stored area list as
@@ -98,7 +117,8 @@ struct SaveResult {
 };
 // The whole accept in one transaction: for recid 0 a new row, then the row
 // and its relation rows. On failure nothing stays written.
-SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas);
+SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas,
+                    const ReadLine &read = ReadLine());
 // Deletes the line and its relation rows in one transaction.
 Failure DeleteLine(qint32 recid);
 

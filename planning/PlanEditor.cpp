@@ -159,6 +159,13 @@ QString PlanEditor::stationList() const
     return IdListField::Join(areas);
 }
 
+void PlanEditor::keepRead(db::Recordset &row)
+{
+    m_read.valid = true;
+    m_read.stored = PlanData::StoredColumns(row);
+    m_read.shown = screenValues();
+}
+
 void PlanEditor::keepRemark(const QString &stored, const QString &shown)
 {
     m_storedRemark = stored;
@@ -170,6 +177,7 @@ int PlanEditor::startClear(std::initializer_list<richtext::RichTextBox *> texts)
     const int previous = FormShowMode->Value();
     FormShowMode->setValue(2);
     m_recid = 0;
+    m_read = PlanData::ReadLine();
     keepRemark(QString(), QString());
     for (richtext::RichTextBox *box : texts) {
         box->clear();
@@ -239,7 +247,11 @@ bool PlanEditor::listAreasOfKind(int areaType)
 bool PlanEditor::scrtobuf(qint32 recordNumber)
 {
     const PlanData::LineValues values = screenValues();
-    const std::optional<qint32> saved = saveLine(recordNumber, values, m_loadedAreas, m_firstObject);
+    bool changedElsewhere = false;
+    const std::optional<qint32> saved =
+        saveLine(recordNumber, values, m_loadedAreas, m_firstObject, m_read, &changedElsewhere);
+    if (changedElsewhere)
+        showStoredLine(recordNumber);
     if (!saved)
         return false;
     BufToScr(*saved);
@@ -249,6 +261,22 @@ bool PlanEditor::scrtobuf(qint32 recordNumber)
 bool PlanEditor::SavePlanRela(qint32 recordNumber)
 {
     return savePlanRela(recordNumber, m_firstObject, listedAreas(), m_loadedAreas);
+}
+
+void PlanEditor::showStoredLine(qint32 recid)
+{
+    m_newLine = false;
+    FormShowMode->setValue(0);
+    if (DBTOOLS::CountRecords(PlanData::PlanTable, vb::Variant(QStringLiteral("PLA_RECID = %1").arg(recid)), true) > 0) {
+        BufToScr(recid);
+    } else {
+        m_seek->SeekTabDel(recid);
+        removeFromTrees(recid);
+        if (!m_seek->SeekTabLoaded() || m_recid == recid)
+            BufToScr(0);
+    }
+    FormShowMode->setValue(0);
+    SetViewButtons();
 }
 
 void PlanEditor::showSavedLine()

@@ -14,6 +14,9 @@
 #include "framework/UnsavedWork.h"
 #include "planning/PlanData.h"
 
+namespace db {
+class Recordset;
+}
 class QAction;
 class QCloseEvent;
 class QPushButton;
@@ -139,6 +142,9 @@ protected:
     // returns the state to set back at the end.
     int startClear(std::initializer_list<richtext::RichTextBox *> texts);
     vb::Variant remarkToSave(const QString &boxText) const;
+    // The end of a BufToScr: the line as read and as shown, which the save
+    // holds to.
+    void keepRead(db::Recordset &row);
 
     qint32 m_recid = 0;
     bool m_newLine = false;
@@ -154,5 +160,10 @@ private:
     // to the card; Ctrl+Tab leaves a grid as Tab at its edge does.
     void orderTabChain();
 
+    // After a save refused because the line changed elsewhere: the stored
+    // line, or none when it was deleted.
+    void showStoredLine(qint32 recid);
+
     QString m_storedRemark, m_shownRemark;
+    PlanData::ReadLine m_read;
 };

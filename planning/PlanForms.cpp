@@ -33,6 +33,7 @@ namespace PlanForms {
 
 namespace {
 constexpr int LayoutFolder = 13;
+constexpr int MsgLineChangedElsewhere = 8020;
 }
 
 int twips(int value)
@@ -365,10 +366,16 @@ QString seekRowOf(const grid::SpreadGrid *objects, const PlanTrees::SavedPlan &s
 }
 
 std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,
-                               qint32 &firstObject)
+                               qint32 &firstObject, const PlanData::ReadLine &read, bool *changedElsewhere)
 {
     QString loaded = loadedAreas;
-    const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, values, loaded);
+    const PlanData::SaveResult result = PlanData::SaveLine(recordNumber, values, loaded, read);
+    if (result.failure == PlanData::Failure::ChangedElsewhere) {
+        LanguageBas::ShowMsg(MsgLineChangedElsewhere);
+        if (changedElsewhere)
+            *changedElsewhere = true;
+        return std::nullopt;
+    }
     if (result.failure != PlanData::Failure::None) {
         showFailure(result.failure);
         return std::nullopt;

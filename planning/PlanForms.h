@@ -146,8 +146,11 @@ QString seekRowOf(const grid::SpreadGrid *objects, const PlanTrees::SavedPlan &s
 // transaction. A failure shows its message and leaves both arguments as
 // they were; on success the loaded areas are consumed, the first object is
 // the line's, and the line's key is returned.
+// A line saved over what `read` holds that another workstation changed or
+// deleted meanwhile is refused with its message and sets *changedElsewhere.
 std::optional<qint32> saveLine(qint32 recordNumber, const PlanData::LineValues &values, QString &loadedAreas,
-                               qint32 &firstObject);
+                               qint32 &firstObject, const PlanData::ReadLine &read = PlanData::ReadLine(),
+                               bool *changedElsewhere = nullptr);
 // Brings the relation rows in step with the listed areas (each id once, in
 // list order); a failure shows its message.
 bool savePlanRela(qint32 recordNumber, qint32 firstObject, const QList<QPair<qint32, QString>> &listedAreas,

@@ -452,6 +452,7 @@ void PlanungAW::BufToScr(qint32 recordNumber)
     Text1->setText(fieldText(*rs, "PLA_BEMERKUNG"));
     keepRemark(fieldText(*rs, "PLA_BEMERKUNG"), Text1->text());
     RTFWARUM->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWARUM")));
+    keepRead(*rs);
     FormShowMode->setValue(0);
     UnlockScreen();
     m_recid = recordNumber;

@@ -165,6 +165,7 @@ void Planung::BufToScr(qint32 recordNumber)
     RTFWie->setTextRtf(ApostropheEscape::Decode(fieldText(*rs, "PLA_RTFWIE")));
     m_firstObject = fieldNumber(*rs, "PLA_OBJEKT");
     m_recid = recordNumber;
+    keepRead(*rs);
     FormShowMode->setValue(0);
     UnlockScreen();
     SetViewButtons();

@@ -33,6 +33,7 @@ using PlanBulk::eq;
 namespace {
 
 constexpr qint32 Red = 255;
+constexpr int MsgChangedElsewhere = 8002;
 
 QString textOr(int number, const char *fallback)
 {
@@ -213,10 +214,13 @@ void Reihenfolge::FillSortTable()
     QList<PlanBulk::Row> rows;
     PlanBulk::read(select, PlanData::ObjectTable, rows);
     QList<QStringList> cells;
-    for (const PlanBulk::Row &r : rows)
+    m_readPositions.clear();
+    for (const PlanBulk::Row &r : rows) {
         cells << QStringList{r.text(QStringLiteral("GRP_BEZEICH")), r.text(QStringLiteral("CHE_RECID")),
                              r.text(QStringLiteral("CHE_CODE")), r.text(QStringLiteral("CHE_BEZEICH")),
                              r.text(QStringLiteral("CHE_GRUPPE"))};
+        m_readPositions.insert(r.text(QStringLiteral("CHE_RECID")), r.value(QStringLiteral("CHE_POSITION")));
+    }
     fillRows(cells);
     if (rows.isEmpty())
         SortTab->setMaxRows(2);
@@ -233,10 +237,13 @@ void Reihenfolge::FillGruppenTable()
     QList<PlanBulk::Row> rows;
     PlanBulk::read(select, PlanData::GroupTable, rows);
     QList<QStringList> cells;
-    for (const PlanBulk::Row &r : rows)
+    m_readPositions.clear();
+    for (const PlanBulk::Row &r : rows) {
         cells << QStringList{r.text(QStringLiteral("GRP_CODE")), r.text(QStringLiteral("GRP_TYP")),
                              r.text(QStringLiteral("GRP_BEZEICH")), r.text(QStringLiteral("GRP_BEZEICH")),
                              QStringLiteral("9999")};
+        m_readPositions.insert(r.text(QStringLiteral("GRP_TYP")), r.value(QStringLiteral("GRP_POSITION")));
+    }
     fillRows(cells);
 }
 
@@ -270,7 +277,9 @@ void Reihenfolge::FillPlanSortTable()
             return key(a) < key(b);
         });
         QList<QStringList> cells;
+        m_readPositions.clear();
         for (const PlanBulk::Row &r : rows) {
+            m_readPositions.insert(r.text(QStringLiteral("PLA_RECID")), r.value(QStringLiteral("PR_POSITION")));
             QString text = QStringLiteral("%1 ").arg(r.number(QStringLiteral("PLA_RECID")), 4, 10, QLatin1Char('0')) +
                            r.text(QStringLiteral("CHE_BEZEICH"));
             const QList<qint32> further = IdListField::Ids(r.text(QStringLiteral("PLA_OBJEKTEXT")));
@@ -355,38 +364,67 @@ bool Reihenfolge::mayWrite() const
 bool Reihenfolge::SaveSortOrder()
 {
     const int last = lastFilledRow();
+    bool changedElsewhere = false;
     const bool ok = DBTOOLS::InTransaction([&]() {
         for (int r = 1; r <= last; ++r) {
             const QString key = SortTab->cellText(2, r).trimmed();
             if (key.isEmpty())
                 continue;
+            // A row left at its place is not written; a moved one only while
+            // another workstation has not moved or removed it since the fill.
+            const vb::Variant read = m_readPositions.value(key, vb::Variant::null());
+            if (!read.isNull() && !read.isEmpty() && read.toLong() == r)
+                continue;
             SQLDefinition update = PlanBulk::statement();
             qint16 table = m_table;
+            QString column;
             if (m_table == PlanData::ObjectTable) {
+                column = QStringLiteral("CHE_POSITION");
                 update.SQLUpdate(vb::Variant(int(PlanData::ObjectTable)));
-                update.SQLSet(QStringLiteral("CHE_POSITION"), vb::Variant(r));
                 update.SQLWhere(eq(QStringLiteral("CHE_RECID"), key.toLongLong()));
             } else if (m_table == PlanData::PlanTable) {
                 table = PlanData::RelationTable;
+                column = QStringLiteral("PR_POSITION");
                 update.SQLUpdate(vb::Variant(int(PlanData::RelationTable)));
-                update.SQLSet(QStringLiteral("PR_POSITION"), vb::Variant(r));
                 update.SQLWhere(eq(QStringLiteral("PR_PLAN"), key.toLongLong()) + QStringLiteral(" AND ") +
                                 eq(QStringLiteral("PR_STATION"), m_area));
             } else if (m_table == PlanData::GroupTable) {
+                column = QStringLiteral("GRP_POSITION");
                 update.SQLUpdate(vb::Variant(int(PlanData::GroupTable)));
-                update.SQLSet(QStringLiteral("GRP_POSITION"), vb::Variant(r));
                 update.SQLWhere(eq(QStringLiteral("GRP_TYP"), key.toLongLong()));
             } else {
                 return true;
             }
+            update.SQLSet(column, vb::Variant(r));
+            update.SQLWhere(DBTOOLS::StoredAsRead(column, read));
             if (!PlanBulk::run(update, table))
                 return false;
+            if (PlanBulk::affected() < 1) {
+                changedElsewhere = true;
+                return false;
+            }
         }
         return true;
     });
+    if (changedElsewhere) {
+        LanguageBas::ShowMsg(MsgChangedElsewhere);
+        fillAgain();
+        FormShowMode->setValue(0);
+        return false;
+    }
     if (!ok)
         message(QStringLiteral("Fehler beim Speichern der Objektdaten"), ui::OkOnly);
     return ok;
+}
+
+void Reihenfolge::fillAgain()
+{
+    if (m_table == PlanData::ObjectTable)
+        FillSortTable();
+    else if (m_table == PlanData::PlanTable)
+        FillPlanSortTable();
+    else if (m_table == PlanData::GroupTable)
+        FillGruppenTable();
 }
 
 void Reihenfolge::FormShowModeClick()
@@ -433,12 +471,7 @@ void Reihenfolge::BMENDClick()
 {
     switch (FormShowMode->Value()) {
     case 1:
-        if (m_table == PlanData::ObjectTable)
-            FillSortTable();
-        else if (m_table == PlanData::PlanTable)
-            FillPlanSortTable();
-        else if (m_table == PlanData::GroupTable)
-            FillGruppenTable();
+        fillAgain();
         FormShowMode->setValue(0);
         break;
     case 0:

@@ -5,6 +5,7 @@
 // move by Ctrl+Up/Down or by dragging; the shown order is saved as
 // positions 1, 2, 3 ... by grid row.
 
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -84,6 +85,8 @@ private:
     void SeekTabCallBackClick();
     void endDrag();
     int lastFilledRow() const;
+    // Shows the order as stored again, of the kind shown.
+    void fillAgain();
 
     qint16 m_table = 0;
     qint32 m_area = 0;
@@ -93,5 +96,8 @@ private:
     QPointer<ToolTipFrm> m_tip;
     std::unique_ptr<SeekCls> m_seek;
     DBTOOLS::RecordsetPtr m_rs;
+    // Each shown row's position as read, by its key: a save writes a moved
+    // row only while its position is still stored so.
+    QHash<QString, vb::Variant> m_readPositions;
     bool m_unloading = false;
 };

@@ -151,6 +151,8 @@ void ArbeitsPlatzCls::Load(qint32 otherKey)
             defaults.DefaultPath = vb::Variant(VBTools::GetProfileSection(vb::Variant(m_options), DefDirSection, true));
             defaults.PositionSetting = vb::Variant(m_position);
         }
+        m_read = {m_options, m_position, Port, defaults.EditorDefaultPath.toString()};
+        m_changedKeys.clear();
         m_new = m_firstUser.isEmpty();
         const QString version =
             VBTools::GetProfileValue(vb::Variant(m_options), QStringLiteral("System"), QStringLiteral("Version"));
@@ -181,48 +183,80 @@ void ArbeitsPlatzCls::Load(qint32 otherKey)
     DataInitialize::ExitArbeitsplatzDaten();
 }
 
+QString ArbeitsPlatzCls::withOwnChanges(const QString &stored, bool userSave) const
+{
+    QString merged = stored;
+    for (const QString &entry : m_changedKeys) {
+        const QString section = entry.section(QLatin1Char('\n'), 0, 0);
+        const QString key = entry.section(QLatin1Char('\n'), 1);
+        VBTools::SetProfileValue(merged, section, key,
+                                 vb::Variant(VBTools::GetProfileValue(vb::Variant(m_options), section, key)));
+    }
+    if (!userSave && !Other) {
+        const ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
+        const QString dirs = VBTools::GetProfileSection(defaults.DefaultPath, DefDirSection, false);
+        if (dirs != VBTools::GetProfileSection(vb::Variant(m_read.options), DefDirSection, false))
+            VBTools::SetProfileSection(merged, DefDirSection, dirs);
+        if (defaults.EditorDefaultPath.toString() != m_read.editorDir)
+            VBTools::SetProfileValue(merged, QStringLiteral("Editor"), QStringLiteral("DefaultDir"),
+                                     defaults.EditorDefaultPath);
+    }
+    if (userSave || !Other)
+        VBTools::SetProfileValue(merged, QStringLiteral("System"), QStringLiteral("Version"),
+                                 vb::Variant(ProgrammVersion()));
+    return merged;
+}
+
 bool ArbeitsPlatzCls::Save(bool userSave)
 {
     if (!UpdateCheck() || !DBTOOLS::IsConnected())
         return false;
-    DBTOOLS::RecordsetPtr rs;
-    const QString sql = QStringLiteral("SELECT * FROM ") + WorkstationTable + QStringLiteral(" WHERE ") + whereOfThis();
-    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenDynaset, DBTOOLS::PassThroughMode()) || !rs || rs->eof())
-        return false;
-    if (!DBTOOLS::RSEdit(rs.get()))
-        return false;
-    auto set = [&](const char *field, const vb::Variant &v) {
-        rs->setValue(WorkstationPrefix + QLatin1String(field), v);
-    };
-    ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
-    if (userSave) {
-        set("LASTUSER", vb::Variant(m_lastUser));
-        set("LASTCHANGE", vb::Variant::date(m_lastChange));
-        VBTools::SetProfileValue(m_options, QStringLiteral("System"), QStringLiteral("Version"),
-                                 vb::Variant(ProgrammVersion()));
-        set("SETTING", vb::Variant(m_options));
-        if (m_new) {
-            set("FIRSTUSER", vb::Variant(m_firstUser));
-            set("FIRSTCHANGE", vb::Variant::date(m_firstChange));
-        }
-    } else {
-        set("PORT", vb::Variant(Port));
-        if (Other) {
-            set("SETTING", vb::Variant(m_options));
-            set("POSITION", vb::Variant(m_position));
+    // The row is read again and written in one transaction, and only what
+    // this program changed goes into it: an administrator's change of this
+    // workstation's settings since the start stays.
+    const QString position = Other ? m_position : GLOBAL::ProjektDefaults().PositionSetting.toString();
+    QString merged;
+    const bool saved = DBTOOLS::InTransaction([&]() {
+        DBTOOLS::RecordsetPtr rs;
+        const QString sql =
+            QStringLiteral("SELECT * FROM ") + WorkstationTable + QStringLiteral(" WHERE ") + whereOfThis();
+        if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenDynaset, DBTOOLS::PassThroughMode()) || !rs || rs->eof())
+            return false;
+        merged = withOwnChanges(
+            DBTOOLS::NoNull(rs->value(WorkstationPrefix + QStringLiteral("SETTING"))).toString(), userSave);
+        if (!DBTOOLS::RSEdit(rs.get()))
+            return false;
+        auto set = [&](const char *field, const vb::Variant &v) {
+            rs->setValue(WorkstationPrefix + QLatin1String(field), v);
+        };
+        set("SETTING", vb::Variant(merged));
+        if (userSave) {
+            set("LASTUSER", vb::Variant(m_lastUser));
+            set("LASTCHANGE", vb::Variant::date(m_lastChange));
+            if (m_new) {
+                set("FIRSTUSER", vb::Variant(m_firstUser));
+                set("FIRSTCHANGE", vb::Variant::date(m_firstChange));
+            }
         } else {
-            VBTools::SetProfileSection(m_options, DefDirSection,
-                                       VBTools::GetProfileSection(defaults.DefaultPath, DefDirSection, false));
-            VBTools::SetProfileValue(m_options, QStringLiteral("Editor"), QStringLiteral("DefaultDir"),
-                                     defaults.EditorDefaultPath);
-            VBTools::SetProfileValue(m_options, QStringLiteral("System"), QStringLiteral("Version"),
-                                     vb::Variant(ProgrammVersion()));
-            set("SETTING", vb::Variant(m_options));
-            set("POSITION", defaults.PositionSetting);
+            if (Port != m_read.port)
+                set("PORT", vb::Variant(Port));
+            if (position != m_read.position)
+                set("POSITION", vb::Variant(position));
         }
-    }
+        return DBTOOLS::RSUpdate(rs.get());
+    });
     m_new = false;
-    return DBTOOLS::RSUpdate(rs.get());
+    if (!saved)
+        return false;
+    m_options = merged;
+    m_read.options = merged;
+    m_changedKeys.clear();
+    if (!userSave) {
+        m_read.port = Port;
+        m_read.position = position;
+        m_read.editorDir = GLOBAL::ProjektDefaults().EditorDefaultPath.toString();
+    }
+    return true;
 }
 
 void ArbeitsPlatzCls::Options(const QString &section, const QString &key, const QString &defaultValue,
@@ -231,8 +265,8 @@ void ArbeitsPlatzCls::Options(const QString &section, const QString &key, const 
     Q_UNUSED(defaultValue);
     if (section.compare(DefDirSection, Qt::CaseInsensitive) == 0)
         OptionsDefDirectory(key, value);
-    else
-        VBTools::SetProfileValue(m_options, section, key, vb::Variant(value));
+    else if (VBTools::SetProfileValue(m_options, section, key, vb::Variant(value)))
+        m_changedKeys.append(section + QLatin1Char('\n') + key);
 }
 
 QString ArbeitsPlatzCls::Options(const QString &section, const QString &key, const QString &defaultValue) const

@@ -7,6 +7,7 @@
 // log writes nothing for product ids 21 and 30.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class ArbeitsPlatzCls {
@@ -51,6 +52,16 @@ public:
 
 private:
     QString whereOfThis() const;
+    // Puts what this program changed since it read the row into `stored`,
+    // the setting text as stored now: another program's entries stay.
+    QString withOwnChanges(const QString &stored, bool userSave) const;
+    // The row's columns as this program last read or wrote them.
+    struct Read {
+        QString options, position, port, editorDir;
+    };
+    Read m_read;
+    // The keys that Options changed since then, as "section\nkey".
+    QStringList m_changedKeys;
     QString m_lastUser;
     QString m_firstUser;
     double m_lastChange = 0;

@@ -38,7 +38,7 @@ protected:
 
     QList<Message> messages() const override
     {
-        return {{2392, 3}, {2595, 2}, {22002, 3}, {22020, 4}, {22040, 0}, {540, 0}};
+        return {{2392, 3}, {2595, 2}, {22002, 3}, {22020, 4}, {22040, 0}, {540, 0}, {8002, 3}, {8020, 3}};
     }
 
     void exec(const QString &sql)

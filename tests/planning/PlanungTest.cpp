@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 #include "framework/DesInfoService.h"
@@ -610,6 +611,68 @@ TEST_F(PlanungForm, InsertOpensTheCatalogueFormOfTheGrid)
 TEST_F(PlanungForm, AnUnchangedSaveKeepsTheRemarkAsStored)
 {
     expectUnchangedSaveKeepsTheRemark(open());
+}
+
+// Another workstation writes line 5 between its display and the save of a
+// changed remark: a change of that column or a deletion refuses the save
+// with its message, keeps the other's state and shows the stored line, and
+// nothing of the save stays (line 6's link to line 5 is not reset); a change
+// of another column is kept beside the saved remark.
+TEST_F(PlanungForm, ASaveWritesOnlyOverTheLineAsItWasShown)
+{
+    struct Case {
+        const char *name;
+        const char *meanwhile;
+        bool refused;
+        QStringList after;  // remark|line type of line 5 afterwards, none when deleted
+    };
+    const Case cases[] = {
+        {"remark changed", "UPDATE MV_PLANUNG SET PLA_BEMERKUNG = 'Von dort' WHERE PLA_RECID = 5", true,
+         {QStringLiteral("Von dort|11")}},
+        {"line deleted", "DELETE FROM MV_PLANUNG WHERE PLA_RECID = 5", true, {}},
+        {"line type changed", "UPDATE MV_PLANUNG SET PLA_ZEILENTYP = 12 WHERE PLA_RECID = 5", false,
+         {QStringLiteral("Notiz hier|12")}},
+    };
+    line(6, 8, {12}, QString());
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        exec(QStringLiteral("DELETE FROM MV_PLANUNG WHERE PLA_RECID = 5"));
+        line(5, 7, {}, QStringLiteral("0008\\"));
+        exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_PLAN = 5"));
+        exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (5, 12, 0, 0)"));
+        exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = '0012\\', PLA_ZEILENTYP = 11, "
+                            "PLA_BEMERKUNG = 'Notiz' WHERE PLA_RECID = 5"));
+        exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 5 WHERE PLA_RECID = 6"));
+        form->BufToScr(5);
+        ASSERT_EQ(form->CurrentRecord(), 5);
+        form->Text1->setFocus();
+        form->Text1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->Text1, QStringLiteral(" hier"));
+        form->SetFormMode();
+
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->execute(QString::fromLatin1(c.meanwhile), db::dbSQLPassThrough));
+        other.reset();
+
+        form->BMAcceptClick();
+        EXPECT_EQ(rows(QStringLiteral("SELECT PLA_BEMERKUNG, PLA_ZEILENTYP FROM MV_PLANUNG WHERE PLA_RECID = 5")),
+                  c.after);
+        EXPECT_EQ(form->FormShowMode->Value(), 0);
+        if (c.refused) {
+            expectOneMessage(8020, ui::Exclamation);
+            EXPECT_EQ(value(QStringLiteral("SELECT PLA_ALTERPLAN FROM MV_PLANUNG WHERE PLA_RECID = 6")).toLong(), 5);
+            EXPECT_EQ(form->Text1->toPlainText(),
+                      c.after.isEmpty() ? QString() : c.after.first().section(QLatin1Char('|'), 0, 0));
+            EXPECT_EQ(form->CurrentRecord(), c.after.isEmpty() ? 0 : 5);
+        } else {
+            EXPECT_TRUE(boxes().isEmpty());
+            EXPECT_EQ(value(QStringLiteral("SELECT PLA_ALTERPLAN FROM MV_PLANUNG WHERE PLA_RECID = 6")).toLong(), 0);
+            EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Notiz hier"));
+        }
+    }
 }
 
 }  // namespace

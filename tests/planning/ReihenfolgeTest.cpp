@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "data/DBTOOLS.h"
 #include "framework/KatalogSeek.h"
@@ -142,6 +143,37 @@ TEST_F(SortOrder, FailedSaveStaysChanged)
     EXPECT_EQ(form->FormShowMode->Value(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT CHE_POSITION FROM MV_CHECKPOINT WHERE CHE_RECID = 7")).toLong(), 2)
         << "rolled back";
+}
+
+// Another workstation moves or removes a shown object between the fill and
+// the save: the save is refused with its message, nothing of it stays, and
+// the stored order is shown again.
+TEST_F(SortOrder, ASaveOverAnOrderChangedElsewhereIsRefused)
+{
+    const std::pair<const char *, QStringList> cases[] = {
+        {"UPDATE MV_CHECKPOINT SET CHE_POSITION = 5 WHERE CHE_RECID = 7", {"7|5", "8|1", "9|1"}},
+        {"DELETE FROM MV_CHECKPOINT WHERE CHE_RECID = 8", {"7|2", "9|1"}},
+    };
+    for (const auto &[meanwhile, stored] : cases) {
+        SCOPED_TRACE(meanwhile);
+        testsupport::messages().clear();
+        exec(QStringLiteral("DELETE FROM MV_CHECKPOINT"));
+        object(7, QStringLiteral("O7"), QStringLiteral("Waschbecken"), 1, 2);
+        object(8, QStringLiteral("O8"), QStringLiteral("Abfluss"), 1, 1);
+        object(9, QStringLiteral("O9"), QStringLiteral("Fliesen"), 2, 1);
+        delete form.data();
+        open(201);
+        ASSERT_TRUE(form->MoveSortRow(form->SortTab, 2, 1));
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->execute(QString::fromLatin1(meanwhile), db::dbSQLPassThrough));
+        other.reset();
+        form->BMACCEPT->click();
+        expectOneMessage(8002, ui::Exclamation);
+        EXPECT_EQ(rows(QStringLiteral("SELECT CHE_RECID, CHE_POSITION FROM MV_CHECKPOINT ORDER BY CHE_RECID")), stored);
+        EXPECT_EQ(form->FormShowMode->Value(), 0);
+        EXPECT_EQ(column(2).size(), stored.size());
+    }
 }
 
 TEST_F(SortOrder, RightsByOpeningItem)

@@ -88,6 +88,40 @@ TEST_F(Workstation, TheVersionTextHasATwoDigitRevision)
     EXPECT_EQ(ArbeitsPlatzCls::ProgrammVersion(), QStringLiteral("6.0.05"));
 }
 
+// The saves at log-in and end write only what this program changed since it
+// read its row: an administrator's change of its settings and position in
+// the meantime stays beside them.
+TEST_F(Workstation, SavesKeepWhatWasChangedElsewhereSinceTheRead)
+{
+    ArbeitsPlatzCls &record = ArbeitsPlatzCls::instance();
+    record.Load();
+    const QString where = QStringLiteral(" WHERE ARP_BEZEICH = '%1'").arg(record.Name);
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_ARBEITSPLATZ SET ARP_SETTING = "
+                                                "'[System]\r\nVersion=%1\r\n[Admin]\r\nX=1\r\n', "
+                                                "ARP_POSITION = 'P1'")
+                                     .arg(ArbeitsPlatzCls::ProgrammVersion()) +
+                                 where));
+    record.Load();
+    ASSERT_EQ(record.Options(QStringLiteral("Admin"), QStringLiteral("X")), QStringLiteral("1"));
+
+    ASSERT_TRUE(DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_ARBEITSPLATZ SET ARP_SETTING = "
+                                                "'[System]\r\nVersion=%1\r\n[Admin]\r\nX=2\r\n', "
+                                                "ARP_POSITION = 'P2'")
+                                     .arg(ArbeitsPlatzCls::ProgrammVersion()) +
+                                 where));
+    record.Options(QStringLiteral("Liste"), QStringLiteral("Breite"), QString(), QStringLiteral("40"));
+    ASSERT_TRUE(record.Save(true));
+    ASSERT_TRUE(record.Save(false));
+
+    const vb::Variant stored = firstValue(QStringLiteral("SELECT ARP_SETTING FROM MV_ARBEITSPLATZ") + where);
+    EXPECT_EQ(VBTools::GetProfileValue(stored, QStringLiteral("Admin"), QStringLiteral("X")), QStringLiteral("2"));
+    EXPECT_EQ(VBTools::GetProfileValue(stored, QStringLiteral("Liste"), QStringLiteral("Breite")), QStringLiteral("40"));
+    EXPECT_EQ(VBTools::GetProfileValue(stored, QStringLiteral("System"), QStringLiteral("Version")),
+              ArbeitsPlatzCls::ProgrammVersion());
+    EXPECT_EQ(text(QStringLiteral("SELECT ARP_POSITION FROM MV_ARBEITSPLATZ") + where), QStringLiteral("P2"));
+    EXPECT_EQ(record.Options(QStringLiteral("Admin"), QStringLiteral("X")), QStringLiteral("2"));
+}
+
 // Below schema 420 the record never touches its table: the last user lives
 // in memory only.
 TEST_F(Workstation, BelowSchema420TheLastUserIsKeptInMemoryOnly)
