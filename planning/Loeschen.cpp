@@ -73,7 +73,7 @@ bool readLines(const QString &columns, QList<PlanBulk::Row> &lines, const QStrin
     select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
     if (!where.isEmpty())
         select.SQLWhere(where);
-    return PlanBulk::read(select, PlanData::PlanTable, lines);
+    return PlanBulk::readOrTell(select, PlanData::PlanTable, lines);
 }
 
 // Cuts the entry from the list column of every line that lists it; a line
@@ -190,7 +190,7 @@ void Loeschen::InitTab()
     select.SQLOrder(m_table == PlanData::AreaTable ? QStringLiteral("BA_TYP desc, ") + name : name);
     QList<PlanBulk::Row> rows;
     Listtab->clear();
-    if (m_prefix.isEmpty() || !PlanBulk::read(select, m_table, rows))
+    if (m_prefix.isEmpty() || !PlanBulk::readOrTell(select, m_table, rows))
         return;
     for (const PlanBulk::Row &row : rows) {
         auto *item = new QListWidgetItem(row.text(name), Listtab);
@@ -207,7 +207,11 @@ void Loeschen::EintraegeClick()
     select.SQLSelect(QStringLiteral("PLA_STATION, PLA_OBJEKT, PLA_OBJEKTEXT, PLA_HAEUFIGKEIT"));
     select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
     QList<PlanBulk::Row> lines;
-    PlanBulk::read(select, PlanData::PlanTable, lines);
+    // Lines not all read would mark entries in use as unused: nothing is marked.
+    if (!PlanBulk::readOrTell(select, PlanData::PlanTable, lines)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
 
     // The ids in use, read as whole list items.
     QSet<qint32> used;
@@ -238,7 +242,12 @@ void Loeschen::EintraegeClick()
         areas.SQLSelect(QStringLiteral("BA_HAEUFIGKEIT0, BA_HAEUFIGKEIT1, BA_HAEUFIGKEIT2, BA_HAEUFIGKEIT3"));
         areas.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
         QList<PlanBulk::Row> rows;
-        PlanBulk::read(areas, PlanData::AreaTable, rows);
+        if (!PlanBulk::readOrTell(areas, PlanData::AreaTable, rows)) {
+            if (gauge)
+                GAUGE::GaugeClose(this);
+            VBTools::WaitCursorOff();
+            return;
+        }
         for (const PlanBulk::Row &row : rows)
             for (int i = 0; i < 4; ++i)
                 addAll(row.text(QStringLiteral("BA_HAEUFIGKEIT%1").arg(i)));

@@ -45,11 +45,13 @@ QString Row::text(const QString &column) const
     return v.isNull() || v.isEmpty() ? QString() : v.toString();
 }
 
-bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
+namespace {
+
+bool readRows(SQLDefinition &select, qint16 table, QList<Row> &rows, bool silent)
 {
     rows.clear();
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, select.SQLExt(table), db::dbOpenSnapshot, select.SQLRecordMode(), true) || !rs)
+    if (!DBTOOLS::OpenRS(rs, select.SQLExt(table), db::dbOpenSnapshot, select.SQLRecordMode(), silent) || !rs)
         return false;
     QStringList names;
     for (int i = 0; i < rs->fieldCount(); ++i) {
@@ -63,13 +65,27 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
             row.values.insert(names[i], rs->value(i));
         rows.append(std::move(row));
     }
-    // Rows that could not all be read are no rows to work on.
+    // Rows that could not all be read are no rows to work on; the error is
+    // kept (and told unless silent) as for an open that failed.
     if (rs->walkFailed()) {
+        DBTOOLS::ShowDBErrors(QString(), silent);
         rows.clear();
         return false;
     }
     rs->close();
     return true;
+}
+
+}  // namespace
+
+bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
+{
+    return readRows(select, table, rows, true);
+}
+
+bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows)
+{
+    return readRows(select, table, rows, false);
 }
 
 QString eq(const QString &column, qint64 value)
@@ -80,6 +96,12 @@ QString eq(const QString &column, qint64 value)
 QString mayList(const QString &column, qint32 id)
 {
     return column + QStringLiteral(" LIKE ") + DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(id), true);
+}
+
+QString LastReadError(const QString &otherwise)
+{
+    const QString text = DBTOOLS::GetLastErrorText().trimmed();
+    return text.isEmpty() ? otherwise : text;
 }
 
 QString LastTransactionError()

@@ -34,6 +34,9 @@ struct Row {
 // All rows of the select, read before the caller changes anything; false
 // when it cannot be opened.
 bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
+// The same for a tool that stops on a failed read: the database's error is
+// told (an open that failed, or a walk that ended on its error).
+bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows);
 
 // "COLUMN = number".
 QString eq(const QString &column, qint64 value);
@@ -41,6 +44,9 @@ QString eq(const QString &column, qint64 value);
 // pre-selects; IdListField decides.
 QString mayList(const QString &column, qint32 id);
 
+// The database's error of the last read that failed (its open or its walk);
+// `otherwise` when it gave none.
+QString LastReadError(const QString &otherwise);
 // The database's reason for the last failed transaction, empty when it gave none.
 QString LastTransactionError();
 

@@ -235,6 +235,10 @@ bool PlanEditor::listAreasOfKind(int areaType)
     for (; !rs->eof() && count < PlanData::MaxAreas; rs->moveNext(), ++count)
         text += DBTOOLS::NoNull(rs->value(2)).toString() + QLatin1Char('\t') + DBTOOLS::NoNull(rs->value(0)).toString() +
                 QLatin1Char('\t') + vb::Trim(DBTOOLS::NoNull(rs->value(1)).toString()) + QStringLiteral("\r\n");
+    if (rs->walkFailed()) {
+        DBTOOLS::ShowDBErrors();
+        return false;
+    }
     TabTools::TabClearAll({Listtab});
     if (count > 0)
         TabTools::SetBlockClip(Listtab, 1, 1, 3, count, text);

@@ -180,7 +180,7 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
     QList<PlanBulk::Row> relations;
     if (!PlanBulk::read(select, PlanData::RelationTable, relations)) {
         result.ok = false;
-        result.failure = QStringLiteral("Fehler beim Speichern der Objektdaten");
+        result.failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der Objektdaten"));
         return result;
     }
     if (relations.isEmpty())
@@ -202,7 +202,7 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
             line.SQLWhere(eq(QStringLiteral("PLA_RECID"), plan));
             QList<PlanBulk::Row> lines;
             if (!PlanBulk::read(line, PlanData::PlanTable, lines)) {
-                failure = QStringLiteral("Fehler beim Speichern der Objektdaten");
+                failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der Objektdaten"));
                 return false;
             }
             if (lines.isEmpty())

@@ -131,7 +131,7 @@ void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withW
         select.SQLWhere(QStringLiteral("(BA_TYP = 0 OR BA_TYP = 1)"));
     select.SQLOrder(QStringLiteral("BA_Bezeich"));
     QList<PlanBulk::Row> rows;
-    PlanBulk::read(select, PlanData::AreaTable, rows);
+    PlanBulk::readOrTell(select, PlanData::AreaTable, rows);
     tabelle->clearSelection();
     tabelle->setMaxRows(0);
     tabelle->setMaxRows(int(rows.size()));
@@ -206,7 +206,12 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString 
         const bool ok = DBTOOLS::InTransaction([&]() {
             if (CheckBereichsTyp(area, targetType) || !CheckBereichsTyp(area, toLeaflets ? 1 : 0))
                 return true;
-            if (toLeaflets && StatWechselRun::HasSkinProtection(area)) {
+            const std::optional<bool> skin = toLeaflets ? StatWechselRun::HasSkinProtection(area) : false;
+            if (!skin) {
+                failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der PlanDaten"));
+                return false;
+            }
+            if (*skin) {
                 refused += QStringLiteral("- ") + name.trimmed() + QLatin1Char('\r');
                 done = true;
                 return true;

@@ -72,6 +72,11 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
                 write(QStringLiteral("Fehler in PLAN: PLAN mit Nummer ") + QString::number(plan) +
                       QStringLiteral("ist in PLANRELA vorhanden, Station fehlt aber in PLA_STATION!"));
         }
+        // Relation rows not all read would log lines as missing theirs.
+        if (rs->walkFailed()) {
+            DBTOOLS::ShowDBErrors();
+            return;
+        }
     }
 
     // Plan lines that list the area.
@@ -91,6 +96,10 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
             existing.insert(recid);
             if (IdListField::Contains(DBTOOLS::NoNull(rs->value(1)).toString(), statid))
                 listing.append({recid, number(rs->value(2)), number(rs->value(3))});
+        }
+        if (rs->walkFailed()) {
+            DBTOOLS::ShowDBErrors();
+            return;
         }
     }
     for (const Line &l : listing) {

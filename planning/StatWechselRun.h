@@ -5,16 +5,19 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace StatWechselRun {
 
 // PR_PLAN of the area's relation row of oldPlan becomes newPlan.
 bool RelinkRelation(qint32 newPlan, qint32 oldPlan, qint32 area);
-// True when a skin-protection line lists the area.
-bool HasSkinProtection(qint32 area);
+// True when a skin-protection line lists the area; nullopt when the lines
+// could not be read (PlanBulk::LastReadError() says why).
+std::optional<bool> HasSkinProtection(qint32 area);
 // BA_TYP of the area; false when it fails or the area is gone.
 bool SetAreaType(qint32 area, int type);
-// Moves the area's plan lines to `newKind`; the failure's message, empty on success.
+// Moves the area's plan lines to `newKind`; the failure's message, empty on
+// success (the database's error when the lines could not be read).
 QString MoveLines(qint32 area, int newKind);
 
 }  // namespace StatWechselRun

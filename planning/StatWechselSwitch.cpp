@@ -45,7 +45,7 @@ bool RelinkRelation(qint32 newPlan, qint32 oldPlan, qint32 area)
     return PlanBulk::run(update, PlanData::RelationTable);
 }
 
-bool HasSkinProtection(qint32 area)
+std::optional<bool> HasSkinProtection(qint32 area)
 {
     SQLDefinition select = PlanBulk::statement();
     select.SQLSelect(QStringLiteral("PLA_STATION"));
@@ -53,7 +53,7 @@ bool HasSkinProtection(qint32 area)
     select.SQLWhere(QStringLiteral("PLA_ABLAUF = 2 and ") + likeArea(area));
     QList<PlanBulk::Row> rows;
     if (!PlanBulk::read(select, PlanData::PlanTable, rows))
-        return false;
+        return std::nullopt;
     for (const PlanBulk::Row &row : rows)
         if (IdListField::Contains(row.text(QStringLiteral("PLA_STATION")), area))
             return true;
@@ -78,7 +78,7 @@ QString MoveLines(qint32 area, int newKind)
     select.SQLOrder(QStringLiteral("PLA_RECID"));
     QList<PlanBulk::Row> lines;
     if (!PlanBulk::read(select, PlanData::PlanTable, lines))
-        return PlanDataError;
+        return PlanBulk::LastReadError(PlanDataError);
 
     const QString entry = IdListField::Item(area);
     for (const PlanBulk::Row &s : lines) {
@@ -103,8 +103,9 @@ QString MoveLines(qint32 area, int newKind)
                                          : PlanBulk::eq(QStringLiteral("PLA_ALTERPLAN"), oldNumber));
         partners.SQLOrder(QStringLiteral("PLA_RECID"));
         QList<PlanBulk::Row> found;
+        // A partner not read is no reason to split the line: the switch stops.
         if (!PlanBulk::read(partners, PlanData::PlanTable, found))
-            continue;
+            return PlanBulk::LastReadError(PlanDataError);
         const PlanBulk::Row *partner = nullptr;
         for (const PlanBulk::Row &p : found)
             if (p.number(QStringLiteral("PLA_ABLAUF")) == newKind) {

@@ -1,5 +1,6 @@
 #include "printing/DesExport.h"
 
+#include "data/DBTOOLSExec.h"
 #include "platform/db/Engine.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
@@ -56,6 +57,12 @@ bool Write(db::Recordset &rs, QWidget *owner)
     QString text = QStringLiteral("[Header]\r\nSource = DesExport.ini\r\n\r\n[Data]\r\n");
     for (; !rs.eof(); rs.moveNext())
         text += DataLine(rs) + QStringLiteral("\r\n");
+    // Rows not all read make no export: no file, no folder kept.
+    if (rs.walkFailed()) {
+        VBTools::WaitCursorOff();
+        DBTOOLS::ShowDBErrors();
+        return false;
+    }
     QString reason;
     const bool ok = win::writeWholeFile(file, text.toUtf8(), &reason);
     VBTools::WaitCursorOff();

@@ -218,6 +218,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A print whose walk of rows ended on a read error: the error is told and
+    // the print is dropped without output, never ended as if whole. True then.
+    static bool dropFailedWalk(const db::Recordset &rs);
     void buildControls();
     void showFor(const QList<QWidget *> &widgets, bool visible);
     void fillList(QListWidget *list, QLabel *count, const QString &where, const QString &order, qint16 table = 15);

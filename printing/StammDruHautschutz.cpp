@@ -188,6 +188,7 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
             rs->moveNext();
         header = false;
     }
-    PrintEnd(card);
+    if (!dropFailedWalk(*rs))
+        PrintEnd(card);
     VBTools::WaitCursorOff();
 }

@@ -383,6 +383,11 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         SetBoxText(GetPrinterBoxText(boxPage, printerOnly) + QStringLiteral("\r\n") + area, share);
         ++line;
     }
+    // No second pass and no remembered folder after rows that were not all read.
+    if (dropFailedWalk(*rs)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
     QString storage;
     PrintEnd(card, storage, false, false, false, counting);
     if (!pdf.isEmpty() && !aborted)

@@ -216,6 +216,7 @@ void StammDru::PrintPlanDat()
         SetBoxText(GetPrinterBoxText(boxPage, printerOnly), share);
         ++line;
     }
-    PrintEnd(this);
+    if (!dropFailedWalk(*rs))
+        PrintEnd(this);
     VBTools::WaitCursorOff();
 }

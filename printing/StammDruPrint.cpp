@@ -314,7 +314,15 @@ void StammDru::Printstamm(qint16 dbid)
         rs->moveNext();
     }
     // The list could not be read to its end: said, not printed as whole.
-    if (rs->walkFailed())
-        DBTOOLS::ShowDBErrors();
-    PRNTOOLS::PrintEnd(this);
+    if (!dropFailedWalk(*rs))
+        PRNTOOLS::PrintEnd(this);
+}
+
+bool StammDru::dropFailedWalk(const db::Recordset &rs)
+{
+    if (!rs.walkFailed())
+        return false;
+    PRNTOOLS::PrintDiscard();
+    DBTOOLS::ShowDBErrors();
+    return true;
 }

@@ -6,6 +6,8 @@
 
 #include "data/DBTOOLS.h"
 #include "planning/Loeschen.h"
+#include "platform/db/RowRecordset.h"
+#include "util/VBToolsForms.h"
 #include "tests/planning/PlanningFixture.h"
 
 namespace {
@@ -228,6 +230,53 @@ TEST_F(CatalogueDelete, FailureAtTheSecondEntryKeepsTheFirstDeleted)
     EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID FROM MV_PLANUNG")), QStringList{"2"}) << "area 12 rolled back";
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION = 12")).toLong(), 1);
     EXPECT_FALSE(items().contains(QStringLiteral("Station A")));
+}
+
+// A read of the plan lines that ends on a read error (as after a wait, when
+// another workstation holds the file) stops the tool: the error is told,
+// nothing is marked as unused and nothing is deleted.
+TEST_F(CatalogueDelete, AReadThatEndsOnAnErrorIsToldAndChangesNothing)
+{
+    struct Case {
+        const char *name;
+        qint16 table;
+        bool remove;  // the delete, else the scan for unused entries
+    };
+    const QList<Case> cases = {
+        {"scan of the areas", 15, false},
+        {"scan of the frequencies", 14, false},
+        {"delete of an area", 15, true},
+    };
+    const QString everything = QStringLiteral("SELECT (SELECT COUNT(*) FROM MV_PLANUNG) || '/' || "
+                                              "(SELECT COUNT(*) FROM MV_PLANRELA) || '/' || (SELECT COUNT(*) FROM "
+                                              "MV_BEREICH) || '/' || (SELECT GROUP_CONCAT(PLA_STATION) FROM MV_PLANUNG)");
+    line(1, 7, {11, 12});
+    line(2, 7, {12});
+    line(3, 8, {11, 12});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        delete form.data();
+        open(c.table);
+        const QString before = value(everything).toString();
+        db::failWalksFromRow(1);
+        if (c.remove) {
+            choose({"Station B"});
+            testsupport::messages().answerNext(ui::AnswerOk);
+            form->BMDELETE->click();
+        } else {
+            form->Eintraege->click();
+        }
+        db::failWalksFromRow(-1);
+        bool told = false;
+        for (const auto &box : boxes())
+            told = told || box.text.contains(QStringLiteral(", 3187"));
+        EXPECT_TRUE(told);
+        if (!c.remove)
+            EXPECT_TRUE(chosen().isEmpty());
+        EXPECT_EQ(value(everything).toString(), before);
+        EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+    }
 }
 
 TEST_F(CatalogueDelete, NeedsTheEditRight)

@@ -14,8 +14,11 @@
 #include "printing/HygienePrinting.h"
 #include "printing/PRNTOOLS.h"
 #include "printing/StammDru.h"
+#include "platform/db/RowRecordset.h"
 #include "platform/grid/SpreadGrid.h"
 #include "util/VBToolsIni.h"
+
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -364,6 +367,51 @@ TEST_F(PrintDialog, ExportFileThatCannotBeWrittenShowsOneMessage)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().text.contains(QLatin1String("Export.txt"))) << boxes().first().text.toStdString();
     EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportDes"), QString()).toString().isEmpty());
+}
+
+// A walk of the rows that ends on a read error (as after a wait, when another
+// workstation holds the file): the error is told, no success is said, and no
+// output is left as if whole.
+TEST_F(PrintDialog, AWalkThatEndsOnAnErrorIsToldAndLeavesNoOutput)
+{
+    exec(QStringLiteral("INSERT INTO MV_DESINFEKT (DES_CODE, DES_BEZEICH) VALUES ('D2', 'Mittel 2')"));
+    struct Case {
+        const char *name;
+        std::function<QString(StammDru &)> run;  // the file the job would write
+    };
+    const QList<Case> cases = {
+        {"catalogue list print",
+         [this](StammDru &d) {
+             chooseTopic(d, 10);
+             d.FormularList->setCurrentRow(0);
+             return printToPdf(d, QStringLiteral("liste.pdf"));
+         }},
+        {"disinfectant export",
+         [this](StammDru &d) {
+             chooseTopic(d, 202);
+             d.InDatei->setChecked(true);
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("out")));
+             d.BMDrucken[0]->click();
+             return path("out/Export.txt");
+         }},
+    };
+    QDir().mkpath(path("out"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        auto d = open(-1);
+        db::failWalksFromRow(1);
+        const QString file = c.run(*d);
+        db::failWalksFromRow(-1);
+        bool told = false;
+        for (const auto &box : boxes()) {
+            told = told || box.text.contains(QStringLiteral(", 3187"));
+            EXPECT_FALSE(box.text.startsWith(QLatin1String("Export erfolgreich"))) << box.text.toStdString();
+        }
+        EXPECT_TRUE(told);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_FALSE(PRNTOOLS::IsPrinting());
+    }
 }
 
 TEST_F(PrintDialog, PlanPrintWithoutPlanPrinterSaysNotYetAvailable)
