@@ -212,7 +212,8 @@ void Reihenfolge::FillSortTable()
     select.SQLWhere(QStringLiteral("GRP_GRUPPE = 201"));
     select.SQLOrder(QStringLiteral("GRP_POSITION, CHE_POSITION, CHE_BEZEICH"));
     QList<PlanBulk::Row> rows;
-    PlanBulk::read(select, PlanData::ObjectTable, rows);
+    // A read that fails is told and leaves the list empty, never half filled.
+    PlanBulk::readOrTell(select, PlanData::ObjectTable, rows);
     QList<QStringList> cells;
     m_readPositions.clear();
     for (const PlanBulk::Row &r : rows) {
@@ -235,7 +236,7 @@ void Reihenfolge::FillGruppenTable()
     select.SQLWhere(QStringLiteral("GRP_GRUPPE = 201"));
     select.SQLOrder(QStringLiteral("GRP_POSITION"));
     QList<PlanBulk::Row> rows;
-    PlanBulk::read(select, PlanData::GroupTable, rows);
+    PlanBulk::readOrTell(select, PlanData::GroupTable, rows);
     QList<QStringList> cells;
     m_readPositions.clear();
     for (const PlanBulk::Row &r : rows) {
@@ -267,7 +268,7 @@ void Reihenfolge::FillPlanSortTable()
     select.SQLWhere(mode == 9 ? QStringLiteral("PLA_ABLAUF = 4") : QStringLiteral("PLA_ABLAUF <> 4"));
     select.SQLOrder(QStringLiteral("GRP_POSITION, PR_POSITION"));
     QList<PlanBulk::Row> rows;
-    if (PlanBulk::read(select, PlanData::RelationTable, rows)) {
+    if (PlanBulk::readOrTell(select, PlanData::RelationTable, rows)) {
         // A relation row without a group counts as group 0, on every
         // database alike (servers sort Null last, the file database first).
         std::stable_sort(rows.begin(), rows.end(), [](const PlanBulk::Row &a, const PlanBulk::Row &b) {
@@ -278,6 +279,7 @@ void Reihenfolge::FillPlanSortTable()
         });
         QList<QStringList> cells;
         m_readPositions.clear();
+        bool namesRead = true;
         for (const PlanBulk::Row &r : rows) {
             m_readPositions.insert(r.text(QStringLiteral("PLA_RECID")), r.value(QStringLiteral("PR_POSITION")));
             QString text = QStringLiteral("%1 ").arg(r.number(QStringLiteral("PLA_RECID")), 4, 10, QLatin1Char('0')) +
@@ -289,7 +291,10 @@ void Reihenfolge::FillPlanSortTable()
                 names.SQLFrom(vb::Variant(int(PlanData::ObjectTable)));
                 names.SQLWhereIn(QStringLiteral("CHE_RECID"), vb::Variant(IdListField::Join(further, QLatin1Char('|'))));
                 QList<PlanBulk::Row> found;
-                PlanBulk::read(names, PlanData::ObjectTable, found);
+                if (!PlanBulk::readOrTell(names, PlanData::ObjectTable, found)) {
+                    namesRead = false;
+                    break;
+                }
                 QStringList designations;
                 for (qint32 id : further)
                     for (const PlanBulk::Row &f : found)
@@ -302,6 +307,10 @@ void Reihenfolge::FillPlanSortTable()
             const QString groupOf = QString::number(r.number(QStringLiteral("PR_GRUPPE")));
             cells << QStringList{r.text(QStringLiteral("GRP_BEZEICH")), r.text(QStringLiteral("PLA_RECID")), groupOf,
                                  text, groupOf};
+        }
+        if (!namesRead) {
+            cells.clear();
+            m_readPositions.clear();
         }
         fillRows(cells);
     }
@@ -494,7 +503,10 @@ void Reihenfolge::BMStandardClick()
     select.SQLWhere(QStringLiteral("PLA_STATION LIKE ") +
                     DBTOOLS::SQLString(QStringLiteral("*") + IdListField::Item(m_area) + QStringLiteral("*")));
     QList<PlanBulk::Row> rows;
-    PlanBulk::read(select, PlanData::PlanTable, rows);
+    if (!PlanBulk::readOrTell(select, PlanData::PlanTable, rows)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
     GAUGE::GaugeStart(this, QStringLiteral("Bitte etwas Geduld"), 1, qint32(rows.size()), false);
     qint32 step = 0;
     const bool ok = DBTOOLS::InTransaction([&]() {

@@ -7,10 +7,12 @@
 #include "data/DBTOOLS.h"
 #include "framework/KatalogSeek.h"
 #include "planning/Reihenfolge.h"
+#include "platform/db/RowRecordset.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
 #include "tests/planning/PlanningFixture.h"
+#include "util/VBToolsForms.h"
 
 namespace {
 
@@ -130,6 +132,45 @@ TEST_F(SortOrder, PlanLinesOfAnAreaWithGapsAndStandard)
     EXPECT_EQ(rows(QStringLiteral("SELECT PR_PLAN, PR_POSITION FROM MV_PLANRELA WHERE PR_STATION = 12 ORDER BY "
                                   "PR_PLAN")),
               (QStringList{"1|2", "2|1", "3|1", "4|1", "5|77"}));
+}
+
+// A read that ends on an error is told: the list stays empty rather than
+// half filled, and the standard order writes nothing.
+TEST_F(SortOrder, AReadThatEndsOnAnErrorIsToldAndWritesNothing)
+{
+    line(1, 7, {12}, QString(), 0, 5);
+    line(2, 8, {12}, QString(), 0, 3);
+    const QString positions =
+        QStringLiteral("SELECT PR_PLAN, PR_POSITION FROM MV_PLANRELA WHERE PR_STATION = 12 ORDER BY PR_PLAN");
+    const QStringList before = rows(positions);
+    struct Case {
+        const char *name;
+        qint16 table;
+        bool standard;
+    };
+    for (const Case &c : {Case{"objects", 201, false}, Case{"groups", 10, false}, Case{"standard order", 203, true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        delete form.data();
+        if (!c.standard)
+            db::failWalksFromRow(1);
+        open(c.table);
+        if (c.standard) {
+            form->setArea(12, QStringLiteral("Station A"));
+            ASSERT_EQ(column(4).size(), 2);
+            db::failWalksFromRow(1);
+            QTest::mouseClick(form->BMStandard, Qt::LeftButton);
+        }
+        db::failWalksFromRow(-1);
+        bool told = false;
+        for (const auto &box : testsupport::messages().shown())
+            told = told || box.text.contains(QStringLiteral(", 3187"));
+        EXPECT_TRUE(told);
+        if (!c.standard)
+            EXPECT_TRUE(column(4).isEmpty());
+        EXPECT_EQ(rows(positions), before);
+        EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+    }
 }
 
 TEST_F(SortOrder, FailedSaveStaysChanged)
