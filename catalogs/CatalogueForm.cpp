@@ -47,6 +47,8 @@ constexpr int MsgSaveOfDeleted = 8022;
 constexpr int MsgSaveLocked = 8023;
 constexpr int MsgDeleteLocked = 8024;
 constexpr int MsgReadLocked = 8025;
+// A column the save writes was changed at another workstation since shown.
+constexpr int MsgChangedElsewhere = 8026;
 
 bool refusedByLock()
 {
@@ -520,10 +522,14 @@ void CatalogueForm::UnlockSeekAndDelete()
     }
 }
 
+QString CatalogueForm::keyCondition(qint32 recid) const
+{
+    return m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid);
+}
+
 void CatalogueForm::DisplayStammData(qint32 recid)
 {
-    if (!Katalog::OpenStammRecord(m_rs, tableNr(), m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid),
-                                  true)) {
+    if (!Katalog::OpenStammRecord(m_rs, tableNr(), keyCondition(recid), true)) {
         if (recid <= 0)
             return;  // no row highlighted
         // The card never keeps another record's values under the row the
@@ -540,12 +546,28 @@ void CatalogueForm::DisplayStammData(qint32 recid)
             DBTOOLS::ShowDBErrors();
         return;
     }
+    showOpenedRecord();
+}
+
+void CatalogueForm::showOpenedRecord()
+{
     m_recordShown = true;
     EnableStammFields();
     UnlockSeekAndDelete();
     setState(2);
     ShowStammRecord();
+    m_readStored = readColumns();
     setState(0);
+}
+
+QHash<QString, vb::Variant> CatalogueForm::readColumns() const
+{
+    QHash<QString, vb::Variant> columns;
+    if (!m_rs || m_rs->eof() || m_rs->bof())
+        return columns;
+    for (int i = 0; i < m_rs->fieldCount(); ++i)
+        columns.insert(m_rs->field(i).name.toUpper(), m_rs->value(i));
+    return columns;
 }
 
 void CatalogueForm::ShowStammRecord()
@@ -681,7 +703,7 @@ QString CatalogueForm::SetSaveFields(qint32 recid, SQLDefinition &statement)
     return Katalog::SetStammSQLFields(this, recid, tableNr(), statement);
 }
 
-QList<CatalogueForm::CardValue> CatalogueForm::cardValues(bool boundOnly) const
+QList<CatalogueForm::CardValue> CatalogueForm::cardValues(bool boundOnly, const QStringList *columns) const
 {
     QList<CardValue> values;
     const QList<QWidget *> all = findChildren<QWidget *>();
@@ -690,6 +712,12 @@ QList<CatalogueForm::CardValue> CatalogueForm::cardValues(bool boundOnly) const
             continue;
         if (boundOnly && !isBound(w))
             continue;
+        if (boundOnly && columns) {
+            const QString tag = w->property("Tag").toString().trimmed().toUpper();
+            const QString column = tag.startsWith(m_prefix, Qt::CaseInsensitive) ? tag : m_prefix.toUpper() + tag;
+            if (!columns->contains(column, Qt::CaseInsensitive))
+                continue;
+        }
         if (auto *line = qobject_cast<QLineEdit *>(w))
             values.append({line, line->text()});
         else if (auto *box = qobject_cast<QCheckBox *>(w))
@@ -727,11 +755,11 @@ void CatalogueForm::restoreCard(const QList<CardValue> &values)
     }
 }
 
-void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, const QString &message)
+bool CatalogueForm::rollBackToTyped(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, QString &reason)
 {
     // The statements ran silently: the database's reason is taken before the
     // roll-back and shown with the message after it.
-    const QString reason = DBTOOLS::GetLastErrorText().trimmed();
+    reason = DBTOOLS::GetLastErrorText().trimmed();
     const bool locked = refusedByLock();
     transaction.rollback();
     Katalog::CloseStammRecordset(m_rs);
@@ -739,6 +767,13 @@ void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<Card
     restoreCard(typed);
     setState(1);
     VBTools::WaitCursorOff();
+    return locked;
+}
+
+void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, const QString &message)
+{
+    QString reason;
+    const bool locked = rollBackToTyped(transaction, typed, reason);
     if (message.isEmpty() && locked)
         LanguageBas::ShowMsg(MsgSaveLocked);
     else if (message.isEmpty() && reason.isEmpty())
@@ -751,13 +786,13 @@ void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<Card
         ui::MessageService::instance().show(message, LanguageBas::ProgramTitle(), ui::Critical);
 }
 
-bool CatalogueForm::reread(qint32 recid, const QList<CardValue> &expected)
+bool CatalogueForm::reread(qint32 recid, const QStringList &columns, const QList<CardValue> &expected)
 {
-    if (!Katalog::OpenStammRecord(m_rs, tableNr(), m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid)))
+    if (!Katalog::OpenStammRecord(m_rs, tableNr(), keyCondition(recid)))
         return false;
     setState(2);
     ShowStammRecord();
-    const QList<CardValue> stored = cardValues(true);
+    const QList<CardValue> stored = cardValues(true, &columns);
     if (stored.size() != expected.size())
         return false;
     for (int i = 0; i < stored.size(); ++i) {
@@ -775,7 +810,8 @@ void CatalogueForm::Save()
         return;
     }
     const bool noImport = !cellSet(VBTools::GVImportExportCodes);
-    const qint32 existing = m_newRecord ? 0 : (m_rs ? DBTOOLS::NoNull(m_rs->value(m_prefix + KeyColumn())).toLong() : m_recid);
+    const qint32 existing =
+        m_newRecord ? 0 : (m_rs && m_rs->isOpen() ? DBTOOLS::NoNull(m_rs->value(m_prefix + KeyColumn())).toLong() : m_recid);
     if (!m_newRecord && existing == 0) {
         VBTools::WaitCursorOff();
         LanguageBas::ShowMsg(MsgSaveOfDeleted);
@@ -801,6 +837,24 @@ void CatalogueForm::Save()
                                                 LanguageBas::ProgramTitle(), ui::Critical);
         return;
     }
+    // Another workstation may have stored the same code or designation
+    // since the check above; inside the transaction none can until it ends.
+    QString duplicates;
+    switch (Katalog::FindDoubleEntries(this, tableNr(), existing, duplicates)) {
+    case Katalog::DoubleEntry::None:
+        break;
+    case Katalog::DoubleEntry::Found: {
+        QString reason;
+        rollBackToTyped(transaction, typed, reason);
+        Katalog::ShowDoubleEntries(duplicates);
+        VBTools::SafeSetFocus(Code);
+        VBTools::SelectAllText(Code);
+        return;
+    }
+    case Katalog::DoubleEntry::ReadFailed:
+        failSave(transaction, typed);
+        return;
+    }
     qint32 recid = existing;
     if (m_newRecord) {
         SQLDefinition insert;
@@ -817,26 +871,44 @@ void CatalogueForm::Save()
     update.SQLRecordMode(DBTOOLS::PassThroughMode());
     update.SQLUpdate(vb::Variant(qint32(tableNr())));
     SetSaveFields(recid, update);
-    update.SQLWhere(m_prefix + KeyColumn() + QLatin1String(" = ") + QString::number(recid));
-    const QList<CardValue> expected = cardValues(true);
-    if (!DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true)) {
+    // A shown record is written only where the card differs from it, so that
+    // another workstation's change of other columns stays.
+    const QStringList written = m_newRecord ? update.SQLSetFields() : holdToRead(update);
+    update.SQLWhere(keyCondition(recid));
+    const QList<CardValue> expected = cardValues(true, &written);
+    if (written.isEmpty()) {
+        // Nothing to write; the row must still be there.
+        if (!Katalog::OpenStammRecord(m_rs, tableNr(), keyCondition(recid), true)) {
+            if (m_rs)
+                refuseChangedElsewhere(transaction, recid, typed);
+            else
+                failSave(transaction, typed);
+            return;
+        }
+    } else if (!DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true)) {
         failSave(transaction, typed);
         return;
-    }
-    // The row was deleted at another workstation since it was shown.
-    if (!m_newRecord && DBTOOLS::GetRecordsAffected() == 0) {
-        failSave(transaction, typed, LanguageBas::GetMsgText(MsgSaveOfDeleted));
+    } else if (!m_newRecord && DBTOOLS::GetRecordsAffected() == 0) {
+        refuseChangedElsewhere(transaction, recid, typed);
         return;
     }
     const QString dependents = AfterUpdate(recid);
-    if (!dependents.isEmpty() || !reread(recid, expected)) {
+    if (!dependents.isEmpty() || !reread(recid, written, expected)) {
         failSave(transaction, typed, dependents);
         return;
     }
+    // What is stored now is what the next save holds to; taken before the
+    // commit, which may close the connection's recordsets.
+    QHash<QString, vb::Variant> stored = readColumns();
     if (!transaction.commit()) {
         failSave(transaction, typed);
         return;
     }
+    m_readStored = std::move(stored);
+    // A server connection starts afresh after its transaction, closing its
+    // recordsets: the form keeps its record open, as after a display.
+    if (m_rs && !m_rs->isOpen())
+        Katalog::OpenStammRecord(m_rs, tableNr(), keyCondition(recid), true);
     const bool wasNew = m_newRecord;
     m_recid = recid;
     m_recordShown = true;
@@ -851,6 +923,57 @@ void CatalogueForm::Save()
     }
     AfterSave(wasNew);
     VBTools::WaitCursorOff();
+}
+
+QStringList CatalogueForm::holdToRead(SQLDefinition &update) const
+{
+    // Each value as the card would write it from the row as read.
+    SQLDefinition asRead;
+    asRead.SQLRecordMode(update.SQLRecordMode());
+    asRead.SQLUpdate(vb::Variant(qint32(tableNr())));
+    QStringList written;
+    for (const QString &column : update.SQLSetFields()) {
+        const auto read = m_readStored.constFind(column.toUpper());
+        if (read == m_readStored.cend()) {
+            written.append(column);
+            continue;
+        }
+        asRead.SQLSet(column, *read);
+        if (asRead.SQLSet(column) == update.SQLSet(column)) {
+            update.SQLSetRemove(column);
+            continue;
+        }
+        update.SQLWhere(DBTOOLS::StoredAsRead(column, *read));
+        written.append(column);
+    }
+    return written;
+}
+
+void CatalogueForm::refuseChangedElsewhere(DBTOOLS::Transaction &transaction, qint32 recid,
+                                           const QList<CardValue> &typed)
+{
+    transaction.rollback();
+    if (!Katalog::OpenStammRecord(m_rs, tableNr(), keyCondition(recid), true)) {
+        // Deleted meanwhile: what was typed stays, it may be saved as a new entry.
+        const bool gone = m_rs != nullptr;
+        Katalog::CloseStammRecordset(m_rs);
+        setState(2);
+        restoreCard(typed);
+        setState(1);
+        VBTools::WaitCursorOff();
+        if (gone)
+            LanguageBas::ShowMsg(MsgSaveOfDeleted);
+        else if (refusedByLock())
+            LanguageBas::ShowMsg(MsgSaveLocked);
+        else
+            DBTOOLS::ShowDBErrors();
+        return;
+    }
+    showOpenedRecord();
+    if (m_seek)
+        m_seek->SeekTabModify(recid, ListRowText());
+    VBTools::WaitCursorOff();
+    LanguageBas::ShowMsg(MsgChangedElsewhere);
 }
 
 QString CatalogueForm::ListRowText()

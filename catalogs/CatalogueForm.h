@@ -12,6 +12,7 @@
 // opened with and, on closing with BMEnd, hands its code back to that editor
 // by pulsing the editor's hidden TabCallBack button.
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@
 #include "data/DBTOOLSExec.h"
 #include "data/DBTOOLSTrans.h"
 #include "framework/UnsavedWork.h"
+#include "platform/vb/Variant.h"
 
 class ComboBoxCls;
 class QGridLayout;
@@ -238,17 +240,33 @@ private:
     void endClicked();
     void delClicked();
     // Values of the card's controls; `boundOnly` takes only the Tag-bound text
-    // and check boxes, whose stored values must equal the typed ones.
-    QList<CardValue> cardValues(bool boundOnly) const;
+    // and check boxes, whose stored values must equal the typed ones, and of
+    // those with `columns` only the ones bound to these columns.
+    QList<CardValue> cardValues(bool boundOnly, const QStringList *columns = nullptr) const;
     void restoreCard(const QList<CardValue> &values);
+    // Rolls back and puts the typed values back in state 1; the database's
+    // reason for the failure, taken before the roll-back, in `reason`.
+    bool rollBackToTyped(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, QString &reason);
     // Rolls back, puts the typed values back in state 1 and shows 8001.
     void failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed,
                   const QString &message = QString());
-    bool reread(qint32 recid, const QList<CardValue> &expected);
+    // The saved record read back: its values of the written columns are as typed.
+    bool reread(qint32 recid, const QStringList &columns, const QList<CardValue> &expected);
+    // The shown record's stored columns as read, for the next save to hold to.
+    QHash<QString, vb::Variant> readColumns() const;
+    void showOpenedRecord();
+    // Leaves in the update only the columns whose value differs from the row
+    // as read, each written while still stored so; gives the columns left.
+    QStringList holdToRead(SQLDefinition &update) const;
+    // After a save that matched no row: the stored record is shown with 8026,
+    // or, when it is gone, the typed values stay with 8022.
+    void refuseChangedElsewhere(DBTOOLS::Transaction &transaction, qint32 recid, const QList<CardValue> &typed);
+    QString keyCondition(qint32 recid) const;
     void unload();
     void orderTabChain();
     void focusFirstStop();
 
+    QHash<QString, vb::Variant> m_readStored;
     QList<QWidget *> m_chain;
     QWidget *m_top = nullptr;
     QVBoxLayout *m_topLayout = nullptr;

@@ -219,8 +219,9 @@ QString SetNewRecordDefaults(SQLDefinition &statement, qint16 tabNr, qint32 reci
     return newCode;
 }
 
-bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool, qint32)
+DoubleEntry FindDoubleEntries(QWidget *form, qint16 tabNr, qint32 recid, QString &list, QString *sql)
 {
+    list.clear();
     const QString prefix = DBTOOLS::GetTabPrefix(tabNr);
     SQLDefinition statement;
     statement.SQLRecordMode(DBTOOLS::PassThroughMode());
@@ -234,18 +235,12 @@ bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool, qint32)
     } else {
         statement.SQLWhere(codeCondition);
     }
-    // A check that cannot read stops the save: going on without it could
-    // store a duplicate. The form keeps what was typed for another try.
-    const QString sql = statement.SQLExt(tabNr);
+    const QString text = statement.SQLExt(tabNr);
+    if (sql)
+        *sql = text;
     RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, statement.SQLRecordMode(), true) || !rs) {
-        if (db::err::isLockRefusal(DBTOOLS::GetLastDBError()))
-            LanguageBas::ShowMsg(MsgCheckLocked);
-        else
-            DBTOOLS::ShowDBErrors(sql);
-        return true;
-    }
-    QString list;
+    if (!DBTOOLS::OpenRS(rs, text, db::dbOpenSnapshot, statement.SQLRecordMode(), true) || !rs)
+        return DoubleEntry::ReadFailed;
     if (rs->recordCount() > 0) {
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             if (DBTOOLS::NoNull(rs->value(prefix + QLatin1String("RECID"))).toLong() == recid)
@@ -256,10 +251,37 @@ bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool, qint32)
             list += QLatin1String("\r\n");
         }
     }
+    // A walk that ended early may have passed over a duplicate.
+    const bool whole = !rs->walkFailed();
     rs->close();
-    if (list.isEmpty())
-        return false;
+    if (!whole)
+        return DoubleEntry::ReadFailed;
+    return list.isEmpty() ? DoubleEntry::None : DoubleEntry::Found;
+}
+
+void ShowDoubleEntries(const QString &list)
+{
     LanguageBas::ShowMsgVar(8000, QLatin1String("\r\nCode - Bezeichung\r\n\r\n") + list, QString(), QString(), 0);
+}
+
+bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool, qint32)
+{
+    // A check that cannot read stops the save: going on without it could
+    // store a duplicate. The form keeps what was typed for another try.
+    QString list, sql;
+    switch (FindDoubleEntries(form, tabNr, recid, list, &sql)) {
+    case DoubleEntry::None:
+        return false;
+    case DoubleEntry::Found:
+        ShowDoubleEntries(list);
+        return true;
+    case DoubleEntry::ReadFailed:
+        break;
+    }
+    if (db::err::isLockRefusal(DBTOOLS::GetLastDBError()))
+        LanguageBas::ShowMsg(MsgCheckLocked);
+    else
+        DBTOOLS::ShowDBErrors(sql);
     return true;
 }
 

@@ -58,6 +58,13 @@ QString SetNewRecordDefaults(SQLDefinition &statement, qint16 tabNr, qint32 reci
 // read (message 8005 when another workstation's lock refused it, else the
 // database's error).
 bool CheckDoubleEntry(QWidget *form, qint16 tabNr, qint32 recid, bool noImportCodes = true, qint32 group = 0);
+// The same check without a message: Found with the lines of the other rows in
+// `list`, ReadFailed with the database's error kept (and the statement in
+// `sql` when given).
+enum class DoubleEntry { None, Found, ReadFailed };
+DoubleEntry FindDoubleEntries(QWidget *form, qint16 tabNr, qint32 recid, QString &list, QString *sql = nullptr);
+// Message 8000 with the lines FindDoubleEntries gave.
+void ShowDoubleEntries(const QString &list);
 
 bool HasGruppeField(qint16 tabNr);
 bool HasGruppe2Field(qint16 tabNr);

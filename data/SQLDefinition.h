@@ -116,6 +116,10 @@ public:
     // with a blank name all values, last first, separated by ",".
     QString SQLSet(const QString &iField);
     void SQLSetInit() { m_set.clear(); }
+    // The fields of the pairs, each once, as written (with the target's prefix).
+    QStringList SQLSetFields() const;
+    // Drops every pair of the field.
+    void SQLSetRemove(const QString &iField);
 
     // ---- Finished texts ----
 

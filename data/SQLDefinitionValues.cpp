@@ -365,6 +365,25 @@ QString SQLDefinition::SQLSet(const QString &iField)
     return QString();
 }
 
+QStringList SQLDefinition::SQLSetFields() const
+{
+    QStringList names, values;
+    uniqueEntries(names, values);
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+void SQLDefinition::SQLSetRemove(const QString &iField)
+{
+    const QString wanted = vb::UCase(iField);
+    const QString prefixed = m_tablePrefix + wanted;
+    for (qsizetype i = m_set.size() - 1; i >= 0; --i) {
+        const QString field = fieldName(m_set.at(i));
+        if (field.compare(wanted, Qt::CaseInsensitive) == 0 || field.compare(prefixed, Qt::CaseInsensitive) == 0)
+            m_set.remove(i);
+    }
+}
+
 // ---- IN and BETWEEN ----
 
 void SQLDefinition::SQLWhereIn(const QString &feld, const vb::Variant &liste, bool notIn, const QString &zusatz,

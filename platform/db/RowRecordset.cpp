@@ -809,6 +809,9 @@ int RowRecordset::fieldIndex(QStringView name) const
 
 const vb::Variant &RowRecordset::value(int index) const
 {
+    // A closed recordset keeps no row: nothing of one read before is handed out.
+    if (!checkOpen())
+        return emptyValue();
     if (index < 0 || index >= m_fields.size()) {
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return emptyValue();

@@ -849,3 +849,90 @@ TEST_F(CatalogueFormTest, AltLettersThatAreNoAccessKeysLeaveTheTextAsItWas)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->state() != 1; }, 5000)) << "Alt+B alone cancels";
     delete form;
 }
+
+// Another workstation saves the entry while this form shows it: a save
+// writes only what was changed here, and only while it is still stored as
+// shown; a change of the same value elsewhere is kept and shown, one of
+// another value stays beside the saved one.
+TEST_F(CatalogueFormTest, ASaveHoldsToTheEntryAsShown)
+{
+    struct Case {
+        const char *name;
+        const char *otherSaves;  // at the other workstation, between display and save
+        QStringList messages;
+        const char *storedCode, *storedDesignation;
+        const char *shownDesignation;
+        int state;
+    };
+    const Case cases[] = {
+        {"same value changed elsewhere", "UPDATE MV_HAEUFIGKEIT SET HAE_BEZEICH = 'Abends'", {"8026"}, "T", "Abends",
+         "Abends", 0},
+        {"other value changed elsewhere", "UPDATE MV_HAEUFIGKEIT SET HAE_CODE = 'T2'", {}, "T2", "Morgens", "Morgens", 0},
+        {"nothing changed elsewhere", "UPDATE MV_HAEUFIGKEIT SET HAE_BEZEICH = HAE_BEZEICH", {}, "T", "Morgens",
+         "Morgens", 0},
+        {"deleted elsewhere", "DELETE FROM MV_HAEUFIGKEIT", {"8022"}, "<none>", "<none>", "Morgens", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM MV_HAEUFIGKEIT");
+        addFrequency("T", "Täglich");
+        StammTSL *form = open();
+        search(form, 4, "T");
+        ASSERT_EQ(form->Bezeich->text(), QString::fromUtf8("Täglich"));
+        form->Bezeich->selectAll();
+        QTest::keyClicks(form->Bezeich, QStringLiteral("Morgens"));
+        ASSERT_EQ(form->state(), 1);
+        // The program waits for the person, as its event loop does.
+        db::endIdleStatements();
+        {
+            auto other = db::engine().workspace(0)->openDatabase(path("db/Meravo.mdb"));
+            ASSERT_TRUE(other) << db::engine().errors().description().toStdString();
+            ASSERT_TRUE(other->execute(QString::fromUtf8(c.otherSaves)));
+            other->close();
+        }
+        testsupport::messages().clear();
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        EXPECT_EQ(messageNumbers(), c.messages);
+        EXPECT_EQ(value("SELECT HAE_CODE FROM MV_HAEUFIGKEIT"), QString::fromUtf8(c.storedCode));
+        EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT"), QString::fromUtf8(c.storedDesignation));
+        EXPECT_EQ(form->Bezeich->text(), QString::fromUtf8(c.shownDesignation));
+        EXPECT_EQ(form->state(), c.state);
+        if (c.state == 0) {
+            // The list row shows what is stored, and the next save holds to it.
+            EXPECT_EQ(form->SuchErgTab->cellText(5, 1), QString::fromUtf8(c.storedDesignation));
+            form->Bezeich->selectAll();
+            QTest::keyClicks(form->Bezeich, QStringLiteral("Nachts"));
+            testsupport::messages().clear();
+            QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+            EXPECT_TRUE(boxes().isEmpty()) << messageNumbers().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT"), QStringLiteral("Nachts"));
+            EXPECT_EQ(value("SELECT HAE_CODE FROM MV_HAEUFIGKEIT"), QString::fromUtf8(c.storedCode));
+        }
+        delete form;
+    }
+}
+
+// An entry of the same designation that another workstation stores while
+// this save waits for its write to end is found again inside the save.
+TEST_F(CatalogueFormTest, ADuplicateStoredWhileTheSaveWaitsIsRefused)
+{
+    StammTSL *form = open();
+    showAndClickNew(form);
+    type(form->Code, QStringLiteral("HIER"));
+    type(form->Bezeich, QStringLiteral("Anderswo"));
+    OtherWorkstationWrites other(path("db/Meravo.mdb"));
+    ASSERT_TRUE(other.held);
+    // It commits a second from now, while the save waits to begin its write.
+    other.process.write(".shell sleep 1\nCOMMIT;\n");
+    ASSERT_TRUE(other.process.waitForBytesWritten(20000));
+    testsupport::messages().clear();
+    QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+    EXPECT_EQ(messageNumbers(), QStringList{"8000"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 1);
+    EXPECT_EQ(value("SELECT HAE_CODE FROM MV_HAEUFIGKEIT"), QStringLiteral("ANDERS"));
+    EXPECT_EQ(form->state(), 1);
+    EXPECT_EQ(form->Code->text(), QStringLiteral("HIER"));
+    EXPECT_EQ(form->Bezeich->text(), QStringLiteral("Anderswo"));
+    other.letGo();
+    delete form;
+}

@@ -41,7 +41,7 @@ protected:
         // Messages that name their number.
         LanguageBas::CloseLanguageDB();
         QList<testsupport::LanguageMessage> messages;
-        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 8002, 22020})
+        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 8002, 8026, 22020})
             messages.append({n, n == 22020 ? 2 : 3, QStringLiteral("MSG%1 [<VAR>]").arg(n)});
         testsupport::writeLanguageDb(path("prog/language.mdb"), {}, messages);
         LanguageBas::InitLanguage(6000, QString(), QString(), path("prog/"), true);
@@ -215,6 +215,43 @@ TEST_F(CatalogSaveOdbc, ClinicAddressIsRolledBackWhenItsSettingsCannotBeSaved)
     EXPECT_EQ(firstValue(QStringLiteral("SELECT KL_ORT FROM MV_KLINIKDATEN")).toString(), QStringLiteral("Kiel"));
     EXPECT_EQ(firstValue(QStringLiteral("SELECT KL_SETTING FROM MV_KLINIKDATEN")).toString(), QStringLiteral("[A]"));
     EXPECT_EQ(start.calls, (QStringList{"open start", "reopen data"}));
+}
+
+// A second workstation on the server saves the object while this form shows
+// it: a change of the designation there refuses this one's, a change of the
+// code there stays beside it.
+TEST_F(CatalogSaveOdbc, AnObjectSaveHoldsToTheObjectAsShown)
+{
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES ('W', 'Wanne', 1)"));
+    const qint32 recid = firstValue(QStringLiteral("SELECT CHE_RECID FROM MV_CHECKPOINT")).toLong();
+    auto workstation = db::engine().openDatabase(server.name(), db::dbDriverNoPrompt, false, server.connectString());
+    ASSERT_TRUE(workstation) << errorText(db::engine().errors());
+    form = CatalogueForm::make<Checkpoints>(nullptr);
+
+    form->DisplayStammData(recid);
+    type(form->Bezeich, QStringLiteral("Badewanne"));
+    ASSERT_TRUE(workstation->execute(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_BEZEICH = 'Dusche'")));
+    form->BMAccept->click();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("MSG8026"))) << boxes().first().text.toStdString();
+    EXPECT_EQ(form->Bezeich->text(), QStringLiteral("Dusche"));
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT CHE_BEZEICH FROM MV_CHECKPOINT")).toString(), QStringLiteral("Dusche"));
+
+    testsupport::messages().clear();
+    type(form->Bezeich, QStringLiteral("Badewanne"));
+    ASSERT_TRUE(workstation->execute(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_CODE = 'W2'")));
+    form->BMAccept->click();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT CHE_BEZEICH FROM MV_CHECKPOINT")).toString(), QStringLiteral("Badewanne"));
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT CHE_CODE FROM MV_CHECKPOINT")).toString(), QStringLiteral("W2"));
+
+    // The next save holds to what this one stored.
+    type(form->Bezeich, QStringLiteral("Wanne"));
+    form->BMAccept->click();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+    EXPECT_EQ(firstValue(QStringLiteral("SELECT CHE_BEZEICH FROM MV_CHECKPOINT")).toString(), QStringLiteral("Wanne"));
+    EXPECT_EQ(form->currentRecid(), recid);
+    workstation->close();
 }
 
 // A second workstation on the server: its own connection saves the clinic
