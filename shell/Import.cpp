@@ -343,7 +343,11 @@ bool AktualisiereDesinfektionsmittel(const QString &designation, const ReadStrea
     for (const auto &[column, value] : values)
         def.SQLSet(column, vb::Variant(value));
     def.SQLWhere(quotedDesignation(designation));
-    return runInOwnTransaction(def.SQL(), def.SQLRecordMode());
+    // A product deleted at another workstation while the question was open
+    // has no row to update: that line is not imported, and is logged.
+    DBTOOLS::Transaction transaction(def.SQLRecordMode(), false);
+    return transaction.started() && DBTOOLS::ExecSQL(def.SQL(), def.SQLRecordMode()) &&
+           DBTOOLS::GetRecordsAffected() > 0 && transaction.commit();
 }
 
 void ImportDesinfektionsmittel()

@@ -219,6 +219,20 @@ TEST_F(ImportTest, ExistingDesignationsFollowTheAnswers)
     }
 }
 
+// A product deleted at another workstation while its question is open is
+// not counted as updated: its line is logged as not saved.
+TEST_F(ImportTest, AProductDeletedWhileAskedIsLoggedNotUpdated)
+{
+    whenModal<ImportAlle>([](ImportAlle &form) {
+        ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_DESINFEKT WHERE DES_CODE = 'D1'"));
+        form.findChild<QPushButton *>(QStringLiteral("BMOK"))->click();
+    });
+    Import::ImportiereDatei(dataFile("Händedesinfektion|Neu1|D1||\n"));
+    EXPECT_EQ(Import::LastImport().updated, 0);
+    EXPECT_EQ(Import::LastImport().logged, 1);
+    EXPECT_EQ(count(QStringLiteral("DES_WIRKSTOFF LIKE 'Neu*'")), 0);
+}
+
 TEST_F(ImportTest, CancelKeepsTheLinesDone)
 {
     answerWith("BMCancel");
