@@ -273,6 +273,36 @@ Failure SavePlanRela(qint32 recid, qint32 firstObject, const QList<qint32> &area
     return inTransaction([&]() { return writeRelations(recid, firstObject, areas, loadedAreas); });
 }
 
+namespace {
+
+// The area list and first object of a line as stored now, read inside the
+// caller's transaction; false when the row cannot be read or is gone.
+bool readStoredAreasAndObject(qint32 recid, QString &station, qint32 &objekt)
+{
+    SQLDefinition statement = passThrough();
+    statement.SQLSelect(QStringLiteral("PLA_STATION, PLA_OBJEKT"));
+    statement.SQLFrom(vb::Variant(int(PlanTable)));
+    statement.SQLWhere(eq("PLA_RECID", recid));
+    DBTOOLS::RecordsetPtr rs;
+    if (!DBTOOLS::OpenRS(rs, statement.SQLExt(PlanTable), db::dbOpenSnapshot, statement.SQLRecordMode(), true) || !rs)
+        return false;
+    if (rs->eof()) {
+        rs->close();
+        return false;
+    }
+    const vb::Variant storedStation = rs->value(0);
+    const vb::Variant storedObject = rs->value(1);
+    const bool walked = !rs->walkFailed();
+    rs->close();
+    if (!walked)
+        return false;
+    station = storedStation.isNull() || storedStation.isEmpty() ? QString() : storedStation.toString();
+    objekt = storedObject.isNull() || storedObject.isEmpty() ? 0 : storedObject.toLong();
+    return true;
+}
+
+}  // namespace
+
 SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas, const ReadLine &read)
 {
     SaveResult result;
@@ -288,7 +318,16 @@ SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas
         const Failure written = WriteLine(result.recid, values, recid == 0 ? ReadLine() : read);
         if (written != Failure::None)
             return written;
-        return SavePlanRela(result.recid, values.objekt, IdListField::Ids(values.station), loaded);
+        // The relation rows follow the line as it is stored now, not the
+        // screen: a column the planner left as shown was not written, and
+        // another workstation may have changed it since the line was shown
+        // (its areas, its first object). Read in this transaction, after the
+        // line's row was written, nobody can change it before the commit.
+        QString station;
+        qint32 objekt = 0;
+        if (!readStoredAreasAndObject(result.recid, station, objekt))
+            return Failure::PlanData;
+        return SavePlanRela(result.recid, objekt, IdListField::Ids(station), loaded);
     });
     if (result.failure == Failure::None)
         loadedAreas.clear();

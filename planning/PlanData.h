@@ -116,7 +116,12 @@ struct SaveResult {
     qint32 recid = 0;  // the line's key (the new one for a new line)
 };
 // The whole accept in one transaction: for recid 0 a new row, then the row
-// and its relation rows. On failure nothing stays written.
+// and its relation rows. The relation rows are built from the area list and
+// first object stored once the row is written, read back in the same
+// transaction: a column the save left alone because the planner did not
+// change it keeps another workstation's value, and the rows follow that
+// value, not the screen's. `loadedAreas` is emptied on success and kept on
+// failure. On failure nothing stays written.
 SaveResult SaveLine(qint32 recid, const LineValues &values, QString &loadedAreas,
                     const ReadLine &read = ReadLine());
 // Deletes the line and its relation rows in one transaction.

@@ -18,6 +18,7 @@
 #include "platform/grid/SpreadTypes.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 
 using namespace PlanForms;
@@ -170,30 +171,82 @@ void PlanungsUebernahme::FormShowModeClick()
     }
 }
 
+namespace {
+
+constexpr int MsgKindsDiffer = 8027;
+const QString ObjectDataError = QStringLiteral("Fehler beim Speichern der Objektdaten");
+
+// Inside the take-over's transaction: the two areas' kinds as stored now.
+// Their rows are locked first (a write that changes nothing), so that on a
+// server, too, no switch of a kind can come between this read and the
+// commit; a switch still running elsewhere is waited for. False when the
+// database refused; an area that no longer exists has no kind in `kinds`.
+bool readKinds(qint32 source, qint32 target, QHash<qint32, int> &kinds, QString &failure)
+{
+    const QString both = QStringLiteral("BA_RECID IN (") + QString::number(source) + QStringLiteral(", ") +
+                         QString::number(target) + QLatin1Char(')');
+    SQLDefinition lock = PlanBulk::statement();
+    lock.SQLUpdate(vb::Variant(int(PlanData::AreaTable)));
+    lock.SQLSet(QStringLiteral("BA_TYP"), vb::Variant(DBTOOLS::FeldMarker(QStringLiteral("BA_TYP"))));
+    lock.SQLWhere(both);
+    if (!PlanBulk::run(lock, PlanData::AreaTable)) {
+        failure = PlanBulk::LastReadError(ObjectDataError);
+        return false;
+    }
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("BA_RECID, BA_TYP"));
+    select.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+    select.SQLWhere(both);
+    QList<PlanBulk::Row> rows;
+    if (!PlanBulk::read(select, PlanData::AreaTable, rows)) {
+        failure = PlanBulk::LastReadError(ObjectDataError);
+        return false;
+    }
+    kinds.clear();
+    for (const PlanBulk::Row &row : rows)
+        kinds.insert(row.number(QStringLiteral("BA_RECID")), row.number(QStringLiteral("BA_TYP")));
+    return true;
+}
+
+}  // namespace
+
 PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 target, bool withGauge, QWidget *owner)
 {
     Result result;
-    SQLDefinition select = PlanBulk::statement();
-    select.SQLSelect(QStringLiteral("*"));
-    select.SQLFrom(vb::Variant(int(PlanData::RelationTable)));
-    select.SQLWhere(eq(QStringLiteral("PR_STATION"), source));
-    QList<PlanBulk::Row> relations;
-    if (!PlanBulk::read(select, PlanData::RelationTable, relations)) {
-        result.ok = false;
-        result.failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der Objektdaten"));
-        return result;
-    }
-    if (relations.isEmpty())
-        return result;
-    const bool gauge = withGauge;
-    if (gauge)
-        GAUGE::GaugeStart(owner, QStringLiteral("Einen Moment Geduld bitte."), 1, qint32(relations.size()), false);
     qint32 changed = 0, tooLong = 0;
     QString failure;
+    bool gaugeOpen = false;
+    // The kinds the areas had when they were chosen only filtered the
+    // look-up; another workstation may have switched one since. Checked again
+    // and the source's relation rows read in the transaction that writes, so
+    // that nothing can change them before the commit.
     const bool ok = DBTOOLS::InTransaction([&]() {
+        QHash<qint32, int> kinds;
+        if (!readKinds(source, target, kinds, failure))
+            return false;
+        result.sourceKind = kinds.value(source, -1);
+        if (!kinds.contains(source) || !kinds.contains(target) || kinds.value(source) != kinds.value(target)) {
+            result.kindsDiffer = true;
+            return false;
+        }
+        SQLDefinition select = PlanBulk::statement();
+        select.SQLSelect(QStringLiteral("*"));
+        select.SQLFrom(vb::Variant(int(PlanData::RelationTable)));
+        select.SQLWhere(eq(QStringLiteral("PR_STATION"), source));
+        QList<PlanBulk::Row> relations;
+        if (!PlanBulk::read(select, PlanData::RelationTable, relations)) {
+            failure = PlanBulk::LastReadError(ObjectDataError);
+            return false;
+        }
+        if (relations.isEmpty())
+            return true;
+        if (withGauge) {
+            GAUGE::GaugeStart(owner, QStringLiteral("Einen Moment Geduld bitte."), 1, qint32(relations.size()), false);
+            gaugeOpen = true;
+        }
         qint32 step = 0;
         for (const PlanBulk::Row &relation : relations) {
-            if (gauge)
+            if (gaugeOpen)
                 GAUGE::GaugeStep(++step);
             const qint32 plan = relation.number(QStringLiteral("PR_PLAN"));
             SQLDefinition line = PlanBulk::statement();
@@ -202,7 +255,7 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
             line.SQLWhere(eq(QStringLiteral("PLA_RECID"), plan));
             QList<PlanBulk::Row> lines;
             if (!PlanBulk::read(line, PlanData::PlanTable, lines)) {
-                failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der Objektdaten"));
+                failure = PlanBulk::LastReadError(ObjectDataError);
                 return false;
             }
             if (lines.isEmpty())
@@ -219,7 +272,7 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
             update.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(station + IdListField::Item(target)));
             update.SQLWhere(eq(QStringLiteral("PLA_RECID"), plan));
             if (!PlanBulk::run(update, PlanData::PlanTable)) {
-                failure = QStringLiteral("Fehler beim Speichern der Objektdaten");
+                failure = ObjectDataError;
                 return false;
             }
             SQLDefinition insert = PlanBulk::statement();
@@ -236,14 +289,14 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
         }
         return true;
     });
-    if (gauge)
+    if (gaugeOpen)
         GAUGE::GaugeClose(owner);
     result.ok = ok;
     if (ok) {
         result.changed = changed;
         result.tooLong = tooLong;
-    } else {
-        result.failure = failure.isEmpty() ? QStringLiteral("Fehler beim Speichern der Objektdaten") : failure;
+    } else if (!result.kindsDiffer) {
+        result.failure = failure.isEmpty() ? ObjectDataError : failure;
     }
     return result;
 }
@@ -256,6 +309,19 @@ void PlanungsUebernahme::BMAcceptClick()
     if (source == 0 || target == 0 || source == target)
         return;
     const Result result = TakeOver(source, target, true, this);
+    if (result.kindsDiffer) {
+        // Nothing was written. The target is chosen again: its look-up offers
+        // the areas of the source's kind as stored now (none is kept when the
+        // source itself is gone).
+        LanguageBas::ShowMsg(MsgKindsDiffer);
+        if (result.sourceKind < 0)
+            TabTools::TabClearAll({VonTab});
+        else
+            VonTab->setCellText(4, 1, QString::number(result.sourceKind));
+        TabTools::TabClearAll({NachTab});
+        SetFormMode();
+        return;
+    }
     if (!result.ok) {
         message(result.failure, ui::OkOnly);
         return;  // nothing stays written; the choice stays for another try

@@ -33,8 +33,13 @@ public:
         QString failure;     // the message of a failed statement
         qint32 changed = 0;  // lines that now list the target
         qint32 tooLong = 0;  // lines left out: their area list is full
+        // The two areas are not (or no longer) of one kind, or one of them no
+        // longer exists: nothing was written (ok is false, failure empty).
+        bool kindsDiffer = false;
+        qint32 sourceKind = -1;  // the source's stored kind; -1 when it is gone
     };
-    // The take-over in one transaction (rolled back on failure, nothing shown).
+    // The take-over in one transaction (rolled back on failure, nothing
+    // shown). The areas' kinds and the source's relation rows are read in it.
     static Result TakeOver(qint32 source, qint32 target, bool withGauge = false, QWidget *owner = nullptr);
 
     QGroupBox *Frame1 = nullptr;

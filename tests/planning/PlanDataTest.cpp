@@ -155,6 +155,81 @@ TEST_F(PlanSave, TheRelationSaveAloneIsAllOrNothing)
     EXPECT_EQ(rows(relationRows), before) << "the caller's roll-back takes the relation save along";
 }
 
+// Another workstation saves the line between its display and the save of a
+// changed remark: its area list (with the relation rows, as its save writes
+// them) or its first object (with the rows' group). The save leaves those
+// columns alone, as the planner did not change them, and the relation rows
+// follow the line as stored, not the screen's stale list and object.
+TEST_F(PlanSave, RelationRowsFollowTheStoredLineNotTheScreen)
+{
+    group(4, 50, QStringLiteral("Armaturen"));
+    object(8, QStringLiteral("O8"), QStringLiteral("Spiegel"), 4, 60);
+    struct Case {
+        const char *name;
+        QStringList meanwhile;  // the other workstation's statements, %1 the line
+        QString station;        // PLA_STATION afterwards
+        QStringList expected;   // station|position|group of the relation rows afterwards
+    };
+    const Case cases[] = {
+        {"areas changed elsewhere",
+         {"UPDATE MV_PLANUNG SET PLA_STATION = '0015\\0020\\' WHERE PLA_RECID = %1",
+          "DELETE FROM MV_PLANRELA WHERE PR_PLAN = %1 AND PR_STATION = 12",
+          "INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (%1, 20, 40, 3)"},
+         QStringLiteral("0015\\0020\\"),
+         {"15|40|3", "20|40|3"}},
+        {"area added elsewhere",
+         {"UPDATE MV_PLANUNG SET PLA_STATION = '0012\\0015\\0020\\' WHERE PLA_RECID = %1",
+          "INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (%1, 20, 40, 3)"},
+         QStringLiteral("0012\\0015\\0020\\"),
+         {"12|40|3", "15|40|3", "20|40|3"}},
+        {"first object changed elsewhere",
+         {"UPDATE MV_PLANUNG SET PLA_OBJEKT = 8 WHERE PLA_RECID = %1",
+          "UPDATE MV_PLANRELA SET PR_GRUPPE = 4 WHERE PR_PLAN = %1"},
+         QStringLiteral("0012\\0015\\"),
+         {"12|40|4", "15|40|4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString none;
+        const PlanData::SaveResult made = PlanData::SaveLine(0, values({12, 15}), none);
+        ASSERT_EQ(made.failure, PlanData::Failure::None);
+        const qint32 id = made.recid;
+
+        // The editor's read of the line as it shows it.
+        PlanData::ReadLine read;
+        {
+            DBTOOLS::RecordsetPtr rs;
+            ASSERT_TRUE(DBTOOLS::OpenRS(rs, QStringLiteral("SELECT * FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(id),
+                                        db::dbOpenSnapshot, 0, true) &&
+                        rs && !rs->eof());
+            read.valid = true;
+            read.shown = values({12, 15});
+            read.stored = PlanData::StoredColumns(*rs);
+            rs->close();
+        }
+        QString loaded = read.stored.value(QStringLiteral("PLA_STATION")).toString();
+
+        // The second workstation, on a connection of its own.
+        {
+            std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+            ASSERT_TRUE(other);
+            for (const QString &statement : c.meanwhile)
+                ASSERT_TRUE(other->execute(statement.arg(id), db::dbSQLPassThrough)) << statement.toStdString();
+        }
+
+        PlanData::LineValues changed = values({12, 15});
+        changed.bemerkung = vb::Variant(QStringLiteral("Von hier"));
+        const PlanData::SaveResult saved = PlanData::SaveLine(id, changed, loaded, read);
+        ASSERT_EQ(saved.failure, PlanData::Failure::None);
+        EXPECT_TRUE(loaded.isEmpty()) << "the loaded list is consumed";
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT PLA_BEMERKUNG, PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(id)),
+            QStringList{QStringLiteral("Von hier|") + c.station});
+        EXPECT_EQ(relations(id), c.expected) << "the rows follow the stored line";
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(PlanSave, ALineDeletedElsewhereIsNotWritten)
 {
     QString loaded = QStringLiteral("0012\\");

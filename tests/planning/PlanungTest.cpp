@@ -675,6 +675,44 @@ TEST_F(PlanungForm, ASaveWritesOnlyOverTheLineAsItWasShown)
     }
 }
 
+// Another workstation changes line 5's area list, and its relation rows as
+// its save does, while the editor shows the line; the planner changes only
+// the remark. The save leaves the area list as stored there, and the
+// relation rows follow that list, not the one on the screen.
+TEST_F(PlanungForm, RelationRowsFollowAnAreaListChangedElsewhere)
+{
+    area(40, QStringLiteral("D"), QStringLiteral("Station D"));
+    // Stored in the order the editor lists the areas (by name), so that the
+    // screen's list is the stored one as read.
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = '0015\\0020\\0012\\' WHERE PLA_RECID = 5"));
+    open();
+    form->BufToScr(5);
+    ASSERT_EQ(form->CurrentRecord(), 5);
+    form->Text1->setFocus();
+    form->Text1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->Text1, QStringLiteral(" hier"));
+    form->SetFormMode();
+
+    {
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
+        for (const char *sql : {"UPDATE MV_PLANUNG SET PLA_STATION = '0015\\0040\\' WHERE PLA_RECID = 5",
+                                "DELETE FROM MV_PLANRELA WHERE PR_PLAN = 5 AND PR_STATION IN (12, 20)",
+                                "INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) "
+                                "VALUES (5, 40, 40, 1)"})
+            ASSERT_TRUE(other->execute(QString::fromLatin1(sql), db::dbSQLPassThrough)) << sql;
+    }
+
+    form->BMAcceptClick();
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_BEMERKUNG, PLA_STATION FROM MV_PLANUNG WHERE PLA_RECID = 5")),
+              QStringList{QStringLiteral("Notiz hier|0015\\0040\\")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PR_STATION FROM MV_PLANRELA WHERE PR_PLAN = 5 ORDER BY PR_STATION")),
+              (QStringList{"15", "40"}));
+    EXPECT_EQ(form->LoadedAreas(), QStringLiteral("0015\\0040\\")) << "the stored line is shown again";
+}
+
 }  // namespace
 
 namespace {

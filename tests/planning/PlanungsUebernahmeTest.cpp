@@ -30,6 +30,25 @@ protected:
         g->setCellText(4, 1, QString::number(type));
         form->SetFormMode();
     }
+    QList<Message> messages() const override
+    {
+        QList<Message> list = PlanningFixture::messages();
+        list.append({8027, 3});
+        return list;
+    }
+    // What a take-over writes: the lines' area lists and the relation rows.
+    QStringList written()
+    {
+        return rows(QStringLiteral("SELECT PLA_RECID, PLA_STATION FROM MV_PLANUNG ORDER BY PLA_RECID")) +
+               rows(QStringLiteral("SELECT PR_PLAN, PR_STATION, PR_POSITION FROM MV_PLANRELA ORDER BY PR_RECID"));
+    }
+    // A second workstation, on a connection of its own.
+    void elsewhere(const QString &sql)
+    {
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->execute(sql, db::dbSQLPassThrough)) << sql.toStdString();
+    }
     QPointer<PlanungsUebernahme> form;
 };
 
@@ -56,7 +75,10 @@ TEST_F(TakeOver, LinesOfTheSourceAlsoServeTheTarget)
     EXPECT_EQ(again.changed, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION = 12")).toLong(), 3);
     // A source without relation rows ends at once.
-    EXPECT_EQ(PlanungsUebernahme::TakeOver(13, 12).changed, 0);
+    area(14, QStringLiteral("E"), QStringLiteral("Station E"));
+    const PlanungsUebernahme::Result empty = PlanungsUebernahme::TakeOver(14, 12);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.changed, 0);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -137,6 +159,67 @@ TEST_F(TakeOver, TheLookUpOffersOnlyTheOtherAreasKind)
     choose(form->NachTab, 13, 0);
     EXPECT_NE(lookUp(form->VonTab, QStringLiteral("Station A")), QStringLiteral("11"));
     EXPECT_EQ(lookUp(form->VonTab, QStringLiteral("Station L")), QStringLiteral("14"));
+}
+
+// The kinds of the two areas are what the look-ups offered when they were
+// chosen. Another workstation switches one area's kind (or deletes it)
+// before the accept: nothing is taken over, message 8027 says so, and the
+// target is to be chosen again among the areas of the source's kind as
+// stored now.
+TEST_F(TakeOver, AKindSwitchedElsewhereAfterTheChoiceStopsTheRun)
+{
+    struct Case {
+        const char *name;
+        const char *meanwhile;
+        QString sourceLeft;  // the source grid's record number and kind afterwards
+    };
+    const Case cases[] = {
+        {"target switched", "UPDATE MV_BEREICH SET BA_TYP = 0 WHERE BA_RECID = 12", QStringLiteral("11|1")},
+        {"source switched", "UPDATE MV_BEREICH SET BA_TYP = 0 WHERE BA_RECID = 11", QStringLiteral("11|0")},
+        {"target deleted", "DELETE FROM MV_BEREICH WHERE BA_RECID = 12", QStringLiteral("11|1")},
+        {"source deleted", "DELETE FROM MV_BEREICH WHERE BA_RECID = 11", QStringLiteral("|")},
+    };
+    line(1, 7, {11}, QString(), 0, 40);
+    line(2, 7, {11}, QString(), 0, 10);
+    const QStringList before = written();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        exec(QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_RECID IN (11, 12)"));
+        area(11, QStringLiteral("A"), QStringLiteral("Station A"));
+        area(12, QStringLiteral("B"), QStringLiteral("Station B"));
+        delete form.data();
+        form = new PlanungsUebernahme;
+        choose(form->VonTab, 11, 1);
+        choose(form->NachTab, 12, 1);
+        ASSERT_TRUE(form->BMAccept->isEnabled());
+
+        elsewhere(QString::fromLatin1(c.meanwhile));
+        form->BMAccept->click();
+
+        EXPECT_EQ(written(), before) << "nothing is taken over";
+        expectOneMessage(8027, ui::Exclamation);
+        EXPECT_EQ(form->VonTab->cellText(1, 1) + QLatin1Char('|') + form->VonTab->cellText(4, 1), c.sourceLeft);
+        EXPECT_TRUE(form->NachTab->cellText(1, 1).isEmpty()) << "the target is chosen again";
+        EXPECT_FALSE(form->BMAccept->isEnabled());
+    }
+
+    // The routine itself tells the case apart from a failure; areas of one
+    // kind again take over as before.
+    exec(QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_RECID IN (11, 12)"));
+    area(11, QStringLiteral("A"), QStringLiteral("Station A"));
+    area(12, QStringLiteral("B"), QStringLiteral("Station B"), 0);
+    PlanungsUebernahme::Result r = PlanungsUebernahme::TakeOver(11, 12);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.kindsDiffer);
+    EXPECT_EQ(r.sourceKind, 1);
+    EXPECT_TRUE(r.failure.isEmpty());
+    EXPECT_EQ(written(), before);
+    exec(QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = 1 WHERE BA_RECID = 12"));
+    r = PlanungsUebernahme::TakeOver(11, 12);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.kindsDiffer);
+    EXPECT_EQ(r.changed, 2);
 }
 
 TEST_F(TakeOver, NeedsTheEditRight)
