@@ -60,13 +60,16 @@ std::optional<bool> HasSkinProtection(qint32 area)
     return false;
 }
 
-bool SetAreaType(qint32 area, int type)
+AreaWrite SetAreaType(qint32 area, int type, int asRead)
 {
     SQLDefinition update = PlanBulk::statement();
     update.SQLUpdate(vb::Variant(int(PlanData::AreaTable)));
     update.SQLSet(QStringLiteral("BA_TYP"), vb::Variant(type));
-    update.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area));
-    return PlanBulk::run(update, PlanData::AreaTable) && PlanBulk::affected() > 0;
+    update.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area) + QStringLiteral(" AND ") +
+                    DBTOOLS::StoredAsRead(QStringLiteral("BA_TYP"), vb::Variant(asRead)));
+    if (!PlanBulk::run(update, PlanData::AreaTable))
+        return AreaWrite::Failed;
+    return PlanBulk::affected() > 0 ? AreaWrite::Written : AreaWrite::ChangedElsewhere;
 }
 
 QString MoveLines(qint32 area, int newKind)
