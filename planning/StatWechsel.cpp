@@ -229,7 +229,12 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRu
             return false;
         QString failure;
         const bool ok = DBTOOLS::InTransaction([&]() {
-            if (!CheckBereichsTyp(area, asRead)) {
+            const std::optional<bool> unchanged = StatWechselRun::HasTypeAsRead(area, asRead);
+            if (!unchanged) {
+                failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der PlanDaten"));
+                return false;
+            }
+            if (!*unchanged) {
                 run.changedElsewhere = true;
                 return false;
             }

@@ -14,6 +14,9 @@ bool RelinkRelation(qint32 newPlan, qint32 oldPlan, qint32 area);
 // True when a skin-protection line lists the area; nullopt when the lines
 // could not be read (PlanBulk::LastReadError() says why).
 std::optional<bool> HasSkinProtection(qint32 area);
+// True while the area still has the kind `asRead` (false when it has
+// another or is gone); nullopt when it could not be read.
+std::optional<bool> HasTypeAsRead(qint32 area, int asRead);
 // What a write of an area's kind came to.
 enum class AreaWrite { Written, Failed, ChangedElsewhere };
 // BA_TYP of the area becomes `type`, only while it is still `asRead`: an

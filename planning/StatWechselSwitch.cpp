@@ -60,6 +60,18 @@ std::optional<bool> HasSkinProtection(qint32 area)
     return false;
 }
 
+std::optional<bool> HasTypeAsRead(qint32 area, int asRead)
+{
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("BA_TYP"));
+    select.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+    select.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area));
+    QList<PlanBulk::Row> rows;
+    if (!PlanBulk::read(select, PlanData::AreaTable, rows))
+        return std::nullopt;
+    return !rows.isEmpty() && rows.first().number(QStringLiteral("BA_TYP")) == asRead;
+}
+
 AreaWrite SetAreaType(qint32 area, int type, int asRead)
 {
     SQLDefinition update = PlanBulk::statement();
