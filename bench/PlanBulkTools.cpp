@@ -210,7 +210,7 @@ void rawSwitch(Raw &raw, qint32 area)
 {
     const QString e = IdListField::Item(area);
     raw.exec(QStringLiteral("BEGIN"));
-    raw.exec(QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = 0 WHERE BA_RECID = %1").arg(area));
+    raw.exec(QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = 0 WHERE BA_RECID = %1 AND BA_TYP = 1").arg(area));
     const QList<QStringList> lines = raw.rows(QStringLiteral("SELECT ") + QLatin1String(LineColumns) +
                                               QStringLiteral(" FROM MV_PLANUNG WHERE PLA_STATION LIKE ") +
                                               raw.quote(QLatin1Char('%') + e + QLatin1Char('%')) +
@@ -415,7 +415,8 @@ void Switch(benchmark::State &state)
             bool done = true;
             for (qint32 area : switchedAreas())
                 done = DBTOOLS::InTransaction([&] {
-                           return StatWechselRun::SetAreaType(area, 0) && StatWechselRun::MoveLines(area, 1).isEmpty();
+                           return StatWechselRun::SetAreaType(area, 0, 1) == StatWechselRun::AreaWrite::Written &&
+                                  StatWechselRun::MoveLines(area, 1).isEmpty();
                        }) &&
                        done;
             return done;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
+#include <optional>
 
 #include "data/DBTOOLS.h"
 #include "framework/GAUGE.h"
@@ -21,6 +22,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/grid/SpreadTypes.h"
 #include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
@@ -30,6 +32,7 @@ using namespace PlanForms;
 namespace {
 
 constexpr qint32 Yellow = 65535, Green = 65280, White = 16777215;
+constexpr int MsgSwitchedElsewhere = 8028;
 
 QSet<int> chosenRows(grid::SpreadGrid *grid)
 {
@@ -40,6 +43,16 @@ QSet<int> chosenRows(grid::SpreadGrid *grid)
 }
 
 }  // namespace
+
+// One OK: its transaction, begun at the first moved area, holds every area it
+// switches, each in a nested transaction of its own.
+struct StatWechsel::SwitchRun {
+    std::optional<DBTOOLS::Transaction> whole;
+    QString lastArea;  // the moved area worked on last
+    QString refused;   // areas kept for their skin-protection plans
+    bool done = false;  // an area was worked on
+    bool changedElsewhere = false;
+};
 
 StatWechsel::StatWechsel(QWidget *owner) : QWidget(owner, Qt::Window)
 {
@@ -121,7 +134,7 @@ void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withW
     TabTools::SetColumn(tabelle, 3, 0, QString(), grid::CellTypeEdit, false, 20);
 
     SQLDefinition select = PlanBulk::statement();
-    select.SQLSelect(QStringLiteral("BA_Bezeich, BA_RECID"));
+    select.SQLSelect(QStringLiteral("BA_Bezeich, BA_RECID, BA_TYP"));
     select.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
     // Only areas and leaflets take part in a switch; care standards and
     // reprocessing entries have no kind to switch to.
@@ -138,6 +151,7 @@ void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withW
     int r = 0;
     for (const PlanBulk::Row &row : rows) {
         ++r;
+        m_readTypes.insert(row.number(QStringLiteral("BA_RECID")), row.number(QStringLiteral("BA_TYP")));
         tabelle->setCellText(1, r, QString::number(row.number(QStringLiteral("BA_RECID"))));
         tabelle->setCellText(2, r, row.text(QStringLiteral("BA_BEZEICH")).trimmed().remove(QLatin1Char('~')));
     }
@@ -187,8 +201,7 @@ void StatWechsel::setbackcolor(grid::SpreadGrid *tabelle, qint32 color)
         TabTools::SetBlockBackColor(tabelle, 2, 1, 2, tabelle->MaxRows(), color);
 }
 
-bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString &lastArea, QString &refused,
-                             bool &done)
+bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRun &run)
 {
     const bool toLeaflets = targetType == 0;
     const bool maintenance = VBTools::GetGlobalValue(VBTools::GVWartungSupervisor).toBool();
@@ -201,23 +214,47 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString 
                                         QStringLiteral("\r\n\r\n") + name));
         TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, Green);
         QCoreApplication::processEvents();
-        lastArea = name;
+        // A row left where the lists put it keeps its area as it is now,
+        // whatever another workstation made of it meanwhile.
+        const auto read = m_readTypes.constFind(area);
+        if (read == m_readTypes.cend() || *read == targetType) {
+            TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, White);
+            continue;
+        }
+        const int asRead = *read;
+        run.lastArea = name;
+        if (!run.whole)
+            run.whole.emplace();
+        if (!run.whole->started())
+            return false;
         QString failure;
         const bool ok = DBTOOLS::InTransaction([&]() {
-            if (CheckBereichsTyp(area, targetType) || !CheckBereichsTyp(area, toLeaflets ? 1 : 0))
-                return true;
+            const std::optional<bool> unchanged = StatWechselRun::HasTypeAsRead(area, asRead);
+            if (!unchanged) {
+                failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der PlanDaten"));
+                return false;
+            }
+            if (!*unchanged) {
+                run.changedElsewhere = true;
+                return false;
+            }
             const std::optional<bool> skin = toLeaflets ? StatWechselRun::HasSkinProtection(area) : false;
             if (!skin) {
                 failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der PlanDaten"));
                 return false;
             }
             if (*skin) {
-                refused += QStringLiteral("- ") + name.trimmed() + QLatin1Char('\r');
-                done = true;
+                run.refused += QStringLiteral("- ") + name.trimmed() + QLatin1Char('\r');
+                run.done = true;
                 return true;
             }
-            done = true;
-            bool good = StatWechselRun::SetAreaType(area, targetType);
+            run.done = true;
+            const StatWechselRun::AreaWrite written = StatWechselRun::SetAreaType(area, targetType, asRead);
+            if (written == StatWechselRun::AreaWrite::ChangedElsewhere) {
+                run.changedElsewhere = true;
+                return false;
+            }
+            bool good = written == StatWechselRun::AreaWrite::Written;
             if (!good)
                 failure = QStringLiteral("Fehler beim Speichern der PlanDaten");
             else {
@@ -230,7 +267,7 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, QString 
         });
         TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, White);
         if (!ok) {
-            if (!failure.isEmpty())
+            if (!run.changedElsewhere && !failure.isEmpty())
                 message(failure, ui::OkOnly);
             return false;
         }
@@ -252,24 +289,34 @@ void StatWechsel::BMOKClick()
     GAUGE::GaugeShowText(this, vb::Variant(QStringLiteral("Einen Moment Geduld, Stationen werden verschoben  ")),
                          QString());
 
-    QString lastArea, refused;
-    bool done = false;
-    bool ok = switchRows(NachTab, 0, lastArea, refused, done);
+    // A failing area is undone alone and the areas before it stay switched;
+    // a moved area that another workstation changed meanwhile undoes the
+    // whole OK, as the user decided on lists that no longer hold.
+    SwitchRun run;
+    bool ok = switchRows(NachTab, 0, run);
     if (ok)
-        ok = switchRows(VonTab, 1, lastArea, refused, done);
+        ok = switchRows(VonTab, 1, run);
+    if (run.whole) {
+        if (run.changedElsewhere)
+            run.whole->rollback();
+        else if (!run.whole->commit())
+            ok = false;
+    }
 
     GAUGE::GaugeClose(this);
     legend->close();
-    if (!ok) {
-        message(QStringLiteral("Es trat ein Fehler beim Verschieben der Station ") + lastArea +
+    if (run.changedElsewhere) {
+        LanguageBas::ShowMsgVar(MsgSwitchedElsewhere, run.lastArea);
+    } else if (!ok) {
+        message(QStringLiteral("Es trat ein Fehler beim Verschieben der Station ") + run.lastArea +
                     QStringLiteral(" auf. Der Vorgang wird an dieser Stelle abgebrochen."),
                 ui::OkOnly | ui::Critical);
-    } else if (done) {
-        if (!refused.isEmpty())
+    } else if (run.done) {
+        if (!run.refused.isEmpty())
             message(QStringLiteral("Beim Wechseln der Bereiche traten Fehler auf. \rFolgende Bereiche konnten nicht "
                                    "nach Merkblätter gewechselt werden,\rda für diese Hautschutzpläne vorhanden "
                                    "sind.\r") +
-                        refused,
+                        run.refused,
                     ui::OkOnly | ui::Information);
         else
             message(QStringLiteral("Die Stationen wurden gewechselt."), ui::OkOnly | ui::Information);

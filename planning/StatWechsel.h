@@ -7,6 +7,7 @@
 // relation rows along. The consistency check of an area's plan lines lives
 // here too; the main window's database check calls it per area.
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -64,10 +65,13 @@ private:
     void buildControls();
     void BMOKClick();
     void AllClick(bool toLeaflets);
-    // Switches the rows of one list; false when an area failed (`lastArea`
-    // then names it). `refused` collects areas kept for their
-    // skin-protection plans; `done` is set once an area was worked on.
-    bool switchRows(grid::SpreadGrid *tabelle, int targetType, QString &lastArea, QString &refused, bool &done);
+    struct SwitchRun;
+    // Switches the rows of one list that the user moved there; false when
+    // an area failed or was changed elsewhere meanwhile.
+    bool switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRun &run);
 
+    // Each listed area's kind as the lists read it: a row is switched only
+    // when the user moved it, and only while its area still has that kind.
+    QHash<qint32, int> m_readTypes;
     bool m_unloading = false;
 };

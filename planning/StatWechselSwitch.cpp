@@ -60,13 +60,28 @@ std::optional<bool> HasSkinProtection(qint32 area)
     return false;
 }
 
-bool SetAreaType(qint32 area, int type)
+std::optional<bool> HasTypeAsRead(qint32 area, int asRead)
+{
+    SQLDefinition select = PlanBulk::statement();
+    select.SQLSelect(QStringLiteral("BA_TYP"));
+    select.SQLFrom(vb::Variant(int(PlanData::AreaTable)));
+    select.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area));
+    QList<PlanBulk::Row> rows;
+    if (!PlanBulk::read(select, PlanData::AreaTable, rows))
+        return std::nullopt;
+    return !rows.isEmpty() && rows.first().number(QStringLiteral("BA_TYP")) == asRead;
+}
+
+AreaWrite SetAreaType(qint32 area, int type, int asRead)
 {
     SQLDefinition update = PlanBulk::statement();
     update.SQLUpdate(vb::Variant(int(PlanData::AreaTable)));
     update.SQLSet(QStringLiteral("BA_TYP"), vb::Variant(type));
-    update.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area));
-    return PlanBulk::run(update, PlanData::AreaTable) && PlanBulk::affected() > 0;
+    update.SQLWhere(PlanBulk::eq(QStringLiteral("BA_RECID"), area) + QStringLiteral(" AND ") +
+                    DBTOOLS::StoredAsRead(QStringLiteral("BA_TYP"), vb::Variant(asRead)));
+    if (!PlanBulk::run(update, PlanData::AreaTable))
+        return AreaWrite::Failed;
+    return PlanBulk::affected() > 0 ? AreaWrite::Written : AreaWrite::ChangedElsewhere;
 }
 
 QString MoveLines(qint32 area, int newKind)

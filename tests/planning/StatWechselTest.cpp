@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "framework/TabTools.h"
 #include "planning/Legende.h"
 #include "planning/StatWechsel.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/grid/SpreadGrid.h"
 #include "tests/planning/PlanningFixture.h"
 
@@ -26,6 +28,13 @@ protected:
         area(13, QStringLiteral("C"), QStringLiteral("Station C"));
         area(14, QStringLiteral("D"), QStringLiteral("Station D"));
         area(20, QStringLiteral("M"), QStringLiteral("Merkblatt M"), 0);
+    }
+
+    QList<Message> messages() const override
+    {
+        QList<Message> list = PlanningFixture::messages();
+        list.append({8028, 3});
+        return list;
     }
 
     StatWechsel *open()
@@ -70,6 +79,23 @@ protected:
         form->BMOK->click();
     }
     QString lastBox() const { return boxes().isEmpty() ? QString() : boxes().last().text; }
+    // Another workstation's statements while the form waits for the user.
+    void meanwhile(const QStringList &statements)
+    {
+        db::endIdleStatements();
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
+        for (const QString &sql : statements)
+            ASSERT_TRUE(other->execute(sql, db::dbSQLPassThrough)) << sql.toStdString();
+    }
+    // Another workstation's switch of an area: its kind and its own lines.
+    static QStringList switchedElsewhere(int area, int type)
+    {
+        return {QStringLiteral("UPDATE MV_BEREICH SET BA_TYP = %1 WHERE BA_RECID = %2").arg(type).arg(area),
+                QStringLiteral("UPDATE MV_PLANUNG SET PLA_ABLAUF = %1 WHERE PLA_STATION = '%2\\'")
+                    .arg(type == 0 ? 1 : 0)
+                    .arg(area, 4, 10, QLatin1Char('0'))};
+    }
 
     QPointer<StatWechsel> form;
 };
@@ -216,6 +242,88 @@ TEST_F(AreaSwitch, AreaOfTheKindAlreadyIsLeftAlone)
     form->BMOK->click();
     EXPECT_TRUE(boxes().isEmpty()) << "nothing done, nothing said";
     EXPECT_EQ(value(QStringLiteral("SELECT PLA_ABLAUF FROM MV_PLANUNG")).toLong(), 0);
+}
+
+// Rows the user did not move keep what another workstation made of their
+// areas since the form was filled: only the moved ones are switched.
+TEST_F(AreaSwitch, AreasNotMovedKeepASwitchMadeElsewhere)
+{
+    for (int a : {11, 12, 20})
+        line(a, 7, {a}, QString(), a == 20 ? 1 : 0);
+    open();
+    choose(form->VonTab, {"Station B"});
+    form->One->click();
+    meanwhile(switchedElsewhere(11, 0) + switchedElsewhere(20, 1));
+    form->BMOK->click();
+    EXPECT_EQ(lastBox(), Switched);
+    EXPECT_EQ(rows(QStringLiteral("SELECT BA_RECID, BA_TYP FROM MV_BEREICH WHERE BA_RECID IN (11, 12, 20) "
+                                  "ORDER BY BA_RECID")),
+              (QStringList{"11|0", "12|0", "20|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLA_RECID, PLA_ABLAUF FROM MV_PLANUNG ORDER BY PLA_RECID")),
+              (QStringList{"11|1", "12|1", "20|0"}));
+    EXPECT_EQ(names(form->VonTab), (QStringList{"Merkblatt M", "Station C", "Station D"}));
+}
+
+// An area the user moved was switched or deleted by another workstation
+// since the form was filled: the OK is refused and undone as a whole, even
+// an area it switched before, and the lists show the database again.
+TEST_F(AreaSwitch, AMovedAreaChangedElsewhereRefusesTheWholeSwitch)
+{
+    struct Case {
+        const char *name;
+        QStringList moved;
+        bool toLeaflets;
+        QStringList elsewhere;
+        QString refusedArea;
+        QStringList kinds;  // BA_RECID|BA_TYP after the OK
+    };
+    const Case cases[] = {
+        {"switched to leaflets", {"Station A", "Station B"}, true, switchedElsewhere(12, 0), "Station B",
+         {"11|1", "12|0", "13|1", "20|0"}},
+        {"switched back to areas", {"Merkblatt M"}, false, switchedElsewhere(20, 1), "Merkblatt M",
+         {"11|1", "12|1", "13|1", "20|1"}},
+        {"deleted", {"Station A", "Station C"}, true, {"DELETE FROM MV_BEREICH WHERE BA_RECID = 13"}, "Station C",
+         {"11|1", "12|1", "20|0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM MV_PLANUNG"));
+        exec(QStringLiteral("DELETE FROM MV_PLANRELA"));
+        exec(QStringLiteral("DELETE FROM MV_BEREICH WHERE BA_RECID IN (11, 12, 13, 20)"));
+        area(11, QStringLiteral("A"), QStringLiteral("Station A"));
+        area(12, QStringLiteral("B"), QStringLiteral("Station B"));
+        area(13, QStringLiteral("C"), QStringLiteral("Station C"));
+        area(20, QStringLiteral("M"), QStringLiteral("Merkblatt M"), 0);
+        line(1, 7, {11, 12});
+        line(2, 7, {20}, QString(), 1);
+        testsupport::messages().clear();
+        open();
+        choose(c.toLeaflets ? form->VonTab : form->NachTab, c.moved);
+        (c.toLeaflets ? form->One : form->OneBack)->click();
+        meanwhile(c.elsewhere);
+        const QStringList lines = rows(QStringLiteral("SELECT * FROM MV_PLANUNG ORDER BY PLA_RECID"));
+        const QStringList relations = rows(QStringLiteral("SELECT * FROM MV_PLANRELA ORDER BY PR_PLAN, PR_STATION"));
+        form->BMOK->click();
+        expectOneMessage(8028, ui::Exclamation, c.refusedArea);
+        EXPECT_EQ(rows(QStringLiteral("SELECT BA_RECID, BA_TYP FROM MV_BEREICH WHERE BA_RECID IN (11, 12, 13, 20) "
+                                      "ORDER BY BA_RECID")),
+                  c.kinds);
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM MV_PLANUNG ORDER BY PLA_RECID")), lines);
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM MV_PLANRELA ORDER BY PR_PLAN, PR_STATION")), relations);
+        QStringList areas, leaflets;
+        for (const QString &k : c.kinds) {
+            const QString name = value(QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_RECID = %1")
+                                           .arg(k.section(QLatin1Char('|'), 0, 0)))
+                                     .toString();
+            (k.endsWith(QLatin1String("|1")) ? areas : leaflets) << name;
+        }
+        areas << QStringLiteral("Station D");
+        areas.sort();
+        leaflets.sort();
+        EXPECT_EQ(names(form->VonTab), areas);
+        EXPECT_EQ(names(form->NachTab), leaflets);
+        delete form.data();
+    }
 }
 
 TEST_F(AreaSwitch, PartnerOfAnotherKindIsNotJoined)

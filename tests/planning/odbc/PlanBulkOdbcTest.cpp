@@ -54,8 +54,18 @@ TEST_F(PlanBulkOdbc, SwitchSplitsASharedLine)
 {
     exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_RECID, BA_CODE, BA_BEZEICH, BA_TYP) VALUES (12, 'A', 'A', 1)"));
     const qint32 shared = line(QStringLiteral("0012\\10015\\"), QStringLiteral("0004~0000\\"));
+    // A kind read before another workstation changed it is no longer stored
+    // and writes nothing.
+    EXPECT_EQ(StatWechselRun::HasTypeAsRead(12, 1), std::optional<bool>(true));
+    EXPECT_EQ(StatWechselRun::HasTypeAsRead(12, 0), std::optional<bool>(false));
+    EXPECT_EQ(StatWechselRun::HasTypeAsRead(99, 1), std::optional<bool>(false));
     ASSERT_TRUE(DBTOOLS::InTransaction([] {
-        return StatWechselRun::SetAreaType(12, 0) && StatWechselRun::MoveLines(12, 1).isEmpty();
+        return StatWechselRun::SetAreaType(12, 0, 0) == StatWechselRun::AreaWrite::ChangedElsewhere;
+    })) << DBTOOLS::GetLastErrorText().toStdString();
+    EXPECT_EQ(firstValue("SELECT BA_TYP FROM MV_BEREICH WHERE BA_RECID = 12").toLong(), 1);
+    ASSERT_TRUE(DBTOOLS::InTransaction([] {
+        return StatWechselRun::SetAreaType(12, 0, 1) == StatWechselRun::AreaWrite::Written &&
+               StatWechselRun::MoveLines(12, 1).isEmpty();
     })) << DBTOOLS::GetLastErrorText().toStdString();
     const qint32 copy = firstValue("SELECT MAX(PLA_RECID) FROM MV_PLANUNG").toLong();
     ASSERT_NE(copy, shared);
