@@ -50,6 +50,7 @@ struct StatWechsel::SwitchRun {
     std::optional<DBTOOLS::Transaction> whole;
     QString lastArea;  // the moved area worked on last
     QString refused;   // areas kept for their skin-protection plans
+    QString failure;   // why an area failed, told once the transaction has ended
     bool done = false;  // an area was worked on
     bool changedElsewhere = false;
 };
@@ -267,8 +268,8 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRu
         });
         TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, White);
         if (!ok) {
-            if (!run.changedElsewhere && !failure.isEmpty())
-                message(failure, ui::OkOnly);
+            if (!run.changedElsewhere)
+                run.failure = failure;
             return false;
         }
     }
@@ -291,7 +292,8 @@ void StatWechsel::BMOKClick()
 
     // A failing area is undone alone and the areas before it stay switched;
     // a moved area that another workstation changed meanwhile undoes the
-    // whole OK, as the user decided on lists that no longer hold.
+    // whole OK, as the user decided on lists that no longer hold. Nothing is
+    // shown before the transaction has ended: no lock waits for a person.
     SwitchRun run;
     bool ok = switchRows(NachTab, 0, run);
     if (ok)
@@ -308,6 +310,8 @@ void StatWechsel::BMOKClick()
     if (run.changedElsewhere) {
         LanguageBas::ShowMsgVar(MsgSwitchedElsewhere, run.lastArea);
     } else if (!ok) {
+        if (!run.failure.isEmpty())
+            message(run.failure, ui::OkOnly);
         message(QStringLiteral("Es trat ein Fehler beim Verschieben der Station ") + run.lastArea +
                     QStringLiteral(" auf. Der Vorgang wird an dieser Stelle abgebrochen."),
                 ui::OkOnly | ui::Critical);

@@ -152,6 +152,8 @@ int QtMessageService::show(const QString &text, const QString &title, int style)
 
 int ScriptedMessageService::show(const QString &text, const QString &title, int style)
 {
+    if (onShown)
+        onShown(text);
     int answer = AnswerOk;
     if (buttonsOf(style) != OkOnly) {
         if (m_script.isEmpty()) {

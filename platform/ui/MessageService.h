@@ -73,6 +73,8 @@ public:
     }
 
     std::function<void(const QString &text, int style)> onUnscripted;
+    // Called as each box comes up, while the program waits for its answer.
+    std::function<void(const QString &text)> onShown;
 
 private:
     QList<int> m_script;

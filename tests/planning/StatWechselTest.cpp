@@ -344,8 +344,15 @@ TEST_F(AreaSwitch, FailureKeepsEarlierAreasAndNamesTheFailingOne)
         line(a, 7, {a, 14});
     exec(QStringLiteral("CREATE TRIGGER fail13 BEFORE UPDATE ON MV_BEREICH WHEN NEW.BA_RECID = 13 "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // Every box comes once the switch's transaction has ended: no lock waits
+    // for the user to read it.
+    QList<int> levels;
+    testsupport::messages().onShown = [&levels](const QString &) {
+        levels << db::engine().workspace(0)->transactionLevel();
+    };
     switchToLeaflets({"Station A", "Station B", "Station C", "Station D"});
     ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(levels, QList<int>(boxes().size(), 0));
     EXPECT_EQ(lastBox(), QStringLiteral("Es trat ein Fehler beim Verschieben der Station Station C auf. Der Vorgang "
                                         "wird an dieser Stelle abgebrochen."));
     EXPECT_EQ(rows(QStringLiteral("SELECT BA_RECID, BA_TYP FROM MV_BEREICH WHERE BA_RECID < 20 ORDER BY BA_RECID")),

@@ -34,6 +34,7 @@ ui::ScriptedDialogService &dialogs()
 void resetServices()
 {
     messages().clear();
+    messages().onShown = nullptr;
     exitRequests().reset();
     dialogs().clear();
 }
