@@ -271,7 +271,10 @@ PlanungsUebernahme::Result PlanungsUebernahme::TakeOver(qint32 source, qint32 ta
             update.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
             update.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(station + IdListField::Item(target)));
             update.SQLWhere(eq(QStringLiteral("PLA_RECID"), plan));
-            if (!PlanBulk::run(update, PlanData::PlanTable)) {
+            // A server lets a line save commit between the read and this
+            // write: the list is written only over the one read.
+            update.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("PLA_STATION"), station));
+            if (!PlanBulk::run(update, PlanData::PlanTable) || PlanBulk::affected() != 1) {
                 failure = ObjectDataError;
                 return false;
             }
