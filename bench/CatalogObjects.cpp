@@ -8,7 +8,8 @@
 //              each side is measured in a process of its own (this program
 //              started again with --memory-side): mem_ratio <= 2.0.
 // save:        one changed and one new object saved through the form against
-//              the same statements in raw sqlite3. Target: ratio <= 3.0.
+//              the same statements in raw sqlite3 (the duplicate check before
+//              and again inside the write). Target: ratio <= 3.0.
 // groupChange: the group of the first object changed and saved (its plans'
 //              area rows regrouped) against raw sqlite3 doing the same work in
 //              one transaction. Target: ratio <= 2.0.
@@ -376,10 +377,12 @@ bool rawSave(const Raw &raw, qint32 recid, const QString &code, const QString &n
 {
     const QString q = QStringLiteral("'");
     auto quoted = [&q](QString s) { return q + s.replace(q, QStringLiteral("''")) + q; };
-    bool ok = raw.read(sqliteText(QStringLiteral("SELECT * FROM MV_CHECKPOINT WHERE CHE_BEZEICH LIKE %1 OR CHE_CODE = %2")
-                                      .arg(quoted(name), quoted(code))),
-                       0) >= 0;
-    ok = ok && raw.exec(QStringLiteral("BEGIN"));
+    const QString duplicates =
+        sqliteText(QStringLiteral("SELECT * FROM MV_CHECKPOINT WHERE CHE_BEZEICH LIKE %1 OR CHE_CODE = %2")
+                       .arg(quoted(name), quoted(code)));
+    bool ok = raw.read(duplicates, 0) >= 0;
+    // The check again inside the write, as an entry stored meanwhile counts.
+    ok = ok && raw.exec(QStringLiteral("BEGIN IMMEDIATE")) && raw.read(duplicates, 0) >= 0;
     if (recid == 0) {
         ok = ok && raw.exec(sqliteText(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_CODE, CHE_BEZEICH) VALUES (%1, %2)")
                                            .arg(quoted(code), quoted(name))));
