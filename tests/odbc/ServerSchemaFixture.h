@@ -5,6 +5,7 @@
 // description at hand: a test database of its own is made, opened as the
 // current database and dropped again.
 
+#include "data/DataSchema.h"
 #include "tests/data/SchemaFixture.h"
 #include "tests/odbc/OdbcFixture.h"
 
@@ -39,4 +40,20 @@ protected:
     }
 
     OdbcTestDatabase server;
+};
+
+// The same with the program's tables made in the test database.
+class ProgramTablesOnServer : public ServerSchemaFixture {
+protected:
+    void SetUp() override
+    {
+        ServerSchemaFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DataSchema::NewDatabase options;
+        options.route = DataSchema::Route::EngineDefinitions;
+        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
+    }
+
+    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
 };

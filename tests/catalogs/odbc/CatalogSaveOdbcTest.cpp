@@ -23,16 +23,13 @@
 
 namespace {
 
-class CatalogSaveOdbc : public ServerSchemaFixture {
+class CatalogSaveOdbc : public ProgramTablesOnServer {
 protected:
     void SetUp() override
     {
-        ServerSchemaFixture::SetUp();
+        ProgramTablesOnServer::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        DataSchema::NewDatabase options;
-        options.route = DataSchema::Route::EngineDefinitions;
-        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
         VBTools::SetGlobalValue(VBTools::GVBearbeiten, vb::Variant(true));
         GLOBAL::ProjektDefaults().UserCanDel = true;
         GLOBAL::ProjektDefaults().UserCanNew = true;
@@ -59,10 +56,9 @@ protected:
         framework::StartDatabase::install(nullptr);
         shell.supervisor = false;
         framework::ResetHandOver();
-        ServerSchemaFixture::TearDown();
+        ProgramTablesOnServer::TearDown();
     }
 
-    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
     // The server's own SQL (triggers), as it stands.
     void execServer(const QString &sql)
     {

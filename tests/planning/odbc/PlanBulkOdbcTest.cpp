@@ -20,20 +20,8 @@
 
 namespace {
 
-class PlanBulkOdbc : public ServerSchemaFixture {
+class PlanBulkOdbc : public ProgramTablesOnServer {
 protected:
-    void SetUp() override
-    {
-        ServerSchemaFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        DataSchema::NewDatabase options;
-        options.route = DataSchema::Route::EngineDefinitions;
-        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
-    }
-
-    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
-
     // A line of kind 0 in the areas, with a relation row for each; its key.
     qint32 line(const QString &areas, const QString &products)
     {

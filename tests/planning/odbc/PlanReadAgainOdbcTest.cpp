@@ -16,20 +16,8 @@
 
 namespace {
 
-class PlanReadAgainOdbc : public ServerSchemaFixture {
+class PlanReadAgainOdbc : public ProgramTablesOnServer {
 protected:
-    void SetUp() override
-    {
-        ServerSchemaFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        DataSchema::NewDatabase options;
-        options.route = DataSchema::Route::EngineDefinitions;
-        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
-    }
-
-    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
-
     // The areas of the line's relation rows, sorted.
     QList<int> relationAreas(qint32 line)
     {

@@ -12,20 +12,7 @@
 
 namespace {
 
-class PlanSaveOdbc : public ServerSchemaFixture {
-protected:
-    void SetUp() override
-    {
-        ServerSchemaFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        DataSchema::NewDatabase options;
-        options.route = DataSchema::Route::EngineDefinitions;
-        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
-    }
-
-    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
-};
+class PlanSaveOdbc : public ProgramTablesOnServer {};
 
 TEST_F(PlanSaveOdbc, LineAndRelationsAreSavedOrRolledBackTogether)
 {

@@ -11,22 +11,18 @@
 
 namespace {
 
-class PlanTextsOdbc : public ServerSchemaFixture {
+class PlanTextsOdbc : public ProgramTablesOnServer {
 protected:
     void SetUp() override
     {
-        ServerSchemaFixture::SetUp();
+        ProgramTablesOnServer::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        DataSchema::NewDatabase options;
-        options.route = DataSchema::Route::EngineDefinitions;
-        ASSERT_TRUE(DataSchema::CreateSchema(description(), options, true)) << DataSchema::LastError().toStdString();
         VBTools::SetGlobalValue(VBTools::GVTrennerWann, vb::Variant(QStringLiteral("~")));
         VBTools::SetGlobalValue(VBTools::GVTrennerDesinfektKonzentration, vb::Variant(QStringLiteral(" ")));
         VBTools::SetGlobalValue(VBTools::GVTrennerDesinfektDesinfekt, vb::Variant(QStringLiteral(";")));
     }
 
-    void exec(const QString &sql) { ASSERT_TRUE(DBTOOLS::ExecSQL(sql)) << DBTOOLS::GetLastErrorText().toStdString(); }
     qint32 idOf(const QString &sql) { return firstValue(sql).toLong(); }
     static QString item(qint32 id) { return QString::number(id).rightJustified(4, QLatin1Char('0')) + QLatin1Char('\\'); }
 };
