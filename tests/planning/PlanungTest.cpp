@@ -92,6 +92,25 @@ protected:
         return c;
     }
 
+    // Shows the line and types " hier" at the end of its remark.
+    void changeRemarkOf(qint32 line)
+    {
+        form->BufToScr(line);
+        ASSERT_EQ(form->CurrentRecord(), line);
+        form->Text1->setFocus();
+        form->Text1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->Text1, QStringLiteral(" hier"));
+        form->SetFormMode();
+    }
+    // Another workstation's statements while the editor waits for the user.
+    void meanwhile(const QStringList &statements)
+    {
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other);
+        for (const QString &sql : statements)
+            ASSERT_TRUE(other->execute(sql, db::dbSQLPassThrough)) << sql.toStdString();
+    }
+
     ui::FakeKeyState keys;
     FakeDesInfo desInfo;
     QPointer<Planung> form;
@@ -645,17 +664,8 @@ TEST_F(PlanungForm, ASaveWritesOnlyOverTheLineAsItWasShown)
         exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = '0012\\', PLA_ZEILENTYP = 11, "
                             "PLA_BEMERKUNG = 'Notiz' WHERE PLA_RECID = 5"));
         exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_ALTERPLAN = 5 WHERE PLA_RECID = 6"));
-        form->BufToScr(5);
-        ASSERT_EQ(form->CurrentRecord(), 5);
-        form->Text1->setFocus();
-        form->Text1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(form->Text1, QStringLiteral(" hier"));
-        form->SetFormMode();
-
-        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
-        ASSERT_TRUE(other);
-        ASSERT_TRUE(other->execute(QString::fromLatin1(c.meanwhile), db::dbSQLPassThrough));
-        other.reset();
+        changeRemarkOf(5);
+        meanwhile({QString::fromLatin1(c.meanwhile)});
 
         form->BMAcceptClick();
         EXPECT_EQ(rows(QStringLiteral("SELECT PLA_BEMERKUNG, PLA_ZEILENTYP FROM MV_PLANUNG WHERE PLA_RECID = 5")),
@@ -686,22 +696,11 @@ TEST_F(PlanungForm, RelationRowsFollowAnAreaListChangedElsewhere)
     // screen's list is the stored one as read.
     exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = '0015\\0020\\0012\\' WHERE PLA_RECID = 5"));
     open();
-    form->BufToScr(5);
-    ASSERT_EQ(form->CurrentRecord(), 5);
-    form->Text1->setFocus();
-    form->Text1->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form->Text1, QStringLiteral(" hier"));
-    form->SetFormMode();
-
-    {
-        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("db/Meravo.mdb"));
-        ASSERT_TRUE(other);
-        for (const char *sql : {"UPDATE MV_PLANUNG SET PLA_STATION = '0015\\0040\\' WHERE PLA_RECID = 5",
-                                "DELETE FROM MV_PLANRELA WHERE PR_PLAN = 5 AND PR_STATION IN (12, 20)",
-                                "INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) "
-                                "VALUES (5, 40, 40, 1)"})
-            ASSERT_TRUE(other->execute(QString::fromLatin1(sql), db::dbSQLPassThrough)) << sql;
-    }
+    changeRemarkOf(5);
+    meanwhile({QStringLiteral("UPDATE MV_PLANUNG SET PLA_STATION = '0015\\0040\\' WHERE PLA_RECID = 5"),
+               QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_PLAN = 5 AND PR_STATION IN (12, 20)"),
+               QStringLiteral("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) "
+                              "VALUES (5, 40, 40, 1)")});
 
     form->BMAcceptClick();
     EXPECT_TRUE(boxes().isEmpty());
