@@ -762,12 +762,17 @@ bool CatalogueForm::rollBackToTyped(DBTOOLS::Transaction &transaction, const QLi
     reason = DBTOOLS::GetLastErrorText().trimmed();
     const bool locked = refusedByLock();
     transaction.rollback();
+    putBackTyped(typed);
+    return locked;
+}
+
+void CatalogueForm::putBackTyped(const QList<CardValue> &typed)
+{
     Katalog::CloseStammRecordset(m_rs);
     setState(2);
     restoreCard(typed);
     setState(1);
     VBTools::WaitCursorOff();
-    return locked;
 }
 
 void CatalogueForm::failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, const QString &message)
@@ -956,11 +961,7 @@ void CatalogueForm::refuseChangedElsewhere(DBTOOLS::Transaction &transaction, qi
     if (!Katalog::OpenStammRecord(m_rs, tableNr(), keyCondition(recid), true)) {
         // Deleted meanwhile: what was typed stays, it may be saved as a new entry.
         const bool gone = m_rs != nullptr;
-        Katalog::CloseStammRecordset(m_rs);
-        setState(2);
-        restoreCard(typed);
-        setState(1);
-        VBTools::WaitCursorOff();
+        putBackTyped(typed);
         if (gone)
             LanguageBas::ShowMsg(MsgSaveOfDeleted);
         else if (refusedByLock())

@@ -247,6 +247,8 @@ private:
     // Rolls back and puts the typed values back in state 1; the database's
     // reason for the failure, taken before the roll-back, in `reason`.
     bool rollBackToTyped(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed, QString &reason);
+    // The typed values back on the card in state 1, the record let go.
+    void putBackTyped(const QList<CardValue> &typed);
     // Rolls back, puts the typed values back in state 1 and shows 8001.
     void failSave(DBTOOLS::Transaction &transaction, const QList<CardValue> &typed,
                   const QString &message = QString());
