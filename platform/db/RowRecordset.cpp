@@ -46,6 +46,68 @@ RowRecordset::RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<
 
 RowRecordset::~RowRecordset() = default;
 
+void RowRecordset::addHiddenValue()
+{
+    FieldInfo hidden;
+    m_fields.append(hidden);
+    ++m_hidden;
+    m_current.resize(size_t(m_fields.size()));
+}
+
+const vb::Variant *RowRecordset::currentRow() const
+{
+    return current() ? rowData(m_pos) : nullptr;
+}
+
+bool RowRecordset::stillThere(const qint64 *, const vb::Variant *const *, qint64 count, char *there)
+{
+    std::fill_n(there, count, char(1));
+    return true;
+}
+
+void RowRecordset::markDeleted(qint64 row)
+{
+    if (isDeleted(row))
+        return;
+    if (qint64(m_deleted.size()) <= row)
+        m_deleted.resize(size_t(row) + 1, false);
+    m_deleted[size_t(row)] = true;
+    ++m_deletedCount;
+}
+
+// A row kept or held from before a wait may have been removed meanwhile:
+// such rows are checked once after each wait, a block of them at a time in
+// the direction of the move, and marked deleted when gone. False when that
+// could not be read.
+bool RowRecordset::checkStillThere(qint64 row)
+{
+    if (!m_waited || !rowsCheckable() || isDeleted(row) ||
+        (row >= m_checkFirst && row < m_checkFirst + m_checkRows))
+        return true;
+    const bool kept = row < m_kept;
+    const qint64 low = kept ? 0 : m_aheadFirst;
+    const qint64 high = kept ? m_kept : m_aheadFirst + m_aheadRows;
+    const qint64 size = m_checkSize;
+    m_checkSize = std::min(2 * m_checkSize, kKeysPerRead);
+    const qint64 first = row >= m_pos ? row : std::max(low, row - size + 1);
+    const qint64 n = std::min(size, high - first);
+    std::vector<qint64> keys(size_t(n), 0);
+    std::vector<const vb::Variant *> rows(size_t(n), nullptr);
+    std::vector<char> there(size_t(n), 1);
+    for (qint64 i = 0; i < n; ++i) {
+        keys[size_t(i)] = keyOf(first + i);
+        rows[size_t(i)] = rowData(first + i);
+    }
+    if (!stillThere(keys.data(), rows.data(), n, there.data()))
+        return false;
+    for (qint64 i = 0; i < n; ++i)
+        if (!there[size_t(i)])
+            markDeleted(first + i);
+    m_checkFirst = first;
+    m_checkRows = n;
+    return true;
+}
+
 void RowRecordset::failWith(int number, const QString &text) const
 {
     errorList().set(number, text, kSource);
@@ -213,9 +275,10 @@ bool RowRecordset::advance(bool convert, bool byField)
 
 void RowRecordset::noteKey(qint64 row, qint64 key)
 {
-    // A streaming recordset never goes back to a row it has read; a kept
-    // row's key is kept with it.
-    if (!m_keyedRows || !keeping() || row < m_limit)
+    // A kept row's key is kept with it. A streaming recordset never goes
+    // back to a row it has read: the keys of its first rows only tell that
+    // the keys read at a wait (readAllKeys) come in the same order.
+    if (!m_keyedRows || row < m_limit || (!keeping() && row >= kKeysCompared))
         return;
     const size_t i = size_t(row - m_limit);
     if (i < m_rowKeys.size())
@@ -228,18 +291,23 @@ void RowRecordset::pauseSource()
 {
     if (!m_open)
         return;
-    // Rows read by key are read again after the wait, as they are then.
+    m_waited = true;
+    // Rows read by key are read again after the wait, as they are then;
+    // rows kept or held are checked again.
     m_blockRows = 0;
+    m_checkRows = 0;
     // The first block after a wait: about as many rows as were read by key
     // between the last two waits.
     m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 8 + 1, kFirstBlock, kKeysPerRead);
+    m_checkSize = m_blockSize;
     m_takenSinceWait = 0;
     if (m_sourceDone) {
         // Moving back to a row not kept reads it by its key, not by its place.
-        if (m_keyedRows && endKnown() && notedKeys() == m_total && !m_byKey) {
+        if (m_keyedRows && endKnown() && notedKeys() == m_total)
             m_byKey = true;
-            m_letGo = true;
-        }
+        // A row neither kept nor held is never read again by its place: the
+        // rows there may be others by now.
+        m_letGo = true;
         return;
     }
     readUnread();
@@ -248,7 +316,7 @@ void RowRecordset::pauseSource()
         return;
     }
     if (!m_keyedRows || !noteRestKeys())
-        readRestAhead();
+        readRestAhead(false);
     endSource();
     m_letGo = true;
 }
@@ -261,7 +329,8 @@ bool RowRecordset::noteRestKeys()
     m_rowKeys.resize(before);
     // The keys alone, where they come as those of the rows read so far;
     // read again from the first row, so only while those are few.
-    bool same = keeping() && m_cursor >= m_limit && m_cursor <= 2 * m_limit;
+    bool same = m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) &&
+                notedKeys() >= m_cursor;
     qint64 row = 0;
     const bool read = same && readAllKeys([&](qint64 key) {
         if (row >= m_cursor)
@@ -311,8 +380,9 @@ qint64 heldBytes(const vb::Variant *row, size_t width)
 }  // namespace
 
 // Reads the rows from m_cursor on into memory, until the source ends or
-// they would take more than m_heldLimit bytes.
-void RowRecordset::readRestAhead()
+// they would take more than m_heldLimit bytes; the row past the bound
+// becomes the current row when `keepPast`, else the source has passed it.
+RowRecordset::Fetch RowRecordset::readRestAhead(bool keepPast)
 {
     const size_t w = size_t(width());
     m_ahead.clear();
@@ -332,10 +402,17 @@ void RowRecordset::readRestAhead()
             bytes += heldBytes(row, w);
         if (f != Fetch::Row || bytes > m_heldLimit) {
             // A row past the bound is not held: a move onto it fails.
+            if (f == Fetch::Row && keepPast) {
+                std::move(row, row + w, m_current.begin());
+                m_currentRow = m_cursor;
+                m_currentKey = key;
+                ++m_cursor;
+                m_seen = std::max(m_seen, m_cursor);
+            }
             m_ahead.resize(size_t(m_aheadRows) * w);
             if (f == Fetch::End)
                 m_total = m_cursor;
-            break;
+            return f;
         }
         m_aheadKeys.push_back(key);
         ++m_aheadRows;
@@ -390,12 +467,7 @@ bool RowRecordset::loadByKey(qint64 row)
     const size_t i = size_t(row - m_blockFirst);
     if (!m_blockFound[i]) {
         // Removed meanwhile: a deleted row, which moves pass over.
-        if (!isDeleted(row)) {
-            if (qint64(m_deleted.size()) <= row)
-                m_deleted.resize(size_t(row) + 1, false);
-            m_deleted[size_t(row)] = true;
-            ++m_deletedCount;
-        }
+        markDeleted(row);
         return true;
     }
     std::move(m_block.begin() + std::ptrdiff_t(i * w), m_block.begin() + std::ptrdiff_t((i + 1) * w),
@@ -428,7 +500,9 @@ bool RowRecordset::load(qint64 row)
 {
     if (row < 0)
         return false;
-    if (row < m_kept || row == m_currentRow || held(row))
+    if (row < m_kept || held(row))
+        return checkStillThere(row);
+    if (row == m_currentRow)
         return true;
     if (endKnown() && row >= m_total)
         return row < knownRows();
@@ -644,6 +718,17 @@ bool RowRecordset::moveLast()
 {
     if (!enter())
         return false;
+    // Rows without keys to read them again by are held as they are passed
+    // (within the bound), so that moving back over them after a wait never
+    // reads the source again by their place.
+    if (keeping() && !m_keyedRows && !readKeptRows() && m_cursor >= m_limit && !held(m_cursor)) {
+        const Fetch f = readRestAhead(true);
+        if (f != Fetch::Row) {
+            if (!endKnown())
+                m_total = m_cursor;
+            endSource();
+        }
+    }
     // Every row is converted on the way, so the last one is at hand.
     while (advance(true)) {
     }
@@ -757,7 +842,7 @@ bool RowRecordset::readKeptRows()
 
 const FieldInfo &RowRecordset::field(int index) const
 {
-    if (index < 0 || index >= m_fields.size()) {
+    if (index < 0 || index >= fieldCount()) {
         static const FieldInfo none;
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return none;
@@ -797,7 +882,7 @@ int RowRecordset::fieldIndex(QStringView name) const
     NameHint &hint = m_nameHints[size_t(mixed >> (64 - NameHintBits))];
     if (hint.name == name.data() && hint.index >= 0 && sameFieldName(m_fields[hint.index].name, name))
         return hint.index;
-    const qsizetype n = m_fields.size();
+    const qsizetype n = fieldCount();
     for (qsizetype i = 0; i < n; ++i)
         if (sameFieldName(m_fields[i].name, name)) {
             hint = {name.data(), int(i)};
@@ -812,7 +897,7 @@ const vb::Variant &RowRecordset::value(int index) const
     // A closed recordset keeps no row: nothing of one read before is handed out.
     if (!checkOpen())
         return emptyValue();
-    if (index < 0 || index >= m_fields.size()) {
+    if (index < 0 || index >= fieldCount()) {
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return emptyValue();
     }
@@ -835,7 +920,7 @@ bool RowRecordset::setValue(int index, const vb::Variant &v)
 {
     if (!enter())
         return false;
-    if (index < 0 || index >= m_fields.size()) {
+    if (index < 0 || index >= fieldCount()) {
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return false;
     }
@@ -946,10 +1031,7 @@ bool RowRecordset::deleteRecord()
         return false;
     if (!writeDelete(keyOf(m_pos)))
         return false;
-    if (qint64(m_deleted.size()) <= m_pos)
-        m_deleted.resize(size_t(m_pos) + 1, false);
-    m_deleted[size_t(m_pos)] = true;
-    ++m_deletedCount;
+    markDeleted(m_pos);
     return true;
 }
 

@@ -17,9 +17,14 @@
 // (the row ids of a table that counts them up, see setRowsHaveKeys) notes the
 // keys of its rows and reads each one by its key afterwards, as it is then (a
 // row removed meanwhile is a deleted row); any other reads the rest of its
-// rows first, up to heldByteLimit() bytes. A move that cannot be answered
-// after that fails and says so, and a moveNext that fails there ends the walk
-// (eof() true, the error kept). Every move lands only on a row still there.
+// rows first, up to heldByteLimit() bytes. One whose source was done before
+// the wait never reads it again by position. MoveLast holds the rows it
+// passes (within the same bound) when they have no such keys, so a walk from
+// the first row after it goes on over the rows of the open. A move that
+// cannot be answered after a wait fails and says so, and a moveNext that
+// fails there ends the walk (eof() true, the error kept). A row kept or held
+// is checked after a wait before a move lands on it: one removed meanwhile
+// is a deleted row.
 
 #include <array>
 #include <deque>
@@ -65,7 +70,7 @@ public:
     bool setBookmark(Bookmark mark) override;
     Bookmark lastModified() const override { return m_lastModified; }
 
-    int fieldCount() const override { return int(m_fields.size()); }
+    int fieldCount() const override { return int(m_fields.size()) - m_hidden; }
     const FieldInfo &field(int index) const override;
     int fieldIndex(QStringView name) const override;
     const vb::Variant &value(int index) const override;
@@ -112,6 +117,19 @@ protected:
     static constexpr qint64 kKeysPerRead = 256;
     // For a column whose type shows only in its values.
     void setFieldType(int index, int type) { m_fields[index].type = type; }
+    // A value the source gives with each row after its fields, which is not
+    // shown (what tells the row written is the row read); before start().
+    // Its index is fieldCount() before the call.
+    void addHiddenValue();
+    // The current row's values, the hidden ones included (nullptr without one).
+    const vb::Variant *currentRow() const;
+    // Whether the program waited for a person (pauseSource) since the open.
+    bool waited() const { return m_waited; }
+    // After a wait: for each of `count` rows (their keys, and their values
+    // with the hidden ones) whether it is still there (there[i] 1 or 0).
+    // False (with an error) when that cannot be read.
+    virtual bool rowsCheckable() const { return false; }
+    virtual bool stillThere(const qint64 *keys, const vb::Variant *const *rows, qint64 count, char *there);
 
     enum class Fetch { Row, End, Failed };
     // Fills `row` (fieldCount() values) and `key` (the row's key for writing
@@ -188,7 +206,9 @@ private:
     // Before letting go of the source: the keys, or the values, of the rows
     // not read yet.
     bool noteRestKeys();
-    void readRestAhead();
+    Fetch readRestAhead(bool keepPast);
+    void markDeleted(qint64 row);
+    bool checkStillThere(qint64 row);
     bool held(qint64 row) const { return row >= m_aheadFirst && row < m_aheadFirst + m_aheadRows; }
     // Loads `row`, or the nearest row before it (`step` -1) or after it (+1)
     // that is still there; -1 when none is (the error list tells a failure).
@@ -198,6 +218,8 @@ private:
 
     int m_type;
     bool m_updatable;
+    int m_hidden = 0;
+    bool m_waited = false;
     bool m_open = true;
     QList<FieldInfo> m_fields;
     // Values are read by the same few names row after row: the field last
@@ -254,7 +276,14 @@ private:
     // few rows that are not asked for before the next wait.
     qint64 m_blockSize = kFirstBlock;
     qint64 m_takenSinceWait = 0;
+    // Rows kept or held that were checked since the last wait, and the
+    // rows of the next check.
+    qint64 m_checkFirst = 0;
+    qint64 m_checkRows = 0;
+    qint64 m_checkSize = kFirstBlock;
     static constexpr qint64 kFirstBlock = 16;
+    // Rows whose keys are compared with those read at a wait, at most.
+    static constexpr qint64 kKeysCompared = 2 * kKeptRows;
 
     // Rows read ahead before letting go: m_aheadFirst .. + m_aheadRows.
     qint64 m_heldLimit = kHeldBytes;

@@ -541,10 +541,12 @@ struct WriteTarget {
     // the query reads that table alone: a row is found again by its row id
     // after the program waited.
     bool lastingKeys = false;
-    // A row id that a VACUUM may renumber (no INTEGER PRIMARY KEY): the
-    // fields that tell the row written is the row read (its primary key, or
-    // all fields).
-    std::vector<int> identity;
+    // A row id that may come to name another row (no INTEGER PRIMARY KEY,
+    // which a VACUUM renumbers and a new row may take): an expression of the
+    // table's primary key, or of all its columns when it has none, as
+    // stored. Read with each row (shown or not), it tells the row written is
+    // the row read.
+    QString identity;
 };
 
 class SqliteRecordset : public RowRecordset {
@@ -555,6 +557,11 @@ public:
           m_kinds(std::move(kinds)), m_keyColumn(keyColumn), m_firstField(firstField), m_target(std::move(target))
     {
         m_conn->recordsets.push_back(this);
+        // The identity is read as the column before the fields.
+        if (!m_target.identity.isEmpty()) {
+            m_identityColumn = m_firstField - 1;
+            addHiddenValue();
+        }
         // A row is found again by its row id in its one table, where that
         // id is the row's for good.
         setRowsHaveKeys(m_keyColumn >= 0 && m_target.lastingKeys);
@@ -572,6 +579,10 @@ public:
         m_byKey = nullptr;
         sqlite3_finalize(m_byRange);
         m_byRange = nullptr;
+        sqlite3_finalize(m_check);
+        m_check = nullptr;
+        sqlite3_finalize(m_identityCheck);
+        m_identityCheck = nullptr;
         auto &list = m_conn->recordsets;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
@@ -584,6 +595,8 @@ protected:
             const int n = int(m_kinds.size());
             for (int i = 0; i < n; ++i)
                 convertColumn(m_stmt, i + m_firstField, m_kinds[size_t(i)], row[i]);
+            if (m_identityColumn >= 0)
+                row[n] = storedValue(m_stmt, m_identityColumn);
         }
         return f;
     }
@@ -607,7 +620,10 @@ protected:
 
     void readField(int index, vb::Variant &out) override
     {
-        convertColumn(m_stmt, index + m_firstField, m_kinds[size_t(index)], out);
+        if (size_t(index) == m_kinds.size())
+            out = storedValue(m_stmt, m_identityColumn);
+        else
+            convertColumn(m_stmt, index + m_firstField, m_kinds[size_t(index)], out);
     }
 
     Fetch skipRow() override
@@ -677,9 +693,7 @@ protected:
         const bool range = places.back().first - places.front().first < 4 * count;
         sqlite3_stmt *&stmt = range ? m_byRange : m_byKey;
         if (!stmt) {
-            QStringList cols;
-            for (const QString &c : m_target.columns)
-                cols.append(quoteSqliteName(c));
+            const QStringList cols = selectedColumns();
             const QString where = range ? QStringLiteral("BETWEEN ? AND ?")
                                         : QStringLiteral("IN (%1)").arg(
                                               QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1));
@@ -701,7 +715,7 @@ protected:
                     sqlite3_bind_null(stmt, int(i) + 1);
             }
         }
-        const size_t width = m_kinds.size();
+        const size_t width = m_kinds.size() + (m_identityColumn >= 0 ? 1 : 0);
         int rc;
         auto at = places.begin();
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -714,8 +728,7 @@ protected:
             if (at == places.end() || at->first != key)
                 continue;  // not a row of this recordset
             const size_t i = size_t(at->second);
-            for (size_t c = 0; c < width; ++c)
-                convertColumn(stmt, int(c) + 1, m_kinds[c], rows[i * width + c]);
+            convertRow(stmt, 1, rows + i * width);
             found[i] = 1;
         }
         if (rc != SQLITE_DONE)
@@ -769,7 +782,7 @@ protected:
             return false;
         const int keyIndex = bindChanged(stmt.get(), values, changed, 1);
         if (!keyIndex || sqlite3_bind_int64(stmt.get(), keyIndex, key) != SQLITE_OK ||
-            !bindIdentity(stmt.get(), keyIndex + 1, m_asRead) || !step(stmt.get()))
+            !bindIdentity(stmt.get(), keyIndex + 1, values.data()) || !step(stmt.get()))
             return false;
         if (sqlite3_changes(m_conn->handle) == 0) {
             failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
@@ -783,17 +796,12 @@ protected:
     {
         if (!writable())
             return false;
-        std::vector<vb::Variant> shown;
-        for (int i : m_target.identity) {
-            shown.resize(m_kinds.size());
-            shown[size_t(i)] = value(i);
-        }
         Statement stmt;
         if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteSqliteName(m_target.table)) +
                                  identityCondition(),
                              stmt))
             return false;
-        if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !bindIdentity(stmt.get(), 2, shown) ||
+        if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !bindIdentity(stmt.get(), 2, currentRow()) ||
             !step(stmt.get()))
             return false;
         if (sqlite3_changes(m_conn->handle) == 0) {
@@ -817,13 +825,11 @@ protected:
                 failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
             return false;
         }
-        // A row id that was renumbered meanwhile names another row: the
-        // row read is gone.
-        for (int i : m_target.identity) {
-            if (fresh[size_t(i)] != values[size_t(i)]) {
-                failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
-                return false;
-            }
+        // A row id that names another row by now: the row read is gone.
+        const size_t n = m_kinds.size();
+        if (m_identityColumn >= 0 && !sameStored(fresh[n], values[n])) {
+            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+            return false;
         }
         for (size_t i = 0; i < fresh.size(); ++i) {
             if (fresh[i] != values[i]) {
@@ -831,9 +837,57 @@ protected:
                 break;
             }
         }
-        if (!m_target.identity.empty())
-            m_asRead = fresh;
         return true;
+    }
+
+    bool rowsCheckable() const override { return m_keyColumn >= 0 && !m_target.table.isEmpty(); }
+
+    // Which of these rows are still there: by their row ids (and the
+    // identity read with them), in one read that ends with the check.
+    bool stillThere(const qint64 *keys, const vb::Variant *const *rows, qint64 count, char *there) override
+    {
+        std::fill_n(there, count, char(0));
+        if (!m_conn->isOpen()) {
+            m_conn->failClosed();
+            return false;
+        }
+        if (!m_check) {
+            Statement prepared;
+            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_%1 FROM %2 WHERE _rowid_ IN (%3)")
+                                     .arg(m_identityColumn >= 0 ? QStringLiteral(",") + m_target.identity : QString(),
+                                          quoteSqliteName(m_target.table),
+                                          QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1)),
+                                 prepared))
+                return false;
+            m_check = prepared.release();
+        }
+        for (qint64 i = 0; i < kKeysPerRead; ++i) {
+            if (i < count)
+                sqlite3_bind_int64(m_check, int(i) + 1, keys[i]);
+            else
+                sqlite3_bind_null(m_check, int(i) + 1);
+        }
+        QHash<qint64, QString> found;
+        int rc;
+        while ((rc = sqlite3_step(m_check)) == SQLITE_ROW)
+            found.insert(sqlite3_column_int64(m_check, 0),
+                         m_identityColumn >= 0 ? storedValue(m_check, 1).text() : QString());
+        sqlite3_reset(m_check);
+        if (rc != SQLITE_DONE) {
+            m_conn->failRead(rc);
+            return false;
+        }
+        const size_t n = m_kinds.size();
+        std::vector<qint64> moved;  // rows not under their row id
+        for (qint64 i = 0; i < count; ++i) {
+            const auto at = found.constFind(keys[i]);
+            there[i] = at != found.constEnd() && (m_identityColumn < 0 || (rows[i] && rows[i][n].isString() &&
+                                                                             rows[i][n].text() == *at));
+            if (!there[i] && m_identityColumn >= 0 && rows[i])
+                moved.push_back(i);
+        }
+        // A VACUUM gives rows new row ids: a row is there while its identity is.
+        return moved.empty() || findIdentities(moved, rows, there);
     }
 
 private:
@@ -889,23 +943,81 @@ private:
     // The row written must still be the row read (see WriteTarget::identity).
     QString identityCondition() const
     {
-        QString where;
-        for (int i : m_target.identity)
-            where += QStringLiteral(" AND %1 IS ?").arg(quoteSqliteName(m_target.columns[i]));
-        return where;
+        return m_identityColumn < 0 ? QString() : QStringLiteral(" AND (%1) IS ?").arg(m_target.identity);
     }
 
-    bool bindIdentity(sqlite3_stmt *stmt, int first, const std::vector<vb::Variant> &asRead)
+    // Binds the identity held with `row` (its hidden value).
+    bool bindIdentity(sqlite3_stmt *stmt, int index, const vb::Variant *row)
     {
-        int index = first;
-        for (int i : m_target.identity) {
-            const vb::Variant &v = size_t(i) < asRead.size() ? asRead[size_t(i)] : vb::Variant::null();
-            if (!bindVariant(stmt, index++, v)) {
-                m_conn->fail(sqlite3_errcode(m_conn->handle));
-                return false;
-            }
+        if (m_identityColumn < 0)
+            return true;
+        if (!row || !bindVariant(stmt, index, row[m_kinds.size()])) {
+            m_conn->fail(sqlite3_errcode(m_conn->handle));
+            return false;
         }
         return true;
+    }
+
+    // Marks there those of the rows `which` whose identity the table still
+    // holds (one read of the table).
+    bool findIdentities(const std::vector<qint64> &which, const vb::Variant *const *rows, char *there)
+    {
+        if (!m_identityCheck) {
+            Statement prepared;
+            if (!m_conn->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE (%1) IN (%3)")
+                                     .arg(m_target.identity, quoteSqliteName(m_target.table),
+                                          QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1)),
+                                 prepared))
+                return false;
+            m_identityCheck = prepared.release();
+        }
+        const size_t n = m_kinds.size();
+        for (qint64 i = 0; i < kKeysPerRead; ++i) {
+            if (size_t(i) < which.size())
+                bindVariant(m_identityCheck, int(i) + 1, rows[which[size_t(i)]][n]);
+            else
+                sqlite3_bind_null(m_identityCheck, int(i) + 1);
+        }
+        QSet<QString> found;
+        int rc;
+        while ((rc = sqlite3_step(m_identityCheck)) == SQLITE_ROW)
+            found.insert(storedValue(m_identityCheck, 0).text());
+        sqlite3_reset(m_identityCheck);
+        if (rc != SQLITE_DONE) {
+            m_conn->failRead(rc);
+            return false;
+        }
+        for (qint64 i : which)
+            there[i] = found.contains(rows[i][n].text());
+        return true;
+    }
+
+    // Identities are texts made by the same expression: equal only when
+    // the values stored are.
+    static bool sameStored(const vb::Variant &a, const vb::Variant &b)
+    {
+        return a.isString() && b.isString() && a.text() == b.text();
+    }
+
+    // The base columns of the fields, then the identity when there is one.
+    QStringList selectedColumns() const
+    {
+        QStringList cols;
+        for (const QString &c : m_target.columns)
+            cols.append(quoteSqliteName(c));
+        if (m_identityColumn >= 0)
+            cols.append(m_target.identity);
+        return cols;
+    }
+
+    // The fields of a row read by selectedColumns() from column `first` on.
+    void convertRow(sqlite3_stmt *stmt, int first, vb::Variant *row) const
+    {
+        const size_t n = m_kinds.size();
+        for (size_t c = 0; c < n; ++c)
+            convertColumn(stmt, int(c) + first, m_kinds[c], row[c]);
+        if (m_identityColumn >= 0)
+            row[n] = storedValue(stmt, int(n) + first);
     }
 
     bool step(sqlite3_stmt *stmt)
@@ -921,9 +1033,7 @@ private:
     // Reads the row with this key as stored; `gone` when there is none.
     bool readRow(qint64 key, std::vector<vb::Variant> &values, bool *gone)
     {
-        QStringList cols;
-        for (const QString &c : m_target.columns)
-            cols.append(quoteSqliteName(c));
+        const QStringList cols = selectedColumns();
         Statement stmt;
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_=?")
                                 .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table));
@@ -938,9 +1048,8 @@ private:
             m_conn->failRead(rc);
             return false;
         }
-        values.resize(m_kinds.size());
-        for (size_t i = 0; i < m_kinds.size(); ++i)
-            convertColumn(stmt.get(), int(i), m_kinds[i], values[i]);
+        values.resize(m_kinds.size() + (m_identityColumn >= 0 ? 1 : 0));
+        convertRow(stmt.get(), 0, values.data());
         return true;
     }
 
@@ -953,8 +1062,10 @@ private:
     bool m_typesSeen = false;
     sqlite3_stmt *m_byKey = nullptr;
     sqlite3_stmt *m_byRange = nullptr;
-    // The row as Edit read it, for the identity of the row written.
-    std::vector<vb::Variant> m_asRead;
+    sqlite3_stmt *m_check = nullptr;
+    sqlite3_stmt *m_identityCheck = nullptr;
+    // The statement's column of the identity, -1 when there is none.
+    int m_identityColumn = -1;
     std::vector<std::pair<qint64, qint64>> m_places;
 };
 
@@ -1553,6 +1664,28 @@ bool rowidIsKey(sqlite3 *h, const QString &table)
     return keys == 1 && integer;
 }
 
+// The identity of a row of `table` (see WriteTarget::identity): the values
+// of its primary key's columns, or of all its columns when it has none, each
+// quoted as stored (the storage class and every byte or digit), so that an
+// unchanged row always gives the same text and no other row does.
+QString identityOf(sqlite3 *h, const QString &table)
+{
+    Statement stmt;
+    if (sqlite3_prepare_v2(h, "SELECT name, pk FROM pragma_table_info(?) ORDER BY pk, cid", -1, stmt.out(),
+                           nullptr) != SQLITE_OK)
+        return QString();
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QStringList all;
+    QStringList key;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        const QString column = QStringLiteral("quote(%1)").arg(quoteSqliteName(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)))));
+        (sqlite3_column_int(stmt.get(), 1) > 0 ? key : all).append(column);
+    }
+    return (key.isEmpty() ? all : key).join(QStringLiteral("||','||"));
+}
+
 std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, int type, int options)
 {
     errorList().clear();
@@ -1631,27 +1764,46 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
     int firstField = 0;
     WriteTarget target;
     if (oneTable && !readsDerivedRows(sql)) {
+        // What the row id is to the table: the row's for good only when
+        // counted up (AUTOINCREMENT); the row's key when it is the INTEGER
+        // PRIMARY KEY; else it may come to name another row (a VACUUM, a new
+        // row taking a freed id), and the row's identity is read with it;
+        // none in a table WITHOUT ROWID.
+        const QByteArray tableUtf8 = baseTable.toUtf8();
+        const char *decl = nullptr;
+        const char *coll = nullptr;
+        int notNull = 0;
+        int rowidPk = 0;
+        int rowidCounted = 0;
+        const bool hasRowid = sqlite3_table_column_metadata(h, "main", tableUtf8.constData(), "_rowid_", &decl, &coll,
+                                                           &notNull, &rowidPk, &rowidCounted) == SQLITE_OK;
+        const QString identity =
+            hasRowid && !rowidCounted && !rowidIsKey(h, baseTable) ? identityOf(h, baseTable) : QString();
         static const QRegularExpression selectStart(QStringLiteral("^\\s*SELECT\\s"),
                                                     QRegularExpression::CaseInsensitiveOption);
         const auto m = selectStart.match(sql);
         if (m.hasMatch()) {
-            // The row id as an extra first column.
+            // The row id as an extra first column, then its identity.
             const QString keyed = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"rowkey$\", ") +
+                                  (identity.isEmpty() ? QString() : identity + QStringLiteral(" AS \"rowid$\", ")) +
                                   sql.mid(m.capturedEnd());
+            const int extra = identity.isEmpty() ? 1 : 2;
             Statement withKey;
             const char *tail = nullptr;
             const QByteArray keyedUtf8 = keyed.toUtf8();
             if (sqlite3_prepare_v2(h, keyedUtf8.constData(), int(keyedUtf8.size()), withKey.out(), &tail) ==
                     SQLITE_OK &&
-                withKey && sqlite3_column_count(withKey.get()) == n + 1 &&
+                withKey && sqlite3_column_count(withKey.get()) == n + extra &&
                 utf8(sqlite3_column_table_name(withKey.get(), 0)) == baseTable) {
                 sqlite3_finalize(stmt.release());
                 *stmt.out() = withKey.release();
                 keyColumn = 0;
-                firstField = 1;
+                firstField = extra;
+                target.identity = identity;
             }
         }
-        if (keyColumn < 0) {
+        // A row whose identity cannot be read with it is not written back.
+        if (keyColumn < 0 && identity.isEmpty()) {
             // The row id may be among the fields.
             for (int i = 0; i < n && keyColumn < 0; ++i) {
                 const char *decl = nullptr;
@@ -1666,17 +1818,6 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
                     keyColumn = i;
             }
         }
-        // What the row id is to the table: the row's for good only when
-        // counted up (AUTOINCREMENT); renumbered by a VACUUM when it is no
-        // INTEGER PRIMARY KEY; none in a table WITHOUT ROWID.
-        const QByteArray tableUtf8 = baseTable.toUtf8();
-        const char *decl = nullptr;
-        const char *coll = nullptr;
-        int notNull = 0;
-        int rowidPk = 0;
-        int rowidCounted = 0;
-        const bool hasRowid = sqlite3_table_column_metadata(h, "main", tableUtf8.constData(), "_rowid_", &decl, &coll,
-                                                           &notNull, &rowidPk, &rowidCounted) == SQLITE_OK;
         if (!hasRowid)
             keyColumn = -1;
         updatable = wantUpdatable && keyColumn >= 0;
@@ -1687,20 +1828,6 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             QString from;
             target.lastingKeys = rowidCounted && baseTableOf(sql, &from) &&
                                  from.compare(baseTable, Qt::CaseInsensitive) == 0;
-            if (!rowidCounted && !rowidIsKey(h, baseTable)) {
-                for (int i = 0; i < n; ++i) {
-                    int pk = 0;
-                    int counted = 0;
-                    if (sqlite3_table_column_metadata(h, "main", tableUtf8.constData(),
-                                                      fields[i].sourceField.toUtf8().constData(), &decl, &coll,
-                                                      &notNull, &pk, &counted) == SQLITE_OK &&
-                        pk)
-                        target.identity.push_back(i);
-                }
-                if (target.identity.empty())
-                    for (int i = 0; i < n; ++i)
-                        target.identity.push_back(i);
-            }
         }
     }
 

@@ -648,3 +648,306 @@ TEST_F(IdleStatements, TwoWorkstationsOnAShareWithFormsOpenSaveInTurn)
 }
 
 }  // namespace
+
+namespace {
+
+// A file made by another tool (`sqlite3`) with `schema`, opened by the engine.
+struct ForeignFile {
+    QTemporaryDir folder;
+    QString file;
+    std::unique_ptr<db::Database> d;
+};
+void makeForeignFile(ForeignFile &f, db::Workspace *ws, const char *schema)
+{
+    ASSERT_TRUE(f.folder.isValid());
+    f.file = f.folder.filePath(QStringLiteral("Fremd.mdb"));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(f.file).constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    f.d = ws->openDatabase(f.file, 0, false, QString());
+    ASSERT_TRUE(f.d);
+}
+
+const RecordsetKind kKeepingKinds[] = {
+    {"dynaset", db::dbOpenDynaset},
+    {"snapshot", db::dbOpenSnapshot},
+};
+
+qint64 rawCount(sqlite3 *raw, const QByteArray &sql)
+{
+    const Rows rows = rawRows(raw, sql);
+    return rows.empty() ? -1 : rows.front().first;
+}
+
+}  // namespace
+
+// An Edit or a Delete after a wait, where another connection removed the
+// row shown meanwhile and a new row took its row id, while the table's key
+// is not among the fields shown (or the table has none): it is refused as a
+// deleted record and the new row is left as it is.
+TEST_F(IdleStatements, AWriteAfterAWaitGoesOnlyIntoTheRowShown)
+{
+    struct Case {
+        const char *name;
+        const char *schema;
+        const char *sql;     // its last row has the table's highest row id
+        const char *change;  // the new row takes that row id
+        const char *newRow;  // finds the new row
+    };
+    const Case cases[] = {
+        {"a composite key not shown",
+         "CREATE TABLE C (A TEXT, B INTEGER, V TEXT, PRIMARY KEY (A, B));"
+         "INSERT INTO C VALUES ('x', 1, 'v1'), ('x', 2, 'v2'), ('x', 3, 'v3');",
+         "SELECT A, V FROM C ORDER BY B",
+         "DELETE FROM C WHERE B = 3; INSERT INTO C VALUES ('x', 5000, 'v3')", "SELECT B, V FROM C WHERE B = 5000"},
+        {"a text key not shown",
+         "CREATE TABLE S (K TEXT PRIMARY KEY, V TEXT, N INTEGER);"
+         "INSERT INTO S VALUES ('k1', 'v1', 1), ('k2', 'v2', 2), ('k3', 'v3', 3);",
+         "SELECT N, V FROM S ORDER BY K",
+         "DELETE FROM S WHERE K = 'k3'; INSERT INTO S VALUES ('k9', 'v3', 3)", "SELECT N, V FROM S WHERE K = 'k9'"},
+        {"no key",
+         "CREATE TABLE U (K INTEGER, V TEXT);"
+         "INSERT INTO U VALUES (1, 'v1'), (2, 'v2'), (3, 'v3');",
+         "SELECT V AS W, V FROM U ORDER BY K",
+         "DELETE FROM U WHERE K = 3; INSERT INTO U VALUES (7777, 'v3')", "SELECT K, V FROM U WHERE K = 7777"},
+    };
+    for (const Case &c : cases) {
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (deleting ? ", Delete" : ", Edit"));
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), c.schema)) << lastError();
+            const QString &file = foreign.file;
+            auto &d = foreign.d;
+            auto rs = d->openRecordset(QString::fromLatin1(c.sql), db::dbOpenDynaset);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            ASSERT_EQ(rs->value(1).toString(), QStringLiteral("v3"));
+
+            waitAsTheProgramDoes();
+            Rows before;
+            {
+                Other other(file);
+                ASSERT_TRUE(other.runs(QString::fromLatin1(c.change))) << sqlite3_errmsg(other.raw);
+                before = rawRows(other.raw, c.newRow);
+            }
+            ASSERT_EQ(before.size(), size_t(1));
+
+            if (deleting) {
+                EXPECT_FALSE(rs->deleteRecord());
+            } else {
+                const bool written = rs->edit() && rs->setValue(1, vb::Variant(QStringLiteral("edited"))) && rs->update();
+                EXPECT_FALSE(written);
+            }
+            EXPECT_EQ(engine->errors().number(), db::err::RecordDeleted) << lastError();
+            Other other(file);
+            EXPECT_EQ(rawRows(other.raw, c.newRow), before);
+        }
+    }
+}
+
+// On a table whose row id is not its key, a row that nobody else changed is
+// updated and deleted, whatever the stored form of the values that tell it
+// is the row read (its key's, or all its columns when it has none).
+TEST_F(IdleStatements, AnUnchangedRowIsWrittenWhateverItsValuesAreStoredAs)
+{
+    struct Case {
+        const char *name;
+        const char *type;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"a text date", "DATETIME", "'2024-03-05 10:30:00'"},
+        {"a BIT of 1", "BIT", "1"},
+        {"a BLOB", "BLOB", "X'00FF10E4'"},
+        {"a currency of 1.234567", "CURRENCY", "1.234567"},
+        {"a text with trailing blanks", "VARCHAR(20)", "'abc   '"},
+    };
+    struct Shape {
+        const char *name;
+        const char *table;  // %1 the column type
+    };
+    const Shape shapes[] = {
+        {"no key", "CREATE TABLE Y (V %1, N INTEGER)"},
+        {"the value as key", "CREATE TABLE Y (V %1 PRIMARY KEY, N INTEGER)"},
+    };
+    for (const Shape &shape : shapes) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + c.name);
+            const QByteArray oneRow = QStringLiteral("%1; INSERT INTO Y VALUES (%2, 1);")
+                                          .arg(QString::fromLatin1(shape.table).arg(QString::fromLatin1(c.type)),
+                                               QString::fromLatin1(c.stored))
+                                          .toUtf8();
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), oneRow.constData())) << lastError();
+            const QString &file = foreign.file;
+            auto &d = foreign.d;
+            auto rs = d->openRecordset(QStringLiteral("SELECT V, N FROM Y"), db::dbOpenDynaset);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->updatable());
+            ASSERT_TRUE(rs->edit()) << lastError();
+            ASSERT_TRUE(rs->setValue(1, vb::Variant(qint64(2))));
+            EXPECT_TRUE(rs->update()) << lastError();
+            {
+                Other other(file);
+                EXPECT_EQ(rawCount(other.raw, "SELECT N, '' FROM Y"), 2);
+            }
+            EXPECT_TRUE(rs->deleteRecord()) << lastError();
+            Other other(file);
+            EXPECT_EQ(rawCount(other.raw, "SELECT count(*), '' FROM Y"), 0);
+        }
+    }
+}
+
+// MoveLast, MoveFirst (as the print jobs do), then a walk with a wait at row
+// 500 while another connection adds two rows among them and removes one: the
+// walk gives only rows of the open, each once and in order, or ends with its
+// error; so does a walk back from the last row after another wait.
+TEST_F(IdleStatements, AWalkAfterMoveLastAndAWaitGoesOnlyOverTheRowsOfItsOpen)
+{
+    constexpr int kAt = 500;
+    struct Case {
+        const char *name;
+        const char *schema;
+        const char *sql;
+        const char *change;
+        const char *changeAgain;
+    };
+    const Case cases[] = {
+        {"a comma join",
+         "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, V TEXT);"
+         "CREATE TABLE B (ID INTEGER PRIMARY KEY AUTOINCREMENT, X INTEGER);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+         "INSERT INTO A (K, V) SELECT i, 'v' || i FROM n; INSERT INTO B (X) VALUES (1), (2);",
+         "SELECT A.K, A.V || '/' || B.X FROM A, B WHERE B.X > 0 ORDER BY A.K, B.X",
+         "INSERT INTO A (K, V) VALUES (0, 'new'), (1500, 'new'); DELETE FROM A WHERE K = 2200",
+         "DELETE FROM A WHERE K = 2400"},
+        {"a text-keyed table",
+         "CREATE TABLE S (K TEXT PRIMARY KEY, V TEXT, N INTEGER);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2600) "
+         "INSERT INTO S SELECT printf('%05d', i * 2), 'v' || i, i FROM n;",
+         "SELECT N, V FROM S ORDER BY K",
+         "INSERT INTO S VALUES ('00001', 'new', 0), ('03001', 'new', 0); DELETE FROM S WHERE N = 2200",
+         "DELETE FROM S WHERE N = 2400"},
+    };
+    // Rows walked are those of the open in order, each once; without an
+    // error, all of them but those removed meanwhile.
+    auto checkWalk = [this](const Rows &walked, const Rows &open, const Rows &now, db::Recordset &rs) {
+        size_t at = 0;
+        for (const auto &row : walked) {
+            while (at < open.size() && open[at] != row)
+                ++at;
+            ASSERT_LT(at, open.size()) << "a row not of the open, twice or out of order: " << row.first << " "
+                                       << row.second.toStdString();
+            ++at;
+        }
+        if (rs.walkFailed()) {
+            EXPECT_NE(engine->errors().number(), 0);
+            return;
+        }
+        for (const auto &row : open)
+            if (std::find(now.begin(), now.end(), row) != now.end())
+                EXPECT_TRUE(std::find(walked.begin(), walked.end(), row) != walked.end())
+                    << "row " << row.first << " missing";
+    };
+    for (const Case &c : cases) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
+            const int type = kind.type;
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), c.schema)) << lastError();
+            const QString &file = foreign.file;
+            auto &d = foreign.d;
+            Rows open;
+            {
+                Other other(file);
+                open = rawRows(other.raw, c.sql);
+            }
+            ASSERT_GT(open.size(), size_t(db::RowRecordset::kKeptRows) + 500);
+            auto rs = d->openRecordset(QString::fromLatin1(c.sql), type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            Rows walked{shownRow(*rs)};
+            while (walked.size() <= size_t(kAt) && rs->moveNext() && !rs->eof())
+                walked.push_back(shownRow(*rs));
+
+            waitAsTheProgramDoes();
+            Rows now;
+            {
+                Other other(file);
+                ASSERT_TRUE(other.runs(QString::fromLatin1(c.change))) << sqlite3_errmsg(other.raw);
+                now = rawRows(other.raw, c.sql);
+            }
+            while (walked.size() <= open.size() && rs->moveNext() && !rs->eof())
+                walked.push_back(shownRow(*rs));
+            checkWalk(walked, open, now, *rs);
+
+            waitAsTheProgramDoes();
+            {
+                Other other(file);
+                ASSERT_TRUE(other.runs(QString::fromLatin1(c.changeAgain))) << sqlite3_errmsg(other.raw);
+                now = rawRows(other.raw, c.sql);
+            }
+            Rows back;
+            if (rs->moveLast()) {
+                back.push_back(shownRow(*rs));
+                while (back.size() <= open.size() && rs->movePrevious() && !rs->bof())
+                    back.push_back(shownRow(*rs));
+            }
+            std::reverse(back.begin(), back.end());
+            if (back.empty() || back.size() + 10 < now.size())
+                EXPECT_NE(engine->errors().number(), 0) << "moving back stopped without a word";
+            checkWalk(back, open, Rows(), *rs);
+        }
+    }
+}
+
+// After a wait, MoveFirst and MoveLast onto a row another connection removed
+// meanwhile (a row kept, read ahead or read by key) land on the nearest row
+// still there.
+TEST_F(IdleStatements, MoveFirstAndMoveLastAfterAWaitPassOverRowsRemovedMeanwhile)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 300;
+    struct Case {
+        const char *name;
+        const char *schema;
+        const char *sql;
+        const char *remove;  // %1 the first N, %2 the last N removed
+    };
+    const QByteArray rows = QByteArray::number(kRows);
+    const std::string counted = "CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER, V TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                rows.toStdString() + " - 1) INSERT INTO T (N, V) SELECT i, 'v' || i FROM n;";
+    const std::string texts = "CREATE TABLE T (K TEXT PRIMARY KEY, N INTEGER, V TEXT);"
+                              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              rows.toStdString() + " - 1) INSERT INTO T SELECT printf('%05d', i), i, 'v' || i FROM n;";
+    const Case cases[] = {
+        {"rows counted up", counted.c_str(), "SELECT N, V FROM T ORDER BY N", "DELETE FROM T WHERE N IN (0, %1)"},
+        {"a text key", texts.c_str(), "SELECT N, V FROM T ORDER BY K", "DELETE FROM T WHERE N IN (0, %1)"},
+    };
+    for (const Case &c : cases) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), c.schema)) << lastError();
+            auto rs = foreign.d->openRecordset(QString::fromLatin1(c.sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->move(kRows - 200)) << lastError();
+            waitAsTheProgramDoes();
+            {
+                Other other(foreign.file);
+                ASSERT_TRUE(other.runs(QString::fromLatin1(c.remove).arg(kRows - 1))) << sqlite3_errmsg(other.raw);
+            }
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            EXPECT_EQ(rs->value(0).toLong(), kRows - 2);
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            EXPECT_EQ(rs->value(0).toLong(), 1);
+            if (kind.type == db::dbOpenDynaset) {
+                EXPECT_TRUE(rs->edit()) << lastError();
+                EXPECT_TRUE(rs->setValue(1, vb::Variant(QStringLiteral("edited"))));
+                EXPECT_TRUE(rs->update()) << lastError();
+            }
+        }
+    }
+}

@@ -491,7 +491,9 @@ TEST_F(LongRecordsetTest, KeptRowsStayWhileRowsReadAgainShowTheirNewValues)
 {
     auto rs = d->openRecordset(QStringLiteral("SELECT AD_CODE, AD_ANZ FROM ADR ORDER BY AD_CODE"), db::dbOpenSnapshot);
     ASSERT_TRUE(rs);
-    ASSERT_TRUE(rs->moveLast());
+    // Read once to the end (MoveLast would hold the rows it passes).
+    while (!rs->eof())
+        ASSERT_TRUE(rs->moveNext());
     exec(*d, QStringLiteral("UPDATE ADR SET AD_ANZ = -AD_ANZ"));
     ASSERT_TRUE(rs->setAbsolutePosition(10));
     EXPECT_GT(anz(*rs), 0);
