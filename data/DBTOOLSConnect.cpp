@@ -282,7 +282,8 @@ void ShowOpenDBError()
         LanguageBas::ShowMsg(2389, ui::Critical);
         return;
     }
-    const QString description = detail::maskPasswords(errors.description());
+    const QString description =
+        detail::maskPasswords(errors.isEmpty() ? QString() : EngineErrorText(errors.items().last()));
     // The driver's words tell a refused password from a server out of reach.
     const QString driver = GetDriverMessage();
     ShowDBErrors(QString(), true);
@@ -344,7 +345,8 @@ bool ReopenConnection()
     if (openDirectConnection())
         return true;
     const db::ErrorList &errors = db::engine().errors();
-    const QString description = detail::maskPasswords(errors.description());
+    const QString description =
+        detail::maskPasswords(errors.isEmpty() ? QString() : EngineErrorText(errors.items().last()));
     const int number = errors.number();
     ShowDBErrors(QString(), true);
     LanguageBas::ShowMsgVar(2383, description, QString::number(number));

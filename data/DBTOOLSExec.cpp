@@ -170,7 +170,8 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
         const db::ErrorList &errors = db::engine().errors();
         if (isServerType(server) && errors.count() < 2) {
             if (!silent.silences()) {
-                s.lastDBErrorText = detail::maskPasswords(errors.description() + QStringLiteral(", ") +
+                s.lastDBErrorText = detail::maskPasswords(EngineErrorText(errors.items().last()) +
+                                                          QStringLiteral(", ") +
                                                           QString::number(errors.number()) + QLatin1Char('\r') +
                                                           nowText() + QStringLiteral(": ") + sql + QLatin1Char('\r'));
                 ui::MessageService::instance().show(s.lastDBErrorText, detail::boxTitle(),
@@ -293,7 +294,7 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     s.lastDBError = 0;
     const QList<db::DbError> &errors = db::engine().errors().items();
     for (const db::DbError &e : errors)
-        text += e.description + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
+        text += EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
     if (!errors.isEmpty())
         s.lastDBError = errors.first().number;
     text += QLatin1Char('\r');
@@ -319,6 +320,15 @@ void ShowDBErrorNr(qint32 number, qint16 mode)
         LanguageBas::ShowMsg(590, 0);
     else
         LanguageBas::ShowMsg(number + 10000, 0);
+}
+
+QString EngineErrorText(const db::DbError &error)
+{
+    if (error.number == 0)
+        return error.description;
+    const QString text = LanguageBas::GetMsgText(error.number + 10000);
+    // Only a message that was found carries a symbol (each of these has one).
+    return LanguageBas::LastMessageSymbol() != 0 ? text : error.description;
 }
 
 qint32 GetLastDBError() { return state().lastDBError; }

@@ -74,6 +74,9 @@ void ShowDBErrors(const QString &statement = QString(), SilentFlag silent = fals
 // Mode 1 shows nothing; mode 2 message 510 for 3022, 590 for 3046, else
 // number + 10000; any other mode message 4.
 void ShowDBErrorNr(qint32 number, qint16 mode);
+// What a box says of an engine error: the language's text of its number
+// (number + 10000, as ShowDBErrorNr), else the engine's own words.
+QString EngineErrorText(const db::DbError &error);
 qint32 GetLastDBError();
 qint32 GetLastDBErrorNr();
 QString GetLastErrorText();

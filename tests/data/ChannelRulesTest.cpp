@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/data/DataFixture.h"
+#include "util/LanguageBas.h"
 
 namespace {
 
@@ -376,7 +377,9 @@ TEST_F(ChannelRulesTest, TheDbErrorListAndItsSilentRules)
         fake->failNext("execute", {DbError{3078, "Tabelle fehlt", "DAO"}});
         EXPECT_FALSE(DBTOOLS::ExecSQL("DELETE FROM X", 0, false, c.silent));
         EXPECT_EQ(boxes().size(), c.shown ? 1 : 0) << c.silent.value() << c.noShowMessage << c.forcedMode;
-        EXPECT_EQ(DBTOOLS::GetLastErrorText(), "15.01.2026 10:30:00: Tabelle fehlt, 3078\r\rDELETE FROM X\r");
+        // The box says what the language's text of the number says.
+        EXPECT_EQ(DBTOOLS::GetLastErrorText(), QStringLiteral("15.01.2026 10:30:00: ") + LanguageBas::GetMsgText(13078) +
+                                                   QStringLiteral(", 3078\r\rDELETE FROM X\r"));
         EXPECT_EQ(DBTOOLS::GetLastDBError(), 3078);
     }
     DBTOOLS::SetDBErrorMode(0);
@@ -398,6 +401,29 @@ TEST_F(ChannelRulesTest, IgnoredErrorsAreNeitherShownNorKept)
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(DBTOOLS::GetLastDBError(), 0);
     EXPECT_EQ(DBTOOLS::GetLastErrorText(), "");
+}
+
+// The engine's words are its own; a box tells an engine error by the
+// language's text of its number where there is one (the lock and walk
+// errors among them), else by the engine's words.
+TEST_F(ChannelRulesTest, AnEngineErrorIsToldByTheLanguagesTextOfItsNumber)
+{
+    open(ServerType::Jet);
+    const struct {
+        int number;
+        bool hasText;
+    } cases[] = {{3045, true}, {3046, true}, {3187, true}, {3219, true}, {3146, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        testsupport::resetServices();
+        fake->failNext("execute", {DbError{c.number, "engine words", "DAO"}});
+        EXPECT_FALSE(DBTOOLS::ExecSQL("DELETE FROM X", 0));
+        ASSERT_EQ(boxes().size(), 1);
+        const QString text = boxes().first().text;
+        EXPECT_EQ(text.contains(QStringLiteral("MSG%1").arg(c.number + 10000)), c.hasText) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("engine words")), !c.hasText) << text.toStdString();
+        EXPECT_EQ(DBTOOLS::GetLastDBError(), c.number);
+    }
 }
 
 TEST_F(ChannelRulesTest, ErrorNumbersToMessages)

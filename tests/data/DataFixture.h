@@ -173,6 +173,7 @@ private:
         // Symbols as the program's text source gives them.
         testsupport::writeLanguageDb(path("prog/language.mdb"), {},
                                      {{4, 3}, {510, 3}, {590, 3}, {2383, 1}, {2384, 1}, {2388, 1}, {2389, 1}, {6880, 2},
-                                      {6890, 1}, {6900, 4}, {13078, 3}});
+                                      {6890, 1}, {6900, 4}, {13045, 3}, {13046, 3}, {13078, 3}, {13187, 3},
+                                      {13219, 3}});
     }
 };

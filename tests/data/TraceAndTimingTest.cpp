@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "tests/data/DataFixture.h"
+#include "util/LanguageBas.h"
 
 namespace {
 
@@ -60,13 +61,15 @@ TEST_F(TraceAndTimingTest, TheTraceGoesToTheLogFolderWithoutPasswords)
     EXPECT_FALSE(DBTOOLS::OpenRS(rs, "SELECT * FROM X", db::dbOpenSnapshot, 0, true));
     DBTOOLS::LogSQL(vb::Variant(0));
     EXPECT_EQ(DBTOOLS::SQLLogFile(), path("state/meravo/KLSQL.LOG"));
-    EXPECT_EQ(trace(), "\n\nSTART: 15.01.2026 10:30:00\n"
-                       "UPDATE T SET C = 'ODBC;DSN=x;PWD=*****;UID=u'\n"
-                       "Dauer = 7 ms\n\nSTATUS: Successful\n"
-                       "\n\nSTART: 15.01.2026 10:30:00\n"
-                       "SELECT * FROM X\n"
-                       "Dauer = 0\n\nSTATUS: Error 3078, 15.01.2026 10:30:00: Tabelle fehlt, 3078\r\rSELECT * FROM X\r\n"
-                       "\nSTATUS: Successful\n");
+    EXPECT_EQ(trace(), QStringLiteral("\n\nSTART: 15.01.2026 10:30:00\n"
+                                      "UPDATE T SET C = 'ODBC;DSN=x;PWD=*****;UID=u'\n"
+                                      "Dauer = 7 ms\n\nSTATUS: Successful\n"
+                                      "\n\nSTART: 15.01.2026 10:30:00\n"
+                                      "SELECT * FROM X\n"
+                                      "Dauer = 0\n\nSTATUS: Error 3078, 15.01.2026 10:30:00: ") +
+                           LanguageBas::GetMsgText(13078) +
+                           QStringLiteral(", 3078\r\rSELECT * FROM X\r\n"
+                                          "\nSTATUS: Successful\n"));
     EXPECT_FALSE(trace().contains("geheim"));
 }
 
