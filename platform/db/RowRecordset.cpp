@@ -842,7 +842,7 @@ bool RowRecordset::readKeptRows()
 
 const FieldInfo &RowRecordset::field(int index) const
 {
-    if (index < 0 || index >= fieldCount()) {
+    if (index < 0 || index >= shownFields()) {
         static const FieldInfo none;
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return none;
@@ -882,7 +882,7 @@ int RowRecordset::fieldIndex(QStringView name) const
     NameHint &hint = m_nameHints[size_t(mixed >> (64 - NameHintBits))];
     if (hint.name == name.data() && hint.index >= 0 && sameFieldName(m_fields[hint.index].name, name))
         return hint.index;
-    const qsizetype n = fieldCount();
+    const qsizetype n = shownFields();
     for (qsizetype i = 0; i < n; ++i)
         if (sameFieldName(m_fields[i].name, name)) {
             hint = {name.data(), int(i)};
@@ -897,7 +897,7 @@ const vb::Variant &RowRecordset::value(int index) const
     // A closed recordset keeps no row: nothing of one read before is handed out.
     if (!checkOpen())
         return emptyValue();
-    if (index < 0 || index >= fieldCount()) {
+    if (index < 0 || index >= shownFields()) {
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return emptyValue();
     }
@@ -920,7 +920,7 @@ bool RowRecordset::setValue(int index, const vb::Variant &v)
 {
     if (!enter())
         return false;
-    if (index < 0 || index >= fieldCount()) {
+    if (index < 0 || index >= shownFields()) {
         failWith(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
         return false;
     }

@@ -70,7 +70,7 @@ public:
     bool setBookmark(Bookmark mark) override;
     Bookmark lastModified() const override { return m_lastModified; }
 
-    int fieldCount() const override { return int(m_fields.size()) - m_hidden; }
+    int fieldCount() const override { return shownFields(); }
     const FieldInfo &field(int index) const override;
     int fieldIndex(QStringView name) const override;
     const vb::Variant &value(int index) const override;
@@ -177,6 +177,8 @@ protected:
 
 private:
     bool keeping() const { return m_type != dbOpenForwardOnly; }
+    // (Not virtual: asked on every value read.)
+    int shownFields() const { return int(m_fields.size()) - m_hidden; }
     qint64 width() const { return qint64(m_fields.size()); }
     // Rows known so far (source rows read or counted, plus added rows).
     qint64 knownRows() const;
