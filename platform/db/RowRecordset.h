@@ -220,8 +220,6 @@ private:
 
     int m_type;
     bool m_updatable;
-    int m_hidden = 0;
-    bool m_waited = false;
     bool m_open = true;
     QList<FieldInfo> m_fields;
     // Values are read by the same few names row after row: the field last
@@ -303,6 +301,9 @@ private:
     qint64 m_editRow = -1;
     Bookmark m_lastModified = kNoBookmark;
     qint64 m_lastInsertId = 0;
+    // Values of a row after its fields, not shown (addHiddenValue).
+    int m_hidden = 0;
+    bool m_waited = false;
 };
 
 }  // namespace db
