@@ -691,8 +691,9 @@ TEST_F(SiteExport, AnotherUserOfTheGroupReadsTheSiteAndPublishesItAgain)
     dialog.on.insert(QStringLiteral("PDFChk"), true);
     dialog.on.insert(QStringLiteral("RTFchk"), false);
     dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
-    // The other user reaches the sandbox, its sources, settings and database;
-    // only the target is the group's alone.
+    // The other user reaches the sandbox, its sources, settings and database,
+    // and has a temporary folder of its own; only the target is the group's alone.
+    ASSERT_TRUE(QDir().mkpath(path("andere")));
     for (QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
          it.hasNext();) {
@@ -715,6 +716,7 @@ TEST_F(SiteExport, AnotherUserOfTheGroupReadsTheSiteAndPublishesItAgain)
             if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(65534) != 0)
                 ::_exit(2);
             ::umask(077);
+            qputenv("TMPDIR", QFile::encodeName(path("andere")));
             QStringList unread;
             for (const QString &file : made) {
                 QFile page(root() + file);

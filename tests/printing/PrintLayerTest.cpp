@@ -662,6 +662,7 @@ TEST_F(PartnerConversion, UnderAStrictUmaskTheBackupAndLayoutInAGroupsFolderAreT
         SCOPED_TRACE(shared ? "a group's folder" : "a folder of one user's");
         QDir(layoutPath(QStringLiteral("Backup"))).removeRecursively();
         writeAll(layoutPath(QStringLiteral("PART.lst")), original);
+        ASSERT_EQ(::chmod(QFile::encodeName(layoutPath(QStringLiteral("PART.lst"))).constData(), 0644), 0);
         PRNTOOLS::SetFormularName(QStringLiteral("PART.lst"));
         for (const char *name : {"PLAN_ART", "QS_STATION", "PLAN_ART_TEXT"})
             PRNTOOLS::DefineVariable(QLatin1String(name), QString());
