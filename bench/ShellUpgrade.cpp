@@ -3,7 +3,9 @@
 // backup beside it; against raw sqlite3 making the same backup and the same
 // schema changes (the disinfectant links, the areas of the plan lines
 // turned into a memo through a new column, the three new columns, the object
-// marks) step by step in transactions of their own. The database is made by
+// marks) step by step in transactions of their own, then giving the pages the
+// rebuilt table left back to the file system (VACUUM, the log truncated);
+// each side's file must end at most a quarter larger than its backup. The database is made by
 // the program on a local disk, so in the write-ahead log; both sides upgrade
 // their copies in that mode with the same synchronous, or the run fails.
 //
@@ -13,6 +15,8 @@
 // done, not the waiting.
 
 #include <benchmark/benchmark.h>
+
+#include <QFileInfo>
 
 #include "bench/BenchJournal.h"
 #include "bench/BenchTiming.h"
@@ -65,6 +69,14 @@ bool makeVersion40(ShellBenchSandbox &box, const QString &file)
     return ok;
 }
 
+// Whether the upgraded file (with its log) is at most a quarter larger than
+// its backup from before the upgrade.
+bool givenBack(const QString &file, const QString &backup)
+{
+    const qint64 copy = QFileInfo(backup).size();
+    return copy > 0 && QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size() <= copy + copy / 4;
+}
+
 // `journal`: that of the connection, read at its end.
 bool upgradeRaw(const QString &file, benchjournal::Journal &journal)
 {
@@ -88,10 +100,11 @@ bool upgradeRaw(const QString &file, benchjournal::Journal &journal)
                           "1 WHERE CHE_RECID > 0; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 43; COMMIT");
     ok = ok && rawExec(h, "BEGIN; ALTER TABLE MV_BEREICH ADD BA_NOPRINT INTEGER DEFAULT 0; UPDATE MV_BEREICH SET "
                           "BA_NOPRINT = 0; UPDATE MV_KLINIKDATEN SET KL_DBVERSION = 44; COMMIT");
+    ok = ok && rawExec(h, "VACUUM") && rawExec(h, "PRAGMA wal_checkpoint(TRUNCATE)");
     ok = ok && rawCount(h, "SELECT KL_DBVERSION FROM MV_KLINIKDATEN") == 44;
     journal = benchjournal::journalOf(h);
     sqlite3_close(h);
-    return ok;
+    return ok && givenBack(file, file + QStringLiteral(".raw.bak"));
 }
 
 bool upgradeOurs(const QString &file, benchjournal::Journal &journal)
@@ -100,7 +113,8 @@ bool upgradeOurs(const QString &file, benchjournal::Journal &journal)
     const bool ok = DBTOOLS::CurrentDB() && MeravoBAS::UpdateDBVersion() && MeravoBAS::ReadDBVersion() == 44;
     journal = benchjournal::programJournal();
     DBTOOLS::CloseDB();
-    return ok;
+    const QStringList copies = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + QStringLiteral(".v40.*.bak")});
+    return ok && copies.size() == 1 && givenBack(file, QFileInfo(file).dir().filePath(copies.first()));
 }
 
 }  // namespace

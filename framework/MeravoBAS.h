@@ -94,11 +94,15 @@ struct CopyFailure {
 };
 // The same into a folder held open as `folderFd`. The copy is written to a
 // temporary file there and renamed over the name, so a link at the name is
-// replaced, never written through. `failure`, when given, says why it failed.
+// replaced, never written through. In a group's shared folder (set-group-ID,
+// writable by the group) the copy is the group's to read and write.
+// `failure`, when given, says why it failed.
 bool KopiereDatei(const QString &sourceFile, int folderFd, CopyFailure *failure = nullptr);
 // Opens the folder `name` of the folder held open as `parentFd` without
 // following a link; a link at the name is removed first and the folder made.
-// -1 when another file stands there or the folder cannot be made.
+// -1 when another file stands there or the folder cannot be made. In a
+// group's shared folder the folder is the group's (read, write, search and
+// set-group-ID), whatever the umask; elsewhere it has what the umask leaves.
 int MakeFolderAt(int parentFd, const QByteArray &name);
 
 // A folder of the HTML site is opened once and reached through its

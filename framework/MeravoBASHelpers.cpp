@@ -16,6 +16,7 @@
 #include "data/SQLDefinition.h"
 #include "framework/TabTools.h"
 #include "platform/db/Engine.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/ListItemData.h"
 #include "platform/ui/MessageService.h"
@@ -298,6 +299,8 @@ bool KopiereDatei(const QString &sourceFile, int folderFd, CopyFailure *failure)
         if (out < 0 && errno != EEXIST)
             break;
     }
+    if (out >= 0)
+        db::shareWithFolderGroup(folderFd, out);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -339,15 +342,20 @@ int MakeFolderAt(int parentFd, const QByteArray &name)
 {
     constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parentFd, name.constData(), Flags);
-    if (fd >= 0 || (errno != ENOENT && errno != ELOOP && errno != ENOTDIR))
-        return fd;
-    struct stat st {};
-    if (errno != ENOENT && (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                            !S_ISLNK(st.st_mode) || ::unlinkat(parentFd, name.constData(), 0) != 0))
-        return -1;
-    if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST)
-        return -1;
-    return ::openat(parentFd, name.constData(), Flags);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)) {
+        struct stat st {};
+        if (errno != ENOENT && (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                                !S_ISLNK(st.st_mode) || ::unlinkat(parentFd, name.constData(), 0) != 0))
+            return -1;
+        if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST)
+            return -1;
+        fd = ::openat(parentFd, name.constData(), Flags);
+    }
+    // In a group's folder it is the group's, whatever the umask; one that an
+    // earlier run made private becomes the group's again.
+    if (fd >= 0)
+        db::shareWithFolderGroup(parentFd, fd);
+    return fd;
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "framework/MeravoBAS.h"
 #include "framework/PlanPrinter.h"
 #include "framework/ShowDocument.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
@@ -125,6 +126,8 @@ bool PageFile::open(int folderFd, const QString &name, const QString &path)
             ::unlinkat(folderFd, file, 0);
         return false;
     }
+    // In a group's shared folder every page is the group's to read and write.
+    db::shareWithFolderGroup(folderFd, fd);
     m_folder = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     m_oldSize = m_created ? 0 : qint64(st.st_size);
     m_fd = fd;

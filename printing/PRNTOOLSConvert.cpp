@@ -2,6 +2,8 @@
 
 #include "printing/PRNTOOLSState.h"
 
+#include "framework/MeravoBAS.h"
+#include "platform/db/FileSystemKind.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace PRNTOOLS {
@@ -133,10 +136,19 @@ bool ConvertLayoutNames(const QString &layoutName)
         rows.append(r);
     }
     const QString backupFolder = s.LayoutFolders[0] + QStringLiteral("Backup/");
-    QDir().mkpath(backupFolder);
+    // Made as the site's folders are: in a group's shared layout folder it is
+    // the group's, and so is the copy in it.
+    if (const int layouts = ::open(QFile::encodeName(s.LayoutFolders[0]).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        layouts >= 0) {
+        const int made = MeravoBAS::MakeFolderAt(layouts, QByteArrayLiteral("Backup"));
+        if (made >= 0)
+            ::close(made);
+        ::close(layouts);
+    }
     const QString backup = backupFolder + layoutName;
-    if (!QFileInfo::exists(backup))
-        QFile::copy(path, backup);
+    if (!QFileInfo::exists(backup) && QFile::copy(path, backup))
+        db::shareWithFolderGroup(backup);
     if (!QFileInfo::exists(backup))
         return false;
     QFile in(backup);
@@ -173,6 +185,8 @@ bool ConvertLayoutNames(const QString &layoutName)
     bool written = o.open(QIODevice::WriteOnly | QIODevice::NewOnly) && o.write(bytes) == bytes.size() && o.flush() &&
                    ::fsync(o.handle()) == 0;
     if (o.isOpen()) {
+        // It takes the layout's place: in a group's folder, the group's.
+        db::shareWithFolderGroup(output);
         o.close();
         written = written && o.error() == QFileDevice::NoError;
     }

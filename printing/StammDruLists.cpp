@@ -15,6 +15,7 @@
 #include "framework/PlanListFields.h"
 #include "framework/PlanTextMarkers.h"
 #include "framework/TabTools.h"
+#include "platform/db/FileSystemKind.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/win/Paths.h"
 #include "printing/PlanRows.h"
@@ -93,7 +94,9 @@ QString composedList(qint16 table, const QString &list, const QString &feld, qin
 bool copyIntoProductFolder(const QString &source)
 {
     const QString site = util::ShellServices::instance().folder(11);
-    QDir().mkpath(site);
+    // A folder made in a group's shared folder is the group's.
+    if (!QFileInfo::exists(site) && QDir().mkpath(site))
+        db::shareWithFolderGroup(QDir::cleanPath(site));
     const int top = ::open(QFile::encodeName(site).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int root = top < 0 ? -1 : MeravoBAS::MakeFolderAt(top, QFile::encodeName(HtmlPlanSite::Root));
     const int products = root < 0 ? -1 : MeravoBAS::MakeFolderAt(root, QFile::encodeName(HtmlPlanSite::ProductFolder));

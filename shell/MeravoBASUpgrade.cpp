@@ -106,6 +106,54 @@ QString earlierBackup(const QString &file)
     return QFileInfo(backup).isFile() ? backup : QString();
 }
 
+// The clinic record of `database`, a text a field; empty when it cannot be read.
+QStringList clinicRecordOf(db::Database &database)
+{
+    QStringList fields;
+    auto rs = database.openRecordset(QStringLiteral("SELECT * FROM ") + DBTOOLS::GetTabName(1), db::dbOpenSnapshot,
+                                     db::dbSQLPassThrough);
+    if (!rs || rs->eof())
+        return fields;
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        fields << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
+    rs->close();
+    return fields;
+}
+
+// The copy of `file` that an upgrade from `version` made and could not name
+// in the database, as when it was killed before its end (its steps, and the
+// name, are then undone). It lies beside the file under this file's backup
+// name of that version, is a whole database at that version and holds this
+// database's clinic record as it is: a copy of another database, or one
+// made before the record last changed, is not this upgrade's. The newest
+// such copy; empty when there is none.
+QString leftBackup(const QString &file, qint32 version)
+{
+    db::Database *current = DBTOOLS::CurrentDB();
+    if (!current)
+        return QString();
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + QStringLiteral(".v%1.").arg(version);
+    const QStringList names = info.dir().entryList({prefix + QStringLiteral("*.bak")}, QDir::Files | QDir::Hidden,
+                                             QDir::Name | QDir::Reversed);
+    QStringList clinic;
+    for (const QString &name : names) {
+        const QString copy = info.dir().filePath(name);
+        // Made by a rename of a whole copy: never a link.
+        if (QFileInfo(copy).isSymLink())
+            continue;
+        if (clinic.isEmpty())
+            clinic = clinicRecordOf(*current);
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(copy, 0, true);
+        const QStringList found = other ? clinicRecordOf(*other) : QStringList();
+        if (other)
+            other->close();
+        if (!clinic.isEmpty() && found == clinic)
+            return copy;
+    }
+    return QString();
+}
+
 // 40: disinfectants with both description texts and no link get "INFO".
 bool stepDisinfectantLinks()
 {
@@ -231,6 +279,13 @@ bool makeBackup(qint32 version, QString *made)
     const QString file = currentDatabaseFile();
     if (file.isEmpty() || !earlierBackup(file).isEmpty())
         return true;
+    // A killed upgrade's copy is this one's: named now, never made twice.
+    if (const QString left = leftBackup(file, version); !left.isEmpty()) {
+        if (recordBackup(QFileInfo(left).fileName()))
+            return true;
+        LanguageBas::ShowMsgVar(MsgBackupFailed, left, db::engine().errors().description());
+        return false;
+    }
     const QString first = UpgradeBackupName(file, version, win::Clock::instance().now());
     QString backup = first;
     for (int n = 2; QFileInfo(backup).isFile(); ++n)
@@ -248,6 +303,22 @@ bool makeBackup(qint32 version, QString *made)
     QFile::remove(backup);
     LanguageBas::ShowMsgVar(MsgBackupFailed, backup, db::engine().errors().description());
     return false;
+}
+
+// The pages the steps left unused (a rebuilt table's old ones) go back to
+// the file system once the upgrade is stored, so the file is about as large
+// as before it. VACUUM rewrites the file in a transaction of its own:
+// another workstation reads the old file or the new one, whole, and keeps
+// its rows, which the engine finds again by their keys. While another one
+// saves or reads, the file stays as it is, and the README says how to give
+// the pages back by hand.
+void givePagesBack()
+{
+    db::Database *database = DBTOOLS::CurrentDB();
+    if (!database || currentDatabaseFile().isEmpty())
+        return;
+    if (database->execute(QStringLiteral("VACUUM"), db::dbSQLPassThrough))
+        database->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), db::dbSQLPassThrough);
 }
 
 void fail(qint32 version)
@@ -350,6 +421,8 @@ bool UpdateDBVersion()
         fail(version);
         return false;
     }
+    whole.reset();
+    givePagesBack();
     GAUGE::GaugeClose(mainWindow);
     return true;
 }

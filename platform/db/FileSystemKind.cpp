@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -34,24 +35,44 @@ constexpr unsigned long kNetworkFileSystems[] = {
     0x20030528,  // OrangeFS
 };
 
+// The mode `made` needs in `folder`: the group's read and write, for a
+// folder also its search and the set-group-ID bit, so that it passes the
+// group on to what is made in it. 0 when the folder is no group's shared
+// folder, `made` is neither file nor folder, or it has the mode already.
+mode_t groupShareMode(const struct stat &folder, const struct stat &made)
+{
+    if ((folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP) ||
+        !(S_ISREG(made.st_mode) || S_ISDIR(made.st_mode)))
+        return 0;
+    const mode_t wanted =
+        S_ISDIR(made.st_mode) ? mode_t(S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : mode_t(S_IRGRP | S_IWGRP);
+    return (made.st_mode & wanted) == wanted ? 0 : (made.st_mode & 07777) | wanted;
+}
+
 }  // namespace
 
+// A share whose modes are fixed by its mount refuses the change; the file
+// then has what the mount gives every file. So does a file of another user.
 void shareWithFolderGroup(const QString &file)
 {
     struct stat folder = {}, made = {};
     const QByteArray name = QFile::encodeName(file);
     if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0 ||
-        (folder.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP) || ::lstat(name.constData(), &made) != 0 ||
-        !(S_ISREG(made.st_mode) || S_ISDIR(made.st_mode)))
+        ::lstat(name.constData(), &made) != 0)
         return;
-    // A folder is searched and written by the group too, and passes the
-    // group on to what is made in it.
-    const mode_t wanted =
-        S_ISDIR(made.st_mode) ? mode_t(S_IRGRP | S_IWGRP | S_IXGRP | S_ISGID) : mode_t(S_IRGRP | S_IWGRP);
-    // A share whose modes are fixed by its mount refuses this; the file
-    // then has what the mount gives every file.
-    if ((made.st_mode & wanted) != wanted)
-        ::chmod(name.constData(), (made.st_mode & 07777) | wanted);
+    // Another user of the group may put a link at the name meanwhile: the
+    // change is never made through it.
+    if (const mode_t mode = groupShareMode(folder, made))
+        ::fchmodat(AT_FDCWD, name.constData(), mode, AT_SYMLINK_NOFOLLOW);
+}
+
+void shareWithFolderGroup(int folderFd, int madeFd)
+{
+    struct stat folder = {}, made = {};
+    if (::fstat(folderFd, &folder) != 0 || ::fstat(madeFd, &made) != 0)
+        return;
+    if (const mode_t mode = groupShareMode(folder, made))
+        ::fchmod(madeFd, mode);
 }
 
 bool onNetworkFileSystem(const QString &path)

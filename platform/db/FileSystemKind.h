@@ -30,6 +30,9 @@ bool onNetworkFileSystem(const QString &path);
 // permission and the set-group-ID bit, so it is shared the same way.
 // Other folders, and files that are not there, are left alone.
 void shareWithFolderGroup(const QString &file);
+// The same for a file or folder open as `madeFd`, just made in (or written
+// anew into) the folder open as `folderFd`; nothing is looked up by name.
+void shareWithFolderGroup(int folderFd, int madeFd);
 
 // Whether the header of the database file `path` says write-ahead log.
 // Read through SQLite's own file layer, so that no lock that a connection

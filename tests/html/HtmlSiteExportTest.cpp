@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/db/RowRecordset.h"
 #include "tests/html/HtmlExportFixture.h"
 #include "framework/MeravoBAS.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/GroupFolder.h"
 #include "util/VBToolsIni.h"
 
 namespace {
@@ -631,6 +634,108 @@ TEST_F(SiteExport, OptionsAreStoredAndPdfCopiesPrintedIntoTheSite)
               QStringList({QStringLiteral("hyg-s0001.pdf"), QStringLiteral("hyg-s0002.pdf")}));
     EXPECT_TRUE(read(root() + QStringLiteral("hygieneplan/s0001.htm"))
                     .contains(QLatin1String("<a href=\"../pdf/hyg-s0001.pdf\">Druckversion</a>")));
+}
+
+// The site published under a umask of 0077, PDF copies and product pages
+// included: into a folder that a group shares (set-group-ID, the group may
+// write there) every folder is the group's to read, write and search, with
+// the set-group-ID bit, and every file the group's to read and write; a
+// site made private by an earlier run becomes the group's. Into a folder of
+// one user's, nothing is the group's or anyone's to write.
+TEST_F(SiteExport, UnderAStrictUmaskTheSiteInAGroupsFolderIsTheGroups)
+{
+    dialog.on.insert(QStringLiteral("PDFChk"), true);
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
+    const struct {
+        const char *name;
+        mode_t target;
+        bool shared;
+        bool privateBefore;  // an earlier run's site, the folders and files its owner's alone
+    } cases[] = {
+        {"a group's folder", 02770, true, false},
+        {"a group's folder, over an earlier private site", 02770, true, true},
+        {"a folder of one user's", 0700, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root()).removeRecursively();
+        ASSERT_EQ(::chmod(QFile::encodeName(path("ziel")).constData(), c.privateBefore ? 0700 : c.target), 0);
+        const mode_t umaskBefore = ::umask(077);
+        if (c.privateBefore) {
+            run();
+            ASSERT_EQ(::chmod(QFile::encodeName(path("ziel")).constData(), c.target), 0);
+        }
+        run();
+        ::umask(umaskBefore);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+        ASSERT_TRUE(QFileInfo(root() + QStringLiteral("pdf/hyg-s0001.pdf")).isFile());
+        ASSERT_TRUE(QFileInfo(root() + QStringLiteral("produkte/pro1.htm")).isFile());
+        int looked = 0;
+        EXPECT_EQ(testsupport::modesAmiss(root(), c.shared, &looked).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_GT(looked, 20);
+    }
+}
+
+// The same as another user of the group would find it: published under a
+// umask of 0077, the other user reads every page and publishes the site
+// again over it.
+TEST_F(SiteExport, AnotherUserOfTheGroupReadsTheSiteAndPublishesItAgain)
+{
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "passed over: another user needs administrator rights here\n");
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const gid_t group = 4242;  // a group of the workstations' users
+    dialog.on.insert(QStringLiteral("PDFChk"), true);
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.pdf.insert(0, QStringLiteral("HYGP0000.lst"));
+    // The other user reaches the sandbox, its sources, settings and database,
+    // and has a temporary folder of its own; only the target is the group's alone.
+    ASSERT_TRUE(QDir().mkpath(path("andere")));
+    for (QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString entry = it.next();
+        ASSERT_EQ(::chmod(QFile::encodeName(entry).constData(), QFileInfo(entry).isDir() ? 0777 : 0666), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path("ziel")).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("ziel")).constData(), 02770), 0);
+    const mode_t umaskBefore = ::umask(077);
+    run();
+    ::umask(umaskBefore);
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QStringList made = siteFiles();
+    ASSERT_GT(made.size(), 10);
+
+    EXPECT_EXIT(
+        {
+            const gid_t groups[] = {group};
+            if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            ::umask(077);
+            qputenv("TMPDIR", QFile::encodeName(path("andere")));
+            QStringList unread;
+            for (const QString &file : made) {
+                QFile page(root() + file);
+                if (!page.open(QIODevice::ReadOnly) || page.readAll().isEmpty())
+                    unread << file;
+            }
+            const qsizetype shown = boxes().size();
+            run();
+            struct stat index = {};
+            const bool remade = ::stat(QFile::encodeName(root() + QStringLiteral("index.htm")).constData(), &index) == 0 &&
+                                index.st_uid == 65534;
+            if (unread.isEmpty() && !exporter.failed() && boxes().size() == shown && remade && siteFiles() == made)
+                std::fprintf(stderr, "read and published again\n");
+            else
+                std::fprintf(stderr, "unread: %s; failed %d; box: %s; remade %d\n", qPrintable(unread.join(", ")),
+                             int(exporter.failed()), qPrintable(boxes().value(shown).text), int(remade));
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "read and published again");
 }
 
 namespace {

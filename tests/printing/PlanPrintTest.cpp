@@ -9,6 +9,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "framework/TabTools.h"
 #include "printing/PlanPrinting.h"
+#include "tests/support/GroupFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -827,6 +828,29 @@ TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
 }  // namespace
 
 namespace {
+
+// A product document linked under a umask of 0077 into a site in a folder
+// that a group shares (set-group-ID, the group may write there): the site's
+// folders and the copy are the group's. In a folder of one user's nothing is
+// the group's or anyone's to write.
+TEST_F(PlanPrint, UnderAStrictUmaskTheProductCopyInAGroupsFolderIsTheGroups)
+{
+    ASSERT_NO_FATAL_FAILURE(linkProductDocument());
+    auto d = open(3);
+    d->LinkChk->setChecked(true);
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "a group's folder" : "a folder of one user's");
+        QDir(path("site/html-plan")).removeRecursively();
+        ASSERT_EQ(::chmod(QFile::encodeName(path("site")).constData(), shared ? 02770 : 0700), 0);
+        const mode_t umaskBefore = ::umask(077);
+        const QString text = StammDru::GetMultiDESListText(d.get(), QStringLiteral("0001~0000\\"), 1, true);
+        ::umask(umaskBefore);
+        ASSERT_TRUE(text.contains(QLatin1String("../produkte/blatt.pdf"))) << text.toStdString();
+        int looked = 0;
+        EXPECT_EQ(testsupport::modesAmiss(path("site/html-plan"), shared, &looked).join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_EQ(looked, 3);
+    }
+}
 
 TEST_F(PlanPrint, ProductLinksInTheHtmlModeCopyOnlyPlainDocumentNames)
 {

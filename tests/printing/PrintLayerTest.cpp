@@ -12,11 +12,13 @@
 #include "printing/LLMessageFrm.h"
 #include "printing/PrintServices.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/GroupFolder.h"
 #include "util/VBToolsDates.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace {
 
@@ -648,6 +650,36 @@ TEST_F(PartnerConversion, ShortWriteLeavesTheLayoutAndFails)
     ASSERT_TRUE(PRNTOOLS::ConvertLayoutNames(QStringLiteral("PART.lst")));
     EXPECT_GT(QFileInfo(layoutPath(QStringLiteral("PART.lst"))).size(), limit);
     EXPECT_TRUE(readAll(layoutPath(QStringLiteral("PART.lst"))).contains(QStringLiteral(" Converted=1")));
+}
+
+// Converted under a umask of 0077 in a layout folder that a group shares
+// (set-group-ID, the group may write there), the backup folder, the backup
+// and the converted layout are the group's; in a folder of one user's none
+// of them is the group's or anyone's to write.
+TEST_F(PartnerConversion, UnderAStrictUmaskTheBackupAndLayoutInAGroupsFolderAreTheGroups)
+{
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "a group's folder" : "a folder of one user's");
+        QDir(layoutPath(QStringLiteral("Backup"))).removeRecursively();
+        writeAll(layoutPath(QStringLiteral("PART.lst")), original);
+        ASSERT_EQ(::chmod(QFile::encodeName(layoutPath(QStringLiteral("PART.lst"))).constData(), 0644), 0);
+        PRNTOOLS::SetFormularName(QStringLiteral("PART.lst"));
+        for (const char *name : {"PLAN_ART", "QS_STATION", "PLAN_ART_TEXT"})
+            PRNTOOLS::DefineVariable(QLatin1String(name), QString());
+        ASSERT_EQ(::chmod(QFile::encodeName(path("layouts")).constData(), shared ? 02770 : 0700), 0);
+        const mode_t umaskBefore = ::umask(077);
+        const bool converted = PRNTOOLS::ConvertLayoutNames(QStringLiteral("PART.lst"));
+        ::umask(umaskBefore);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(readAll(layoutPath(QStringLiteral("Backup/PART.lst"))), original);
+        int looked = 0;
+        EXPECT_EQ(testsupport::modesAmiss(layoutPath(QStringLiteral("Backup")), shared, &looked).join(QLatin1Char(' ')).toStdString(),
+                  "");
+        EXPECT_EQ(looked, 2);
+        struct stat layout = {};
+        ASSERT_EQ(::stat(QFile::encodeName(layoutPath(QStringLiteral("PART.lst"))).constData(), &layout), 0);
+        EXPECT_EQ(layout.st_mode & 0066, shared ? mode_t(0060) : mode_t(0)) << std::oct << layout.st_mode;
+    }
 }
 
 TEST_F(PartnerConversion, ReadOnlyLayoutIsRefusedAndUntouched)

@@ -2,11 +2,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 #include "framework/GAUGE.h"
 #include "framework/Gauger.h"
+#include "platform/db/Compact.h"
 #include "platform/db/SqliteBackend.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASUpgrade.h"
@@ -276,10 +280,12 @@ TEST_F(UpgradeTest, ACopyBelongsToTheDatabaseThatMadeIt)
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
     EXPECT_EQ(QDir(path("moved")).entryList({QStringLiteral("*.bak")}, QDir::Files).size(), 1);
 
-    // Another database under the first one's name, in its folder.
+    // Another database under the first one's name, in its folder (another
+    // clinic's: a copy of the same clinic record would be taken for its own).
     DBTOOLS::CloseDB();
     QFile::remove(dbFile());
     makeVersion40Database(dbFile());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("UPDATE MV_KLINIKDATEN SET KL_BEZEICH = 'Andere Klinik' WHERE KL_RECID > 0"));
     failAtStep42();
     EXPECT_EQ(backups().size(), 2);
     EXPECT_EQ(readFile("db/" + first), firstBytes) << "the first database's copy stays as it was";
@@ -318,6 +324,101 @@ TEST_F(UpgradeTest, EveryUpgradeGetsABackupOfItsOwn)
     EXPECT_EQ(rs->value(0).toString(), QStringLiteral("neu")) << "the new backup holds the upgraded file";
     rs.reset();
     copy->close();
+}
+
+// An upgrade killed before its end (kill -9) leaves its copy, which the
+// undone upgrade named nowhere. The next start finds it and takes it for its
+// own: no second copy is made, and that one stays as it was.
+TEST_F(UpgradeTest, TheCopyOfAKilledUpgradeIsTakenAndNoSecondIsMade)
+{
+    makeVersion40Database(dbFile());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed with every step run, before the upgrade is stored.
+        MeravoBAS::SetUpgradeHoldForTests([] { ::kill(::getpid(), SIGKILL); });
+        MeravoBAS::UpdateDBVersion();
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(MeravoBAS::ReadDBVersion(), 40) << "the upgrade is undone";
+    ASSERT_EQ(backups().size(), 1);
+    ASSERT_EQ(recordedBackup(), QString()) << "the copy is named nowhere";
+    const QString left = path("db/") + backups().first();
+    const QDateTime written = QFileInfo(left).lastModified();
+
+    testsupport::resetServices();
+    EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+    expectFullyUpgraded();
+    EXPECT_TRUE(boxes().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(backups(), QStringList{QFileInfo(left).fileName()});
+    EXPECT_EQ(QFileInfo(left).lastModified(), written);
+    EXPECT_EQ(versionOf(left), 40);
+}
+
+// A copy beside the file under its backup name that is not this database's
+// (another database's of the same name, an older state of the clinic record,
+// no database at all) is left as it is, and the upgrade makes its own.
+TEST_F(UpgradeTest, ACopyOfAnotherDatabaseLeftBesideIsNotTaken)
+{
+    const struct {
+        const char *name;
+        const char *change;  // made to this database after the copy
+        bool database;
+    } cases[] = {
+        {"another clinic's database", "UPDATE MV_KLINIKDATEN SET KL_BEZEICH = 'Andere Klinik' WHERE KL_RECID > 0",
+         true},
+        {"no database", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshVersion40Database();
+        const QString planted = MeravoBAS::UpgradeBackupName(dbFile(), 40, movingClock.current.addDays(-1));
+        if (c.database) {
+            db::ErrorList errors;
+            ASSERT_TRUE(db::compactDatabaseFile(dbFile(), planted, errors));
+            ASSERT_TRUE(DBTOOLS::ExecSQL(QLatin1String(c.change)));
+        } else {
+            writeFile("db/" + QFileInfo(planted).fileName(), "keine Datenbank");
+        }
+        const QByteArray before = readFile("db/" + QFileInfo(planted).fileName());
+        testsupport::resetServices();
+        EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+        EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+        EXPECT_EQ(readFile("db/" + QFileInfo(planted).fileName()), before);
+        EXPECT_EQ(backups().size(), 2);
+    }
+}
+
+// The upgrade rebuilds the plan lines' table; the file gives the old pages
+// back once the upgrade is stored, so it ends about as large as its copy
+// from before the upgrade, in the write-ahead log and in the rollback
+// journal of a network folder, and keeps every row.
+TEST_F(UpgradeTest, TheUpgradedFileGivesBackThePagesItNoLongerUses)
+{
+    for (const char *kind : {"local", "network"}) {
+        SCOPED_TRACE(kind);
+        const testsupport::FileSystemIs fileSystem(kind);
+        freshVersion40Database();
+        const QString areas = QStringLiteral("0001\\").repeated(50);
+        ASSERT_TRUE(DBTOOLS::ExecSQL(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION, PLA_WIE) "
+                           "SELECT 0, 1, '%1', 'Wie ' || i FROM n")
+                .arg(areas),
+            DBTOOLS::PassThroughMode()));
+        testsupport::resetServices();
+        EXPECT_TRUE(MeravoBAS::UpdateDBVersion());
+        EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+        EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANUNG WHERE PLA_STATION = '" + areas + "'"), QStringLiteral("3000"));
+        const qint64 copy = QFileInfo(backup(40)).size();
+        ASSERT_GT(copy, 500000);
+        const qint64 upgraded =
+            QFileInfo(dbFile()).size() + QFileInfo(dbFile() + QStringLiteral("-wal")).size();
+        EXPECT_LT(upgraded, copy + copy / 4) << "copy " << copy << ", upgraded " << upgraded;
+    }
 }
 
 TEST_F(UpgradeTest, NoStepRunsWithoutABackup)
