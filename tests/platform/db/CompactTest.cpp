@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "platform/db/Compact.h"
+#include "platform/db/LinkedTables.h"
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/KilledWriter.h"
 
@@ -333,8 +336,8 @@ TEST_F(CompactTest, OpeningWhileAnotherProgramReplacesNeverSavesIntoTheOldFile)
         const int rows = rowsOfRound(file, round, check);
         ASSERT_EQ(check, QByteArray("ok")) << "the file at the path opens whole";
         // A row saved after the replacement ended, or while it was refused,
-        // went into the file at the path; one closed before it began went
-        // with the old file.
+        // went into the file at the path; one saved before it began went
+        // with the old file (the file was signed until its close).
         if (answer[0] == "done" && (!done || answer[2].toLongLong() > end)) {
             EXPECT_EQ(rows, 1) << "the saved row is in the file at the path";
             ++checked;
@@ -413,6 +416,66 @@ TEST_F(CompactTest, AJournalLeftByAKilledWriterNeverMeetsTheNewFile)
             EXPECT_EQ(rowsOf(file), 3) << "the old file with its committed rows";
             EXPECT_FALSE(d->tableExists(QStringLiteral("unfinished")));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose open sign cannot be taken (a replacement keeps its byte for
+// longer than the open waits) does not open and is not attached: the
+// refusal says why, and nothing goes on without the sign.
+TEST_F(CompactTest, AFileWhoseSignCannotBeTakenIsNeitherOpenedNorAttached)
+{
+    auto central = createWithTable(QStringLiteral("Meravo40.mdb"));
+    ASSERT_TRUE(central);
+    central->close();
+    auto main = createWithTable(QStringLiteral("Meravo50.mdb"));
+    ASSERT_TRUE(main);
+    main->close();
+    struct Case {
+        const char *name;
+        const char *file;
+        std::function<bool()> use;
+    };
+    std::unique_ptr<db::Database> d;
+    const Case cases[] = {
+        {"open", "Meravo50.mdb",
+         [&] {
+             d = ws()->openDatabase(path(QStringLiteral("Meravo50.mdb")));
+             return d != nullptr;
+         }},
+        {"attach", "Meravo40.mdb",
+         [&] {
+             d = ws()->openDatabase(path(QStringLiteral("Meravo50.mdb")));
+             return d && db::linkTables(*d, path(QStringLiteral("Meravo40.mdb")), QStringLiteral("central"),
+                                        {{QStringLiteral("ZADR"), QStringLiteral("ADR")}});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = QFile::encodeName(path(QLatin1String(c.file)));
+        const int replacing = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(replacing, 0);
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = 0x7FFFFF00;
+        range.l_len = 1;
+        ASSERT_EQ(::fcntl(replacing, F_OFD_SETLK, &range), 0);
+        EXPECT_FALSE(c.use());
+        EXPECT_EQ(engine->errors().number(), db::err::FileInUse) << lastError();
+        EXPECT_TRUE(engine->errors().description().contains(QLatin1String(c.file))) << lastError();
+        if (d) {
+            EXPECT_FALSE(db::isLinkedTable(*d, QStringLiteral("ZADR")));
+            d->close();
+        }
+        ::close(replacing);
+        EXPECT_TRUE(c.use()) << "once the byte is free: " << lastError();
+        if (d)
+            d->close();
+        d.reset();
     }
 }
 
