@@ -143,6 +143,13 @@ bool DBExport::Accept()
             LanguageBas::ShowMsgVar(MsgOpenHere, target);
             return false;
         }
+        // Never over the start database or a data file in use, whatever
+        // name or link leads to it, and only over a database of ours.
+        if (const int refusal = MeravoBAS::CopyTargetRefusal(target, false, true)) {
+            VBTools::WaitCursorOff();
+            LanguageBas::ShowMsgVar(refusal, target);
+            return false;
+        }
     }
 
     // The open forms hold rows of the database that goes: they close first,
@@ -192,7 +199,7 @@ bool DBExport::Accept()
     // and never while another workstation holds it.
     if (!db::replaceDatabaseFile(temporary, target, errors)) {
         const int refusal = MeravoBAS::ReplaceRefusal(errors.number());
-        return fail(temporary, refusal ? refusal : MsgCopyFailed, target);
+        return fail(temporary, refusal ? refusal : MsgCopyFailed, refusal ? target : errors.description());
     }
     if (!MeravoBAS::OpenAsCurrent(target))
         return fail(temporary, MsgCopyFailed, target);

@@ -32,6 +32,9 @@ constexpr int MsgPrintCopyFailed = 9407;
 constexpr int MsgNotOurs = 9408;
 constexpr int MsgReopenFailed = 9409;
 constexpr int MsgNotLockable = 9426;
+constexpr int MsgNotReplaced = 9413;
+constexpr int MsgOwnDatabase = 9414;
+constexpr int MsgNotOfItsKind = 9415;
 
 int showBox(const QString &text, int style)
 {
@@ -52,8 +55,8 @@ void setStatusPanel(const QString &text)
 
 // Copies a manufacturer's file into place; the existing file stays unless
 // the whole copy succeeds. `refusal` is the message when the target could not
-// be replaced.
-bool placeManufacturerFile(const QString &source, const QString &target, int &refusal)
+// be replaced, with the reason in `why`.
+bool placeManufacturerFile(const QString &source, const QString &target, int &refusal, QString &why)
 {
     if (!IsMeravoDatabase(source)) {
         LanguageBas::ShowMsgVar(MsgNotOurs, source);
@@ -63,6 +66,10 @@ bool placeManufacturerFile(const QString &source, const QString &target, int &re
     if (db::compactDatabaseFile(source, target, errors))
         return true;
     refusal = ReplaceRefusal(errors.number());
+    if (!refusal && errors.number() != db::err::FileNotFound) {
+        refusal = MsgNotReplaced;
+        why = errors.description();
+    }
     return false;
 }
 
@@ -95,6 +102,47 @@ int ReplaceRefusal(int number)
     if (number == db::err::FileInUse)
         return MsgOpenHere;
     return number == db::err::CannotLockFile ? MsgNotLockable : 0;
+}
+
+namespace {
+
+db::DatabaseFileId identityOf(const QString &path)
+{
+    const db::DatabasePath now = db::lookUpDatabasePath(path);
+    return now.error == 0 ? now.id : db::DatabaseFileId{};
+}
+
+}  // namespace
+
+int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind)
+{
+    const db::DatabaseFileId id = identityOf(target);
+    if (!id.known)
+        return 0;
+    const QString folder = DataInitialize::GetPfad(1);
+    const QString iniData =
+        VBTools::ReadIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(DataInitialize::GetStartDBName()))
+            .toString()
+            .trimmed();
+    QStringList own{DataInitialize::GetStartDBName(), shell::AktuelleDatenbank()};
+    if (DataInitialize::IsPlainFileName(iniData))
+        own << iniData;
+    if (inFolder)
+        own = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : std::as_const(own)) {
+        if (identityOf(FindInFolder(folder, name)) == id)
+            return MsgOwnDatabase;
+    }
+    const db::DatabaseFileId folderId = identityOf(folder);
+    if (inFolder && folderId.known && identityOf(QFileInfo(target).absolutePath()) == folderId)
+        return MsgOwnDatabase;
+    // A save that a dead writer left unfinished would keep the file from
+    // opening read-only: it is rolled back first, as any next program would.
+    // One that stays is refused by the replacement, which tells why.
+    db::ErrorList unfinished;
+    if (ofItsKind && db::rollBackUnfinishedSave(target, unfinished) && !IsMeravoDatabase(target))
+        return MsgNotOfItsKind;
+    return 0;
 }
 
 bool IsMeravoDatabase(const QString &file)
@@ -147,7 +195,7 @@ void ErstelleDruckDiskette()
     const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
     if (!answer.accepted || answer.fileNames.isEmpty())
         return;
-    const QString folder = QDir(answer.fileNames.first()).filePath(QStringLiteral("DATEN"));
+    const QString folder = FindInFolder(answer.fileNames.first(), QStringLiteral("DATEN"));
     const bool making = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder)) {
         showBox(QStringLiteral("Fehler beim Speichern der Daten aufgetreten.\r\n\r\n"
@@ -161,6 +209,12 @@ void ErstelleDruckDiskette()
     const QString target = FindInFolder(folder, QStringLiteral("MERAVO.mdb"));
     if (IsDatabaseHeld(target)) {
         LanguageBas::ShowMsgVar(MsgOpenHere, target);
+        return;
+    }
+    // Only an earlier print database is replaced, never one of the
+    // installation's own, however the folder is named or reached.
+    if (const int refusal = CopyTargetRefusal(target, true, true)) {
+        LanguageBas::ShowMsgVar(refusal, target);
         return;
     }
     VBTools::WaitCursorOn();
@@ -188,6 +242,10 @@ void ImportHerstellerDB(const QString &drive)
         LanguageBas::ShowMsgVar(MsgOpenHere, target);
         return;
     }
+    if (const int refusal = CopyTargetRefusal(target, false, false)) {
+        LanguageBas::ShowMsgVar(refusal, target);
+        return;
+    }
     const bool existed = QFileInfo(target).isFile();
     if (existed &&
         showBox(QStringLiteral("Es existiert bereits eine Datenbank von Tremmel & Sauer.\r\n"
@@ -197,9 +255,10 @@ void ImportHerstellerDB(const QString &drive)
 
     const QString source = FindInFolder(FindInFolder(drive, QStringLiteral("daten")), name);
     int refusal = 0;
-    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, refusal);
+    QString why;
+    bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, refusal, why);
     if (refusal) {
-        LanguageBas::ShowMsgVar(refusal, target);
+        LanguageBas::ShowMsgVar(refusal, target, why);
         return;
     }
     if (!copied) {
@@ -213,9 +272,9 @@ void ImportHerstellerDB(const QString &drive)
         dialog.ShowOpen();
         const QString chosen = dialog.Cancelled() ? QString() : dialog.FileName;
         if (chosen.toUpper().endsWith(name.toUpper()))
-            copied = placeManufacturerFile(chosen, target, refusal);
+            copied = placeManufacturerFile(chosen, target, refusal, why);
         if (refusal) {
-            LanguageBas::ShowMsgVar(refusal, target);
+            LanguageBas::ShowMsgVar(refusal, target, why);
             return;
         }
     }

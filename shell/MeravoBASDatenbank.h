@@ -42,6 +42,13 @@ bool IsDatabaseHeld(const QString &file);
 // the engine's error `number`: open at a workstation, or not lockable for
 // writing; 0 for any other failure.
 int ReplaceRefusal(int number);
+// Why a copy may not replace the file `target`, as the message to show with
+// `target`: one of the installation's own databases (the start database, the
+// data file that the INI file names, the current one; with `inFolder` also
+// any file of the database folder and the folder itself), known by the
+// file's identity whatever its name; with `ofItsKind`, an existing file that
+// is no database of this program. 0 when it may.
+int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind);
 // Whether the file is a database of this program (it opens and holds the
 // clinic table). Opened read-only, never changed.
 bool IsMeravoDatabase(const QString &file);

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/db/SqliteLocks.h"
+#include "platform/db/SqliteMovedFiles.h"
 
 namespace db {
 
@@ -31,9 +34,12 @@ const QString kSource = QStringLiteral("CompactDatabase");
 constexpr off_t kOpenSignByte = 0x7FFFFF00;
 constexpr off_t kOpenSignBytes = 1;
 
-struct OpenSign {
+struct SignDescriptor {
     int descriptor = -1;
     int holders = 0;
+    // Descriptors of the file opened while it was signed already: closing
+    // one would drop the locks SQLite holds on the file here.
+    QList<int> spare;
 };
 
 // Never destroyed: connections still close while the program ends.
@@ -44,9 +50,9 @@ QMutex &signMutex()
 }
 
 // This process's signs by the file's device and inode.
-QHash<QString, OpenSign> &openSigns()
+QHash<QString, SignDescriptor> &openSigns()
 {
-    static auto *signs = new QHash<QString, OpenSign>;
+    static auto *signs = new QHash<QString, SignDescriptor>;
     return *signs;
 }
 
@@ -189,33 +195,105 @@ bool holdTarget(ExclusiveHold &hold, const QString &target, ErrorList &errors)
 
 }  // namespace
 
-QString holdOpenSign(const QString &path)
+namespace {
+
+// Gives back one holder's share of the sign `key`; the lock lasts while the
+// descriptor does. Called with the mutex held.
+void dropSign(const QString &key)
+{
+    const auto sign = openSigns().find(key);
+    if (sign == openSigns().end() || --sign->holders > 0)
+        return;
+    if (sign->descriptor >= 0)
+        ::close(sign->descriptor);
+    for (const int fd : std::as_const(sign->spare))
+        ::close(fd);
+    openSigns().erase(sign);
+}
+
+// How often a sign taken on a file that was replaced meanwhile is tried
+// again on the new file.
+constexpr int kSignTries = 50;
+
+}  // namespace
+
+OpenSign holdOpenSign(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st = {};
-    if (::stat(name.constData(), &st) != 0)
-        return QString();
-    const QString key = signKey(st);
     QMutexLocker locked(&signMutex());
-    OpenSign &sign = openSigns()[key];
-    if (sign.holders++ > 0)
-        return key;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return key;
-    struct flock range = {};
-    range.l_type = F_RDLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kOpenSignByte;
-    range.l_len = kOpenSignBytes;
-    // A replacement holds the byte alone only while it renames; a file
-    // system without such locks goes without the sign.
-    for (int tries = 0; ::fcntl(fd, F_OFD_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES) &&
-                        tries < 200;
-         ++tries)
-        ::usleep(5000);
-    sign.descriptor = fd;
-    return key;
+    OpenSign result;
+    for (int attempt = 0; attempt < kSignTries; ++attempt) {
+        struct stat st = {};
+        if (::stat(name.constData(), &st) != 0) {
+            result.error = errno;
+            return result;
+        }
+        // A file signed here already shares that sign; its own descriptor
+        // names the file that was at the path when it was opened, whatever
+        // takes the path later.
+        int fd = -1;
+        if (!openSigns().contains(signKey(st))) {
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                result.error = errno;
+                if (fd >= 0)
+                    ::close(fd);
+                return result;
+            }
+        }
+        const QString key = signKey(st);
+        SignDescriptor &sign = openSigns()[key];
+        if (sign.holders++ > 0) {
+            if (fd >= 0)
+                sign.spare.append(fd);
+        } else {
+            struct flock range = {};
+            range.l_type = F_RDLCK;
+            range.l_whence = SEEK_SET;
+            range.l_start = kOpenSignByte;
+            range.l_len = kOpenSignBytes;
+            // A replacement holds the byte alone only while it renames.
+            int error = 0;
+            for (int tries = 0; ::fcntl(fd, F_OFD_SETLK, &range) != 0; ++tries) {
+                error = errno;
+                if ((error != EAGAIN && error != EACCES) || tries >= 200)
+                    break;
+                error = 0;
+                ::usleep(5000);
+            }
+            if (error != 0) {
+                ::close(fd);
+                openSigns().remove(key);
+                result.error = error;
+                return result;
+            }
+            sign.descriptor = fd;
+        }
+        // Held: no replacement goes over the signed file from now on. When
+        // the path names it still, it is the file that opens there.
+        struct stat now = {};
+        if (::stat(name.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+            result.token = key;
+            result.device = quint64(st.st_dev);
+            result.inode = quint64(st.st_ino);
+            return result;
+        }
+        dropSign(key);
+    }
+    result.error = EAGAIN;
+    return result;
+}
+
+QString openSignRefusal(const QString &path, const OpenSign &sign)
+{
+    const QString file = QFileInfo(path).fileName();
+    if (sign.error == EAGAIN || sign.error == EACCES)
+        return QStringLiteral("The file '%1' is being replaced by another program; its open sign could not be "
+                              "taken. Try again.")
+            .arg(file);
+    return QStringLiteral("The open sign of the file '%1' could not be taken (%2): this file system does not pass "
+                          "byte-range locks, so a replacement could not see that the file is open.")
+        .arg(file, QString::fromLocal8Bit(std::strerror(sign.error)));
 }
 
 void releaseOpenSign(const QString &token)
@@ -223,12 +301,7 @@ void releaseOpenSign(const QString &token)
     if (token.isEmpty())
         return;
     QMutexLocker locked(&signMutex());
-    const auto sign = openSigns().find(token);
-    if (sign == openSigns().end() || --sign->holders > 0)
-        return;
-    if (sign->descriptor >= 0)
-        ::close(sign->descriptor);
-    openSigns().erase(sign);
+    dropSign(token);
 }
 
 bool isDatabaseFileHeld(const QString &path)
@@ -239,17 +312,148 @@ bool isDatabaseFileHeld(const QString &path)
     return hold.take(path) == ExclusiveHold::InUse;
 }
 
+namespace {
+
+// The journal of a save that a writer left unfinished when it died: a
+// rollback journal with its header still in place ("hot").
+bool hasHotJournal(const QString &file)
+{
+    static const char kJournalMagic[] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
+    QFile journal(file + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return false;
+    return journal.read(sizeof kJournalMagic) == QByteArray(kJournalMagic, sizeof kJournalMagic);
+}
+
+}  // namespace
+
+bool rollBackUnfinishedSave(const QString &target, ErrorList &errors)
+{
+    if (!hasHotJournal(target))
+        return true;
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(h, sqliteBusyTimeout());
+        sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    sqlite3_close_v2(h);
+    if (!hasHotJournal(target))
+        return true;
+    errors.set(err::DiskError,
+               QStringLiteral("The file '%1' holds a save that another program broke off, and it could not be "
+                              "rolled back (%2); the file is not replaced.")
+                   .arg(QFileInfo(target).fileName(), why),
+               kSource);
+    return false;
+}
+
+namespace {
+
+// Whether `file` opens as a whole database. Opened for writing, so that the
+// last connection's close leaves no log of a file in WAL mode behind.
+bool opensWhole(const QString &file, QString &why)
+{
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = registerJetExtensions(h);
+    QByteArray verdict;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, sqliteBusyTimeout());
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            verdict = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    why = rc != SQLITE_OK ? (h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("cannot be opened"))
+                          : QString::fromUtf8(verdict);
+    sqlite3_close_v2(h);
+    return rc == SQLITE_OK && verdict == "ok";
+}
+
+// The files beside a database file that belong to it alone.
+constexpr const char *kCompanions[] = {"-journal", "-wal", "-shm"};
+
+}  // namespace
+
 bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors)
 {
     errors.clear();
+    if (!rollBackUnfinishedSave(target, errors))
+        return false;
+    // Checked before the hold: openers of the target wait while it lasts.
+    QString why;
+    if (!opensWhole(replacement, why)) {
+        errors.set(err::CorruptDatabase, QStringLiteral("The copy '%1' is damaged: %2").arg(replacement, why), kSource);
+        return false;
+    }
     ExclusiveHold hold;
     if (!holdTarget(hold, target, errors))
         return false;
-    // A stale log of the old target would otherwise be read with the new file.
-    for (const char *suffix : {"-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
+    // A writer may have died between the rollback and the hold.
+    if (hasHotJournal(target)) {
+        errors.set(err::DiskError,
+                   QStringLiteral("The file '%1' holds a save that another program broke off; the file is not "
+                                  "replaced.")
+                       .arg(QFileInfo(target).fileName()),
+                   kSource);
+        return false;
+    }
+    // The old file's journal and logs leave the path before the new file
+    // takes it, so that nothing that opens the path reads them with the new
+    // one; they come back if the rename fails.
+    const QString aside = temporaryNameBeside(target);
+    QStringList moved;
+    for (const char *suffix : kCompanions) {
+        const QString companion = target + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !aside.isEmpty() &&
+            ::rename(QFile::encodeName(companion).constData(), QFile::encodeName(aside + QLatin1String(suffix)).constData()) == 0)
+            moved << QLatin1String(suffix);
+        else if (QFileInfo::exists(companion) && !QFile::remove(companion))
+            moved << QString();
+    }
+    const auto putBack = [&] {
+        for (const QString &suffix : std::as_const(moved))
+            if (!suffix.isEmpty())
+                ::rename(QFile::encodeName(aside + suffix).constData(), QFile::encodeName(target + suffix).constData());
+    };
+    if (moved.contains(QString())) {
+        putBack();
+        errors.set(err::DiskError, QStringLiteral("The logs of '%1' could not be moved.").arg(target), kSource);
+        return false;
+    }
+    // The old file keeps a name until the new one is seen whole at the path
+    // (where the file system has hard links).
+    const QByteArray oldKept = QFile::encodeName(aside);
+    const bool keptOld = !aside.isEmpty() && ::link(QFile::encodeName(target).constData(), oldKept.constData()) == 0;
+    const FileId made = fileIdOf(QFile::encodeName(replacement));
     if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (keptOld)
+            ::unlink(oldKept.constData());
+        putBack();
         errors.set(err::DiskError, QStringLiteral("The copy could not be renamed to '%1'.").arg(target), kSource);
+        return false;
+    }
+    // Done only when the file at the path is the new one and opens whole;
+    // otherwise the old file goes back.
+    const bool whole = fileIdOf(QFile::encodeName(target)) == made && opensWhole(target, why);
+    if (!whole && keptOld &&
+        ::rename(oldKept.constData(), QFile::encodeName(target).constData()) == 0) {
+        putBack();
+        moved.clear();
+    }
+    hold.release();
+    if (keptOld)
+        ::unlink(oldKept.constData());
+    for (const QString &suffix : std::as_const(moved))
+        QFile::remove(aside + suffix);
+    if (!whole) {
+        errors.set(err::CorruptDatabase,
+                   QStringLiteral("The new file '%1' does not open whole: %2").arg(target, why), kSource);
         return false;
     }
     return true;

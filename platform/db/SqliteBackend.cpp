@@ -283,11 +283,14 @@ public:
     void tellRefusedCommit() const;
     // Notes the log files of the connection's database files not noted yet;
     // once at the open, and again when a file is attached or detached.
-    void noteLogs();
-    void noteLogsOfNewFiles()
+    // An attached file is signed as the main file is; one whose sign can't
+    // be taken is detached again, and false returned with the reason set.
+    bool noteLogs();
+    bool noteLogsOfNewFiles()
     {
         if (!sqlite3_db_name(handle, m_schemaCount - 1) || sqlite3_db_name(handle, m_schemaCount))
-            noteLogs();
+            return noteLogs();
+        return true;
     }
     // The first database file of the connection whose path doesn't name it
     // now (moved) or can't be looked up (unknown; passed over when
@@ -316,8 +319,8 @@ public:
     // logs had to be kept aside lets go of its files (it closes), so that
     // another program on the old file can make the checkpoint.
     QStringList leaveMovedFiles();
-    // The device and inode of the main file, taken right after the open's
-    // first read.
+    // The device and inode of the main file the connection opened, from the
+    // descriptor its sign was taken on.
     FileId mainId;
     void failClosed() const
     {
@@ -1092,8 +1095,10 @@ void Connection::close(DbError *problem, QStringList *kept)
     handle = nullptr;
     releaseOpenSign(openSign);
     openSign.clear();
-    for (const OpenLogs &logs : m_logs)
+    for (const OpenLogs &logs : m_logs) {
         forgetOpenFile(logs.id);
+        releaseOpenSign(logs.sign);
+    }
     m_logs.clear();
     m_schemaCount = 0;
     if (--openFiles()[key] <= 0)
@@ -1210,9 +1215,10 @@ void Connection::endStatements()
         sqlite3_reset(stmt);
 }
 
-void Connection::noteLogs()
+bool Connection::noteLogs()
 {
     std::vector<OpenLogs> now;
+    QString refused;
     int i = 0;
     for (const char *schema; (schema = sqlite3_db_name(handle, i)); ++i) {
         const char *file = sqlite3_db_filename(handle, schema);
@@ -1229,8 +1235,29 @@ void Connection::noteLogs()
                              .toUtf8()
                              .constData(),
                          nullptr, nullptr, nullptr);
-        OpenLogs opened{schema, file, {}, {}};
+        OpenLogs opened{schema, file, {}, {}, {}};
         opened.id = i == 0 && mainId.exists ? mainId : fileIdOf(opened.file);
+        if (i > 1) {
+            // Signed after the attach: the file SQLite opened must be the one
+            // signed, else the path was taken by another file meanwhile.
+            OpenSign sign = holdOpenSign(QFile::decodeName(opened.file));
+            int moved = 0;
+            if (sign.held())
+                sqlite3_file_control(handle, schema, SQLITE_FCNTL_HAS_MOVED, &moved);
+            if (!sign.held() || moved) {
+                releaseOpenSign(sign.token);
+                if (moved)
+                    sign.error = EAGAIN;
+                refused = openSignRefusal(QFile::decodeName(opened.file), sign);
+                const QByteArray detach = "DETACH DATABASE " + quoteSqliteName(QString::fromUtf8(opened.schema)).toUtf8();
+                // The next file takes this one's place in the list.
+                if (sqlite3_exec(handle, detach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                    --i;
+                continue;
+            }
+            opened.sign = sign.token;
+            opened.id = {dev_t(sign.device), ino_t(sign.inode), true};
+        }
         rememberOpenFile(opened.id);
         // The logs at the path of a file already gone are not this file's.
         if (lookUpPath(opened.file, opened.id).state == PathState::Same) {
@@ -1242,11 +1269,17 @@ void Connection::noteLogs()
     for (const OpenLogs &logs : m_logs) {
         if (std::none_of(now.begin(), now.end(), [&](const OpenLogs &kept) {
                 return kept.schema == logs.schema && kept.file == logs.file;
-            }))
+            })) {
             forgetOpenFile(logs.id);
+            releaseOpenSign(logs.sign);
+        }
     }
     m_logs = std::move(now);
     m_schemaCount = i;
+    if (refused.isEmpty())
+        return true;
+    errors->set(err::FileInUse, refused, kSource);
+    return false;
 }
 
 PathLookup Connection::changedFile(QByteArray *file, bool movedOnly) const
@@ -1415,7 +1448,8 @@ public:
             m_conn->fail(rc, false, reading);
             return false;
         }
-        m_conn->noteLogsOfNewFiles();
+        if (!m_conn->noteLogsOfNewFiles())
+            return false;
         if (sqlite3_total_changes64(h) != before)
             m_recordsAffected = sqlite3_changes64(h);
         m_conn->lastInsertId = sqlite3_last_insert_rowid(h);
@@ -1883,7 +1917,12 @@ QSet<QString> &checkedFiles()
     return engineState().checkedFiles;
 }
 
-std::shared_ptr<Connection> openConnection(const OpenRequest &request)
+// How often an open whose file was replaced under it begins again.
+constexpr int kOpenTries = 20;
+
+// Opens the file at the path; when the file SQLite opened is not the one
+// signed (it was replaced in between), `again` is set and nothing is kept.
+std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, bool *again)
 {
     const QString path = request.name;
     const QFileInfo info(path);
@@ -1916,6 +1955,21 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     const int flags = request.create     ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                       : request.readOnly ? SQLITE_OPEN_READONLY
                                          : SQLITE_OPEN_READWRITE;
+    // The sign comes before the open: from then on no replacement goes over
+    // the file, so the file SQLite opens is the one signed. A file made here
+    // is signed once it is there.
+    OpenSign sign;
+    auto refuseUnsigned = [&] {
+        if (sign.error == ENOENT)
+            errors.set(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
+        else
+            errors.set(sign.error == EAGAIN || sign.error == EACCES ? err::FileInUse : err::CannotOpenFile,
+                       openSignRefusal(path, sign), kSource);
+    };
+    if (!request.create && !(sign = holdOpenSign(path)).held()) {
+        refuseUnsigned();
+        return nullptr;
+    }
     sqlite3 *opened = nullptr;
     // A connection serves the one user thread only, so SQLite need not lock
     // around every call.
@@ -1924,15 +1978,22 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     if (openResult != SQLITE_OK) {
         const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
         sqlite3_close_v2(opened);
+        releaseOpenSign(sign.token);
         errors.set(sqliteError(openResult, message + QStringLiteral(": ") + path, true));
         return nullptr;
     }
-    if (request.create)
+    if (request.create) {
         shareWithFolderGroup(path);
+        if (!(sign = holdOpenSign(path)).held()) {
+            sqlite3_close_v2(opened);
+            refuseUnsigned();
+            return nullptr;
+        }
+    }
     conn->handle = opened;
     conn->key = fileKey(path);
     ++openFiles()[conn->key];
-    conn->openSign = holdOpenSign(path);
+    conn->openSign = sign.token;
     sqlite3 *h = conn->handle;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, engineState().busyTimeout.load());
@@ -1962,9 +2023,23 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_BUSY && aloneFirst && headerInWalMode(path))
         return refuseWalOnShare();
-    // The file the connection reads is the one its path names now.
-    if (rc == SQLITE_OK)
-        conn->mainId = fileIdOf(sqlite3_db_filename(h, "main"));
+    // The file SQLite opened (known by its descriptor) is the one signed, or
+    // the open begins again on the file at the path now. Every commit is
+    // checked against the file opened.
+    if (rc == SQLITE_OK) {
+        int moved = 0;
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+        if (moved) {
+            conn->close();
+            if (again) {
+                *again = true;
+                return nullptr;
+            }
+            errors.set(err::FileInUse, openSignRefusal(path, OpenSign{{}, 0, 0, EAGAIN}), kSource);
+            return nullptr;
+        }
+        conn->mainId = {dev_t(sign.device), ino_t(sign.inode), true};
+    }
     // The check reads the whole file (over the network where workstations
     // share it), so it runs once per file and run; it always runs before
     // switching the journal, which writes the file header.
@@ -2013,6 +2088,16 @@ std::shared_ptr<Connection> openConnection(const OpenRequest &request)
     conn->noteLogs();
     conn->refuseCommitsOfMovedFiles();
     return conn;
+}
+
+std::shared_ptr<Connection> openConnection(const OpenRequest &request)
+{
+    for (int tries = 1;; ++tries) {
+        bool again = false;
+        std::shared_ptr<Connection> conn = openSignedConnection(request, tries < kOpenTries ? &again : nullptr);
+        if (!again)
+            return conn;
+    }
 }
 
 class SqliteBackend : public Backend {

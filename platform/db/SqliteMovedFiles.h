@@ -57,8 +57,9 @@ inline constexpr size_t kShm = 1;
 struct OpenLogs {
     QByteArray schema;
     QByteArray file;
-    FileId id;  // the file itself, as its path named it then
+    FileId id;  // the file itself, as the connection opened it
     FileId logs[std::size(kLogSuffixes)];
+    QString sign;  // the open sign of an attached file (see holdOpenSign)
 };
 
 // Whether another process holds the "dead man switch" of the log index

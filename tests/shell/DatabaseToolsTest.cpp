@@ -28,6 +28,7 @@
 #include "tests/support/FocusReturn.h"
 #include "tests/support/FormWithWork.h"
 #include "tests/support/GroupFolder.h"
+#include "tests/support/KilledWriter.h"
 
 namespace {
 
@@ -206,8 +207,21 @@ TEST_F(DatabaseToolsTest, PrintCopyGoesIntoTheChosenFolder)
     EXPECT_FALSE(QFile::exists(path("stick/DATEN/MERAVO.mdb")));
     EXPECT_TRUE(boxes().isEmpty());
 
+    // A file there that is no database of ours is not overwritten.
     QDir().mkpath(path("stick/DATEN"));
     writeFile("stick/DATEN/MERAVO.mdb", "alt");
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+    MeravoBAS::ErstelleDruckDiskette();
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, msg(9415, path("stick/DATEN/MERAVO.mdb")));
+    EXPECT_EQ(readFile("stick/DATEN/MERAVO.mdb"), QByteArray("alt"));
+
+    // An earlier print database is replaced.
+    QFile::remove(path("stick/DATEN/MERAVO.mdb"));
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QFile::copy(dbFile(), path("stick/DATEN/MERAVO.mdb")));
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    testsupport::resetServices();
     testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
     MeravoBAS::ErstelleDruckDiskette();
     ASSERT_EQ(boxes().size(), 1);
@@ -327,7 +341,12 @@ TEST_F(DatabaseToolsTest, PrintCopyOverAFileThatCannotBeLockedSaysWhy)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString target = path("stick/DATEN/MERAVO.mdb");
     QDir().mkpath(path("stick/DATEN"));
-    writeFile("stick/DATEN/MERAVO.mdb", "alt");
+    // An earlier print database, in rollback mode as on a stick.
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QFile::copy(dbFile(), target));
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {target, QStringLiteral("PRAGMA journal_mode=DELETE")}), 0);
+    const QByteArray before = readFile("stick/DATEN/MERAVO.mdb");
     // Anyone may reach the sandbox and rename in the folder; the old print
     // database allows only reading.
     const auto readAll = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -344,7 +363,7 @@ TEST_F(DatabaseToolsTest, PrintCopyOverAFileThatCannotBeLockedSaysWhy)
             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
             MeravoBAS::ErstelleDruckDiskette();
             const QString shown = boxes().isEmpty() ? QString() : boxes().last().text;
-            if (shown == msg(9426, target) && readFile("stick/DATEN/MERAVO.mdb") == "alt")
+            if (shown == msg(9426, target) && readFile("stick/DATEN/MERAVO.mdb") == before)
                 std::fprintf(stderr, "refused as not lockable\n");
             else
                 std::fprintf(stderr, "shown: %s\n", qPrintable(shown));
@@ -659,3 +678,147 @@ TEST_F(DatabaseToolsTest, ExportFileNameComingBackAfterABoxKeepsItsTypedText)
     EXPECT_EQ(testsupport::typedAcrossWindowReturn(form.NeueDateiTxt, QStringLiteral("Ko"), QStringLiteral("pie")),
               QStringLiteral("Kopie"));
 }
+
+namespace {
+
+// A copy over a file whose writer was killed mid-save: the unfinished save
+// is rolled back first, and the new file at the path opens whole with only
+// its own rows; success is told only then.
+TEST_F(DatabaseToolsTest, ACopyOverAFileWhoseWriterDiedMidSaveLeavesItWhole)
+{
+    struct Caller {
+        const char *name;
+        QString target;
+        std::function<void()> run;
+        QString done;
+    };
+    QDir().mkpath(path("medium/daten"));
+    QDir().mkpath(path("stick/DATEN"));
+    const Caller callers[] = {
+        {"export", path("db/Ziel.mdb"),
+         [] {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             DBExport form;
+             form.NeueDateiTxt->setText(QStringLiteral("Ziel"));
+             form.Accept();
+         },
+         QStringLiteral("Die Datenbank wurde erfolgreich exportiert!")},
+        {"manufacturer's import", path("db/MERAVO_TREMMEL_SAUER.mdb"),
+         [this] {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             MeravoBAS::ImportHerstellerDB(path("medium"));
+         },
+         QStringLiteral("Die Datenbank wurde erfolgreich importiert.")},
+        {"print copy", path("stick/DATEN/MERAVO.mdb"),
+         [this] {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+             MeravoBAS::ErstelleDruckDiskette();
+         },
+         QStringLiteral("Druck-Datenbank erfolgreich erstellt.")},
+    };
+    for (const Caller &caller : callers) {
+        SCOPED_TRACE(caller.name);
+        testsupport::resetServices();
+        DBTOOLS::CloseDB();
+        shell::AktuelleDatenbank() = QStringLiteral("Daten.mdb");
+        VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Daten.mdb")));
+        for (const QString &file : {caller.target, path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")})
+            QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(dbFile(), caller.target));
+        ASSERT_TRUE(QFile::copy(dbFile(), path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")));
+        ASSERT_TRUE(testsupport::killWriterMidSave(caller.target, QStringLiteral("MV_PLANUNG")));
+        ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+
+        caller.run();
+
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_EQ(boxes().last().text, caller.done);
+        EXPECT_FALSE(QFileInfo::exists(caller.target + "-journal"));
+        std::unique_ptr<db::Database> copy = db::engine().openDatabase(caller.target, 0, true);
+        ASSERT_TRUE(copy) << db::engine().errors().description().toStdString();
+        auto rs = copy->openRecordset(QStringLiteral("PRAGMA integrity_check"), db::dbOpenSnapshot);
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->value(0).toString(), QStringLiteral("ok"));
+        rs.reset();
+        EXPECT_FALSE(copy->tableExists(QStringLiteral("unfinished")));
+        EXPECT_TRUE(copy->tableExists(QStringLiteral("MV_KLINIKDATEN")));
+        copy->close();
+    }
+}
+
+// The print database, an export and the manufacturer's import aimed at the
+// start database or the data file, through a folder or file name of
+// another case or a link, with no program holding them: refused, and the
+// file stays byte for byte.
+TEST_F(DatabaseToolsTest, NoCopyGoesOverTheInstallationsOwnDatabases)
+{
+    copyOf(QStringLiteral("Meravo.mdb"));
+    auto link = [this](const QString &to, const QString &at) {
+        QDir().mkpath(QFileInfo(path(at)).absolutePath());
+        QFile::remove(path(at));
+        ASSERT_TRUE(QFile::link(path(to), path(at)));
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        QString guarded;  // the file that must stay
+        QString target;   // as the box names it
+    };
+    const Case cases[] = {
+        {"print copy through a link named in another case to the database folder",
+         [&] { link(QStringLiteral("db"), QStringLiteral("stick/Daten")); },
+         [this] {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+             MeravoBAS::ErstelleDruckDiskette();
+         },
+         path("db/Meravo.mdb"), path("stick/Daten/Meravo.mdb")},
+        {"print copy onto a link to the data file",
+         [&] { link(QStringLiteral("db/Daten.mdb"), QStringLiteral("stick2/DATEN/MERAVO.mdb")); },
+         [this] {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick2")));
+             MeravoBAS::ErstelleDruckDiskette();
+         },
+         dbFile(), path("stick2/DATEN/MERAVO.mdb")},
+        {"export onto a link to the start database",
+         [&] { link(QStringLiteral("db/Meravo.mdb"), QStringLiteral("db/Start.mdb")); },
+         [] {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             DBExport form;
+             form.NeueDateiTxt->setText(QStringLiteral("Start"));
+             form.Accept();
+         },
+         path("db/Meravo.mdb"), path("db/Start.mdb")},
+        {"import onto a link to the start database",
+         [&] { link(QStringLiteral("db/Meravo.mdb"), QStringLiteral("db/meravo_tremmel_sauer.mdb")); },
+         [this] { MeravoBAS::ImportHerstellerDB(path("medium")); },
+         path("db/Meravo.mdb"), path("db/meravo_tremmel_sauer.mdb")},
+        {"import onto a link to the data file",
+         [&] { link(QStringLiteral("db/Daten.mdb"), QStringLiteral("db/meravo_tremmel_sauer.mdb")); },
+         [this] { MeravoBAS::ImportHerstellerDB(path("medium")); },
+         dbFile(), path("db/meravo_tremmel_sauer.mdb")},
+    };
+    QDir().mkpath(path("medium/daten"));
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QFile::copy(dbFile(), path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        c.prepare();
+        const QByteArray before = readFile(QDir(tmp.path()).relativeFilePath(c.guarded));
+        ASSERT_FALSE(before.isEmpty());
+        // No program holds the file: only the export has the data file open.
+        DBTOOLS::CloseDB();
+        if (QByteArray(c.name).startsWith("export"))
+            ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+
+        c.run();
+
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_EQ(boxes().last().text, msg(9414, c.target));
+        EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(c.guarded)) == before) << "byte for byte";
+        EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
+    }
+}
+
+}  // namespace

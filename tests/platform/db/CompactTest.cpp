@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "platform/db/Compact.h"
+#include "platform/db/LinkedTables.h"
 #include "tests/support/FileSystemKindSeam.h"
+#include "tests/support/KilledWriter.h"
 
 namespace {
 
@@ -105,11 +112,12 @@ TEST_F(CompactTest, ATargetThatCannotBeLockedForWritingIsRefused)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     makeSource();
-    for (const char *name : {"target.db", "new.db"}) {
-        QFile f(path(QLatin1String(name)));
+    {
+        QFile f(path(QStringLiteral("target.db")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(name);
+        f.write("target.db");
     }
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("source.db")), path(QStringLiteral("new.db"))));
     // Anyone may rename in the folder; the target allows only reading.
     const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -232,6 +240,243 @@ TEST_F(CompactTest, TheSignLastsUntilTheLastConnectionHereCloses)
     ASSERT_TRUE(second->workspace()->commitTrans()) << lastError();
     second->close();
     EXPECT_FALSE(db::isDatabaseFileHeld(file));
+}
+
+}  // namespace
+
+namespace {
+
+// A program that opens a file while another replaces it either opens the
+// new file or keeps the old one at the path: a row it reports saved is in
+// the file at the path, and that file opens whole, round after round.
+// MERAVO_REPLACE_ROUNDS and MERAVO_REPLACE_FOLDER (a folder on another file
+// system, such as a FUSE share) make the run longer or move it.
+TEST_F(CompactTest, OpeningWhileAnotherProgramReplacesNeverSavesIntoTheOldFile)
+{
+    QTemporaryDir elsewhere(qEnvironmentVariable("MERAVO_REPLACE_FOLDER", dir.path()) +
+                            QStringLiteral("/replace-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    const int rounds = qEnvironmentVariableIntValue("MERAVO_REPLACE_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("MERAVO_REPLACE_ROUNDS")
+                           : 150;
+    auto raw = [](const QString &file, const char *sql) {
+        sqlite3 *h = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+        return rc;
+    };
+    // Two layouts: T on the first page after the schema, or behind a table
+    // of many pages.
+    const QString sources[] = {elsewhere.filePath(QStringLiteral("small.db")),
+                               elsewhere.filePath(QStringLiteral("large.db"))};
+    ASSERT_EQ(raw(sources[0], "CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (-1)"), SQLITE_OK);
+    ASSERT_EQ(raw(sources[1], "CREATE TABLE P (X TEXT);"
+                              "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300) "
+                              "INSERT INTO P SELECT printf('%.500c', 'x') FROM c;"
+                              "CREATE TABLE T (N INTEGER, W TEXT); INSERT INTO T VALUES (-2, 'large')"),
+              SQLITE_OK);
+    const QString file = elsewhere.filePath(QStringLiteral("Meravo50.mdb"));
+    ASSERT_TRUE(QFile::copy(sources[0], file));
+
+    QProcess program;
+    program.start(QStringLiteral(OPEN_INSERT_CHILD), {file});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    auto now = [] {
+        timespec t = {};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    auto rowsOfRound = [](const QString &path, int round, QByteArray &check) {
+        sqlite3 *h = nullptr;
+        int found = -1;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 10000);
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW)
+                check = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            sqlite3_finalize(stmt);
+            const QByteArray sql = "SELECT count(*) FROM T WHERE N = " + QByteArray::number(round);
+            if (sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW)
+                found = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close_v2(h);
+        return found;
+    };
+    int checked = 0, replaced = 0, refused = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(sources[round % 2], copy));
+        program.write(QByteArray::number(round) + '\n');
+        ASSERT_TRUE(program.waitForBytesWritten(30000));
+        // The replacement starts at a varying point of the other's open,
+        // save and close.
+        ::usleep(useconds_t(round * 7919 % 40000));
+        const qint64 start = now();
+        db::ErrorList errors;
+        const bool done = db::replaceDatabaseFile(copy, file, errors);
+        const qint64 end = now();
+        if (done)
+            ++replaced;
+        else {
+            ASSERT_EQ(errors.number(), db::err::FileInUse) << errors.description().toStdString();
+            ++refused;
+        }
+        const QList<QByteArray> answer = nextLineOf(program).split(' ');
+        ASSERT_GE(answer.size(), 2) << answer.join(' ').constData();
+        ASSERT_EQ(answer[1].toInt(), round);
+        QByteArray check;
+        const int rows = rowsOfRound(file, round, check);
+        ASSERT_EQ(check, QByteArray("ok")) << "the file at the path opens whole";
+        // A row saved after the replacement ended, or while it was refused,
+        // went into the file at the path; one saved before it began went
+        // with the old file (the file was signed until its close).
+        if (answer[0] == "done" && (!done || answer[2].toLongLong() > end)) {
+            EXPECT_EQ(rows, 1) << "the saved row is in the file at the path";
+            ++checked;
+        } else if (answer[0] == "done" && answer[2].toLongLong() < start) {
+            EXPECT_EQ(rows, done ? 0 : 1);
+        }
+    }
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    std::printf("%d rounds: %d replaced, %d refused, %d saved rows checked\n", rounds, replaced, refused, checked);
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(replaced, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose writer died mid-save has its hot journal beside it. The
+// unfinished save is rolled back before the file is replaced, and the old
+// journal never meets the new file: the file at the path is either the old
+// one with its committed rows or the new one with only its own. A copy
+// that is damaged never replaces anything.
+TEST_F(CompactTest, AJournalLeftByAKilledWriterNeverMeetsTheNewFile)
+{
+    makeSource();
+    struct Case {
+        const char *name;
+        bool damagedCopy;
+    };
+    const Case cases[] = {{"whole copy", false}, {"damaged copy", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("Meravo50.mdb"));
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        {
+            sqlite3 *h = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (1), (2), (3)", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(h);
+        }
+        ASSERT_TRUE(testsupport::killWriterMidSave(file, QStringLiteral("T")));
+        const QString copy = path(QStringLiteral("copy.db"));
+        QFile::remove(copy);
+        if (c.damagedCopy) {
+            ASSERT_TRUE(QFile::copy(path(QStringLiteral("source.db")), copy));
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() / 2);
+            f.write(QByteArray(4096, '\x5a'));
+            f.seek(100);
+            f.write(QByteArray(200, '\x5a'));
+        } else {
+            db::ErrorList made;
+            ASSERT_TRUE(db::compactDatabaseFile(path(QStringLiteral("source.db")), copy, made))
+                << made.description().toStdString();
+        }
+
+        db::ErrorList errors;
+        const bool replaced = db::replaceDatabaseFile(copy, file, errors);
+        EXPECT_EQ(replaced, !c.damagedCopy) << errors.description().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+        auto d = ws()->openDatabase(file, 0, true);
+        ASSERT_TRUE(d) << lastError();
+        auto rs = d->openRecordset(QStringLiteral("PRAGMA integrity_check"), db::dbOpenSnapshot);
+        ASSERT_TRUE(rs) << lastError();
+        EXPECT_EQ(rs->value(0).toString(), QStringLiteral("ok"));
+        rs.reset();
+        if (replaced) {
+            EXPECT_EQ(rowsIn(file), 5) << "only the new file's rows";
+            EXPECT_FALSE(d->tableExists(QStringLiteral("T")));
+        } else {
+            EXPECT_EQ(rowsOf(file), 3) << "the old file with its committed rows";
+            EXPECT_FALSE(d->tableExists(QStringLiteral("unfinished")));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose open sign cannot be taken (a replacement keeps its byte for
+// longer than the open waits) does not open and is not attached: the
+// refusal says why, and nothing goes on without the sign.
+TEST_F(CompactTest, AFileWhoseSignCannotBeTakenIsNeitherOpenedNorAttached)
+{
+    auto central = createWithTable(QStringLiteral("Meravo40.mdb"));
+    ASSERT_TRUE(central);
+    central->close();
+    auto main = createWithTable(QStringLiteral("Meravo50.mdb"));
+    ASSERT_TRUE(main);
+    main->close();
+    struct Case {
+        const char *name;
+        const char *file;
+        std::function<bool()> use;
+    };
+    std::unique_ptr<db::Database> d;
+    const Case cases[] = {
+        {"open", "Meravo50.mdb",
+         [&] {
+             d = ws()->openDatabase(path(QStringLiteral("Meravo50.mdb")));
+             return d != nullptr;
+         }},
+        {"attach", "Meravo40.mdb",
+         [&] {
+             d = ws()->openDatabase(path(QStringLiteral("Meravo50.mdb")));
+             return d && db::linkTables(*d, path(QStringLiteral("Meravo40.mdb")), QStringLiteral("central"),
+                                        {{QStringLiteral("ZADR"), QStringLiteral("ADR")}});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = QFile::encodeName(path(QLatin1String(c.file)));
+        const int replacing = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(replacing, 0);
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = 0x7FFFFF00;
+        range.l_len = 1;
+        ASSERT_EQ(::fcntl(replacing, F_OFD_SETLK, &range), 0);
+        EXPECT_FALSE(c.use());
+        EXPECT_EQ(engine->errors().number(), db::err::FileInUse) << lastError();
+        EXPECT_TRUE(engine->errors().description().contains(QLatin1String(c.file))) << lastError();
+        if (d) {
+            EXPECT_FALSE(db::isLinkedTable(*d, QStringLiteral("ZADR")));
+            d->close();
+        }
+        ::close(replacing);
+        EXPECT_TRUE(c.use()) << "once the byte is free: " << lastError();
+        if (d)
+            d->close();
+        d.reset();
+    }
 }
 
 }  // namespace
