@@ -30,6 +30,10 @@ constexpr qint32 CloseStep = 3;
 struct Module {
     State state;
     QPointer<Gauger> window;
+    // An owner that was hidden when the gauge disabled it, and whether it
+    // was enabled then: the close puts it back as it was, still hidden.
+    QPointer<QWidget> hiddenOwner;
+    bool hiddenOwnerEnabled = true;
     double startTime = 0;
     QString texts;  // read once per run
 };
@@ -65,6 +69,33 @@ Gauger *loadWindow()
     return m.window;
 }
 
+// The owner takes no input while the gauge is shown.
+void disableOwner(QWidget *owner)
+{
+    if (!owner)
+        return;
+    Module &m = module();
+    if (!owner->isVisible() && m.hiddenOwner != owner) {
+        m.hiddenOwner = owner;
+        m.hiddenOwnerEnabled = owner->isEnabled();
+    }
+    owner->setEnabled(false);
+}
+
+// A shown owner is enabled and shown again; one that was hidden (a main
+// window before the log-in, say) gets back its own state and stays hidden.
+void releaseOwner(QWidget *owner)
+{
+    Module &m = module();
+    if (owner && owner == m.hiddenOwner && !owner->isVisible()) {
+        owner->setEnabled(m.hiddenOwnerEnabled);
+    } else if (owner) {
+        owner->setEnabled(true);
+        owner->show();
+    }
+    m.hiddenOwner = nullptr;
+}
+
 void drawNeedle()
 {
     Module &m = module();
@@ -94,8 +125,7 @@ QString messageText(const vb::Variant &message, const QString &replacement)
 void GaugeStart(QWidget *owner, const QString &caption, qint32 startPosition, qint32 recordCount, bool breakAllowed)
 {
     Module &m = module();
-    if (owner)
-        owner->setEnabled(false);
+    disableOwner(owner);
     m.state.breakResult = false;
 
     Gauger *w = loadWindow();
@@ -176,10 +206,7 @@ void GaugeClose(QWidget *owner)
         }
         m.state.breakResult = userBreak();
     }
-    if (owner) {
-        owner->setEnabled(true);
-        owner->show();
-    }
+    releaseOwner(owner);
     unloadWindow();
     m.state.active = false;
 }
@@ -189,8 +216,7 @@ void GaugeShowText(QWidget *owner, const vb::Variant &message, const QString &ca
     Module &m = module();
     if (m.state.active)
         GaugeClose(owner);
-    if (owner)
-        owner->setEnabled(false);
+    disableOwner(owner);
 
     Gauger *w = loadWindow();
     w->setSizeTwips(Gauger::TextWidth, Gauger::TextHeight);

@@ -7,7 +7,8 @@
 // A caller runs GaugeStart once, GaugeStep once per record (ending its loop
 // when it returns false) and GaugeClose at the end, also after a break; or
 // GaugeShowText (again for every new message) and GaugeClose. The owner form
-// is disabled meanwhile, and every step lets window events run so that the
+// is disabled meanwhile (a hidden one is never shown or enabled by the
+// gauge), and every step lets window events run so that the
 // break button and repaints work.
 
 #include <QString>
@@ -31,7 +32,9 @@ void GaugeStart(QWidget *owner, const QString &caption, qint32 startPosition, qi
 // user has pressed break; true when no gauge is shown.
 bool GaugeStep(qint32 recordNumber);
 // Ends the gauge or text box: a tacho's needle first runs on to the end
-// unless the user breaks; the owner, when given, is enabled and shown.
+// unless the user breaks; the owner, when given, is enabled and shown, but
+// one that was hidden when the gauge disabled it only gets back the state it
+// had and stays hidden.
 void GaugeClose(QWidget *owner = nullptr);
 // Shows the message (a text as it stands, a number as that message with
 // <VAR> filled by replacement when given) in the text box; a shown gauge is

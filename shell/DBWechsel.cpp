@@ -95,8 +95,17 @@ bool DBWechsel::Accept()
     const QString notOurs = QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank");
     if (!MeravoBAS::IsMeravoDatabase(path) || !MeravoBAS::OpenAsCurrent(path) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
         return refuse(notOurs);
-    if (!MeravoBAS::UpdateDBVersion())
-        return false;  // the program is ending
+    // Giving up the wait for another workstation's write goes back to the
+    // database the switch left, which the INI file and the status bar still
+    // name; the question has said so.
+    bool wentBack = false;
+    if (!MeravoBAS::UpdateDBVersionOfSwitch(MeravoBAS::DatenbankPfad(shell::AktuelleDatenbank()), &wentBack)) {
+        if (!wentBack)
+            return false;  // the program is ending
+        DBTOOLS::CloseDB();
+        MeravoBAS::ReopenCurrent();
+        return false;
+    }
     DBTOOLS::RecordsetPtr rs;
     if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT KL_DBVERSION, KL_TYP FROM MV_KLINIKDATEN"), db::dbOpenSnapshot, 0) &&
         rs && !rs->eof()) {

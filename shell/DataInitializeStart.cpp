@@ -59,6 +59,10 @@ constexpr int MsgDataFileUnreachable = 9430;
 // and the reason 9429 gives when that has not ended within the wait.
 constexpr int MsgWaitingForOther = 9431;
 constexpr int MsgOtherStillWriting = 9432;
+// 9429 of a database switch, whose Abbrechen goes back to the database it left.
+constexpr int MsgSwitchNotOpened = 9446;
+// How long one try waits for another connection's lock while a wait shows.
+constexpr int ShortTryMs = 250;
 
 std::function<void()> &dataFileOpenedHook()
 {
@@ -240,26 +244,51 @@ bool tableReadable(qint16 table, const QString &logicalName)
     return readable;
 }
 
-// Step 1: the clinic record. False when the start database is of the wrong
-// kind and the program has been ended. At start-up a clinic table that
-// cannot be read is of the wrong kind too; the re-read of the address form
-// passes it over.
-bool readClinicRecord(bool reloadOnly)
+// The clinic record; false when it cannot be read.
+bool openClinicRecord(DBTOOLS::RecordsetPtr &rs, bool silent)
 {
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
     q.SQL(QStringLiteral("SELECT * FROM KLINIK_HID"));
-    const QString sql = q.SQLExt(ClinicTable);
-    DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, q.SQLRecordMode(), !reloadOnly) || !rs)
-        return reloadOnly ? true : refuseStartDatabase();
-    if (rs->eof())
+    return DBTOOLS::OpenRS(rs, q.SQLExt(ClinicTable), db::dbOpenSnapshot, q.SQLRecordMode(), silent) && rs;
+}
+
+// Step 1: the clinic record read. False when the start database is of the
+// wrong kind and the program has been ended.
+bool takeClinicRecord(const db::Recordset &rs)
+{
+    if (rs.eof())
         return true;
-    if (rs->value(u"KL_TYP").toLong() != 1)
+    if (rs.value(u"KL_TYP").toLong() != 1)
         return refuseStartDatabase();
-    fillClinic(*rs);
-    shell::KlinikTyp() = qint16(rs->value(u"KL_TYP").toLong());
+    fillClinic(rs);
+    shell::KlinikTyp() = qint16(rs.value(u"KL_TYP").toLong());
     return true;
+}
+
+// The re-read of the address form passes a clinic table that cannot be
+// read over (the runtime has said why).
+bool rereadClinicRecord()
+{
+    DBTOOLS::RecordsetPtr rs;
+    return !openClinicRecord(rs, false) || takeClinicRecord(*rs);
+}
+
+// A read of start-up that waits for another workstation's write. False when
+// the program has been ended: the user gave up waiting, or the read failed
+// otherwise and the start database is of the wrong kind.
+bool readAtStart(const std::function<bool()> &read)
+{
+    switch (ReadWaitingForOthers(read)) {
+    case WaitedRead::Read:
+        return true;
+    case WaitedRead::Cancelled:
+        endProgram();
+        return false;
+    case WaitedRead::Failed:
+        break;
+    }
+    return refuseStartDatabase();
 }
 
 void acceptUser()
@@ -307,11 +336,30 @@ bool loginDialog()
 bool loginDispatch()
 {
     if (!shell::Entwicklermodus() && !VBTools::IsCtrlPressed()) {
-        const qint32 standard = DBTOOLS::CountRecords(UserTable, vb::Variant(QStringLiteral("USR_MENU = '1'")));
+        qint32 standard = 0;
+        switch (ReadWaitingForOthers([&standard] {
+            standard = DBTOOLS::CountRecords(UserTable, vb::Variant(QStringLiteral("USR_MENU = '1'")), true);
+            return DBTOOLS::GetLastDBError() == 0;
+        })) {
+        case WaitedRead::Read:
+            break;
+        case WaitedRead::Cancelled:
+            endProgram();
+            return false;
+        case WaitedRead::Failed:
+            DBTOOLS::ShowDBErrors();
+            break;
+        }
         if (standard > 0) {
-            if (User::LadeStandardbenutzer()) {
+            switch (User::LadeStandardbenutzer()) {
+            case User::LoginCheck::Verified:
                 acceptUser();
                 return true;
+            case User::LoginCheck::GaveUp:
+                endProgram();
+                return false;
+            default:
+                break;
             }
             box(QStringLiteral("Fehler beim Login mit Standarduser"), ui::OkOnly);
         }
@@ -444,7 +492,19 @@ void openCurrentData()
     q.SQLSelect(QStringLiteral("KL_CODE, KL_DBVERSION, KL_TYP"));
     q.SQLFrom(vb::Variant(ClinicTable));
     DBTOOLS::RecordsetPtr rs;
-    if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode()) && rs && !rs->eof()) {
+    // The version is checked once the read is let through, never skipped
+    // for a read that another workstation's write refused.
+    switch (ReadWaitingForOthers([&] { return DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true); })) {
+    case WaitedRead::Read:
+        break;
+    case WaitedRead::Cancelled:
+        endProgram();
+        return;
+    case WaitedRead::Failed:
+        DBTOOLS::ShowDBErrors();
+        break;
+    }
+    if (rs && !rs->eof()) {
         if (vb::Val(DBTOOLS::NoNull(rs->value(1)).toString()) < 40) {
             rs.reset();
             box(QStringLiteral("Die von Ihnen in die INI-Datei eingetragene Datenbank hat die falsch Version") + crit,
@@ -475,9 +535,20 @@ void SetDataFileOpenedHookForTests(std::function<void()> hook)
     dataFileOpenedHook() = std::move(hook);
 }
 
-bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled)
+bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled,
+                             const QString &goingBackTo)
 {
     *cancelled = false;
+    // Each try gives up on a held file soon, so that the waiting sign comes
+    // as the wait begins, not after the engine's own wait; the connections
+    // wait as long as before once this wait is over.
+    struct ShortTries {
+        int before = db::sqliteBusyTimeout();
+        ShortTries() { db::setSqliteBusyTimeout(qMin(before, ShortTryMs)); }
+        ~ShortTries() { db::setSqliteBusyTimeout(before); }
+        ShortTries(const ShortTries &) = delete;
+        ShortTries &operator=(const ShortTries &) = delete;
+    } shortTries;
     QWidget *owner = util::ShellServices::instance().mainWindow();
     // A gauge already shown (the upgrade's) shows the wait and stays shown.
     const bool gaugeBefore = GAUGE::GaugeState().active;
@@ -513,13 +584,34 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
             continue;
         stopWaiting();
         const QString seconds = QString::number((waited.elapsed() + 500) / 1000);
-        if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds),
-                                    QString(), ui::RetryCancel) != ui::AnswerRetry) {
+        const QString reason = LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds);
+        const int answer = goingBackTo.isEmpty()
+                               ? LanguageBas::ShowMsgVar(MsgDataFileNotOpened, file, reason, QString(), ui::RetryCancel)
+                               : LanguageBas::ShowMsgVar(MsgSwitchNotOpened, file, reason, goingBackTo, ui::RetryCancel);
+        if (answer != ui::AnswerRetry) {
             *cancelled = true;
             return false;
         }
         waited.restart();
     }
+}
+
+WaitedRead ReadWaitingForOthers(const std::function<bool()> &read)
+{
+    db::Database *current = DBTOOLS::CurrentDB();
+    const QString file = DBTOOLS::IsServer() || !current ? DBTOOLS::GetDataBaseName() : current->name();
+    bool cancelled = false;
+    if (WaitForOtherWorkstation(
+            file,
+            [&read] {
+                if (read())
+                    return 0;
+                const int number = DBTOOLS::GetLastDBError();
+                return number != 0 ? number : -1;
+            },
+            &cancelled))
+        return WaitedRead::Read;
+    return cancelled ? WaitedRead::Cancelled : WaitedRead::Failed;
 }
 
 bool OpenStartDatabaseAtStart()
@@ -781,32 +873,21 @@ bool StartDatabaseFit(const QString &file)
 
 bool CheckStartDB(bool reloadOnly)
 {
+    if (reloadOnly)
+        return rereadClinicRecord();
     // At start-up a read of the start database that another workstation's
     // write refuses is waited for, never taken for a database of the wrong
-    // kind.
-    if (!reloadOnly && DBTOOLS::CurrentDB()) {
-        bool cancelled = false;
-        WaitForOtherWorkstation(
-            DBTOOLS::IsServer() ? DBTOOLS::GetDataBaseName() : DBTOOLS::CurrentDB()->name(),
-            [] {
-                return tableReadable(ClinicTable, QStringLiteral("KLINIK_HID")) &&
-                               tableReadable(UserTable, QStringLiteral("USER_ID"))
-                           ? 0
-                           : DBTOOLS::GetLastDBError();
-            },
-            &cancelled);
-        if (cancelled) {
-            endProgram();
-            return false;
-        }
-    }
-    if (!readClinicRecord(reloadOnly))
+    // kind; a foreign database has no users' table, and nothing of it is
+    // changed.
+    DBTOOLS::RecordsetPtr clinic;
+    if (!readAtStart([&clinic] {
+            clinic.reset();
+            return openClinicRecord(clinic, true) && tableReadable(UserTable, QStringLiteral("USER_ID"));
+        }))
         return false;
-    if (reloadOnly)
-        return true;
-    // A foreign database has no users' table: nothing of it is changed.
-    if (!tableReadable(UserTable, QStringLiteral("USER_ID")))
-        return refuseStartDatabase();
+    if (!takeClinicRecord(*clinic))
+        return false;
+    clinic.reset();
     // No user keeps a clear password: hashed while the start database is
     // open exclusively. A failure is said with its cause; the login goes on,
     // and a clear password still opens nothing.
@@ -815,9 +896,8 @@ bool CheckStartDB(bool reloadOnly)
         VBTools::WriteSystemProtocol(QStringLiteral("Passwörter verschlüsseln"), cause, false);
         LanguageBas::ShowMsgVar(MsgPasswordsNotHashed, cause);
     }
-    if (!loginDispatch())
+    if (!loginDispatch() || !MeravoBAS::LoadProjektSettingsAtStart())
         return false;
-    MeravoBAS::LoadProjektSettings();
     DBTOOLS::CloseDB();
     openCurrentData();
     return DBTOOLS::IsConnected();
@@ -939,7 +1019,7 @@ bool InStartDatabase(const std::function<bool()> &read)
 
 bool ReadClinicRecord()
 {
-    return InStartDatabase([] { return readClinicRecord(true); });
+    return InStartDatabase(rereadClinicRecord);
 }
 
 }  // namespace DataInitialize

@@ -56,8 +56,18 @@ bool EnsureStartDatabase();
 // gauge saying that Meravo waits for another workstation. A write not ended
 // within the limit brings 9429 with the reason: "Wiederholen" waits again,
 // "Abbrechen" sets `cancelled`. False when the attempt failed otherwise (its
-// error is the engine's) or was cancelled.
-bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled);
+// error is the engine's) or was cancelled. The wait shows as it begins: each
+// attempt gives up on a held file soon. With `goingBackTo` (a database switch
+// that goes back to that database) the question says that Abbrechen goes
+// back; otherwise that it ends the program.
+bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled,
+                             const QString &goingBackTo = QString());
+// A read of the current database at start-up or at the log-in: `read`
+// (silent; true when it has read) runs as WaitForOtherWorkstation's attempt.
+// Read; Failed for another failure (the engine's error, not yet shown);
+// Cancelled when the user gave up waiting.
+enum class WaitedRead { Read, Failed, Cancelled };
+WaitedRead ReadWaitingForOthers(const std::function<bool()> &read);
 // The limit, a minute; tests shorten it.
 void SetOtherWorkstationWaitLimit(int milliseconds);
 int OtherWorkstationWaitLimit();

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "framework/MainWindowService.h"
 #include "platform/ui/ExitService.h"
@@ -268,6 +269,12 @@ QString Login::detailText() const
 
 void Login::okClicked()
 {
+    // While a check waits for another workstation's write, window events
+    // run: OK again is no second log-in.
+    if (m_checking)
+        return;
+    m_checking = true;
+    const auto checked = qScopeGuard([this] { m_checking = false; });
     VBTools::WaitCursorOn();
     UserCls &user = UserCls::instance();
     user.NorvexAGSupervisor(false);
@@ -277,8 +284,11 @@ void Login::okClicked()
 
     if (m_awaitSupervisor) {
         // The maintenance secret was right; SUPERVISOR's own password decides.
+        const User::LoginCheck found = User::VerifyPassword(QStringLiteral("SUPERVISOR"), password);
+        if (notRead(found))
+            return;
         m_awaitSupervisor = false;
-        if (!User::VerifyPassword(QStringLiteral("SUPERVISOR"), password)) {
+        if (found != User::LoginCheck::Verified) {
             LanguageBas::ShowMsg(6030);
             failed(name, detail);
             VBTools::WaitCursorOff();
@@ -297,7 +307,10 @@ void Login::okClicked()
         }
     }
 
-    if (user.Login(name, password)) {
+    const User::LoginCheck found = User::CheckLogin(name, password);
+    if (notRead(found))
+        return;
+    if (found == User::LoginCheck::Verified) {
         ArbeitsPlatzCls::instance().LastUser(name);
         loggedIn();
         UserLogCls &log = UserLogCls::instance();
@@ -309,6 +322,18 @@ void Login::okClicked()
         failed(name, detail);
     }
     VBTools::WaitCursorOff();
+}
+
+bool Login::notRead(User::LoginCheck found)
+{
+    // A read that could not be made is no try: the password stays for the
+    // next. Giving up the wait ends the start.
+    if (found != User::LoginCheck::NotRead && found != User::LoginCheck::GaveUp)
+        return false;
+    VBTools::WaitCursorOff();
+    if (found == User::LoginCheck::GaveUp)
+        close();
+    return true;
 }
 
 void Login::loggedIn()

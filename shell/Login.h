@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "shell/User.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -59,10 +61,13 @@ private:
     void okClicked();
     void cancelClicked();
     void loggedIn();
+    // True, after its end, when the log-in's read came to nothing: no try.
+    bool notRead(User::LoginCheck found);
     void failed(const QString &name, const QString &detail);
     QString detailText() const;
 
     int m_tries = 0;
     bool m_awaitSupervisor = false;
     bool m_unloaded = false;
+    bool m_checking = false;
 };

@@ -10,6 +10,7 @@
 #include "framework/Targets.h"
 #include "platform/ui/MessageService.h"
 #include "platform/win/Paths.h"
+#include "shell/User.h"
 #include "util/LanguageBas.h"
 #include "util/VBTools.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int MsgNotAvailable = 9402;
 constexpr int MsgSupervisorOnly = 9403;
+constexpr int MsgNotLoggedIn = 9445;
 
 int showBox(const QString &text, int style)
 {
@@ -71,6 +73,13 @@ bool disablesFirst(const MainCommand &c)
     default:
         return false;
     }
+}
+
+// Before a user has logged in only the program's end runs: every other
+// command reads or writes the database, whatever window was left usable.
+bool allowedBeforeLogin(const MainCommand &c)
+{
+    return c.how == ShowKind::BuiltIn && !(c.source == CommandSource::Extras && c.index == 72);
 }
 
 void notAvailable(const QString &target)
@@ -136,6 +145,10 @@ bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
     // Items that nothing shows do nothing, should one ever be shown.
     if (c.how == ShowKind::Separator || c.hidden)
         return false;
+    if (!User::LoggedIn() && !allowedBeforeLogin(c)) {
+        LanguageBas::ShowMsg(MsgNotLoggedIn);
+        return false;
+    }
     if (c.source == CommandSource::Toolbar)
         QCoreApplication::processEvents();
     const bool disabled = disablesFirst(c) && c.how != ShowKind::NoOwner;

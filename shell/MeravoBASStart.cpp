@@ -365,18 +365,54 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
     end();
 }
 
-// KL_SETTING is a ProfileText: INI-style sections in one text.
-QString LoadProjektSettings()
+namespace {
+
+QString applyProjektSettings(const db::Recordset &rs);
+
+bool openProjektSettings(DBTOOLS::RecordsetPtr &rs, bool silent)
 {
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
     q.SQLSelect(QStringLiteral("KL_SETTING"));
     q.SQLFrom(vb::Variant(qint16(1)));
+    return DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), silent) && rs;
+}
+
+}  // namespace
+
+QString LoadProjektSettings()
+{
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode()) || !rs || rs->eof())
+    if (!openProjektSettings(rs, false))
         return QString();
-    const vb::Variant setting(DBTOOLS::NoNull(rs->value(0)).toString());
-    rs.reset();
+    return applyProjektSettings(*rs);
+}
+
+bool LoadProjektSettingsAtStart()
+{
+    DBTOOLS::RecordsetPtr rs;
+    switch (DataInitialize::ReadWaitingForOthers([&rs] { return openProjektSettings(rs, true); })) {
+    case DataInitialize::WaitedRead::Read:
+        applyProjektSettings(*rs);
+        return true;
+    case DataInitialize::WaitedRead::Cancelled:
+        ui::ExitService::instance().exitProgram(1);
+        return false;
+    case DataInitialize::WaitedRead::Failed:
+        break;
+    }
+    DBTOOLS::ShowDBErrors();
+    return true;
+}
+
+namespace {
+
+// KL_SETTING is a ProfileText: INI-style sections in one text.
+QString applyProjektSettings(const db::Recordset &rs)
+{
+    if (rs.eof())
+        return QString();
+    const vb::Variant setting(DBTOOLS::NoNull(rs.value(0)).toString());
     const QString E = QStringLiteral("EINSTELLUNGEN");
     auto text = [&](const QString &key) { return VBTools::GetProfileValue(setting, E, key); };
     auto number = [&](const QString &key) { return vb::Variant(vb::Val(text(key))); };
@@ -431,5 +467,7 @@ QString LoadProjektSettings()
     GLOBAL::ProjektDefaults().SeekTabColorStyle = style.isEmpty() || !ok ? 1 : value;
     return setting.toString();
 }
+
+}  // namespace
 
 }  // namespace MeravoBAS

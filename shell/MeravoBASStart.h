@@ -22,6 +22,10 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
 // database into the settings table and the project defaults, and the text
 // separators from the INI file. The text it read ("" when there is none).
 QString LoadProjektSettings();
+// The same at start-up: a read that another workstation's write refuses is
+// waited for. False when the user gave up waiting and the program has been
+// ended.
+bool LoadProjektSettingsAtStart();
 
 // The schema upgrade of the current data database; False after its message
 // (the caller ends the program).

@@ -343,7 +343,11 @@ qint32 ReadDBVersion()
     return value.isNull() || value.isEmpty() ? 0 : value.toLong();
 }
 
-bool UpdateDBVersion()
+namespace {
+
+// The upgrade; with `goingBackTo` (a switch) the wait's question offers
+// going back to that database, and `gaveUp` tells that the user chose it.
+bool upgradeCurrent(const QString &goingBackTo, bool *gaveUp)
 {
     const QString file = currentDatabaseFile().isEmpty() ? DBTOOLS::GetDataBaseName() : currentDatabaseFile();
     QWidget *mainWindow = util::ShellServices::instance().mainWindow();
@@ -357,9 +361,11 @@ bool UpdateDBVersion()
             version = readVersion();
             return version < 0 ? db::engine().errors().number() : 0;
         },
-        &cancelled);
-    if (cancelled)
+        &cancelled, goingBackTo);
+    if (cancelled) {
+        *gaveUp = true;
         return false;
+    }
     if (version < 0 || version >= SchemaTargetVersion)
         return true;
     GAUGE::GaugeShowText(mainWindow, vb::Variant(MsgUpgradeRunning), LanguageBas::GetText(TextUpgradeCaption));
@@ -383,10 +389,12 @@ bool UpdateDBVersion()
             whole.reset();
             return number != 0 ? number : -1;
         },
-        &cancelled);
+        &cancelled, goingBackTo);
     if (!held) {
         GAUGE::GaugeClose(mainWindow);
-        if (!cancelled)
+        if (cancelled)
+            *gaveUp = true;
+        else
             fail(found);
         return false;
     }
@@ -425,6 +433,20 @@ bool UpdateDBVersion()
     givePagesBack();
     GAUGE::GaugeClose(mainWindow);
     return true;
+}
+
+}  // namespace
+
+bool UpdateDBVersion()
+{
+    bool gaveUp = false;
+    return upgradeCurrent(QString(), &gaveUp);
+}
+
+bool UpdateDBVersionOfSwitch(const QString &goingBackTo, bool *wentBack)
+{
+    *wentBack = false;
+    return upgradeCurrent(goingBackTo, wentBack);
 }
 
 void SetUpgradeHoldForTests(std::function<void()> hold)

@@ -28,6 +28,10 @@ inline constexpr qint32 SchemaTargetVersion = 44;
 // Another workstation's write under way (its upgrade) is waited for. True
 // when nothing was to be done or every step succeeded.
 bool UpdateDBVersion();
+// The same for a database switch that leaves `goingBackTo`: the wait's
+// question past its limit offers going back there instead of the end, and
+// `wentBack` tells that the user chose it (nothing has been changed then).
+bool UpdateDBVersionOfSwitch(const QString &goingBackTo, bool *wentBack);
 
 // Tests hold the upgrade's transaction: `hold` runs inside it after the
 // steps, before the commit.

@@ -4,6 +4,7 @@
 #include "data/SQLDefinition.h"
 #include "framework/MainWindowService.h"
 #include "platform/vb/Strings.h"
+#include "shell/DataInitializeStart.h"
 #include "shell/Passwords.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
@@ -67,6 +68,31 @@ bool findVerified(DBTOOLS::RecordsetPtr &rs, const QString &password)
     return false;
 }
 
+// Runs the read of the users' table, waiting for another workstation's
+// write; Verified once it has read.
+LoginCheck readWaiting(const std::function<bool()> &read)
+{
+    switch (DataInitialize::ReadWaitingForOthers(read)) {
+    case DataInitialize::WaitedRead::Read:
+        return LoginCheck::Verified;
+    case DataInitialize::WaitedRead::Cancelled:
+        return LoginCheck::GaveUp;
+    case DataInitialize::WaitedRead::Failed:
+        break;
+    }
+    DBTOOLS::ShowDBErrors();
+    return LoginCheck::NotRead;
+}
+
+// The user's rows by name, rs at the one the password verifies.
+LoginCheck verify(DBTOOLS::RecordsetPtr &rs, const QString &name, const QString &password)
+{
+    const LoginCheck read = readWaiting([&] { return openByName(rs, name, db::dbOpenSnapshot, true); });
+    if (read != LoginCheck::Verified)
+        return read;
+    return findVerified(rs, password) ? LoginCheck::Verified : LoginCheck::Wrong;
+}
+
 bool right(const QString &key)
 {
     return vb::Val(VBTools::GetProfileValue(vb::Variant(state().daten.Setting), Rights, key)) == 1.0;
@@ -89,28 +115,35 @@ void ResetUser()
     state() = State();
 }
 
-bool CheckLogin(const QString &name, const QString &password)
+void SetLoggedInForTests(const QString &name)
+{
+    state().daten = shell::UserDatenRec();
+    state().daten.Name = name;
+    state().loggedIn = true;
+}
+
+LoginCheck CheckLogin(const QString &name, const QString &password)
 {
     if (maintenance()) {
         LadeWartungsbenutzer();
-        return true;
+        return LoginCheck::Verified;
     }
     DBTOOLS::RecordsetPtr rs;
-    if (openByName(rs, name, db::dbOpenSnapshot, false) && findVerified(rs, password)) {
+    const LoginCheck found = verify(rs, name, password);
+    if (found == LoginCheck::Verified)
         fill(*rs);
-        return true;
-    }
-    LanguageBas::ShowMsg(6030);
-    return false;
+    else if (found == LoginCheck::Wrong)
+        LanguageBas::ShowMsg(6030);
+    return found;
 }
 
-bool VerifyPassword(const QString &name, const QString &password)
+LoginCheck VerifyPassword(const QString &name, const QString &password)
 {
     DBTOOLS::RecordsetPtr rs;
-    return openByName(rs, name, db::dbOpenSnapshot, true) && findVerified(rs, password);
+    return verify(rs, name, password);
 }
 
-bool LadeStandardbenutzer()
+LoginCheck LadeStandardbenutzer()
 {
     SQLDefinition q;
     q.SQLRecordMode(DBTOOLS::PassThroughMode());
@@ -118,10 +151,14 @@ bool LadeStandardbenutzer()
     q.SQLFrom(vb::Variant(UserTable));
     q.SQLWhere(QStringLiteral("USR_MENU = '1'"));
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode()) || !rs || rs->eof())
-        return false;
+    const LoginCheck read =
+        readWaiting([&] { return DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true); });
+    if (read != LoginCheck::Verified)
+        return read;
+    if (!rs || rs->eof())
+        return LoginCheck::Wrong;
     fill(*rs);
-    return true;
+    return LoginCheck::Verified;
 }
 
 void SetUserRechte()
@@ -210,7 +247,7 @@ bool UserCls::changeAllowed(qint16, const QString &) const
 
 bool UserCls::Login(QString userName, QString userPassword)
 {
-    return User::CheckLogin(userName, userPassword);
+    return User::CheckLogin(userName, userPassword) == User::LoginCheck::Verified;
 }
 
 bool UserCls::NorvexAGSupervisor() const

@@ -29,15 +29,22 @@ shell::UserDatenRec &UserDaten();
 // Whether a login has filled UserDaten in this run.
 bool LoggedIn();
 
+// What a log-in's read of the users' table came to. A read that another
+// workstation's write refuses is waited for as start-up waits; it is never
+// a wrong password. NotRead: the read failed otherwise (the runtime's
+// message has been shown); GaveUp: the user gave up waiting (Abbrechen at
+// 9429), and the program is to end.
+enum class LoginCheck { Verified, Wrong, NotRead, GaveUp };
+
 // In maintenance mode loads the maintenance user at once; otherwise reads the
 // user's row by name (quoted) and verifies the password against its hash.
-// False after message 6030.
-bool CheckLogin(const QString &name, const QString &password);
-// Verifies a user's password without any message or change.
-bool VerifyPassword(const QString &name, const QString &password);
+// Wrong after message 6030.
+LoginCheck CheckLogin(const QString &name, const QString &password);
+// Verifies a user's password without any message or change (but the wait's).
+LoginCheck VerifyPassword(const QString &name, const QString &password);
 // Loads the first user marked as standard user, without a password check.
-// False when there is none or the query fails (the runtime has shown why).
-bool LadeStandardbenutzer();
+// Wrong when there is none.
+LoginCheck LadeStandardbenutzer();
 // Cells 1, 11 and 12 from the user's setting (not in maintenance mode) and
 // the INI's last user in status-bar panel 3.
 void SetUserRechte();
@@ -49,6 +56,9 @@ void SpeichereBenutzerFenster();
 
 // Empties UserDaten (tests, and a new login).
 void ResetUser();
+// Tests of the main window's commands: a user of this name counts as logged
+// in, with no row read.
+void SetLoggedInForTests(const QString &name);
 
 }  // namespace User
 

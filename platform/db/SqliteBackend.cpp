@@ -2223,6 +2223,10 @@ void endIdleStatements()
 void setSqliteBusyTimeout(int milliseconds)
 {
     engineState().busyTimeout = milliseconds;
+    // Connections already open wait as long from their next statement on.
+    for (void *conn : std::as_const(engineState().sqliteConnections))
+        if (sqlite3 *h = static_cast<Connection *>(conn)->handle)
+            sqlite3_busy_timeout(h, milliseconds);
 }
 
 int sqliteBusyTimeout()

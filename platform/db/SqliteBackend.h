@@ -27,7 +27,9 @@ void setStatementRewriter(StatementRewriter rewriter);
 const StatementRewriter &statementRewriter();
 
 // Busy timeout of every connection, in milliseconds: how long a statement
-// waits for another program's lock before it fails. Tests shorten it.
+// waits for another program's lock before it fails. A change applies to the
+// open connections too. Tests shorten it; a caller that waits on its own
+// (with a sign that it waits) shortens it for its tries.
 constexpr int kSqliteBusyTimeoutMs = 5000;
 void setSqliteBusyTimeout(int milliseconds);
 int sqliteBusyTimeout();

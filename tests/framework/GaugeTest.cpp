@@ -262,4 +262,37 @@ TEST_F(Gauge, BreakCaptionAndHideWhileShown)
     EXPECT_FALSE(GAUGE::GaugeUserBreak());
 }
 
+// An owner hidden when the gauge came (the main window before the log-in)
+// is never shown by it, and gets back the enabled state it had; a shown
+// owner is enabled again.
+TEST_F(Gauge, AHiddenOwnerStaysHiddenAndKeepsItsState)
+{
+    struct Case {
+        const char *name;
+        bool shown;
+        bool enabledBefore;
+        bool tacho;
+    };
+    const Case cases[] = {
+        {"hidden, enabled, text", false, true, false},
+        {"hidden, disabled, text", false, false, false},
+        {"hidden, enabled, tacho", false, true, true},
+        {"shown, text", true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget w;
+        w.setVisible(c.shown);
+        w.setEnabled(c.enabledBefore);
+        if (c.tacho)
+            GAUGE::GaugeStart(&w, QString(), 0, 10, true);
+        else
+            GAUGE::GaugeShowText(&w, vb::Variant(QStringLiteral("Bitte warten")), QString());
+        EXPECT_FALSE(w.isEnabled());
+        GAUGE::GaugeClose(&w);
+        EXPECT_EQ(w.isVisible(), c.shown);
+        EXPECT_EQ(w.isEnabled(), c.enabledBefore);
+    }
+}
+
 }  // namespace

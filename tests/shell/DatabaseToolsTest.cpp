@@ -21,6 +21,7 @@
 #include "platform/db/RowRecordset.h"
 #include "shell/DBExport.h"
 #include "shell/DBWechsel.h"
+#include "shell/DataInitializeStart.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "tests/shell/ShellWindowFixture.h"
 #include "tests/shell/holder/DatabaseHolder.h"
@@ -136,6 +137,54 @@ TEST_F(DatabaseToolsTest, SwitchUpgradesAnOlderDatabaseAndRefusesAVeryOldOne)
     EXPECT_TRUE(form.Accept());
     EXPECT_EQ(currentFile(), QStringLiteral("Alt38.mdb"));
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+}
+
+// A switch to a database a step behind while another workstation writes it
+// past the wait: Abbrechen at the question goes back to the database the
+// switch left. The session, the INI file and the status bar name that one,
+// and a row saved afterwards lands in it; the chosen file is not upgraded.
+TEST_F(DatabaseToolsTest, GivingUpTheWaitOfASwitchGoesBackToThePreviousDatabase)
+{
+    copyOf(QStringLiteral("Alt.mdb"), 43);
+    window->setStatusPanel(4, QStringLiteral("Daten.mdb"));
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(300);
+    testsupport::DatabaseHolder holder(path("db/Alt.mdb"), "write");
+    ASSERT_TRUE(holder.held);
+    testsupport::messages().answerNext(ui::AnswerCancel);
+    DBWechsel form;
+    form.List1->setCurrentRow(0);
+    ASSERT_EQ(form.List1->currentItem()->text(), QStringLiteral("Alt.mdb"));
+    EXPECT_FALSE(form.Accept());
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+    holder.release();
+
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG9446 ["))) << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().first().text.contains(path("db/Alt.mdb")));
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+    ASSERT_TRUE(DBTOOLS::IsConnected());
+    EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+    EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Daten.mdb"));
+    EXPECT_EQ(iniCurrent(), QStringLiteral("Daten.mdb"));
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Daten.mdb"));
+
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (7, 7, 7, 7)"));
+    DBTOOLS::CloseDB();
+    for (const char *name : {"Daten.mdb", "Alt.mdb"}) {
+        std::unique_ptr<db::Database> d = db::engine().openDatabase(path("db/") + QLatin1String(name));
+        ASSERT_TRUE(d) << name;
+        auto rs = d->openRecordset(QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_PLAN = 7"), db::dbOpenSnapshot);
+        ASSERT_TRUE(rs) << name;
+        EXPECT_EQ(rs->value(0).toLong(), std::strcmp(name, "Daten.mdb") == 0 ? 1 : 0) << name;
+        rs.reset();
+        if (std::strcmp(name, "Alt.mdb") == 0) {
+            auto v = d->openRecordset(QStringLiteral("SELECT KL_DBVERSION FROM MV_KLINIKDATEN"), db::dbOpenSnapshot);
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->value(0).toLong(), 43);
+        }
+        d->close();
+    }
 }
 
 TEST_F(DatabaseToolsTest, ExportCopiesWithoutPlansAndMakesTheCopyCurrent)

@@ -16,6 +16,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MainMenuCommands.h"
 #include "shell/ShellState.h"
+#include "shell/User.h"
 #include "tests/shell/MainShellFixture.h"
 
 class ShellWindowFixture : public MainShellFixture {
@@ -38,6 +39,7 @@ protected:
         shell.setFolder(13, path("layouts/"));
         for (int right : {VBTools::GVSupervisor, VBTools::GVBearbeiten, VBTools::GVLayout})
             VBTools::SetGlobalValue(qint16(right), vb::Variant(true));
+        User::SetLoggedInForTests(QStringLiteral("SUPERVISOR"));
     }
 
     void TearDown() override
@@ -52,6 +54,7 @@ protected:
         framework::MainWindowService::install(nullptr);
         shell.mainWidget = nullptr;
         window.reset();
+        User::ResetUser();
         framework::PrintStartService::install(nullptr);
         framework::Targets::instance().clear();
         QDir::setCurrent(QDir::tempPath());

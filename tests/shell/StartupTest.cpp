@@ -20,6 +20,7 @@
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/win/Paths.h"
+#include "shell/MainMenu.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -689,6 +690,131 @@ TEST_F(StartupTest, AStartWaitsForAnotherWorkstationsWriteAndAsksPastTheLimit)
     }
     DataInitialize::SetOtherWorkstationWaitLimit(limit);
     db::setSqliteBusyTimeout(busyTimeout);
+}
+
+// A start that waits for another workstation's write, with the real main
+// window: once the write ends, the log-in window is the only one shown (the
+// wait's gauge never shows the hidden main window), and a command of the
+// main window before the log-in is refused; after the log-in it shows.
+TEST_F(StartupTest, AfterAWaitOnlyTheLoginWindowShowsAndNoCommandRunsBeforeTheLogin)
+{
+    install();
+    MainMenu mainMenu;
+    framework::MainWindowService::install(&mainMenu);
+    testsupport::DatabaseHolder holder(startDb(), "write");
+    ASSERT_TRUE(holder.held);
+    bool waited = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+        if (GAUGE::GaugeWindow() && GAUGE::GaugeWindow()->isVisible()) {
+            waited = true;
+            holder.release();
+        }
+    });
+    watch.start(10);
+    QStringList shownAtLogin;
+    bool ranCommand = true;
+    whenLoginDialog([&](Login &login) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shownAtLogin << w->objectName();
+        EXPECT_TRUE(mainMenu.isEnabled());
+        ranCommand = mainMenu.runCommand(shell::CommandSource::Kataloge, 20);
+        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta"));
+    });
+    const bool ran = runMain();
+    watch.stop();
+    framework::MainWindowService::install(&window);
+
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(shownAtLogin, QStringList{QStringLiteral("Login")});
+    EXPECT_FALSE(ranCommand);
+    EXPECT_TRUE(shownMessage(9445));
+    EXPECT_FALSE(shownMessage(9402));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(mainMenu.isVisible());
+    EXPECT_TRUE(mainMenu.isEnabled());
+}
+
+// The log-in while another workstation's save holds the start database
+// (refusing every read): it waits with the gauge, which shows as the wait
+// begins (each try gives up soon, the engine waits as long as before
+// afterwards). A save that ends within the limit logs in; one past it brings
+// 9429, and Wiederholen logs in. No failed try, no wrong password.
+TEST_F(StartupTest, ALoginWaitsForAnotherWorkstationsWriteAndIsNoFailedTry)
+{
+    struct Case {
+        const char *name;
+        int limit;
+        bool letGoOnWait;
+    };
+    const Case cases[] = {
+        {"a write that ends within the limit", 20000, true},
+        {"a write past the limit", 300, false},
+    };
+    install();
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    const int busyTimeout = db::sqliteBusyTimeout();
+    // On a share, where a workstation's save keeps the others from reading.
+    testsupport::FileSystemIs share("network");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataInitialize::SetOtherWorkstationWaitLimit(c.limit);
+        std::unique_ptr<testsupport::DatabaseHolder> holder;
+        int timeoutWhileWaiting = -1;
+        QString waitText;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+            if (!holder || !waitText.isEmpty() || !GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible())
+                return;
+            waitText = GAUGE::GaugeWindow()->DisplayLab->text();
+            timeoutWhileWaiting = db::sqliteBusyTimeout();
+            if (c.letGoOnWait)
+                holder->release();
+        });
+        watch.start(10);
+        resetProgramState();
+        testsupport::resetServices();
+        int tries = -1;
+        whenLoginDialog([&](Login &login) {
+            holder = std::make_unique<testsupport::DatabaseHolder>(startDb(), "save");
+            ASSERT_TRUE(holder->held);
+            typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta"));
+            tries = login.failedTries();
+        });
+        Answering boxes;
+        boxes.answer = [&] {
+            if (holder)
+                holder->release();
+            return ui::AnswerRetry;
+        };
+        ui::MessageService::install(&boxes);
+        const bool ran = runMain();
+        ui::MessageService::install(&testsupport::messages());
+        watch.stop();
+        holder.reset();
+
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(User::LoggedIn());
+        EXPECT_EQ(tries, 0);
+        EXPECT_EQ(waitText, LanguageBas::GetMsgTextVar(9431, startDb()));
+        EXPECT_LT(timeoutWhileWaiting, busyTimeout);
+        EXPECT_EQ(db::sqliteBusyTimeout(), busyTimeout);
+        QStringList texts;
+        for (const auto &b : boxes.shown)
+            texts << b.first;
+        EXPECT_FALSE(texts.contains(LanguageBas::GetMsgText(6030)));
+        if (c.letGoOnWait) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(texts.first().contains(startDb())) << texts.first().toStdString();
+            EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
+        }
+        EXPECT_FALSE(testsupport::exitRequests().requested());
+        resetProgramState();
+    }
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
 }
 
 // The log-in reads the data file's table list while another workstation's
