@@ -26,7 +26,7 @@ using PlanBulk::eq;
 namespace {
 
 constexpr qint16 MaxChosen = 1000;
-constexpr int MsgLinesChangedElsewhere = 8043;
+constexpr int MsgLinesChangedElsewhere = 8063;
 
 // The line and its relation rows, while `asRead` holds of the line.
 PlanBulk::Guarded deletePlanLine(qint32 recid, const QString &asRead)

@@ -33,7 +33,7 @@ namespace {
 
 constexpr qint32 Yellow = 65535, Green = 65280, White = 16777215;
 constexpr int MsgSwitchedElsewhere = 8028;
-constexpr int MsgLinesChangedElsewhere = 8042;
+constexpr int MsgLinesChangedElsewhere = 8062;
 
 QSet<int> chosenRows(grid::SpreadGrid *grid)
 {

@@ -31,7 +31,7 @@ using namespace PlanForms;
 namespace {
 
 constexpr qint32 White = 16777215;
-constexpr int MsgLinesChangedElsewhere = 8041;
+constexpr int MsgLinesChangedElsewhere = 8061;
 constexpr qint32 MaxListed = 1000;
 
 qint32 recid(grid::SpreadGrid *g)
