@@ -415,8 +415,9 @@ void Switch(benchmark::State &state)
             bool done = true;
             for (qint32 area : switchedAreas())
                 done = DBTOOLS::InTransaction([&] {
+                           bool changedElsewhere = false;
                            return StatWechselRun::SetAreaType(area, 0, 1) == StatWechselRun::AreaWrite::Written &&
-                                  StatWechselRun::MoveLines(area, 1).isEmpty();
+                                  StatWechselRun::MoveLines(area, 1, changedElsewhere).isEmpty();
                        }) &&
                        done;
             return done;

@@ -57,9 +57,12 @@ QString SubstringMarker(const QString &field, const vb::Variant &value)
 
 QString StoredAsRead(const QString &column, const QString &read)
 {
+    // Text columns compare without regard to case; the builder writes the
+    // dialect's exact comparison of the marked column.
+    const QString exact = Marker::ExactStart + column + Marker::ExactEnd;
     if (read.isEmpty())
-        return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
-    return column + QStringLiteral(" = ") + SQLString(read, false, false, true);
+        return QLatin1Char('(') + column + QStringLiteral(" IS NULL OR ") + exact + QStringLiteral(" = '')");
+    return exact + QStringLiteral(" = ") + SQLString(read, false, false, true);
 }
 
 QString StoredAsRead(const QString &column, const vb::Variant &read)
@@ -68,7 +71,10 @@ QString StoredAsRead(const QString &column, const vb::Variant &read)
         return column + QStringLiteral(" IS NULL");
     if (read.isPlainNumber())
         return column + QStringLiteral(" = ") + QString::number(read.toDouble(), 'g', 17);
-    return StoredAsRead(column, read.toString());
+    if (read.isString())
+        return StoredAsRead(column, read.toString());
+    // A date or truth value is no text of the column: compared as before.
+    return column + QStringLiteral(" = ") + SQLString(read.toString(), false, false, true);
 }
 
 bool HasApostrophe(const QString &text)

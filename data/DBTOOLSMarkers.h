@@ -36,6 +36,10 @@ inline const QString FieldEnd = QStringLiteral("\\#%§\\#%§\\#%§\\$%§");
 inline const QString BitField = QStringLiteral("&\\#####\\field;-)");
 inline const QString BitValue = QStringLiteral("&\\#####\\start;-)");
 inline const QString BitEnd = QStringLiteral("&\\#####\\end;-)");
+// Around a column that is compared exactly (case and trailing blanks count),
+// where text columns otherwise compare without regard to case.
+inline const QString ExactStart = QStringLiteral("&\\#####\\exact;-)");
+inline const QString ExactEnd = QStringLiteral("&\\#####\\exactend;-)");
 }  // namespace Marker
 
 // The text as a quoted SQL string: apostrophes doubled, "|" protected, "*"
@@ -58,10 +62,11 @@ QString FeldMarker(const QString &expression);
 QString SubstringMarker(const QString &field, const vb::Variant &value);
 bool HasApostrophe(const QString &text);
 // A condition that holds while the text column still has the value a form
-// read from it; Null reads as "", so an empty value stands for both.
+// read from it, exactly: a change of case or of trailing blanks made
+// elsewhere is a change. Null reads as "", so an empty value stands for both.
 QString StoredAsRead(const QString &column, const QString &read);
 // The same for a column of any type as the recordset gave it: a Null read
-// stays Null, a number is compared as a number.
+// stays Null, a number is compared as a number, a text exactly.
 QString StoredAsRead(const QString &column, const vb::Variant &read);
 
 // Trimmed, the text begins with the field-expression start and holds the end after it.

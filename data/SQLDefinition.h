@@ -189,9 +189,10 @@ private:
         Dates = 4,
         Umlauts = 8,
         BitTests = 16,
-        WhereSteps = Unwrap | Wildcards | Dates | Umlauts | BitTests,
-        HandSteps = Wildcards | Dates | BitTests,
-        ListSteps = Dates | BitTests,
+        ExactCompares = 32,
+        WhereSteps = Unwrap | Wildcards | Dates | Umlauts | BitTests | ExactCompares,
+        HandSteps = Wildcards | Dates | BitTests | ExactCompares,
+        ListSteps = Dates | BitTests | ExactCompares,
     };
 
     void reset();
@@ -201,6 +202,7 @@ private:
     QString convertWildcards(const QString &text) const;
     QString convertDates(const QString &text) const;
     QString convertBitTests(const QString &text) const;
+    QString convertExactCompares(const QString &text) const;
     QString oracleUpperLike(const QString &text) const;
     QString quoteText(const QString &text) const;
     QString dateLiteral(double day) const;

@@ -89,7 +89,7 @@ QString SQLDefinition::ResolveMarkers(const QString &statement, qint16 recordMod
     static const QString *const markers[] = {
         &Marker::AnyChars, &Marker::OneChar,  &Marker::Bar,       &Marker::Percent,   &Marker::Underscore,
         &Marker::Bracket,  &Marker::Hash,     &Marker::Star,      &Marker::Question,  &Marker::DateStart,
-        &Marker::BitField,
+        &Marker::BitField, &Marker::ExactStart,
     };
     // Statements of the builder have no markers left: one scan, no copy.
     const bool leadChar = std::any_of(statement.cbegin(), statement.cend(), [](QChar c) {

@@ -91,6 +91,8 @@ QString SQLDefinition::convert(const QString &text, int steps) const
     QString t = text;
     if ((steps & Unwrap) && DBTOOLS::IsFieldExpression(t))
         t = DBTOOLS::UnwrapFieldExpression(t);
+    if (steps & ExactCompares)
+        t = convertExactCompares(t);
     // Wildcard, bar and date markers all hold one of these characters.
     const bool markers = std::any_of(t.cbegin(), t.cend(), [](QChar c) {
         return c == QChar(0x00A7) || c == QChar(0x00B0) || c == QChar(0x00B5);
@@ -204,6 +206,20 @@ QString SQLDefinition::convertBitTests(const QString &text) const
         if (d == ServerType::Oracle)
             return QLatin1String("MOD( TRUNC(") + field + QLatin1String("/ ") + value + QLatin1String(", 0) ,2 )= 1");
         return field + QLatin1String(" & ") + value + QLatin1Char('=') + value;
+    });
+}
+
+QString SQLDefinition::convertExactCompares(const QString &text) const
+{
+    const qint32 d = dialect();
+    return sqltext::replaceMarked(text, Marker::ExactStart, Marker::ExactEnd, [d](const QString &column) -> QString {
+        // The file's text columns carry the case-blind collation; the server's
+        // are case-blind types, and a cast to text compares them exactly.
+        if (d == ServerType::Jet)
+            return column + QLatin1String(" COLLATE BINARY");
+        if (d == ServerType::MSSQL)
+            return QLatin1String("CONVERT(NVARCHAR(MAX), ") + column + QLatin1Char(')');
+        return column;
     });
 }
 

@@ -16,6 +16,7 @@
 #include "planning/ToolForms.h"
 #include "platform/ui/ListItemData.h"
 #include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
 #include "util/ShellServices.h"
 #include "util/VBToolsForms.h"
 
@@ -25,29 +26,41 @@ using PlanBulk::eq;
 namespace {
 
 constexpr qint16 MaxChosen = 1000;
+constexpr int MsgLinesChangedElsewhere = 8063;
 
-bool deletePlanLine(qint32 recid, bool withRelations)
+// The line and its relation rows, while `asRead` holds of the line.
+PlanBulk::Guarded deletePlanLine(qint32 recid, const QString &asRead)
 {
     SQLDefinition line = PlanBulk::statement();
     line.SQLDelete(vb::Variant(int(PlanData::PlanTable)));
     line.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
-    if (!PlanBulk::run(line, PlanData::PlanTable))
-        return false;
-    if (!withRelations)
-        return true;
+    line.SQLWhere(asRead);
+    const PlanBulk::Guarded deleted = PlanBulk::runGuarded(line, PlanData::PlanTable);
+    if (deleted != PlanBulk::Guarded::Written)
+        return deleted;
     SQLDefinition relations = PlanBulk::statement();
     relations.SQLDelete(vb::Variant(int(PlanData::RelationTable)));
     relations.SQLWhere(eq(QStringLiteral("PR_PLAN"), recid));
-    return PlanBulk::run(relations, PlanData::RelationTable);
+    return PlanBulk::run(relations, PlanData::RelationTable) ? deleted : PlanBulk::Guarded::Failed;
 }
 
-bool setList(qint32 recid, const QString &column, const vb::Variant &value)
+// The list column of the line, while `asRead` holds of the line.
+PlanBulk::Guarded setList(qint32 recid, const QString &column, const vb::Variant &value, const QString &asRead)
 {
     SQLDefinition update = PlanBulk::statement();
     update.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
     update.SQLSet(column, value);
     update.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
-    return PlanBulk::run(update, PlanData::PlanTable);
+    update.SQLWhere(asRead);
+    return PlanBulk::runGuarded(update, PlanData::PlanTable);
+}
+
+// Whether the work on the lines goes on; a line changed elsewhere since the
+// read sets `changedElsewhere`.
+bool written(PlanBulk::Guarded outcome, bool &changedElsewhere)
+{
+    changedElsewhere = outcome == PlanBulk::Guarded::ChangedElsewhere;
+    return outcome == PlanBulk::Guarded::Written;
 }
 
 // The list without the entry's first item.
@@ -77,8 +90,9 @@ bool readLines(const QString &columns, QList<PlanBulk::Row> &lines, const QStrin
 }
 
 // Cuts the entry from the list column of every line that lists it; a line
-// that listed only it goes, with all its relation rows.
-bool cutFromLines(const QString &column, qint32 id)
+// that listed only it goes, with all its relation rows. Each line is written
+// only while its list is still the one read.
+bool cutFromLines(const QString &column, qint32 id, bool &changedElsewhere)
 {
     // Only the lines the LIKE pre-selects are read, not the whole table.
     QList<PlanBulk::Row> lines;
@@ -89,19 +103,21 @@ bool cutFromLines(const QString &column, qint32 id)
         if (!IdListField::Contains(list, id))
             continue;
         const qint32 recid = line.number(QStringLiteral("PLA_RECID"));
-        const bool ok = IdListField::Ids(list).size() > 1 ? setList(recid, column, vb::Variant(withoutFirst(list, id)))
-                                                          : deletePlanLine(recid, true);
-        if (!ok)
+        const QString asRead = PlanBulk::storedAsRead(line, {column});
+        const PlanBulk::Guarded outcome = IdListField::Ids(list).size() > 1
+                                              ? setList(recid, column, vb::Variant(withoutFirst(list, id)), asRead)
+                                              : deletePlanLine(recid, asRead);
+        if (!written(outcome, changedElsewhere))
             return false;
     }
     return true;
 }
 
-bool deleteArea(qint32 id)
+bool deleteArea(qint32 id, bool &changedElsewhere)
 {
     // The lines are found by their area list, also those that have no
     // relation row for the area.
-    if (!cutFromLines(QStringLiteral("PLA_STATION"), id))
+    if (!cutFromLines(QStringLiteral("PLA_STATION"), id, changedElsewhere))
         return false;
     SQLDefinition dropRelations = PlanBulk::statement();
     dropRelations.SQLDelete(vb::Variant(int(PlanData::RelationTable)));
@@ -111,22 +127,24 @@ bool deleteArea(qint32 id)
     return deleteCatalogueRow(PlanData::AreaTable, QStringLiteral("BA_RECID"), id);
 }
 
-bool deleteFrequency(qint32 id)
+bool deleteFrequency(qint32 id, bool &changedElsewhere)
 {
-    if (!cutFromLines(QStringLiteral("PLA_HAEUFIGKEIT"), id))
+    if (!cutFromLines(QStringLiteral("PLA_HAEUFIGKEIT"), id, changedElsewhere))
         return false;
     return deleteCatalogueRow(PlanData::FrequencyTable, QStringLiteral("HAE_RECID"), id);
 }
 
-bool deleteObject(qint32 id)
+bool deleteObject(qint32 id, bool &changedElsewhere)
 {
     QList<PlanBulk::Row> lines;
     if (!readLines(QStringLiteral("PLA_OBJEKT, PLA_OBJEKTEXT, PLA_RECID"), lines))
         return false;
+    const QStringList objects = {QStringLiteral("PLA_OBJEKT"), QStringLiteral("PLA_OBJEKTEXT")};
     for (const PlanBulk::Row &line : lines) {
         const qint32 recid = line.number(QStringLiteral("PLA_RECID"));
+        const QString asRead = PlanBulk::storedAsRead(line, objects);
         if (line.number(QStringLiteral("PLA_OBJEKT")) == id) {
-            if (!deletePlanLine(recid, true))
+            if (!written(deletePlanLine(recid, asRead), changedElsewhere))
                 return false;
             continue;
         }
@@ -134,7 +152,8 @@ bool deleteObject(qint32 id)
         if (!IdListField::Contains(further, id))
             continue;
         const QString rest = withoutFirst(further, id);
-        if (!setList(recid, QStringLiteral("PLA_OBJEKTEXT"), IdListField::StoredOrNull(rest)))
+        if (!written(setList(recid, QStringLiteral("PLA_OBJEKTEXT"), IdListField::StoredOrNull(rest), asRead),
+                     changedElsewhere))
             return false;
     }
     return deleteCatalogueRow(PlanData::ObjectTable, QStringLiteral("CHE_RECID"), id);
@@ -264,20 +283,27 @@ void Loeschen::EintraegeClick()
     VBTools::WaitCursorOff();
 }
 
-bool Loeschen::DeleteEntry(qint16 table, qint32 id)
+bool Loeschen::DeleteEntry(qint16 table, qint32 id, bool *changedElsewhere)
 {
-    return DBTOOLS::InTransaction([&]() {
-        switch (table) {
-        case PlanData::AreaTable:
-            return deleteArea(id);
-        case PlanData::FrequencyTable:
-            return deleteFrequency(id);
-        case PlanData::ObjectTable:
-            return deleteObject(id);
-        default:
-            return true;
-        }
-    });
+    bool changed = false;
+    // A line saved elsewhere after the read is read again, not written over.
+    const bool deleted = PlanBulk::InTransactionReadingAgain(
+        [&](bool &lineChanged) {
+            switch (table) {
+            case PlanData::AreaTable:
+                return deleteArea(id, lineChanged);
+            case PlanData::FrequencyTable:
+                return deleteFrequency(id, lineChanged);
+            case PlanData::ObjectTable:
+                return deleteObject(id, lineChanged);
+            default:
+                return true;
+            }
+        },
+        changed);
+    if (changedElsewhere)
+        *changedElsewhere = changed;
+    return deleted;
 }
 
 void Loeschen::BMDELETEClick()
@@ -304,10 +330,14 @@ void Loeschen::BMDELETEClick()
                       false);
     qint32 i = 0;
     for (qint32 id : chosen) {
-        if (!DeleteEntry(m_table, id)) {
+        bool changedElsewhere = false;
+        if (!DeleteEntry(m_table, id, &changedElsewhere)) {
             GAUGE::GaugeClose(this);
             VBTools::WaitCursorOff();
-            message(QStringLiteral("Fehler beim Speichern der Daten"), ui::OkOnly);
+            if (changedElsewhere)
+                LanguageBas::ShowMsg(MsgLinesChangedElsewhere);
+            else
+                message(QStringLiteral("Fehler beim Speichern der Daten"), ui::OkOnly);
             // Entries deleted before the failure stay deleted: show what is left.
             InitTab();
             AnzahlGruppen->setText(QStringLiteral("0"));

@@ -22,8 +22,10 @@ public:
     void LöschePläne();
 
     // Deletes the entry and its traces in one transaction; false (rolled
-    // back, nothing shown) on failure. Another table changes nothing.
-    static bool DeleteEntry(qint16 table, qint32 id);
+    // back, nothing shown) on failure. Another table changes nothing. A plan
+    // line changed elsewhere between the read and its write is read again;
+    // when lines still kept changing, `changedElsewhere` is set.
+    static bool DeleteEntry(qint16 table, qint32 id, bool *changedElsewhere = nullptr);
 
     QGroupBox *Frame1 = nullptr;
     QListWidget *Listtab = nullptr;

@@ -47,6 +47,12 @@ QString Row::text(const QString &column) const
 
 namespace {
 
+std::function<void()> &afterReadHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool readRows(SQLDefinition &select, qint16 table, QList<Row> &rows, bool silent)
 {
     rows.clear();
@@ -73,10 +79,17 @@ bool readRows(SQLDefinition &select, qint16 table, QList<Row> &rows, bool silent
         return false;
     }
     rs->close();
+    if (afterReadHook())
+        afterReadHook()();
     return true;
 }
 
 }  // namespace
+
+void SetAfterReadHookForTests(std::function<void()> hook)
+{
+    afterReadHook() = std::move(hook);
+}
 
 bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
 {
@@ -86,6 +99,34 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
 bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows)
 {
     return readRows(select, table, rows, false);
+}
+
+Guarded runGuarded(SQLDefinition &statement, qint16 table)
+{
+    if (!run(statement, table))
+        return Guarded::Failed;
+    return affected() > 0 ? Guarded::Written : Guarded::ChangedElsewhere;
+}
+
+QString storedAsRead(const Row &row, const QStringList &columns)
+{
+    QStringList conditions;
+    for (const QString &column : columns)
+        conditions << DBTOOLS::StoredAsRead(column, row.value(column));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+bool InTransactionReadingAgain(const std::function<bool(bool &changedElsewhere)> &work, bool &changedElsewhere)
+{
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        changedElsewhere = false;
+        if (DBTOOLS::InTransaction([&] { return work(changedElsewhere) && !changedElsewhere; }))
+            return true;
+        if (!changedElsewhere)
+            return false;
+    }
+    return false;
 }
 
 QString eq(const QString &column, qint64 value)

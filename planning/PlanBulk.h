@@ -37,6 +37,25 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
 // The same for a tool that stops on a failed read: the database's error is
 // told (an open that failed, or a walk that ended on its error).
 bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows);
+// Called after each read of rows, for tests that let another workstation
+// save between a tool's read and its write; none by default.
+void SetAfterReadHookForTests(std::function<void()> hook);
+
+// A server lets another workstation's save commit between a tool's read
+// and its write. A change of a line therefore carries the "stored as read"
+// condition of the values it was computed from; its first write also locks
+// the line until the commit.
+enum class Guarded { Written, Failed, ChangedElsewhere };
+// Runs the change; ChangedElsewhere when it met no row (the line changed or
+// went since it was read).
+Guarded runGuarded(SQLDefinition &statement, qint16 table);
+// The condition that these columns still hold the row's values as read.
+QString storedAsRead(const Row &row, const QStringList &columns);
+// Runs the work in one transaction (nested in an open one). When the work
+// sets changedElsewhere, the transaction is rolled back and the work runs
+// again from its read, up to three times; false when it failed or still met
+// a changed line (changedElsewhere then stays set).
+bool InTransactionReadingAgain(const std::function<bool(bool &changedElsewhere)> &work, bool &changedElsewhere);
 
 // "COLUMN = number".
 QString eq(const QString &column, qint64 value);

@@ -33,6 +33,7 @@ namespace {
 
 constexpr qint32 Yellow = 65535, Green = 65280, White = 16777215;
 constexpr int MsgSwitchedElsewhere = 8028;
+constexpr int MsgLinesChangedElsewhere = 8062;
 
 QSet<int> chosenRows(grid::SpreadGrid *grid)
 {
@@ -53,6 +54,7 @@ struct StatWechsel::SwitchRun {
     QString failure;   // why an area failed, told once the transaction has ended
     bool done = false;  // an area was worked on
     bool changedElsewhere = false;
+    bool lineChangedElsewhere = false;  // the last area's lines kept changing elsewhere
 };
 
 StatWechsel::StatWechsel(QWidget *owner) : QWidget(owner, Qt::Window)
@@ -229,7 +231,11 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRu
         if (!run.whole->started())
             return false;
         QString failure;
-        const bool ok = DBTOOLS::InTransaction([&]() {
+        const QString refusedBefore = run.refused;
+        bool lineChanged = false;
+        const bool ok = PlanBulk::InTransactionReadingAgain([&](bool &changedLine) {
+            failure.clear();
+            run.refused = refusedBefore;
             const std::optional<bool> unchanged = StatWechselRun::HasTypeAsRead(area, asRead);
             if (!unchanged) {
                 failure = PlanBulk::LastReadError(QStringLiteral("Fehler beim Speichern der PlanDaten"));
@@ -259,16 +265,17 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRu
             if (!good)
                 failure = QStringLiteral("Fehler beim Speichern der PlanDaten");
             else {
-                failure = StatWechselRun::MoveLines(area, toLeaflets ? 1 : 0);
+                failure = StatWechselRun::MoveLines(area, toLeaflets ? 1 : 0, changedLine);
                 good = failure.isEmpty();
             }
             if (maintenance)
                 TestAendernPlan(area, toLeaflets ? 1 : 0);
             return good;
-        });
+        }, lineChanged);
         TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, White);
         if (!ok) {
-            if (!run.changedElsewhere)
+            run.lineChangedElsewhere = lineChanged;
+            if (!run.changedElsewhere && !lineChanged)
                 run.failure = failure;
             return false;
         }
@@ -309,6 +316,8 @@ void StatWechsel::BMOKClick()
     legend->close();
     if (run.changedElsewhere) {
         LanguageBas::ShowMsgVar(MsgSwitchedElsewhere, run.lastArea);
+    } else if (run.lineChangedElsewhere) {
+        LanguageBas::ShowMsgVar(MsgLinesChangedElsewhere, run.lastArea);
     } else if (!ok) {
         if (!run.failure.isEmpty())
             message(run.failure, ui::OkOnly);

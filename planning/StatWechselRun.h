@@ -23,7 +23,9 @@ enum class AreaWrite { Written, Failed, ChangedElsewhere };
 // area of another kind by now, or gone, is ChangedElsewhere.
 AreaWrite SetAreaType(qint32 area, int type, int asRead);
 // Moves the area's plan lines to `newKind`; the failure's message, empty on
-// success (the database's error when the lines could not be read).
-QString MoveLines(qint32 area, int newKind);
+// success (the database's error when the lines could not be read). Each
+// line is written only as it was read: one saved elsewhere since sets
+// `changedElsewhere`, and the caller rolls back and reads again.
+QString MoveLines(qint32 area, int newKind, bool &changedElsewhere);
 
 }  // namespace StatWechselRun

@@ -23,16 +23,6 @@ QString likeArea(qint32 area)
     return PlanBulk::mayList(QStringLiteral("PLA_STATION"), area);
 }
 
-bool setColumns(qint32 recid, const QHash<QString, vb::Variant> &values)
-{
-    SQLDefinition update = PlanBulk::statement();
-    update.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
-    for (auto it = values.begin(); it != values.end(); ++it)
-        update.SQLSet(it.key(), it.value());
-    update.SQLWhere(PlanBulk::eq(QStringLiteral("PLA_RECID"), recid));
-    return PlanBulk::run(update, PlanData::PlanTable);
-}
-
 }  // namespace
 
 bool RelinkRelation(qint32 newPlan, qint32 oldPlan, qint32 area)
@@ -84,8 +74,9 @@ AreaWrite SetAreaType(qint32 area, int type, int asRead)
     return PlanBulk::affected() > 0 ? AreaWrite::Written : AreaWrite::ChangedElsewhere;
 }
 
-QString MoveLines(qint32 area, int newKind)
+QString MoveLines(qint32 area, int newKind, bool &changedElsewhere)
 {
+    changedElsewhere = false;
     SQLDefinition select = PlanBulk::statement();
     select.SQLSelect(QStringLiteral("*"));
     select.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
@@ -95,6 +86,16 @@ QString MoveLines(qint32 area, int newKind)
     if (!PlanBulk::read(select, PlanData::PlanTable, lines))
         return PlanBulk::LastReadError(PlanDataError);
 
+    // What decides a move: a line saved elsewhere after the read in one of
+    // these is not written over.
+    const QStringList decisive = {QStringLiteral("PLA_STATION"), QStringLiteral("PLA_ABLAUF"),
+                                  QStringLiteral("PLA_ALTERPLAN")};
+    // A guarded write's outcome as the failure to return; `changedElsewhere`
+    // tells the line that had changed.
+    auto told = [&changedElsewhere](PlanBulk::Guarded written) {
+        changedElsewhere = written == PlanBulk::Guarded::ChangedElsewhere;
+        return PlanDataError;
+    };
     const QString entry = IdListField::Item(area);
     for (const PlanBulk::Row &s : lines) {
         const QString station = s.text(QStringLiteral("PLA_STATION"));
@@ -108,11 +109,13 @@ QString MoveLines(qint32 area, int newKind)
         const qint32 oldNumber = s.number(QStringLiteral("PLA_RECID"));
         const qint32 alterPlan = s.number(QStringLiteral("PLA_ALTERPLAN"));
         const bool shared = IdListField::Ids(station).size() > 1;
+        const QString oldAsRead = PlanBulk::eq(QStringLiteral("PLA_RECID"), oldNumber) + QStringLiteral(" AND ") +
+                                  PlanBulk::storedAsRead(s, decisive);
 
         // The partner: the line this one was split from, or a copy split from
         // it; joined only when it already has the new kind.
         SQLDefinition partners = PlanBulk::statement();
-        partners.SQLSelect(QStringLiteral("PLA_RECID, PLA_STATION, PLA_ABLAUF"));
+        partners.SQLSelect(QStringLiteral("PLA_RECID, PLA_STATION, PLA_ABLAUF, PLA_ALTERPLAN"));
         partners.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
         partners.SQLWhere(alterPlan != 0 ? PlanBulk::eq(QStringLiteral("PLA_RECID"), alterPlan)
                                          : PlanBulk::eq(QStringLiteral("PLA_ALTERPLAN"), oldNumber));
@@ -128,36 +131,56 @@ QString MoveLines(qint32 area, int newKind)
                 break;
             }
 
+        // The old line is written first, holding to what it was read as; from
+        // then on it is this switch's until the commit.
+        SQLDefinition old = PlanBulk::statement();
+        if (!partner && !shared) {
+            old.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
+            old.SQLSet(QStringLiteral("PLA_ABLAUF"), vb::Variant(newKind));
+        } else if (shared) {
+            // The area leaves the old line.
+            old.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
+            old.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Remove(station, area)));
+        } else {
+            // A line of this area alone goes into its partner.
+            old.SQLDelete(vb::Variant(int(PlanData::PlanTable)));
+        }
+        old.SQLWhere(oldAsRead);
+        const PlanBulk::Guarded written = PlanBulk::runGuarded(old, PlanData::PlanTable);
+        if (written != PlanBulk::Guarded::Written)
+            return told(written);
+        if (!partner && !shared)
+            continue;
+
         qint32 newNumber = 0;
         if (partner) {
             newNumber = partner->number(QStringLiteral("PLA_RECID"));
-            QHash<QString, vb::Variant> change;
+            SQLDefinition join = PlanBulk::statement();
+            join.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
             const QString partnerAreas = partner->text(QStringLiteral("PLA_STATION"));
-            if (!IdListField::Contains(partnerAreas, area))
-                change.insert(QStringLiteral("PLA_STATION"), vb::Variant(partnerAreas + entry));
-            if (!shared)
-                change.insert(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
-            if (!change.isEmpty() && !setColumns(newNumber, change))
-                return PlanDataError;
-        } else if (shared) {
-            newNumber = PlanBulk::CopyLine(s, {{QStringLiteral("PLA_ABLAUF"), vb::Variant(newKind)},
-                                               {QStringLiteral("PLA_STATION"), vb::Variant(entry)},
-                                               {QStringLiteral("PLA_ALTERPLAN"), vb::Variant(oldNumber)}});
+            bool change = false;
+            if (!IdListField::Contains(partnerAreas, area)) {
+                join.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(partnerAreas + entry));
+                change = true;
+            }
+            if (!shared) {
+                join.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+                change = true;
+            }
+            join.SQLWhere(PlanBulk::eq(QStringLiteral("PLA_RECID"), newNumber));
+            join.SQLWhere(PlanBulk::storedAsRead(*partner, decisive));
+            if (change) {
+                const PlanBulk::Guarded joined = PlanBulk::runGuarded(join, PlanData::PlanTable);
+                if (joined != PlanBulk::Guarded::Written)
+                    return told(joined);
+            }
+        } else {
+            // The copy takes the line as stored now.
+            newNumber = PlanBulk::CopyLine(oldNumber, {{QStringLiteral("PLA_ABLAUF"), vb::Variant(newKind)},
+                                                       {QStringLiteral("PLA_STATION"), vb::Variant(entry)},
+                                                       {QStringLiteral("PLA_ALTERPLAN"), vb::Variant(oldNumber)}});
             if (newNumber == 0)
                 return PlanDataError;
-        } else {
-            if (!setColumns(oldNumber, {{QStringLiteral("PLA_ABLAUF"), vb::Variant(newKind)}}))
-                return PlanDataError;
-            continue;
-        }
-
-        // The area leaves the old line; a line of this area alone goes.
-        if (shared) {
-            if (!setColumns(oldNumber,
-                            {{QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Remove(station, area))}}))
-                return PlanDataError;
-        } else if (!DBTOOLS::DeleteRecord(PlanData::PlanTable, vb::Variant(oldNumber), true)) {
-            return PlanDataError;
         }
         if (!RelinkRelation(newNumber, oldNumber, area))
             return PlanRelaError;
@@ -177,7 +200,8 @@ bool StatWechsel::AktPlanRela(qint32 newPlanSatz, qint32 oldPlanSatz, qint32 sta
 
 bool StatWechsel::AendernPlanArt(qint32 area, qint32 neuerTyp)
 {
-    const QString failure = StatWechselRun::MoveLines(area, neuerTyp);
+    bool changedElsewhere = false;
+    const QString failure = StatWechselRun::MoveLines(area, neuerTyp, changedElsewhere);
     if (failure.isEmpty())
         return true;
     PlanForms::message(failure, ui::OkOnly);

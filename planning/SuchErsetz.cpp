@@ -23,6 +23,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/ListItemData.h"
 #include "platform/ui/MessageService.h"
+#include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 
 using namespace PlanForms;
@@ -30,6 +31,7 @@ using namespace PlanForms;
 namespace {
 
 constexpr qint32 White = 16777215;
+constexpr int MsgLinesChangedElsewhere = 8061;
 constexpr qint32 MaxListed = 1000;
 
 qint32 recid(grid::SpreadGrid *g)
@@ -474,6 +476,9 @@ void SuchErsetz::BMAcceptClick()
     case Outcome::Failed:
         message(result.failure, ui::OkOnly);
         return;  // nothing changed; the criteria stay
+    case Outcome::ChangedElsewhere:
+        LanguageBas::ShowMsg(MsgLinesChangedElsewhere);
+        return;  // nothing changed; the criteria stay for another run
     case Outcome::ReadFailed:
         // Nothing was read: the criteria go as after a run.
         message(result.failure, ui::OkOnly | ui::Exclamation);

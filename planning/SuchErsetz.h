@@ -40,7 +40,9 @@ public:
     // Whether a run would change anything.
     static bool RunAllowed(const Criteria &c);
 
-    enum class Outcome { Done, NoCriterion, NothingFound, Cancelled, Failed, ReadFailed };
+    // ChangedElsewhere: lines kept changing on another workstation between the
+    // run's read and its write, and it was rolled back each time.
+    enum class Outcome { Done, NoCriterion, NothingFound, Cancelled, Failed, ReadFailed, ChangedElsewhere };
     struct Result {
         Outcome outcome = Outcome::Done;
         qint32 changed = 0;

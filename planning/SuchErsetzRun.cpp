@@ -163,8 +163,15 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
             confirmed.insert(change.line.number(QStringLiteral("PLA_RECID")));
     }
 
-    qint32 step = 0;
-    const bool ok = DBTOOLS::InTransaction([&]() {
+    // The columns each change is computed from: a line whose values another
+    // workstation saved after the read is not written but read again.
+    const QStringList decisive = {QStringLiteral("PLA_PERSONAL"),     QStringLiteral("PLA_OBJEKT"),
+                                  QStringLiteral("PLA_HAEUFIGKEIT"),  QStringLiteral("PLA_DESINFEKTION"),
+                                  QStringLiteral("PLA_ABLAUF"),       QStringLiteral("PLA_STATION")};
+    bool changedElsewhere = false;
+    const bool ok = PlanBulk::InTransactionReadingAgain([&](bool &lineChanged) {
+        qint32 step = 0;
+        result.changed = 0;
         // The lines are read in the transaction that writes them: a line
         // another workstation changed while the questions were open is
         // replaced in what is stored now, or left when it no longer matches.
@@ -181,29 +188,46 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
                 progress(++step, qint32(changes.size()));
             const PlanBulk::Row &s = change.line;
             const qint32 recid = s.number(QStringLiteral("PLA_RECID"));
+            // The first write of the line holds to the values read, and
+            // from then on the line is this run's until the commit.
+            SQLDefinition claim = PlanBulk::statement();
+            claim.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
+            if (change.inPlace)
+                claim.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+            else
+                claim.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Join(change.rest)));
+            claim.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
+            claim.SQLWhere(PlanBulk::storedAsRead(s, decisive));
+            const PlanBulk::Guarded claimed = PlanBulk::runGuarded(claim, PlanData::PlanTable);
+            if (claimed != PlanBulk::Guarded::Written) {
+                lineChanged = claimed == PlanBulk::Guarded::ChangedElsewhere;
+                return false;
+            }
             qint32 target = recid;
             if (change.inPlace) {
-                for (const QString &where : {eq(QStringLiteral("PLA_RECID"), recid), eq(QStringLiteral("PLA_ALTERPLAN"), recid)}) {
-                    SQLDefinition unlink = PlanBulk::statement();
-                    unlink.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
-                    unlink.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
-                    unlink.SQLWhere(where);
-                    if (!PlanBulk::run(unlink, PlanData::PlanTable))
-                        return false;
-                }
-            } else {
-                SQLDefinition keep = PlanBulk::statement();
-                keep.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
-                keep.SQLSet(QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Join(change.rest)));
-                keep.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
-                if (!PlanBulk::run(keep, PlanData::PlanTable))
+                SQLDefinition unlink = PlanBulk::statement();
+                unlink.SQLUpdate(vb::Variant(int(PlanData::PlanTable)));
+                unlink.SQLSet(QStringLiteral("PLA_ALTERPLAN"), vb::Variant(0));
+                unlink.SQLWhere(eq(QStringLiteral("PLA_ALTERPLAN"), recid));
+                if (!PlanBulk::run(unlink, PlanData::PlanTable))
                     return false;
+            } else {
+                // The copy takes the line as stored now, also a column
+                // saved elsewhere after the read that no change depends on.
+                SQLDefinition again = PlanBulk::statement();
+                again.SQLSelect(QStringLiteral("*"));
+                again.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
+                again.SQLWhere(eq(QStringLiteral("PLA_RECID"), recid));
+                QList<PlanBulk::Row> stored;
+                if (!PlanBulk::read(again, PlanData::PlanTable, stored) || stored.isEmpty())
+                    return false;
+                const PlanBulk::Row &now = stored.first();
                 const QString remark = (QStringLiteral("Erzeugt aus Satz ") + QString::number(recid) +
-                                        QStringLiteral("  ") + s.text(QStringLiteral("PLA_BEMERKUNG")))
+                                        QStringLiteral("  ") + now.text(QStringLiteral("PLA_BEMERKUNG")))
                                            .trimmed();
-                target = PlanBulk::CopyLine(s, {{QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Join(change.split))},
-                                                {QStringLiteral("PLA_BEMERKUNG"), vb::Variant(remark)},
-                                                {QStringLiteral("PLA_ALTERPLAN"), vb::Variant(recid)}});
+                target = PlanBulk::CopyLine(now, {{QStringLiteral("PLA_STATION"), vb::Variant(IdListField::Join(change.split))},
+                                                  {QStringLiteral("PLA_BEMERKUNG"), vb::Variant(remark)},
+                                                  {QStringLiteral("PLA_ALTERPLAN"), vb::Variant(recid)}});
                 if (target == 0)
                     return false;
                 for (qint32 area : change.split) {
@@ -246,7 +270,7 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
             ++result.changed;
         }
         return true;
-    });
+    }, changedElsewhere);
     if (readFailed) {
         result.outcome = Outcome::ReadFailed;
         result.changed = 0;
@@ -254,6 +278,11 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
     }
     if (!asks && found.isEmpty()) {
         result.outcome = Outcome::NothingFound;
+        return result;
+    }
+    if (!ok && changedElsewhere) {
+        result.outcome = Outcome::ChangedElsewhere;
+        result.changed = 0;
         return result;
     }
     if (!ok) {

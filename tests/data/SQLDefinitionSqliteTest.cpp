@@ -4,6 +4,7 @@
 
 #include "platform/vb/Dates.h"
 #include "tests/data/SqliteFileFixture.h"
+#include "tests/data/StoredAsReadCases.h"
 
 using vb::Variant;
 
@@ -352,6 +353,32 @@ TEST_F(SQLDefinitionOnSqlite, ChangingKinds)
     q.SQLDelete(210);
     run(q.SQL());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM MV_PLANRELA"), "0");
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A write that holds to the value as read meets its row only while the text
+// or memo column has exactly that value: the case-blind collation of the
+// file's text columns does not decide it.
+TEST_F(SQLDefinitionOnSqlite, StoredAsReadComparesExactly)
+{
+    for (const char *column : {"BA_BEZEICH", "BA_NOTE"}) {
+        for (const StoredAsReadCase &c : kStoredAsReadCases) {
+            SCOPED_TRACE(std::string(column) + ": " + c.name);
+            run(QStringLiteral("UPDATE MV_BEREICH SET %1 = %2 WHERE BA_CODE = 'A1'")
+                    .arg(QLatin1String(column), storedLiteral(c)));
+            SQLDefinition q;
+            const QString read = QString::fromUtf8(c.read);
+            for (const QString &asRead : {DBTOOLS::StoredAsRead(column, read),
+                                          DBTOOLS::StoredAsRead(column, Variant(read))}) {
+                q.SQLUpdate(15);
+                q.SQLSet("TYP", 1);
+                q.SQLWhere("BA_CODE = 'A1'");
+                q.SQLWhere(asRead);
+                run(q.SQL());
+                EXPECT_EQ(DBTOOLS::GetRecordsAffected(), c.holds ? 1 : 0) << q.SQL().toStdString();
+            }
+        }
+    }
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "data/DataSchema.h"
 #include "data/SQLDefinition.h"
 #include "platform/db/OdbcBackend.h"
+#include "tests/data/StoredAsReadCases.h"
 #include "tests/odbc/ServerSchemaFixture.h"
 
 namespace {
@@ -221,6 +222,49 @@ TEST_F(PostgresDialect, EveryConstructOfTheDialectRuns)
             EXPECT_EQ(got, QString::fromUtf8(c.result)) << c.name << ": " << c.sql.toStdString();
         else
             EXPECT_TRUE(got.startsWith(QLatin1String("PostgreSQL"))) << c.name << ": " << got.toStdString();
+    }
+}
+
+// A write that holds to the value as read meets its row only while the text
+// or memo column has exactly that value, although the server's text columns
+// compare without regard to case.
+TEST_F(PostgresDialect, StoredAsReadComparesExactly)
+{
+    makeTables();
+    insertArea(QStringLiteral("C01"), QStringLiteral("x"), 1);
+    SQLDefinition user = statement();
+    user.SQLInsert(54);
+    user.SQLSet(QStringLiteral("NAME"), QStringLiteral("Anna"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL(user.SQL(), DBTOOLS::PassThroughMode(), false, true))
+        << DBTOOLS::GetLastErrorText().toStdString();
+    const struct {
+        int table;
+        const char *column, *row;
+    } columns[] = {{15, "BA_BEZEICH", "BA_CODE = 'C01'"}, {54, "USR_SETTING", "USR_NAME = 'Anna'"}};
+    for (const auto &col : columns) {
+        for (const StoredAsReadCase &c : kStoredAsReadCases) {
+            SCOPED_TRACE(std::string(col.column) + ": " + c.name);
+            const QString stored = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4")
+                                       .arg(col.table == 15 ? QStringLiteral("MV_BEREICH") : QStringLiteral("MV_USER"),
+                                            QLatin1String(col.column), storedLiteral(c), QLatin1String(col.row));
+            ASSERT_TRUE(DBTOOLS::ExecSQL(stored, DBTOOLS::PassThroughMode(), false, true))
+                << stored.toStdString() << DBTOOLS::GetLastErrorText().toStdString();
+            const QString read = QString::fromUtf8(c.read);
+            for (const QString &asRead : {DBTOOLS::StoredAsRead(QString::fromLatin1(col.column), read),
+                                          DBTOOLS::StoredAsRead(QString::fromLatin1(col.column), vb::Variant(read))}) {
+                SQLDefinition guarded = statement();
+                guarded.SQLUpdate(col.table);
+                guarded.SQLSet(QString::fromLatin1(col.column), vb::Variant(QStringLiteral("written")));
+                guarded.SQLWhere(QString::fromLatin1(col.row));
+                guarded.SQLWhere(asRead);
+                // Undone, so that the next form of the condition meets the same value.
+                DBTOOLS::Transaction transaction;
+                ASSERT_TRUE(DBTOOLS::ExecSQL(guarded.SQL(), DBTOOLS::PassThroughMode(), false, true))
+                    << guarded.SQL().toStdString() << DBTOOLS::GetLastErrorText().toStdString();
+                EXPECT_EQ(DBTOOLS::GetRecordsAffected(), c.holds ? 1 : 0) << guarded.SQL().toStdString();
+                transaction.rollback();
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/PlanListFields.h"
 #include "data/DBTOOLSTrans.h"
 #include "planning/PlanData.h"
+#include "tests/planning/ExactChangeElsewhere.h"
 #include "tests/planning/PlanningFixture.h"
 #include "tests/planning/TwoWorkstations.h"
 
@@ -237,6 +238,12 @@ TEST_F(PlanSave, ALineDeletedElsewhereIsNotWritten)
     EXPECT_EQ(result.failure, PlanData::Failure::PlanData);
     EXPECT_EQ(PlanData::FailureText(result.failure), QStringLiteral("Fehler beim Speichern der Plandaten"));
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM MV_PLANRELA")).isEmpty());
+}
+
+TEST_F(PlanSave, AChangeOnlyOfCaseOrTrailingBlanksElsewhereRefusesTheSave)
+{
+    expectSaveRefusedOverAnExactChange(7, [this](const QString &sql) { return value(sql); });
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(PlanSave, MissingObjectGivesGroupZeroAndPosition9999)

@@ -648,6 +648,10 @@ TEST_F(PlanungForm, ASaveWritesOnlyOverTheLineAsItWasShown)
     const Case cases[] = {
         {"remark changed", "UPDATE MV_PLANUNG SET PLA_BEMERKUNG = 'Von dort' WHERE PLA_RECID = 5", true,
          {QStringLiteral("Von dort|11")}},
+        {"remark changed only in case", "UPDATE MV_PLANUNG SET PLA_BEMERKUNG = 'NOTIZ' WHERE PLA_RECID = 5", true,
+         {QStringLiteral("NOTIZ|11")}},
+        {"remark given a trailing blank", "UPDATE MV_PLANUNG SET PLA_BEMERKUNG = 'Notiz ' WHERE PLA_RECID = 5", true,
+         {QStringLiteral("Notiz |11")}},
         {"line deleted", "DELETE FROM MV_PLANUNG WHERE PLA_RECID = 5", true, {}},
         {"line type changed", "UPDATE MV_PLANUNG SET PLA_ZEILENTYP = 12 WHERE PLA_RECID = 5", false,
          {QStringLiteral("Notiz hier|12")}},

@@ -13,6 +13,7 @@
 #include "planning/PlanData.h"
 #include "planning/PlanungsUebernahme.h"
 #include "tests/odbc/ServerSchemaFixture.h"
+#include "tests/planning/ExactChangeElsewhere.h"
 
 namespace {
 
@@ -75,6 +76,14 @@ TEST_F(PlanReadAgainOdbc, RelationRowsFollowTheStoredAreaListNotTheScreen)
     EXPECT_EQ(firstValue(QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = %1").arg(id)).toString(),
               QStringLiteral("Von hier"));
     EXPECT_EQ(relationAreas(id), (QList<int>{15, 20}));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The server's text columns compare without regard to case: the save holds
+// to the values as read all the same.
+TEST_F(PlanReadAgainOdbc, AChangeOnlyOfCaseOrTrailingBlanksElsewhereRefusesTheSave)
+{
+    expectSaveRefusedOverAnExactChange(7, [](const QString &sql) { return firstValue(sql); });
     EXPECT_TRUE(boxes().isEmpty());
 }
 
