@@ -1,6 +1,7 @@
 // Running statements: recordsets, statements and batches, the id of the last
 // insert, error reports, timing and the SQL trace.
 
+#include <QRegularExpression>
 #include "data/DBTOOLSExec.h"
 
 #include <QDir>
@@ -322,13 +323,37 @@ void ShowDBErrorNr(qint32 number, qint16 mode)
         LanguageBas::ShowMsg(number + 10000, 0);
 }
 
+namespace {
+
+// The files an engine text names in quotes: the German text keeps them, so
+// that the user still learns which file was gone, kept aside or damaged.
+// Anything else quoted (a statement, a column) stays out of the box.
+QStringList quotedFiles(const QString &description)
+{
+    static const QRegularExpression quoted(QStringLiteral("'(/[^']+)'"));
+    QStringList files;
+    for (auto it = quoted.globalMatch(description); it.hasNext();) {
+        const QString file = it.next().captured(1);
+        if (!files.contains(file))
+            files.append(file);
+    }
+    return files;
+}
+
+}  // namespace
+
 QString EngineErrorText(const db::DbError &error)
 {
     if (error.number == 0)
         return error.description;
-    const QString text = LanguageBas::GetMsgText(error.number + 10000);
+    QString text = LanguageBas::GetMsgText(error.number + 10000);
     // Only a message that was found carries a symbol (each of these has one).
-    return LanguageBas::LastMessageSymbol() != 0 ? text : error.description;
+    if (LanguageBas::LastMessageSymbol() == 0)
+        return error.description;
+    const QStringList files = quotedFiles(error.description);
+    if (!files.isEmpty())
+        text += QStringLiteral(" (") + files.join(QStringLiteral("; ")) + QLatin1Char(')');
+    return text;
 }
 
 qint32 GetLastDBError() { return state().lastDBError; }

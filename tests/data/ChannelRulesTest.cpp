@@ -426,6 +426,35 @@ TEST_F(ChannelRulesTest, AnEngineErrorIsToldByTheLanguagesTextOfItsNumber)
     }
 }
 
+// The German text keeps the files the engine names, never its statement.
+TEST_F(ChannelRulesTest, AnEngineErrorKeepsTheFilesItNamesButNotItsStatement)
+{
+    open(ServerType::Jet);
+    const struct {
+        const char *words;
+        QStringList shown;
+        QStringList hidden;
+    } cases[] = {
+        {"Could not find file '/data/Meravo50.mdb'.", {"/data/Meravo50.mdb"}, {"Could not find"}},
+        {"The database file '/d/A.mdb' was removed; its log was kept aside as '/d/A.mdb-wal.kept'.",
+         {"/d/A.mdb", "/d/A.mdb-wal.kept"}, {"removed"}},
+        {"near 'SELECT X FROM Y': syntax error", {}, {"SELECT", "near"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        testsupport::resetServices();
+        fake->failNext("execute", {DbError{3024, QString::fromUtf8(c.words), "DAO"}});
+        EXPECT_FALSE(DBTOOLS::ExecSQL("DELETE FROM X", 0));
+        ASSERT_EQ(boxes().size(), 1);
+        const QString text = boxes().first().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("MSG13024"))) << text.toStdString();
+        for (const QString &s : c.shown)
+            EXPECT_TRUE(text.contains(s)) << text.toStdString();
+        for (const QString &s : c.hidden)
+            EXPECT_FALSE(text.contains(s)) << text.toStdString();
+    }
+}
+
 TEST_F(ChannelRulesTest, ErrorNumbersToMessages)
 {
     struct Case {
