@@ -59,6 +59,11 @@ constexpr int MsgDataFileUnreachable = 9430;
 // and the reason 9429 gives when that has not ended within the wait.
 constexpr int MsgWaitingForOther = 9431;
 constexpr int MsgOtherStillWriting = 9432;
+// A form's wait: "Abbrechen" keeps the session on the database it has.
+constexpr int MsgFormWaitQuestion = 9451;
+// A form could not open the start database or reopen the data database.
+constexpr int MsgStartNotOpened = 9452;
+constexpr int MsgDataFileNotReopened = 9453;
 
 std::function<void()> &dataFileOpenedHook()
 {
@@ -475,7 +480,8 @@ void SetDataFileOpenedHookForTests(std::function<void()> hook)
     dataFileOpenedHook() = std::move(hook);
 }
 
-bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled)
+bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled,
+                             int question)
 {
     *cancelled = false;
     QWidget *owner = util::ShellServices::instance().mainWindow();
@@ -513,8 +519,8 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
             continue;
         stopWaiting();
         const QString seconds = QString::number((waited.elapsed() + 500) / 1000);
-        if (LanguageBas::ShowMsgVar(MsgDataFileNotOpened, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds),
-                                    QString(), ui::RetryCancel) != ui::AnswerRetry) {
+        if (LanguageBas::ShowMsgVar(question, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds), QString(),
+                                    ui::RetryCancel) != ui::AnswerRetry) {
             *cancelled = true;
             return false;
         }
@@ -881,12 +887,54 @@ bool endedForAnotherFile(const QString &path, bool opened)
     return true;
 }
 
+// Whether the start database has taken the data database's place as the
+// current one, so that only a reopen brings the data database back.
+bool &startInPlace()
+{
+    static bool inPlace = false;
+    return inPlace;
+}
+
 // The start database as the current one; on a file system, when it is the
-// data database's file too, only that file.
+// data database's file too, only that file. Another workstation's write is
+// waited for as at start-up; on a file system the current database stays
+// until the start database has opened, so a refusal leaves the session on
+// it. False after saying why.
 bool openStartDatabase(qint16 options)
 {
-    return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true) &&
-           !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
+    const bool server = DBTOOLS::IsServer();
+    const QString file = server ? DBTOOLS::GetDataBaseName() : nativeFile(GetPfad(1) + StartDBName);
+    if (server)
+        DBTOOLS::CloseDB();
+    bool cancelled = false;
+    const bool opened = WaitForOtherWorkstation(
+        file,
+        [options] {
+            if (DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, false))
+                return 0;
+            const int number = db::engine().errors().number();
+            return number != 0 ? number : -1;
+        },
+        &cancelled, MsgFormWaitQuestion);
+    if (!opened) {
+        // A declined question of the profile has ended the program already.
+        if (cancelled || db::err::isBusyRefusal(db::engine().errors().number()))
+            LanguageBas::ShowMsgVar(MsgStartNotOpened, file);
+        else if (DBTOOLS::ProfileRead())
+            DBTOOLS::ShowOpenDBError();
+        return false;
+    }
+    startInPlace() = true;
+    return !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
+}
+
+// Whether the current database is the kept data file at `path`.
+bool onKeptDataFile(const QString &path)
+{
+    db::Database *current = DBTOOLS::CurrentDB();
+    const KeptFile &kept = keptDataFile();
+    return current && kept.id.known && samePath(current->name(), path) && samePath(kept.path, path) &&
+           db::databaseFileId(*current) == kept.id;
 }
 
 }  // namespace
@@ -902,28 +950,56 @@ void KeepCurrentDataFile()
 bool OpenStartDatabaseExclusive()
 {
     KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
     return openStartDatabase(-1);
 }
 
 bool ReopenCurrentDataDatabase()
 {
     KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
-    if (DBTOOLS::IsServer())
+    if (DBTOOLS::IsServer()) {
+        DBTOOLS::CloseDB();
         return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
-    const QString path = dataFilePath();
-    const bool opened = openDataFile(path);
-    if (endedForAnotherFile(path, opened))
-        return false;
-    if (!opened) {
-        // A lookup that fails tells why the open did.
-        if (const PathNow now = lookUp(path); now.error != 0)
-            LanguageBas::ShowMsgVar(MsgDataFileUnreachable, path, systemReason(now.error));
-        else
-            DBTOOLS::ShowDBErrors(QString(), false);
     }
-    return opened;
+    const QString path = dataFilePath();
+    // A start database that did not open left the data database current.
+    if (!startInPlace() && onKeptDataFile(path))
+        return true;
+    // The new connection opens (waiting for another workstation's write as
+    // start-up does) before the current one closes.
+    std::unique_ptr<db::Database> fresh;
+    bool cancelled = false;
+    const bool opened = WaitForOtherWorkstation(
+        path,
+        [&] {
+            fresh = db::engine().workspace(0)->openDatabase(path, 0, false);
+            if (fresh)
+                return 0;
+            const int number = db::engine().errors().number();
+            return number != 0 ? number : -1;
+        },
+        &cancelled, MsgFormWaitQuestion);
+    if (opened) {
+        DBTOOLS::CloseDB();
+        DBTOOLS::SetCurrentDB(std::move(fresh));
+        startInPlace() = false;
+        return !endedForAnotherFile(path, true);
+    }
+    const int number = db::engine().errors().number();
+    if (endedForAnotherFile(path, false))
+        return false;
+    // The start database open at the data file's place is that file: the
+    // session goes on with it. Any other file is closed, so that nothing
+    // goes where the INI file does not point.
+    const bool stays = onKeptDataFile(path);
+    if (const PathNow now = lookUp(path); now.error != 0)
+        LanguageBas::ShowMsgVar(MsgDataFileUnreachable, path, systemReason(now.error));
+    else if (!cancelled && !db::err::isBusyRefusal(number))
+        DBTOOLS::ShowDBErrors(QString(), false);
+    else if (!stays)
+        LanguageBas::ShowMsgVar(MsgDataFileNotReopened, path);
+    if (!stays)
+        DBTOOLS::CloseDB();
+    return stays;
 }
 
 bool InStartDatabase(const std::function<bool()> &read)
@@ -932,7 +1008,6 @@ bool InStartDatabase(const std::function<bool()> &read)
     if (DBTOOLS::IsServer())
         return read();
     KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
     const bool done = openStartDatabase(0) && read();
     return ReopenCurrentDataDatabase() && done;
 }

@@ -32,6 +32,8 @@ constexpr int MsgPrintCopyFailed = 9407;
 constexpr int MsgNotOurs = 9408;
 constexpr int MsgReopenFailed = 9409;
 constexpr int MsgNotLockable = 9426;
+// Another workstation's write refused reading the chosen file.
+constexpr int MsgHeldByOther = 9454;
 
 int showBox(const QString &text, int style)
 {
@@ -52,11 +54,15 @@ void setStatusPanel(const QString &text)
 
 // Copies a manufacturer's file into place; the existing file stays unless
 // the whole copy succeeds. `refusal` is the message when the target could not
-// be replaced.
+// be replaced, -1 when the source could not be read and that has been told.
 bool placeManufacturerFile(const QString &source, const QString &target, int &refusal)
 {
-    if (!IsMeravoDatabase(source)) {
-        LanguageBas::ShowMsgVar(MsgNotOurs, source);
+    int error = 0;
+    if (!IsMeravoDatabase(source, &error)) {
+        const bool held = db::err::isBusyRefusal(error);
+        LanguageBas::ShowMsgVar(held ? MsgHeldByOther : MsgNotOurs, source);
+        if (held)
+            refusal = -1;
         return false;
     }
     db::ErrorList errors;
@@ -97,14 +103,21 @@ int ReplaceRefusal(int number)
     return number == db::err::CannotLockFile ? MsgNotLockable : 0;
 }
 
-bool IsMeravoDatabase(const QString &file)
+bool IsMeravoDatabase(const QString &file, int *error)
 {
+    if (error)
+        *error = 0;
     if (!QFileInfo(file).isFile())
         return false;
     std::unique_ptr<db::Database> other = db::engine().openDatabase(file, 0, true);
-    if (!other)
+    if (!other) {
+        if (error)
+            *error = db::engine().errors().number();
         return false;
+    }
     const bool ours = other->tableExists(QStringLiteral("MV_KLINIKDATEN"));
+    if (!ours && error)
+        *error = other->errors().number();
     other->close();
     return ours;
 }
@@ -116,6 +129,25 @@ bool OpenAsCurrent(const QString &file)
         return false;
     DBTOOLS::SetCurrentDB(std::move(opened));
     return true;
+}
+
+bool OpenMeravoAsCurrent(const QString &file, int *error)
+{
+    *error = 0;
+    if (!OpenAsCurrent(file)) {
+        *error = db::engine().errors().number();
+        return false;
+    }
+    if (DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
+        return true;
+    *error = DBTOOLS::CurrentDB()->errors().number();
+    DBTOOLS::CloseDB();
+    return false;
+}
+
+QString NotOursText(const QString &file, int error, const QString &notOurs)
+{
+    return db::err::isBusyRefusal(error) ? LanguageBas::GetMsgTextVar(MsgHeldByOther, file) : notOurs;
 }
 
 bool ReopenCurrent()
@@ -199,7 +231,8 @@ void ImportHerstellerDB(const QString &drive)
     int refusal = 0;
     bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, refusal);
     if (refusal) {
-        LanguageBas::ShowMsgVar(refusal, target);
+        if (refusal > 0)
+            LanguageBas::ShowMsgVar(refusal, target);
         return;
     }
     if (!copied) {
@@ -215,7 +248,8 @@ void ImportHerstellerDB(const QString &drive)
         if (chosen.toUpper().endsWith(name.toUpper()))
             copied = placeManufacturerFile(chosen, target, refusal);
         if (refusal) {
-            LanguageBas::ShowMsgVar(refusal, target);
+            if (refusal > 0)
+                LanguageBas::ShowMsgVar(refusal, target);
             return;
         }
     }
@@ -370,9 +404,9 @@ void WechselHerstellerDB()
                QStringLiteral(" existiert nicht"));
         return;
     }
-    if (!OpenAsCurrent(file) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN"))) {
+    if (int error = 0; !OpenMeravoAsCurrent(file, &error)) {
         DBTOOLS::CloseDB();
-        refuse(QStringLiteral("Die Datenbank ") + name + QStringLiteral(" ist keine Meravo 4.0 Datenbank"));
+        refuse(NotOursText(file, error, QStringLiteral("Die Datenbank ") + name + QStringLiteral(" ist keine Meravo 4.0 Datenbank")));
         return;
     }
     DBTOOLS::RecordsetPtr rs;
