@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -887,44 +888,45 @@ bool endedForAnotherFile(const QString &path, bool opened)
     return true;
 }
 
-// Whether the start database has taken the data database's place as the
-// current one, so that only a reopen brings the data database back.
-bool &startInPlace()
+// Whether the last open of the start database was refused, leaving the data
+// database current: the reopen that follows has nothing to do.
+bool &startRefused()
 {
-    static bool inPlace = false;
-    return inPlace;
+    static bool refused = false;
+    return refused;
 }
 
 // The start database as the current one; on a file system, when it is the
 // data database's file too, only that file. Another workstation's write is
-// waited for as at start-up; on a file system the current database stays
-// until the start database has opened, so a refusal leaves the session on
-// it. False after saying why.
+// waited for as at start-up, on a connection of its own, so that a refusal
+// leaves the session on the database it has. False after saying why.
 bool openStartDatabase(qint16 options)
 {
-    const bool server = DBTOOLS::IsServer();
-    const QString file = server ? DBTOOLS::GetDataBaseName() : nativeFile(GetPfad(1) + StartDBName);
-    if (server)
-        DBTOOLS::CloseDB();
-    bool cancelled = false;
-    const bool opened = WaitForOtherWorkstation(
-        file,
-        [options] {
-            if (DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, false))
-                return 0;
-            const int number = db::engine().errors().number();
-            return number != 0 ? number : -1;
-        },
-        &cancelled, MsgFormWaitQuestion);
-    if (!opened) {
-        // A declined question of the profile has ended the program already.
-        if (cancelled || db::err::isBusyRefusal(db::engine().errors().number()))
+    if (!DBTOOLS::IsServer()) {
+        const QString file = nativeFile(GetPfad(1) + StartDBName);
+        bool cancelled = false;
+        const bool free = !QFileInfo(file).isFile() || WaitForOtherWorkstation(
+                                                            file,
+                                                            [&] {
+                                                                auto probe = db::engine().workspace(0)->openDatabase(
+                                                                    file, options, false);
+                                                                if (probe) {
+                                                                    probe->close();
+                                                                    return 0;
+                                                                }
+                                                                const int number = db::engine().errors().number();
+                                                                return number != 0 ? number : -1;
+                                                            },
+                                                            &cancelled, MsgFormWaitQuestion);
+        if (!free && (cancelled || db::err::isBusyRefusal(db::engine().errors().number()))) {
             LanguageBas::ShowMsgVar(MsgStartNotOpened, file);
-        else if (DBTOOLS::ProfileRead())
-            DBTOOLS::ShowOpenDBError();
-        return false;
+            startRefused() = true;
+            return false;
+        }
     }
-    startInPlace() = true;
+    DBTOOLS::CloseDB();
+    if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true))
+        return false;
     return !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
 }
 
@@ -962,7 +964,7 @@ bool ReopenCurrentDataDatabase()
     }
     const QString path = dataFilePath();
     // A start database that did not open left the data database current.
-    if (!startInPlace() && onKeptDataFile(path))
+    if (std::exchange(startRefused(), false) && onKeptDataFile(path))
         return true;
     // The new connection opens (waiting for another workstation's write as
     // start-up does) before the current one closes.
@@ -981,7 +983,6 @@ bool ReopenCurrentDataDatabase()
     if (opened) {
         DBTOOLS::CloseDB();
         DBTOOLS::SetCurrentDB(std::move(fresh));
-        startInPlace() = false;
         return !endedForAnotherFile(path, true);
     }
     const int number = db::engine().errors().number();
