@@ -966,6 +966,11 @@ bool ReopenCurrentDataDatabase()
     // A start database that did not open left the data database current.
     if (std::exchange(startRefused(), false) && onKeptDataFile(path))
         return true;
+    // A current file gone from its path is left first, as a close does, so
+    // that its log goes into it or aside before the file now at the path is
+    // opened; that open would take the log as its own.
+    if (db::Database *current = DBTOOLS::CurrentDB(); current && db::databaseFileMoved(*current))
+        DBTOOLS::CloseDB();
     // The new connection opens (waiting for another workstation's write as
     // start-up does) before the current one closes.
     std::unique_ptr<db::Database> fresh;
