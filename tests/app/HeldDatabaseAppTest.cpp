@@ -36,6 +36,12 @@ protected:
     testsupport::FileSystemIs share{"network"};
 
     QString startDb() const { return dbFolder() + QStringLiteral("Meravo.mdb"); }
+    QString dataDb() const { return dbFolder() + QStringLiteral("Meravo50.mdb"); }
+    bool onDataDb() const
+    {
+        return DBTOOLS::CurrentDB() &&
+               QFileInfo(DBTOOLS::CurrentDB()->name()).absoluteFilePath() == QFileInfo(dataDb()).absoluteFilePath();
+    }
 
     static QString storedValue(const QString &file, const QString &sql)
     {
@@ -59,7 +65,7 @@ protected:
 // saves afterwards; "Wiederholen" once the file is free saves the address.
 TEST_F(HeldDatabaseApp, AClinicAddressSavedDuringAnotherWorkstationsSaveLeavesTheSessionItsDatabase)
 {
-    ASSERT_EQ(QFileInfo(DBTOOLS::CurrentDB()->name()).absoluteFilePath(), QFileInfo(startDb()).absoluteFilePath());
+    ASSERT_TRUE(onDataDb());
     const int busyTimeout = db::sqliteBusyTimeout();
     db::setSqliteBusyTimeout(200);
     const int limit = DataInitialize::OtherWorkstationWaitLimit();
@@ -104,12 +110,14 @@ TEST_F(HeldDatabaseApp, AClinicAddressSavedDuringAnotherWorkstationsSaveLeavesTh
             << boxes.shown.first().toStdString();
         EXPECT_EQ(boxes.shown.mid(1), c.told);
         EXPECT_FALSE(testsupport::exitRequests().requested());
-        ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
+        EXPECT_TRUE(onDataDb());
         EXPECT_EQ(storedValue(startDb(), QStringLiteral("SELECT KL_ORT FROM MV_KLINIKDATEN")),
                   c.stored ? QString::fromUtf8(c.stored) : before);
         if (!c.retry) {
             EXPECT_EQ(address->state(), 1);
             EXPECT_EQ(address->Ort->text(), QString::fromUtf8(c.town));
+            // The close asks about the unsaved address: "Nein" drops it.
+            testsupport::messages().answerNext(ui::AnswerNo);
         }
         closeForms();
         testsupport::messages().clear();
@@ -124,7 +132,7 @@ TEST_F(HeldDatabaseApp, AClinicAddressSavedDuringAnotherWorkstationsSaveLeavesTh
         QTest::mouseClick(frequencies->BMAccept, Qt::LeftButton);
         EXPECT_TRUE(testsupport::messages().shown().isEmpty())
             << testsupport::messages().shown().first().text.toStdString();
-        EXPECT_EQ(storedValue(startDb(),
+        EXPECT_EQ(storedValue(dataDb(),
                               QStringLiteral("SELECT COUNT(*) FROM MV_HAEUFIGKEIT WHERE HAE_BEZEICH = '%1'").arg(name)),
                   QStringLiteral("1"));
         closeForms();
