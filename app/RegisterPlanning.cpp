@@ -35,8 +35,7 @@ void RegisterPlanningTargets()
                          [](QWidget *owner) { return new PlanungsUebernahme(owner); });
     // Arguments: the area's record number and the plan kind its lines must have (-1: any).
     targets.registerRoutine(QStringLiteral("StatWechsel.TestAendernPlan"), [](const QVariantList &args) {
-        StatWechsel::TestAendernPlan(args.value(0).toInt(), args.value(1, -1).toInt());
-        return QVariant();
+        return QVariant(StatWechsel::TestAendernPlan(args.value(0).toInt(), args.value(1, -1).toInt()));
     });
 #endif
 }

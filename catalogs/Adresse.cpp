@@ -24,6 +24,10 @@ namespace {
 constexpr qint16 Clinic = 1;
 // The record was changed at another workstation since the form read it.
 constexpr int MsgChangedElsewhere = 8002;
+// The write was refused: by another workstation's lock, or for another
+// reason than the input.
+constexpr int MsgSaveLocked = 8023;
+constexpr int MsgSaveRefused = 8040;
 
 CatalogueForm::Settings clinicSettings()
 {
@@ -265,6 +269,8 @@ void Adresse::Save()
         update.SQLWhere(DBTOOLS::StoredAsRead(prefix + it.key(), m_read.value(it.key())));
     }
     const bool saved = DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true);
+    const int refusal = saved ? 0 : DBTOOLS::GetLastDBError();
+    const QString reason = saved ? QString() : DBTOOLS::GetLastErrorText().trimmed();
     const bool conflict = saved && DBTOOLS::GetRecordsAffected() == 0;
     bool same = false;
     if (saved && Katalog::OpenStammRecord(m_rs, Clinic, QStringLiteral("KL_RECID = ") + QString::number(recid))) {
@@ -287,8 +293,10 @@ void Adresse::Save()
     } else if (saved && !same) {
         setState(1);
         LanguageBas::ShowMsg(8001);
+    } else if (!saved && db::err::isBusyRefusal(refusal)) {
+        LanguageBas::ShowMsg(MsgSaveLocked);
     } else if (!saved) {
-        LanguageBas::ShowMsg(8001);
+        LanguageBas::ShowMsgVar(MsgSaveRefused, reason);
     }
 }
 

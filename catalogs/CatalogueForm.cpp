@@ -18,6 +18,7 @@
 
 #include "catalogs/Katalog.h"
 #include "catalogs/KatalogUnits.h"
+#include "catalogs/KatalogUse.h"
 #include "data/DBTOOLS.h"
 #include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
@@ -47,12 +48,32 @@ constexpr int MsgSaveOfDeleted = 8022;
 constexpr int MsgSaveLocked = 8023;
 constexpr int MsgDeleteLocked = 8024;
 constexpr int MsgReadLocked = 8025;
+// A begin or write the database refused for a reason other than the input.
+constexpr int MsgSaveRefused = 8040;
+constexpr int MsgDeleteRefused = 8041;
+// The delete's check whether the entry is in use could not read.
+constexpr int MsgUseCheckLocked = 8042;
+constexpr int MsgUseCheckFailed = 8043;
 // A column the save writes was changed at another workstation since shown.
 constexpr int MsgChangedElsewhere = 8026;
 
 bool refusedByLock()
 {
     return db::err::isLockRefusal(DBTOOLS::GetLastDBError());
+}
+
+// Says so when a use check could not read whether the entry is in use;
+// the entry then stays.
+bool useCheckFailed()
+{
+    const int number = KatalogUse::ReadError();
+    if (number == 0)
+        return false;
+    if (db::err::isBusyRefusal(number))
+        LanguageBas::ShowMsg(MsgUseCheckLocked);
+    else
+        LanguageBas::ShowMsgVar(MsgUseCheckFailed, QString::number(number));
+    return true;
 }
 
 bool cellSet(int cell)
@@ -837,9 +858,7 @@ void CatalogueForm::Save()
         if (refusedByLock())
             LanguageBas::ShowMsg(MsgSaveLocked);
         else
-            ui::MessageService::instance().show(LanguageBas::GetMsgText(8001) + QStringLiteral("\r\r") +
-                                                    DBTOOLS::LastTransactionError(),
-                                                LanguageBas::ProgramTitle(), ui::Critical);
+            LanguageBas::ShowMsgVar(MsgSaveRefused, DBTOOLS::LastTransactionError());
         return;
     }
     // Another workstation may have stored the same code or designation
@@ -1074,7 +1093,10 @@ QString CatalogueForm::UsedIn()
 
 bool CatalogueForm::CheckInUse()
 {
+    KatalogUse::ClearReadError();
     const QString caption = UsedIn();
+    if (useCheckFailed())
+        return true;
     if (caption.isEmpty())
         return false;
     LanguageBas::ShowMsgVar(2100, caption);
@@ -1111,8 +1133,7 @@ void CatalogueForm::delClicked()
         if (refusedByLock())
             LanguageBas::ShowMsg(MsgDeleteLocked);
         else
-            ui::MessageService::instance().show(LanguageBas::GetMsgText(8001) + QStringLiteral("\r\r") + reason,
-                                                LanguageBas::ProgramTitle(), ui::Critical);
+            LanguageBas::ShowMsgVar(MsgDeleteRefused, reason);
     };
     DBTOOLS::Transaction transaction;
     if (!transaction.started()) {
@@ -1121,7 +1142,14 @@ void CatalogueForm::delClicked()
         return;
     }
     // The entry may have come into use while the question was open.
+    KatalogUse::ClearReadError();
     const QString usedBy = UsedIn();
+    if (KatalogUse::ReadError() != 0) {
+        transaction.rollback();
+        VBTools::WaitCursorOff();
+        useCheckFailed();
+        return;
+    }
     if (!usedBy.isEmpty() || !DeleteStammRecord(recid)) {
         const QString reason = DBTOOLS::GetLastErrorText().trimmed();
         const bool locked = usedBy.isEmpty() && refusedByLock();

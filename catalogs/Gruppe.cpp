@@ -7,6 +7,7 @@
 
 #include "catalogs/Katalog.h"
 #include "catalogs/KatalogUnits.h"
+#include "catalogs/KatalogUse.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/SeekCls.h"
@@ -88,16 +89,8 @@ QString Gruppe::SetSaveFields(qint32 recid, SQLDefinition &statement)
 QString Gruppe::UsedIn()
 {
     const qint32 groupRecid = m_rs ? DBTOOLS::NoNull(m_rs->value(QStringLiteral("GRP_RECID"))).toLong() : m_recid;
-    SQLDefinition statement;
-    statement.SQLRecordMode(qint16(DBTOOLS::PassThroughMode() + 256));
-    statement.SQL(QStringLiteral("SELECT * FROM CHECK_ID WHERE CHE_GRUPPE = ") + QString::number(groupRecid));
-    DBTOOLS::RecordsetPtr rs;
-    bool used = false;
-    if (DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenSnapshot, statement.SQLRecordMode()) && rs) {
-        used = rs->recordCount() > 0;
-        rs->close();
-    }
-    return used ? DBTOOLS::GetTabCaption(201) : QString();
+    return KatalogUse::NumberColumnUses(201, QStringLiteral("CHE_GRUPPE"), groupRecid) ? DBTOOLS::GetTabCaption(201)
+                                                                                       : QString();
 }
 
 qint32 Gruppe::CountEntries()
@@ -131,8 +124,11 @@ void Gruppe::RunSearch(int column)
     if (vb::Trim(typed).isEmpty())
         return;
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, SearchStatement(column, typed), db::dbOpenSnapshot, DBTOOLS::PassThroughMode()) || !rs)
+    if (!DBTOOLS::OpenRS(rs, SearchStatement(column, typed), db::dbOpenSnapshot, DBTOOLS::PassThroughMode(), true) ||
+        !rs) {
+        SeekCls::TellListUnread(DBTOOLS::GetLastDBError());
         return;
+    }
     if (rs->recordCount() == 0) {
         rs->close();
         TabTools::TabClearAll({SuchTab});

@@ -11,6 +11,11 @@
 
 namespace KatalogUse {
 
+// A check below whose read fails (silently) counts as a use and keeps the
+// engine's error here until ClearReadError; 0 when every read worked.
+int ReadError();
+void ClearReadError();
+
 // True when a row of the table has `column` LIKE `pattern` (a Jet pattern,
 // "*" for any characters) and `matches` accepts the column's text.
 bool ListColumnUses(qint16 tabNr, const QString &column, const QString &pattern,

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include "catalogs/KatalogUse.h"
 #include "catalogs/SymbolFiles.h"
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -258,16 +259,8 @@ bool Symbol::CheckInput()
 
 QString Symbol::UsedIn()
 {
-    SQLDefinition statement;
-    statement.SQLRecordMode(qint16(DBTOOLS::PassThroughMode() + 256));
-    statement.SQL(QStringLiteral("SELECT * FROM CHECK_ID WHERE CHE_SYMBOL= ") + QString::number(m_recid));
-    DBTOOLS::RecordsetPtr rs;
-    bool used = false;
-    if (DBTOOLS::OpenRS(rs, statement.SQL(), db::dbOpenSnapshot, statement.SQLRecordMode()) && rs) {
-        used = rs->recordCount() > 0;
-        rs->close();
-    }
-    return used ? DBTOOLS::GetTabCaption(201) : QString();
+    return KatalogUse::NumberColumnUses(201, QStringLiteral("CHE_SYMBOL"), m_recid) ? DBTOOLS::GetTabCaption(201)
+                                                                                  : QString();
 }
 
 QList<QWidget *> Symbol::CardTabOrder() const

@@ -356,6 +356,11 @@ QString EngineErrorText(const db::DbError &error)
     return text;
 }
 
+QString EngineErrorsText(const db::ErrorList &errors)
+{
+    return errors.isEmpty() ? QString() : EngineErrorText(errors.items().last());
+}
+
 qint32 GetLastDBError() { return state().lastDBError; }
 qint32 GetLastDBErrorNr() { return state().lastDBError; }
 QString GetLastErrorText() { return state().lastDBErrorText; }

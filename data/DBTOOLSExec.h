@@ -77,6 +77,8 @@ void ShowDBErrorNr(qint32 number, qint16 mode);
 // What a box says of an engine error: the language's text of its number
 // (number + 10000, as ShowDBErrorNr), else the engine's own words.
 QString EngineErrorText(const db::DbError &error);
+// The same of the last error of `errors`; empty when there is none.
+QString EngineErrorsText(const db::ErrorList &errors);
 qint32 GetLastDBError();
 qint32 GetLastDBErrorNr();
 QString GetLastErrorText();

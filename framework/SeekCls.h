@@ -98,6 +98,9 @@ public:
 
     // Display text of a field value: RTF becomes plain text ("~~~" an apostrophe).
     static QString CheckRTF(const QString &rtf);
+    // Tells that a search list could not be read (the engine's error `number`):
+    // another workstation's write, or another fault; never the statement.
+    static void TellListUnread(int number);
     void SeekShowWindow(bool ShowWindowFlag) { ShowWindow = ShowWindowFlag; }
     void SeekToggleShowWindow();
     void SeekTableKeyDown(int &KeyCode, int Shift);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr QChar Tab = QLatin1Char('\t');
 constexpr int MaxListItems = 50;
+// The list could not be read: another workstation's write, or another fault.
+constexpr int MsgListLocked = 8044;
+constexpr int MsgListUnread = 8045;
 
 // Names that the caller puts into the select list must stay plain names.
 bool isPlainName(const QString &name)
@@ -60,6 +63,14 @@ QString fieldTitle(const QString &field)
 
 }  // namespace
 
+void SeekCls::TellListUnread(int number)
+{
+    if (db::err::isBusyRefusal(number))
+        LanguageBas::ShowMsg(MsgListLocked);
+    else
+        LanguageBas::ShowMsgVar(MsgListUnread, QString::number(number));
+}
+
 QString SeekCls::fieldText(int col, const vb::Variant &value) const
 {
     if (value.isNull() || value.isEmpty())
@@ -89,9 +100,10 @@ void SeekCls::SeekTabShowSQL(QWidget *Card, QWidget *CallBack, const QString &Co
     bindCaller(CallBack, columns, Col, 0);
 
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, ObjectSQL.SQL(), db::dbOpenSnapshot, ObjectSQL.SQLRecordMode())) {
+    if (!DBTOOLS::OpenRS(rs, ObjectSQL.SQL(), db::dbOpenSnapshot, ObjectSQL.SQLRecordMode(), true)) {
         m_loaded = false;
         VBTools::WaitCursorOff();
+        TellListUnread(DBTOOLS::GetLastDBError());
         return;
     }
     if (rs->eof()) {
@@ -123,6 +135,15 @@ void SeekCls::SeekTabShowSQL(QWidget *Card, QWidget *CallBack, const QString &Co
         rs->moveNext();
     }
     const bool more = !rs->eof();
+    // A list cut short by a failed read is no list of what was found.
+    if (rs->walkFailed()) {
+        const int number = rs->errors().number();
+        rs.reset();
+        m_loaded = false;
+        VBTools::WaitCursorOff();
+        TellListUnread(number);
+        return;
+    }
     rs.reset();
     VBTools::WaitCursorOff();
     if (more)

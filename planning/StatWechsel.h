@@ -29,8 +29,9 @@ public:
     // Checks the area `statid`; `typ` is the plan kind its lines must have
     // (-1: any). Every finding is appended to ErrorLogFile(); nothing is
     // repaired or shown. Area entries and plan numbers are compared as whole
-    // list items.
-    static void TestAendernPlan(qint32 statid, qint32 typ);
+    // list items. False when the area's rows could not all be read (nothing
+    // more is logged for it) or the log could not be opened.
+    static bool TestAendernPlan(qint32 statid, qint32 typ);
     // The log the findings are appended to.
     static QString ErrorLogFile();
 

@@ -36,7 +36,7 @@ QString StatWechsel::ErrorLogFile()
     return win::nativePath(QStringLiteral("c:\\Meravo-Error.log"));
 }
 
-void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
+bool StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -44,7 +44,7 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile log(file);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+        return false;
     const QString head = QString::number(statid) + QStringLiteral(":  ");
     auto write = [&](const QString &finding) { log.write((head + finding + QStringLiteral("\r\n")).toUtf8()); };
 
@@ -55,6 +55,7 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
     relations.SQLSelect(QStringLiteral("PR_PLAN"));
     relations.SQLFrom(vb::Variant(int(PlanData::RelationTable)));
     relations.SQLWhere(QStringLiteral("PR_STATION = ") + QString::number(statid));
+    // Rows that could not be read are never logged as missing.
     if (DBTOOLS::RecordsetPtr rs = open(relations, PlanData::RelationTable)) {
         for (; !rs->eof(); rs->moveNext()) {
             const qint32 plan = number(rs->value(0));
@@ -65,7 +66,9 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
             line.SQLFrom(vb::Variant(int(PlanData::PlanTable)));
             line.SQLWhere(QStringLiteral("PLA_RECID = ") + QString::number(plan));
             DBTOOLS::RecordsetPtr found = open(line, PlanData::PlanTable);
-            if (!found || found->eof())
+            if (!found)
+                return false;
+            if (found->eof())
                 write(QStringLiteral("Fehler in PLANRELA: PLAN mit Nummer ") + QString::number(plan) +
                       QStringLiteral("ist in PLANRELA vorhanden, existiert aber nicht!"));
             else if (!IdListField::Contains(DBTOOLS::NoNull(found->value(1)).toString(), statid))
@@ -73,10 +76,10 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
                       QStringLiteral("ist in PLANRELA vorhanden, Station fehlt aber in PLA_STATION!"));
         }
         // Relation rows not all read would log lines as missing theirs.
-        if (rs->walkFailed()) {
-            DBTOOLS::ShowDBErrors();
-            return;
-        }
+        if (rs->walkFailed())
+            return false;
+    } else {
+        return false;
     }
 
     // Plan lines that list the area.
@@ -97,10 +100,10 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
             if (IdListField::Contains(DBTOOLS::NoNull(rs->value(1)).toString(), statid))
                 listing.append({recid, number(rs->value(2)), number(rs->value(3))});
         }
-        if (rs->walkFailed()) {
-            DBTOOLS::ShowDBErrors();
-            return;
-        }
+        if (rs->walkFailed())
+            return false;
+    } else {
+        return false;
     }
     for (const Line &l : listing) {
         if (!related.contains(l.recid)) {
@@ -119,4 +122,5 @@ void StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
     log.close();
     if (QWidget *wait = framework::Targets::instance().find(QStringLiteral("PleaseWait")))
         wait->close();
+    return true;
 }

@@ -164,11 +164,11 @@ bool DBExport::Accept()
     const QString temporary = folder + QStringLiteral(".") + name + QStringLiteral(".export-tmp");
     db::ErrorList errors;
     if (!db::compactDatabaseFile(source, temporary, errors))
-        return fail(temporary, MsgCopyFailed, errors.description());
+        return fail(temporary, MsgCopyFailed, DBTOOLS::EngineErrorsText(errors));
     DataInitialize::KeepCurrentDataFile();
     DBTOOLS::CloseDB();
     if (!MeravoBAS::OpenAsCurrent(temporary))
-        return fail(temporary, MsgCopyFailed, db::engine().errors().description());
+        return fail(temporary, MsgCopyFailed, DBTOOLS::EngineErrorsText(db::engine().errors()));
     const int mode = DBTOOLS::PassThroughMode();
     DBTOOLS::DBBeginTrans(mode);
     if (Loeschen->isChecked()) {
@@ -199,7 +199,7 @@ bool DBExport::Accept()
     // and never while another workstation holds it.
     if (!db::replaceDatabaseFile(temporary, target, errors)) {
         const int refusal = MeravoBAS::ReplaceRefusal(errors.number());
-        return fail(temporary, refusal ? refusal : MsgCopyFailed, refusal ? target : errors.description());
+        return fail(temporary, refusal ? refusal : MsgCopyFailed, refusal ? target : DBTOOLS::EngineErrorsText(errors));
     }
     if (!MeravoBAS::OpenAsCurrent(target))
         return fail(temporary, MsgCopyFailed, target);

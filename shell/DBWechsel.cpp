@@ -93,8 +93,8 @@ bool DBWechsel::Accept()
     // The clinic table is looked for read-only first: opening a foreign file
     // for writing would already change it (its journal, its header).
     const QString notOurs = QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank");
-    if (!MeravoBAS::IsMeravoDatabase(path) || !MeravoBAS::OpenAsCurrent(path) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
-        return refuse(notOurs);
+    if (int error = 0; !MeravoBAS::IsMeravoDatabase(path, &error) || !MeravoBAS::OpenMeravoAsCurrent(path, &error))
+        return refuse(MeravoBAS::NotOursText(path, error, notOurs));
     // Giving up the wait for another workstation's write goes back to the
     // database the switch left, which the INI file and the status bar still
     // name; the question has said so.

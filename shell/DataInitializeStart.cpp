@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -59,10 +60,13 @@ constexpr int MsgDataFileUnreachable = 9430;
 // and the reason 9429 gives when that has not ended within the wait.
 constexpr int MsgWaitingForOther = 9431;
 constexpr int MsgOtherStillWriting = 9432;
-// 9429 of a database switch, whose Abbrechen goes back to the database it left.
-constexpr int MsgSwitchNotOpened = 9446;
 // How long one try waits for another connection's lock while a wait shows.
 constexpr int ShortTryMs = 250;
+// A form's wait: "Abbrechen" keeps the session on the database it has.
+constexpr int MsgFormWaitQuestion = 9451;
+// A form could not open the start database or reopen the data database.
+constexpr int MsgStartNotOpened = 9452;
+constexpr int MsgDataFileNotReopened = 9453;
 
 std::function<void()> &dataFileOpenedHook()
 {
@@ -181,7 +185,7 @@ bool takeOverDatabase(const QDir &oldDir, const QDir &newDir, const QString &fil
             (withLog && !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason)))
             return false;
         if (!db::compactDatabaseFile(copy, making, errors)) {
-            reason = errors.description();
+            reason = DBTOOLS::EngineErrorsText(errors);
             return false;
         }
     } else if (!win::copyWholeFile(source, making, &reason)) {
@@ -456,7 +460,7 @@ void openCurrentData()
                 path,
                 [&] {
                     if (!openDataFile(path)) {
-                        reason = db::engine().errors().description();
+                        reason = DBTOOLS::EngineErrorsText(db::engine().errors());
                         const int number = db::engine().errors().number();
                         return number != 0 ? number : -1;
                     }
@@ -466,7 +470,7 @@ void openCurrentData()
                     ours = d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"));
                     const int number = d->errors().number();
                     if (number != 0) {
-                        reason = d->errors().description();
+                        reason = DBTOOLS::EngineErrorsText(d->errors());
                         DBTOOLS::CloseDB();
                     }
                     return number;
@@ -536,7 +540,7 @@ void SetDataFileOpenedHookForTests(std::function<void()> hook)
 }
 
 bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled,
-                             const QString &goingBackTo)
+                             int question, const QString &third)
 {
     *cancelled = false;
     // Each try gives up on a held file soon, so that the waiting sign comes
@@ -584,11 +588,8 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
             continue;
         stopWaiting();
         const QString seconds = QString::number((waited.elapsed() + 500) / 1000);
-        const QString reason = LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds);
-        const int answer = goingBackTo.isEmpty()
-                               ? LanguageBas::ShowMsgVar(MsgDataFileNotOpened, file, reason, QString(), ui::RetryCancel)
-                               : LanguageBas::ShowMsgVar(MsgSwitchNotOpened, file, reason, goingBackTo, ui::RetryCancel);
-        if (answer != ui::AnswerRetry) {
+        if (LanguageBas::ShowMsgVar(question, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds), third,
+                                    ui::RetryCancel) != ui::AnswerRetry) {
             *cancelled = true;
             return false;
         }
@@ -777,7 +778,7 @@ bool EnsureStartDatabase()
         } else {
             db::ErrorList errors;
             if (!db::compactDatabaseFile(old16, win::nativePath(start), errors))
-                box(errors.description(), ui::Critical | ui::OkOnly);
+                box(DBTOOLS::EngineErrorsText(errors), ui::Critical | ui::OkOnly);
         }
     } else if (QFileInfo::exists(nativeFile(env.windowsFolder() + QStringLiteral("Meravo50.ini"))) &&
                QFileInfo::exists(meravo40ini)) {
@@ -961,12 +962,55 @@ bool endedForAnotherFile(const QString &path, bool opened)
     return true;
 }
 
+// Whether the last open of the start database was refused, leaving the data
+// database current: the reopen that follows has nothing to do.
+bool &startRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
 // The start database as the current one; on a file system, when it is the
-// data database's file too, only that file.
+// data database's file too, only that file. Another workstation's write is
+// waited for as at start-up, on a connection of its own, so that a refusal
+// leaves the session on the database it has. False after saying why.
 bool openStartDatabase(qint16 options)
 {
-    return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true) &&
-           !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
+    if (!DBTOOLS::IsServer()) {
+        const QString file = nativeFile(GetPfad(1) + StartDBName);
+        bool cancelled = false;
+        const bool free = !QFileInfo(file).isFile() || WaitForOtherWorkstation(
+                                                            file,
+                                                            [&] {
+                                                                auto probe = db::engine().workspace(0)->openDatabase(
+                                                                    file, options, false);
+                                                                if (probe) {
+                                                                    probe->close();
+                                                                    return 0;
+                                                                }
+                                                                const int number = db::engine().errors().number();
+                                                                return number != 0 ? number : -1;
+                                                            },
+                                                            &cancelled, MsgFormWaitQuestion);
+        if (!free && (cancelled || db::err::isBusyRefusal(db::engine().errors().number()))) {
+            LanguageBas::ShowMsgVar(MsgStartNotOpened, file);
+            startRefused() = true;
+            return false;
+        }
+    }
+    DBTOOLS::CloseDB();
+    if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true))
+        return false;
+    return !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
+}
+
+// Whether the current database is the kept data file at `path`.
+bool onKeptDataFile(const QString &path)
+{
+    db::Database *current = DBTOOLS::CurrentDB();
+    const KeptFile &kept = keptDataFile();
+    return current && kept.id.known && samePath(current->name(), path) && samePath(kept.path, path) &&
+           db::databaseFileId(*current) == kept.id;
 }
 
 }  // namespace
@@ -982,28 +1026,60 @@ void KeepCurrentDataFile()
 bool OpenStartDatabaseExclusive()
 {
     KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
     return openStartDatabase(-1);
 }
 
 bool ReopenCurrentDataDatabase()
 {
     KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
-    if (DBTOOLS::IsServer())
+    if (DBTOOLS::IsServer()) {
+        DBTOOLS::CloseDB();
         return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
-    const QString path = dataFilePath();
-    const bool opened = openDataFile(path);
-    if (endedForAnotherFile(path, opened))
-        return false;
-    if (!opened) {
-        // A lookup that fails tells why the open did.
-        if (const PathNow now = lookUp(path); now.error != 0)
-            LanguageBas::ShowMsgVar(MsgDataFileUnreachable, path, systemReason(now.error));
-        else
-            DBTOOLS::ShowDBErrors(QString(), false);
     }
-    return opened;
+    const QString path = dataFilePath();
+    // A start database that did not open left the data database current.
+    if (std::exchange(startRefused(), false) && onKeptDataFile(path))
+        return true;
+    // A current file gone from its path is left first, as a close does, so
+    // that its log goes into it or aside before the file now at the path is
+    // opened; that open would take the log as its own.
+    if (db::Database *current = DBTOOLS::CurrentDB(); current && db::databaseFileMoved(*current))
+        DBTOOLS::CloseDB();
+    // The new connection opens (waiting for another workstation's write as
+    // start-up does) before the current one closes.
+    std::unique_ptr<db::Database> fresh;
+    bool cancelled = false;
+    const bool opened = WaitForOtherWorkstation(
+        path,
+        [&] {
+            fresh = db::engine().workspace(0)->openDatabase(path, 0, false);
+            if (fresh)
+                return 0;
+            const int number = db::engine().errors().number();
+            return number != 0 ? number : -1;
+        },
+        &cancelled, MsgFormWaitQuestion);
+    if (opened) {
+        DBTOOLS::CloseDB();
+        DBTOOLS::SetCurrentDB(std::move(fresh));
+        return !endedForAnotherFile(path, true);
+    }
+    const int number = db::engine().errors().number();
+    if (endedForAnotherFile(path, false))
+        return false;
+    // The start database open at the data file's place is that file: the
+    // session goes on with it. Any other file is closed, so that nothing
+    // goes where the INI file does not point.
+    const bool stays = onKeptDataFile(path);
+    if (const PathNow now = lookUp(path); now.error != 0)
+        LanguageBas::ShowMsgVar(MsgDataFileUnreachable, path, systemReason(now.error));
+    else if (!cancelled && !db::err::isBusyRefusal(number))
+        DBTOOLS::ShowDBErrors(QString(), false);
+    else if (!stays)
+        LanguageBas::ShowMsgVar(MsgDataFileNotReopened, path);
+    if (!stays)
+        DBTOOLS::CloseDB();
+    return stays;
 }
 
 bool InStartDatabase(const std::function<bool()> &read)
@@ -1012,7 +1088,6 @@ bool InStartDatabase(const std::function<bool()> &read)
     if (DBTOOLS::IsServer())
         return read();
     KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
     const bool done = openStartDatabase(0) && read();
     return ReopenCurrentDataDatabase() && done;
 }

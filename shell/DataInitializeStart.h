@@ -54,14 +54,13 @@ bool EnsureStartDatabase();
 // succeeded, else the engine's error number) runs again while another
 // connection's write or hold of `file` refuses it, the wait cursor and the
 // gauge saying that Meravo waits for another workstation. A write not ended
-// within the limit brings 9429 with the reason: "Wiederholen" waits again,
-// "Abbrechen" sets `cancelled`. False when the attempt failed otherwise (its
-// error is the engine's) or was cancelled. The wait shows as it begins: each
-// attempt gives up on a held file soon. With `goingBackTo` (a database switch
-// that goes back to that database) the question says that Abbrechen goes
-// back; otherwise that it ends the program.
+// within the limit brings `question` (9429 at start-up) with the reason and
+// `third` as its third value: "Wiederholen" waits again, "Abbrechen" sets
+// `cancelled`. False when the attempt failed otherwise (its error is the
+// engine's) or was cancelled. The wait shows as it begins: each attempt gives
+// up on a held file soon.
 bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &attempt, bool *cancelled,
-                             const QString &goingBackTo = QString());
+                             int question = 9429, const QString &third = QString());
 // A read of the current database at start-up or at the log-in: `read`
 // (silent; true when it has read) runs as WaitForOtherWorkstation's attempt.
 // Read; Failed for another failure (the engine's error, not yet shown);
@@ -103,11 +102,16 @@ void AddLaborFilter(qint16 dbid, SQLDefinition &definition, QString &whereText);
 // open another file, and may come back, keeps it with KeepCurrentDataFile
 // first. A server database is taken as it is.
 void KeepCurrentDataFile();
-// Closes the current database and opens the start database exclusively
-// (the user forms); False after the runtime's message.
+// Opens the start database exclusively as the current database (the user
+// forms), waiting for another workstation's write as start-up does. On a file
+// system the current database stays until then: when it cannot (after the
+// message) False, and the session goes on with the database it had.
 bool OpenStartDatabaseExclusive();
-// Closes the current database and opens folder 1 + AktuelleDatenbank shared as
-// the current database; False after the runtime's message.
+// Opens folder 1 + AktuelleDatenbank shared as the current database, waiting
+// as above, and only then closes the one that was current; nothing to do when
+// the data database is still current. When it cannot, after the message, the
+// session stays on the data database's file if the current database is that
+// file (True), else nothing is open (False).
 bool ReopenCurrentDataDatabase();
 // Runs `read` with the start database current, opened shared; the data
 // database is the current one again afterwards. False when `read` or either

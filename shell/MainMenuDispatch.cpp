@@ -21,6 +21,10 @@ namespace {
 constexpr int MsgNotAvailable = 9402;
 constexpr int MsgSupervisorOnly = 9403;
 constexpr int MsgNotLoggedIn = 9445;
+// The structure check could not read an area's rows: another workstation's
+// write, or another fault.
+constexpr int MsgCheckLocked = 9455;
+constexpr int MsgCheckIncomplete = 9456;
 
 int showBox(const QString &text, int style)
 {
@@ -123,19 +127,36 @@ void Datenbankpruefung(framework::MainWindowService &window)
         def.SQLSelect(QStringLiteral("BA_RECID"));
         def.SQLFrom(qint16(15));
         DBTOOLS::RecordsetPtr rs;
-        if (DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode()) && rs) {
+        // What kept an area from being checked: the engine's error, or -1.
+        int failure = 0;
+        const auto failed = [&failure](int number) { failure = number != 0 ? number : -1; };
+        if (DBTOOLS::OpenRS(rs, def.SQL(), db::dbOpenSnapshot, def.SQLRecordMode(), true) && rs) {
             if (!rs->eof() && !targets.hasRoutine(check)) {
                 VBTools::WaitCursorOff();
                 notAvailable(check);
                 VBTools::WaitCursorOn();
             } else {
-                for (; !rs->eof(); rs->moveNext())
-                    targets.call(check, {rs->value(0).toLong(), -1});
+                // An area that could not be checked stops the check: the
+                // others would fail alike.
+                for (; !rs->eof() && failure == 0; rs->moveNext()) {
+                    const QVariant checked = targets.call(check, {rs->value(0).toLong(), -1});
+                    if (checked.isValid() && !checked.toBool())
+                        failed(DBTOOLS::GetLastDBError());
+                }
+                if (failure == 0 && rs->walkFailed())
+                    failed(rs->errors().number());
             }
             rs->close();
+        } else {
+            failed(DBTOOLS::GetLastDBError());
         }
         VBTools::WaitCursorOff();
-        showBox(QStringLiteral("Überprüfung beendet"), ui::Information);
+        if (db::err::isBusyRefusal(failure))
+            LanguageBas::ShowMsg(MsgCheckLocked);
+        else if (failure != 0)
+            LanguageBas::ShowMsgVar(MsgCheckIncomplete, DatabaseCheckLogFile());
+        else
+            showBox(QStringLiteral("Überprüfung beendet"), ui::Information);
     }
     window.setWindowEnabled(true);
 }

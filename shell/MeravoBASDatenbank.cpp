@@ -35,6 +35,8 @@ constexpr int MsgNotLockable = 9426;
 constexpr int MsgNotReplaced = 9413;
 constexpr int MsgOwnDatabase = 9414;
 constexpr int MsgNotOfItsKind = 9415;
+// Another workstation's write refused reading the chosen file.
+constexpr int MsgHeldByOther = 9454;
 
 int showBox(const QString &text, int style)
 {
@@ -55,11 +57,16 @@ void setStatusPanel(const QString &text)
 
 // Copies a manufacturer's file into place; the existing file stays unless
 // the whole copy succeeds. `refusal` is the message when the target could not
-// be replaced, with the reason in `why`.
+// be replaced, with the reason in `why`, or -1 when the source could not be
+// read and that has been told.
 bool placeManufacturerFile(const QString &source, const QString &target, int &refusal, QString &why)
 {
-    if (!IsMeravoDatabase(source)) {
-        LanguageBas::ShowMsgVar(MsgNotOurs, source);
+    int error = 0;
+    if (!IsMeravoDatabase(source, &error)) {
+        const bool held = db::err::isBusyRefusal(error);
+        LanguageBas::ShowMsgVar(held ? MsgHeldByOther : MsgNotOurs, source);
+        if (held)
+            refusal = -1;
         return false;
     }
     db::ErrorList errors;
@@ -68,7 +75,7 @@ bool placeManufacturerFile(const QString &source, const QString &target, int &re
     refusal = ReplaceRefusal(errors.number());
     if (!refusal && errors.number() != db::err::FileNotFound) {
         refusal = MsgNotReplaced;
-        why = errors.description();
+        why = DBTOOLS::EngineErrorsText(errors);
     }
     return false;
 }
@@ -139,20 +146,31 @@ int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind)
     // A save that a dead writer left unfinished would keep the file from
     // opening read-only: it is rolled back first, as any next program would.
     // One that stays is refused by the replacement, which tells why.
+    // A read that another workstation's write refuses says nothing of the
+    // file's kind; the replacement then meets that workstation and says so.
     db::ErrorList unfinished;
-    if (ofItsKind && db::rollBackUnfinishedSave(target, unfinished) && !IsMeravoDatabase(target))
+    int error = 0;
+    if (ofItsKind && db::rollBackUnfinishedSave(target, unfinished) && !IsMeravoDatabase(target, &error) &&
+        !db::err::isBusyRefusal(error))
         return MsgNotOfItsKind;
     return 0;
 }
 
-bool IsMeravoDatabase(const QString &file)
+bool IsMeravoDatabase(const QString &file, int *error)
 {
+    if (error)
+        *error = 0;
     if (!QFileInfo(file).isFile())
         return false;
     std::unique_ptr<db::Database> other = db::engine().openDatabase(file, 0, true);
-    if (!other)
+    if (!other) {
+        if (error)
+            *error = db::engine().errors().number();
         return false;
+    }
     const bool ours = other->tableExists(QStringLiteral("MV_KLINIKDATEN"));
+    if (!ours && error)
+        *error = other->errors().number();
     other->close();
     return ours;
 }
@@ -164,6 +182,25 @@ bool OpenAsCurrent(const QString &file)
         return false;
     DBTOOLS::SetCurrentDB(std::move(opened));
     return true;
+}
+
+bool OpenMeravoAsCurrent(const QString &file, int *error)
+{
+    *error = 0;
+    if (!OpenAsCurrent(file)) {
+        *error = db::engine().errors().number();
+        return false;
+    }
+    if (DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN")))
+        return true;
+    *error = DBTOOLS::CurrentDB()->errors().number();
+    DBTOOLS::CloseDB();
+    return false;
+}
+
+QString NotOursText(const QString &file, int error, const QString &notOurs)
+{
+    return db::err::isBusyRefusal(error) ? LanguageBas::GetMsgTextVar(MsgHeldByOther, file) : notOurs;
 }
 
 bool ReopenCurrent()
@@ -228,7 +265,7 @@ void ErstelleDruckDiskette()
         return;
     }
     if (!done) {
-        LanguageBas::ShowMsgVar(MsgPrintCopyFailed, errors.description());
+        LanguageBas::ShowMsgVar(MsgPrintCopyFailed, DBTOOLS::EngineErrorsText(errors));
         return;
     }
     showBox(QStringLiteral("Druck-Datenbank erfolgreich erstellt."), ui::OkOnly);
@@ -258,7 +295,8 @@ void ImportHerstellerDB(const QString &drive)
     QString why;
     bool copied = QFileInfo(source).isFile() && placeManufacturerFile(source, target, refusal, why);
     if (refusal) {
-        LanguageBas::ShowMsgVar(refusal, target, why);
+        if (refusal > 0)
+            LanguageBas::ShowMsgVar(refusal, target, why);
         return;
     }
     if (!copied) {
@@ -274,7 +312,8 @@ void ImportHerstellerDB(const QString &drive)
         if (chosen.toUpper().endsWith(name.toUpper()))
             copied = placeManufacturerFile(chosen, target, refusal, why);
         if (refusal) {
-            LanguageBas::ShowMsgVar(refusal, target, why);
+            if (refusal > 0)
+                LanguageBas::ShowMsgVar(refusal, target, why);
             return;
         }
     }
@@ -429,9 +468,9 @@ void WechselHerstellerDB()
                QStringLiteral(" existiert nicht"));
         return;
     }
-    if (!OpenAsCurrent(file) || !DBTOOLS::CurrentDB()->tableExists(QStringLiteral("MV_KLINIKDATEN"))) {
+    if (int error = 0; !OpenMeravoAsCurrent(file, &error)) {
         DBTOOLS::CloseDB();
-        refuse(QStringLiteral("Die Datenbank ") + name + QStringLiteral(" ist keine Meravo 4.0 Datenbank"));
+        refuse(NotOursText(file, error, QStringLiteral("Die Datenbank ") + name + QStringLiteral(" ist keine Meravo 4.0 Datenbank")));
         return;
     }
     DBTOOLS::RecordsetPtr rs;

@@ -50,11 +50,18 @@ int ReplaceRefusal(int number);
 // is no database of this program. 0 when it may.
 int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind);
 // Whether the file is a database of this program (it opens and holds the
-// clinic table). Opened read-only, never changed.
-bool IsMeravoDatabase(const QString &file);
+// clinic table). Opened read-only, never changed. When it is not, `error`
+// gets the engine's error of the open or the read (0 when both worked).
+bool IsMeravoDatabase(const QString &file, int *error = nullptr);
 // Opens the file shared as the current database; False (nothing open) when
 // it does not open.
 bool OpenAsCurrent(const QString &file);
+// The same, and the file holds the clinic table; else nothing is open and
+// `error` gets the engine's error (0 when the table is missing).
+bool OpenMeravoAsCurrent(const QString &file, int *error);
+// What to tell when `file` is no database of this program by `error`: that
+// another workstation's write keeps it from being read, or `notOurs`.
+QString NotOursText(const QString &file, int error, const QString &notOurs);
 // Reopens folder 1 + AktuelleDatenbank; says so when that fails.
 bool ReopenCurrent();
 // Writes the new current data database's name to the INI file, the shell

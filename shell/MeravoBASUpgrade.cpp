@@ -283,7 +283,7 @@ bool makeBackup(qint32 version, QString *made)
     if (const QString left = leftBackup(file, version); !left.isEmpty()) {
         if (recordBackup(QFileInfo(left).fileName()))
             return true;
-        LanguageBas::ShowMsgVar(MsgBackupFailed, left, db::engine().errors().description());
+        LanguageBas::ShowMsgVar(MsgBackupFailed, left, DBTOOLS::EngineErrorsText(db::engine().errors()));
         return false;
     }
     const QString first = UpgradeBackupName(file, version, win::Clock::instance().now());
@@ -292,7 +292,7 @@ bool makeBackup(qint32 version, QString *made)
         backup = first.chopped(4) + QStringLiteral("-%1.bak").arg(n);
     db::ErrorList errors;
     if (!db::compactDatabaseFile(file, backup, errors)) {
-        LanguageBas::ShowMsgVar(MsgBackupFailed, backup, errors.description());
+        LanguageBas::ShowMsgVar(MsgBackupFailed, backup, DBTOOLS::EngineErrorsText(errors));
         return false;
     }
     if (recordBackup(QFileInfo(backup).fileName())) {
@@ -301,7 +301,7 @@ bool makeBackup(qint32 version, QString *made)
     }
     // A copy the database does not name would never be found again.
     QFile::remove(backup);
-    LanguageBas::ShowMsgVar(MsgBackupFailed, backup, db::engine().errors().description());
+    LanguageBas::ShowMsgVar(MsgBackupFailed, backup, DBTOOLS::EngineErrorsText(db::engine().errors()));
     return false;
 }
 
@@ -345,6 +345,15 @@ qint32 ReadDBVersion()
 
 namespace {
 
+// 9429 ends the program; a switch's question says that Abbrechen goes back
+// to the database it left.
+int waitQuestion(const QString &goingBackTo)
+{
+    constexpr int MsgDataFileNotOpened = 9429;
+    constexpr int MsgSwitchNotOpened = 9446;
+    return goingBackTo.isEmpty() ? MsgDataFileNotOpened : MsgSwitchNotOpened;
+}
+
 // The upgrade; with `goingBackTo` (a switch) the wait's question offers
 // going back to that database, and `gaveUp` tells that the user chose it.
 bool upgradeCurrent(const QString &goingBackTo, bool *gaveUp)
@@ -361,7 +370,7 @@ bool upgradeCurrent(const QString &goingBackTo, bool *gaveUp)
             version = readVersion();
             return version < 0 ? db::engine().errors().number() : 0;
         },
-        &cancelled, goingBackTo);
+        &cancelled, waitQuestion(goingBackTo), goingBackTo);
     if (cancelled) {
         *gaveUp = true;
         return false;
@@ -389,7 +398,7 @@ bool upgradeCurrent(const QString &goingBackTo, bool *gaveUp)
             whole.reset();
             return number != 0 ? number : -1;
         },
-        &cancelled, goingBackTo);
+        &cancelled, waitQuestion(goingBackTo), goingBackTo);
     if (!held) {
         GAUGE::GaugeClose(mainWindow);
         if (cancelled)

@@ -29,6 +29,8 @@ namespace {
 const qint16 UserTable = 54;
 const QString Rights = QStringLiteral("BERECHTIGUNG");
 constexpr int MsgChangedElsewhere = 8010;
+// Another workstation's write refused the begin or the write: nothing was stored.
+constexpr int MsgUserSaveLocked = 8046;
 
 QString nameTaken(const QString &name)
 {
@@ -365,10 +367,16 @@ bool UserInst::save()
     setRights(setting, Super->isChecked(), Layout->isChecked(), Bearbeiten->isChecked());
 
     const qint16 mode = DBTOOLS::PassThroughMode();
-    DBTOOLS::Transaction transaction(mode, false);
+    // Silent: a refusal is told below, in the form's words.
+    DBTOOLS::Transaction transaction(mode);
     bool ok = transaction.started();
-    // Another supervisor may have made a user of that name since the check.
-    const bool taken = ok && m_newUser && DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(Namen->text().trimmed())), true) != 0;
+    // Another supervisor may have made a user of that name since the check;
+    // a count that could not be read is no free name.
+    bool taken = false;
+    if (ok && m_newUser) {
+        taken = DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(Namen->text().trimmed())), true) != 0;
+        ok = DBTOOLS::GetLastDBError() == 0;
+    }
     ok = ok && !taken;
     SQLDefinition q;
     q.SQLRecordMode(mode);
@@ -409,6 +417,7 @@ bool UserInst::save()
     }
     ok = ok && transaction.commit();
     if (!ok) {
+        const int refusal = DBTOOLS::GetLastDBError();
         transaction.rollback();
         if (taken) {
             box(QStringLiteral("Ein User mit diesem Namen existiert bereits."), ui::Critical | ui::OkOnly);
@@ -419,8 +428,11 @@ bool UserInst::save()
             LanguageBas::ShowMsg(MsgChangedElsewhere);
             return false;
         }
-        box(QStringLiteral("Fehler beim Speichern der Userdaten"), ui::OkOnly);
-        FormShowMode->setValue(0);
+        // Nothing was stored: the typed values stay, the form still editing.
+        if (db::err::isBusyRefusal(refusal))
+            LanguageBas::ShowMsg(MsgUserSaveLocked);
+        else
+            box(QStringLiteral("Fehler beim Speichern der Userdaten"), ui::OkOnly);
         return false;
     }
     m_recid = newRecid;

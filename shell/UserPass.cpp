@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int MsgChangedElsewhere = 8010;
+// Another workstation's write, or another fault, refused the write.
+constexpr int MsgPasswordLocked = 8047;
+constexpr int MsgPasswordRefused = 8048;
 
 }  // namespace
 
@@ -190,8 +193,12 @@ bool UserPass::changePassword()
     q.SQLWhere(QStringLiteral("USR_RECID = %1").arg(User::UserDaten().RECID));
     q.SQLWhere(DBTOOLS::StoredAsRead(QStringLiteral("USR_PASSWORD"), stored));
     if (!DBTOOLS::ExecSQL(q.SQL(), q.SQLRecordMode(), false, true)) {
-        clearBoxes(OldPass);
-        FormShowMode->setValue(0);
+        // Nothing was stored: the typed passwords stay for another try.
+        const int refusal = DBTOOLS::GetLastDBError();
+        if (db::err::isBusyRefusal(refusal))
+            LanguageBas::ShowMsg(MsgPasswordLocked);
+        else
+            LanguageBas::ShowMsgVar(MsgPasswordRefused, QString::number(refusal));
         return false;
     }
     if (DBTOOLS::GetRecordsAffected() == 0) {

@@ -16,6 +16,7 @@
 #include "catalogs/Checkpoints.h"
 #include "catalogs/Desinfekt.h"
 #include "catalogs/Gruppe.h"
+#include "catalogs/KatalogUse.h"
 #include "catalogs/STDText.h"
 #include "catalogs/StammTSL.h"
 #include "catalogs/Symbol.h"
@@ -26,38 +27,22 @@
 #include "platform/ui/AltLetters.h"
 #include "tests/catalogs/CatalogFixture.h"
 #include "tests/support/FileSystemKindSeam.h"
+#include "tests/support/OtherWorkstationWrites.h"
 #include "tests/support/WindowKeys.h"
-
-// Another workstation's write under way: `sqlite3` in a process of its own
-// holds a write transaction on the file until it is let go.
-class OtherWorkstationWrites {
-public:
-    explicit OtherWorkstationWrites(const QString &file)
-    {
-        process.start(QStringLiteral("sqlite3"), {file});
-        process.write("BEGIN IMMEDIATE; INSERT INTO MV_HAEUFIGKEIT (HAE_CODE, HAE_BEZEICH) VALUES ('ANDERS', "
-                      "'Anderswo'); SELECT 'held';\n");
-        while (!process.canReadLine() && process.waitForReadyRead(20000)) {
-        }
-        held = process.readLine().trimmed() == "held";
-    }
-    ~OtherWorkstationWrites() { letGo(); }
-    // Rolls its write back and ends.
-    void letGo()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.write("ROLLBACK;\n");
-        process.closeWriteChannel();
-        if (!process.waitForFinished(20000))
-            process.kill();
-    }
-    QProcess process;
-    bool held = false;
-};
 
 class CatalogueFormTest : public CatalogFixture {
 protected:
+    // Opens the database file again as the current one, as the file system
+    // seam now makes it; its path.
+    QString reopenCurrent()
+    {
+        DBTOOLS::CloseDB();
+        const QString file = path("db/Meravo.mdb");
+        auto reopened = db::engine().workspace(0)->openDatabase(file);
+        EXPECT_TRUE(reopened) << db::engine().errors().description().toStdString();
+        DBTOOLS::SetCurrentDB(std::move(reopened));
+        return file;
+    }
     StammTSL *open(qint16 table = 14, QWidget *owner = nullptr)
     {
         return CatalogueForm::make<StammTSL>(owner, table);
@@ -225,12 +210,8 @@ TEST_F(CatalogueFormTest, ADuplicateCheckThatCannotReadStopsTheSave)
     // the others from reading.
     const int busyTimeout = db::sqliteBusyTimeout();
     db::setSqliteBusyTimeout(200);
-    DBTOOLS::CloseDB();
     testsupport::FileSystemIs share("network");
-    const QString file = path("db/Meravo.mdb");
-    auto shared = db::engine().workspace(0)->openDatabase(file);
-    ASSERT_TRUE(shared) << db::engine().errors().description().toStdString();
-    DBTOOLS::SetCurrentDB(std::move(shared));
+    const QString file = reopenCurrent();
 
     StammTSL *form = open();
     QTest::mouseClick(form->BMAccept, Qt::LeftButton);
@@ -403,7 +384,7 @@ TEST_F(CatalogueFormTest, ASaveAndADeleteRefusedByAnotherWorkstationsWriteTellWh
     QTest::keyClicks(form->Bezeich, QStringLiteral("Morgens"));
     ASSERT_EQ(form->state(), 1);
     {
-        OtherWorkstationWrites other(file);
+        testsupport::OtherWorkstationWrites other(file);
         ASSERT_TRUE(other.held);
         testsupport::messages().clear();
         QTest::mouseClick(form->BMAccept, Qt::LeftButton);
@@ -421,7 +402,7 @@ TEST_F(CatalogueFormTest, ASaveAndADeleteRefusedByAnotherWorkstationsWriteTellWh
     EXPECT_EQ(value("SELECT HAE_BEZEICH FROM MV_HAEUFIGKEIT WHERE HAE_CODE = 'T'"), QStringLiteral("Morgens"));
 
     {
-        OtherWorkstationWrites other(file);
+        testsupport::OtherWorkstationWrites other(file);
         ASSERT_TRUE(other.held);
         testsupport::messages().clear();
         answerNext(ui::AnswerYes);
@@ -438,6 +419,57 @@ TEST_F(CatalogueFormTest, ASaveAndADeleteRefusedByAnotherWorkstationsWriteTellWh
     EXPECT_EQ(count("SELECT COUNT(*) FROM MV_HAEUFIGKEIT"), 0);
     db::setSqliteBusyTimeout(busyTimeout);
     delete form;
+}
+
+// Reads that another workstation's write refuses (on a share, where it keeps
+// the others from reading) are told as such, in the program's words: a
+// search never ends in an empty list without a word, and the delete's use
+// checks never take a refused read for "not used".
+TEST_F(CatalogueFormTest, ReadsRefusedByAnotherWorkstationsWriteAreToldAsSuch)
+{
+    addFrequency("T", "Täglich");
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    testsupport::FileSystemIs share("network");
+    const QString file = reopenCurrent();
+
+    QPointer<CatalogueForm> form = CatalogueForm::make<StammTSL>(nullptr, 14);
+    struct Case {
+        const char *name;
+        std::function<bool()> run;  // whether the entry counts as used
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"a search",
+         [&form] {
+             search(form, 4, "T");
+             return false;
+         },
+         {"8044"}},
+        {"a use in a list column", [] { return KatalogUse::IdListUses(203, QStringLiteral("PLA_HAEUFIGKEIT"), 1); }, {}},
+        {"a use in a number column", [] { return KatalogUse::NumberColumnUses(210, QStringLiteral("PR_STATION"), 1); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::OtherWorkstationWrites other(file, "EXCLUSIVE");
+        ASSERT_TRUE(other.held) << other.process.readAllStandardError().toStdString();
+        testsupport::messages().clear();
+        KatalogUse::ClearReadError();
+        const bool used = c.run();
+        EXPECT_EQ(messageNumbers(), c.told) << (boxes().isEmpty() ? std::string() : boxes().first().text.toStdString());
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(used);
+            EXPECT_TRUE(db::err::isBusyRefusal(KatalogUse::ReadError())) << KatalogUse::ReadError();
+        }
+        other.letGo();
+    }
+    // Read again once the write has ended: not used.
+    KatalogUse::ClearReadError();
+    EXPECT_FALSE(KatalogUse::IdListUses(203, QStringLiteral("PLA_HAEUFIGKEIT"), 1));
+    EXPECT_FALSE(KatalogUse::NumberColumnUses(210, QStringLiteral("PR_STATION"), 1));
+    EXPECT_EQ(KatalogUse::ReadError(), 0);
+    delete form.data();
+    db::setSqliteBusyTimeout(busyTimeout);
 }
 
 TEST_F(CatalogueFormTest, StoredValueThatDiffersRollsTheInsertBack)
@@ -920,7 +952,7 @@ TEST_F(CatalogueFormTest, ADuplicateStoredWhileTheSaveWaitsIsRefused)
     showAndClickNew(form);
     type(form->Code, QStringLiteral("HIER"));
     type(form->Bezeich, QStringLiteral("Anderswo"));
-    OtherWorkstationWrites other(path("db/Meravo.mdb"));
+    testsupport::OtherWorkstationWrites other(path("db/Meravo.mdb"));
     ASSERT_TRUE(other.held);
     // It commits a second from now, while the save waits to begin its write.
     other.process.write(".shell sleep 1\nCOMMIT;\n");

@@ -19,10 +19,12 @@
 #include <QTest>
 
 #include "platform/db/RowRecordset.h"
+#include "platform/db/SqliteBackend.h"
 #include "shell/DBExport.h"
 #include "shell/DBWechsel.h"
 #include "shell/DataInitializeStart.h"
 #include "shell/MeravoBASDatenbank.h"
+#include "util/LanguageBas.h"
 #include "tests/shell/ShellWindowFixture.h"
 #include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSystemKindSeam.h"
@@ -526,6 +528,58 @@ TEST_F(DatabaseToolsTest, ReworkStopsAtAFailedInsertKeepingTheEntriesBefore)
     EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION = 1"), QStringLiteral("1"));
     EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION > 1"), QStringLiteral("0"));
     EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+}
+
+// A file that another workstation is saving into (on a share, where its save
+// holds the file alone) is told as such, never as no database of ours: the
+// switch, the switch to the manufacturer's database and the manufacturer's
+// import say that it cannot be read now, and the session, the INI file and
+// the status bar stay on the database they had.
+TEST_F(DatabaseToolsTest, AFileAnotherWorkstationSavesIntoIsNoForeignFile)
+{
+    copyOf(QStringLiteral("Andere.mdb"));
+    copyOf(QStringLiteral("Meravo.mdb"));
+    QDir().mkpath(path("medium/daten"));
+    const QString medium = path("medium/daten/MERAVO_TREMMEL_SAUER.mdb");
+    ASSERT_TRUE(QFile::copy(path("db/Andere.mdb"), medium));
+    window->setStatusPanel(4, QStringLiteral("Daten.mdb"));
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    testsupport::FileSystemIs share("network");
+    DBWechsel form;
+    struct Case {
+        const char *name;
+        QString held;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Datenbank wechseln", path("db/Andere.mdb"),
+         [&form] {
+             form.List1->setCurrentRow(0);
+             EXPECT_FALSE(form.Accept());
+         }},
+        {"Wechsel zur Herstellerdatenbank", path("db/Meravo.mdb"), [] { MeravoBAS::WechselHerstellerDB(); }},
+        {"Import der Herstellerdatenbank", medium, [this] { MeravoBAS::ImportHerstellerDB(path("medium")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The file in rollback mode, as on a share.
+        db::engine().workspace(0)->openDatabase(c.held).reset();
+        testsupport::DatabaseHolder other(c.held, "save");
+        ASSERT_TRUE(other.held);
+        testsupport::resetServices();
+        c.run();
+        other.release();
+        ASSERT_EQ(boxes().size(), 1) << boxes().last().text.toStdString();
+        EXPECT_EQ(boxes().first().text, LanguageBas::GetMsgTextVar(9454, c.held));
+        ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
+        EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+        EXPECT_EQ(shell::AktuelleDatenbank(), QStringLiteral("Daten.mdb"));
+        EXPECT_EQ(iniCurrent(), QStringLiteral("Daten.mdb"));
+        EXPECT_EQ(window->statusPanel(4), QStringLiteral("Daten.mdb"));
+    }
+    EXPECT_FALSE(QFile::exists(path("db/MERAVO_TREMMEL_SAUER.mdb")));
+    db::setSqliteBusyTimeout(busyTimeout);
 }
 
 TEST_F(DatabaseToolsTest, ManufacturerSwitchNamesExtrasSeventy)

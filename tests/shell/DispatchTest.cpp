@@ -12,7 +12,12 @@
 #include <optional>
 
 #include "data/DBTOOLS.h"
+#include "platform/db/SqliteBackend.h"
 #include "shell/MainMenuDispatch.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "tests/shell/holder/DatabaseHolder.h"
+#include "tests/support/FileSystemKindSeam.h"
+#include "util/LanguageBas.h"
 #include "tests/shell/ShellWindowFixture.h"
 
 namespace {
@@ -318,6 +323,55 @@ TEST_F(DispatchTest, DatabaseCheckTestsEveryAreaAfterTheQuestion)
     EXPECT_EQ(boxes().last().text, QStringLiteral("Überprüfung beendet"));
     EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
     EXPECT_TRUE(window->isWindowEnabled());
+}
+
+// A check that could not read is never "beendet": areas that another
+// workstation's save keeps from being read (on a share, where it holds the
+// file alone) say so, and an area whose check failed stops the check and
+// says that it is incomplete.
+TEST_F(DispatchTest, ADatabaseCheckThatCouldNotReadSaysItIsIncomplete)
+{
+    makeVersion40Database(dbFile());
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP) VALUES ('ST2', 'Station 2', 1)"));
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    testsupport::FileSystemIs share("network");
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    struct Case {
+        const char *name;
+        bool held;            // another workstation's save holds the file
+        QVariant areaChecked; // what the check of an area gives
+        int told;
+        int areasChecked;
+    };
+    const Case cases[] = {
+        {"the areas cannot be read", true, QVariant(true), 9455, 0},
+        {"an area's check fails", false, QVariant(false), 9456, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        framework::Targets::instance().clear();
+        fakeRoutine(QStringLiteral("StatWechsel.TestAendernPlan"), [&c] { return c.areaChecked; });
+        std::unique_ptr<testsupport::DatabaseHolder> other;
+        if (c.held) {
+            other = std::make_unique<testsupport::DatabaseHolder>(dbFile(), "save");
+            ASSERT_TRUE(other->held);
+        }
+        testsupport::resetServices();
+        testsupport::messages().answerNext(ui::AnswerOk);
+        EXPECT_TRUE(window->runCommand(S::Extras, 72));
+        other.reset();
+        EXPECT_EQ(calls.size(), c.areasChecked);
+        ASSERT_EQ(boxes().size(), 2);
+        const QString told = c.told == 9456 ? LanguageBas::GetMsgTextVar(c.told, shell::DatabaseCheckLogFile())
+                                            : LanguageBas::GetMsgText(c.told);
+        EXPECT_EQ(boxes().last().text, told);
+        EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+        EXPECT_TRUE(window->isWindowEnabled());
+    }
+    db::setSqliteBusyTimeout(busyTimeout);
 }
 
 TEST_F(DispatchTest, MenusAndToolbarFollowTheTable)

@@ -16,6 +16,7 @@
 #include "shell/Passwords.h"
 #include "shell/UserInst.h"
 #include "shell/UserPass.h"
+#include "tests/shell/holder/DatabaseHolder.h"
 #include "util/VBToolsProfile.h"
 
 namespace {
@@ -256,6 +257,10 @@ TEST_F(UserFormsTest, SaveAndDeleteAreRefusedWhenTheRightIsGone)
 TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
 {
     db::setSqliteBusyTimeout(50);
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(100);
+    // Past the wait: "Abbrechen" keeps the data database.
+    testsupport::messages().answerNext(ui::AnswerCancel);
     // Another workstation in the middle of a write: an open of its own that
     // waits idle would hold nothing.
     sqlite3 *other = nullptr;
@@ -270,9 +275,81 @@ TEST_F(UserFormsTest, AStartDatabaseHeldElsewhereLeavesTheProgramRunning)
     ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
     EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo50.mdb")));
     EXPECT_TRUE(window.enabled);
+    EXPECT_EQ(lastText(), LanguageBas::GetMsgTextVar(9452, startDb()));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
     db::setSqliteBusyTimeout(db::kSqliteBusyTimeoutMs);
+}
+
+// A save that another workstation's write refuses (past the busy timeout)
+// says so in German and stores nothing: the typed entries stay and the form
+// is still editing, so that Speichern stores them once the write has ended.
+TEST_F(UserFormsTest, ASaveRefusedByAnotherWorkstationsWriteKeepsTheTypedEntries)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<void(QWidget *)> typeAndSave;
+        std::function<void(QWidget *)> saveAgain;
+        int told;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {"a new user in Benutzerrechte", [this]() -> QWidget * { return openInst(); },
+         [](QWidget *w) {
+             auto *f = static_cast<UserInst *>(w);
+             newUser(*f, QStringLiteral("ABCD"), QStringLiteral("neu1"), QStringLiteral("neu1"));
+             f->BMAccept->click();
+             EXPECT_EQ(f->FormShowMode->Value(), 1);
+             EXPECT_EQ(f->Namen->text(), QStringLiteral("ABCD"));
+             EXPECT_EQ(f->Passwort[0]->text(), QStringLiteral("neu1"));
+             EXPECT_TRUE(f->BMAccept->isEnabled());
+         },
+         [](QWidget *w) { static_cast<UserInst *>(w)->BMAccept->click(); }, 8046,
+         [this] { return Passwords::Verify(QStringLiteral("NEU1"), userField(QStringLiteral("ABCD"), 1)); }},
+        {"a new password",
+         []() -> QWidget * {
+             auto *f = new UserPass(nullptr);
+             f->show();
+             return f;
+         },
+         [](QWidget *w) {
+             auto *f = static_cast<UserPass *>(w);
+             f->OldPass->setText(QStringLiteral("QUORTA"));
+             f->NewPass->setText(QStringLiteral("NEU1"));
+             f->ConfirmPass->setText(QStringLiteral("NEU1"));
+             f->SetFormMode();
+             QTest::mouseClick(f->BMAccept, Qt::LeftButton);
+             EXPECT_TRUE(f->isVisible());
+             EXPECT_EQ(f->NewPass->text(), QStringLiteral("NEU1"));
+         },
+         [](QWidget *w) { QTest::mouseClick(static_cast<UserPass *>(w)->BMAccept, Qt::LeftButton); }, 8047,
+         [this] { return Passwords::Verify(QStringLiteral("NEU1"), userField(QStringLiteral("SUPERVISOR"), 1)); }},
+    };
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        QPointer<QWidget> f = c.open();
+        auto other = std::make_unique<testsupport::DatabaseHolder>(startDb(), "write");
+        ASSERT_TRUE(other->held);
+        c.typeAndSave(f);
+        other.reset();
+        ASSERT_EQ(testsupport::messages().shown().size(), 1) << lastText().toStdString();
+        EXPECT_EQ(lastText(), LanguageBas::GetMsgText(c.told));
+        EXPECT_FALSE(c.stored());
+        testsupport::resetServices();
+        c.saveAgain(f);
+        settle();
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << lastText().toStdString();
+        EXPECT_TRUE(c.stored());
+        if (f)
+            f->close();
+        settle();
+    }
+    db::setSqliteBusyTimeout(busyTimeout);
 }
 
 TEST_F(UserFormsTest, UserInstCloseBoxAsksBeforeUnsavedEntriesAreLost)
