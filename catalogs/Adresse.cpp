@@ -270,7 +270,7 @@ void Adresse::Save()
     }
     const bool saved = DBTOOLS::ExecSQL(update.SQL(), update.SQLRecordMode(), false, true);
     const int refusal = saved ? 0 : DBTOOLS::GetLastDBError();
-    const QString reason = saved ? QString() : DBTOOLS::GetLastErrorText().trimmed();
+    const QString reason = saved ? QString() : DBTOOLS::GetLastErrorReason().trimmed();
     const bool conflict = saved && DBTOOLS::GetRecordsAffected() == 0;
     bool same = false;
     if (saved && Katalog::OpenStammRecord(m_rs, Clinic, QStringLiteral("KL_RECID = ") + QString::number(recid))) {

@@ -780,7 +780,7 @@ bool CatalogueForm::rollBackToTyped(DBTOOLS::Transaction &transaction, const QLi
 {
     // The statements ran silently: the database's reason is taken before the
     // roll-back and shown with the message after it.
-    reason = DBTOOLS::GetLastErrorText().trimmed();
+    reason = DBTOOLS::GetLastErrorReason().trimmed();
     const bool locked = refusedByLock();
     transaction.rollback();
     putBackTyped(typed);
@@ -1151,7 +1151,7 @@ void CatalogueForm::delClicked()
         return;
     }
     if (!usedBy.isEmpty() || !DeleteStammRecord(recid)) {
-        const QString reason = DBTOOLS::GetLastErrorText().trimmed();
+        const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
         const bool locked = usedBy.isEmpty() && refusedByLock();
         transaction.rollback();
         VBTools::WaitCursorOff();

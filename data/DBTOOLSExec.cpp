@@ -137,6 +137,7 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
     const QString sql = SQLDefinition::ResolveMarkers(statement, qint16(options));
     auto &s = state();
     s.lastDBErrorText.clear();
+    s.lastDBErrorReason.clear();
     s.lastDBError = 0;
     if (tracing())
         WriteSQLLog(vb::Variant(sql));
@@ -171,6 +172,7 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
         const db::ErrorList &errors = db::engine().errors();
         if (isServerType(server) && errors.count() < 2) {
             if (!silent.silences()) {
+                s.lastDBErrorReason = detail::maskPasswords(EngineErrorText(errors.items().last()));
                 s.lastDBErrorText = detail::maskPasswords(EngineErrorText(errors.items().last()) +
                                                           QStringLiteral(", ") +
                                                           QString::number(errors.number()) + QLatin1Char('\r') +
@@ -202,6 +204,7 @@ bool ExecSQL(const QString &statement, std::optional<int> options, bool ignoreEr
 
     s.lastDBError = 0;
     s.lastDBErrorText.clear();
+    s.lastDBErrorReason.clear();
     if (tracing())
         WriteSQLLog(vb::Variant(sql));
     const qint64 start = detail::tickCount();
@@ -294,8 +297,12 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     QString text = nowText() + QStringLiteral(": ");
     s.lastDBError = 0;
     const QList<db::DbError> &errors = db::engine().errors().items();
-    for (const db::DbError &e : errors)
+    QStringList reasons;
+    for (const db::DbError &e : errors) {
         text += EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
+        reasons << EngineErrorText(e);
+    }
+    s.lastDBErrorReason = detail::maskPasswords(reasons.join(QLatin1Char('\n')));
     if (!errors.isEmpty())
         s.lastDBError = errors.first().number;
     text += QLatin1Char('\r');
@@ -364,6 +371,7 @@ QString EngineErrorsText(const db::ErrorList &errors)
 qint32 GetLastDBError() { return state().lastDBError; }
 qint32 GetLastDBErrorNr() { return state().lastDBError; }
 QString GetLastErrorText() { return state().lastDBErrorText; }
+QString GetLastErrorReason() { return state().lastDBErrorReason; }
 double GetLastDauer() { return state().lastDauer; }
 qint32 GetRecordsAffected() { return state().recordsAffected; }
 qint16 GetLastChannel() { return state().lastChannel; }

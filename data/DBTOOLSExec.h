@@ -82,6 +82,9 @@ QString EngineErrorsText(const db::ErrorList &errors);
 qint32 GetLastDBError();
 qint32 GetLastDBErrorNr();
 QString GetLastErrorText();
+// The database's reason of the last error in German where it has a text,
+// without the moment or the statement.
+QString GetLastErrorReason();
 // The driver's own words on the last failure: the entries of the engine's
 // error list before the one the call raised, joined by "; ", passwords
 // masked; "" when there are none.

@@ -31,6 +31,8 @@ struct State {
     // Last call
     qint32 lastDBError = 0;
     QString lastDBErrorText;
+    // The same without the moment and the statement: what a form may show.
+    QString lastDBErrorReason;
     double lastDauer = 0;
     qint32 recordsAffected = 0;
     qint16 lastChannel = 0;

@@ -185,7 +185,7 @@ bool takeOverDatabase(const QDir &oldDir, const QDir &newDir, const QString &fil
             (withLog && !win::copyWholeFile(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"), &reason)))
             return false;
         if (!db::compactDatabaseFile(copy, making, errors)) {
-            reason = DBTOOLS::EngineErrorsText(errors);
+            reason = errors.description();
             return false;
         }
     } else if (!win::copyWholeFile(source, making, &reason)) {
@@ -460,7 +460,7 @@ void openCurrentData()
                 path,
                 [&] {
                     if (!openDataFile(path)) {
-                        reason = DBTOOLS::EngineErrorsText(db::engine().errors());
+                        reason = db::engine().errors().description();
                         const int number = db::engine().errors().number();
                         return number != 0 ? number : -1;
                     }
@@ -470,7 +470,7 @@ void openCurrentData()
                     ours = d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"));
                     const int number = d->errors().number();
                     if (number != 0) {
-                        reason = DBTOOLS::EngineErrorsText(d->errors());
+                        reason = d->errors().description();
                         DBTOOLS::CloseDB();
                     }
                     return number;
@@ -778,7 +778,7 @@ bool EnsureStartDatabase()
         } else {
             db::ErrorList errors;
             if (!db::compactDatabaseFile(old16, win::nativePath(start), errors))
-                box(DBTOOLS::EngineErrorsText(errors), ui::Critical | ui::OkOnly);
+                box(errors.description(), ui::Critical | ui::OkOnly);
         }
     } else if (QFileInfo::exists(nativeFile(env.windowsFolder() + QStringLiteral("Meravo50.ini"))) &&
                QFileInfo::exists(meravo40ini)) {

@@ -38,7 +38,7 @@ protected:
         // Messages that name their number.
         LanguageBas::CloseLanguageDB();
         QList<testsupport::LanguageMessage> messages;
-        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 8002, 8026, 22020})
+        for (int n : {540, 2100, 5010, 5601, 8000, 8001, 8002, 8023, 8026, 8040, 22020})
             messages.append({n, n == 22020 ? 2 : 3, QStringLiteral("MSG%1 [<VAR>]").arg(n)});
         testsupport::writeLanguageDb(path("prog/language.mdb"), {}, messages);
         LanguageBas::InitLanguage(6000, QString(), QString(), path("prog/"), true);
@@ -207,7 +207,10 @@ TEST_F(CatalogSaveOdbc, ClinicAddressIsRolledBackWhenItsSettingsCannotBeSaved)
     address->Setting->setPlainText(QStringLiteral("[B]"));
     address->BMAccept->click();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("MSG8001"))) << boxes().first().text.toStdString();
+    // The server's refusal is the database's, not the input's; its reason
+    // comes without the statement.
+    EXPECT_TRUE(boxes().first().text.startsWith(QLatin1String("MSG8040"))) << boxes().first().text.toStdString();
+    EXPECT_FALSE(boxes().first().text.contains(QLatin1String("UPDATE"))) << boxes().first().text.toStdString();
     EXPECT_EQ(firstValue(QStringLiteral("SELECT KL_ORT FROM MV_KLINIKDATEN")).toString(), QStringLiteral("Kiel"));
     EXPECT_EQ(firstValue(QStringLiteral("SELECT KL_SETTING FROM MV_KLINIKDATEN")).toString(), QStringLiteral("[A]"));
     EXPECT_EQ(start.calls, (QStringList{"open start", "reopen data"}));

@@ -122,6 +122,9 @@ TEST_F(UsersOnServer, AStandardUserWhoseInsertFailsLeavesTheOtherUsersMark)
     EXPECT_EQ(shownTexts().last(), QStringLiteral("Fehler beim Speichern der Userdaten"));
     EXPECT_EQ(serverValue(QStringLiteral("SELECT usr_menu FROM mv_user WHERE usr_name = 'SUPERVISOR'")), QStringLiteral("1"));
     EXPECT_EQ(serverValue(QStringLiteral("SELECT COUNT(*) FROM mv_user")), QStringLiteral("1"));
+    // The refused user is still the form's unsaved input: its close asks.
+    EXPECT_EQ(f->Namen->text(), QStringLiteral("ABCD"));
+    testsupport::messages().answerNext(ui::AnswerNo);
     f->close();
     QApplication::processEvents();
     delete f.data();
