@@ -172,7 +172,8 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
         const db::ErrorList &errors = db::engine().errors();
         if (isServerType(server) && errors.count() < 2) {
             if (!silent.silences()) {
-                s.lastDBErrorReason = detail::maskPasswords(EngineErrorText(errors.items().last()));
+                s.lastDBErrorReason = detail::maskPasswords(EngineErrorText(errors.items().last()) +
+                                                            QStringLiteral(", ") + QString::number(errors.number()));
                 s.lastDBErrorText = detail::maskPasswords(EngineErrorText(errors.items().last()) +
                                                           QStringLiteral(", ") +
                                                           QString::number(errors.number()) + QLatin1Char('\r') +
@@ -300,7 +301,7 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     QStringList reasons;
     for (const db::DbError &e : errors) {
         text += EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
-        reasons << EngineErrorText(e);
+        reasons << EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number);
     }
     s.lastDBErrorReason = detail::maskPasswords(reasons.join(QLatin1Char('\n')));
     if (!errors.isEmpty())

@@ -83,7 +83,7 @@ qint32 GetLastDBError();
 qint32 GetLastDBErrorNr();
 QString GetLastErrorText();
 // The database's reason of the last error in German where it has a text,
-// without the moment or the statement.
+// with its number, without the moment or the statement.
 QString GetLastErrorReason();
 // The driver's own words on the last failure: the entries of the engine's
 // error list before the one the call raised, joined by "; ", passwords
