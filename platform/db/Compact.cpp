@@ -26,6 +26,8 @@ namespace db {
 namespace {
 
 const QString kSource = QStringLiteral("CompactDatabase");
+// The source of the refusal of a save that another program broke off.
+const QString kUnfinishedSave = QStringLiteral("UnfinishedSave");
 
 // The open sign's byte: far beyond SQLite's lock bytes (from the pending
 // byte at 1 GiB) and still within 31 bits, which every file system's lock
@@ -111,6 +113,17 @@ public:
                 release();
         }
         return state;
+    }
+
+    // Whether the file held is the one the path names now: another file
+    // may have taken the path (another replacement) since it was opened.
+    bool holdsFileAt(const QString &path) const
+    {
+        struct stat held = {}, now = {};
+        if (m_database < 0)
+            return !QFileInfo::exists(path);
+        return ::fstat(m_database, &held) == 0 && ::stat(QFile::encodeName(path).constData(), &now) == 0 &&
+               held.st_dev == now.st_dev && held.st_ino == now.st_ino;
     }
 
     void release()
@@ -215,7 +228,46 @@ void dropSign(const QString &key)
 // again on the new file.
 constexpr int kSignTries = 50;
 
+SignOpenHook &signOpenHook()
+{
+    static auto *hook = new SignOpenHook;
+    return *hook;
+}
+
+// The descriptor for the sign, or -1 with errno set.
+int openForSign(const QString &path, const QByteArray &name)
+{
+    if (const SignOpenHook &hook = signOpenHook()) {
+        if (const int error = hook(path)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
+
+void setSignOpenHook(SignOpenHook hook)
+{
+    QMutexLocker locked(&signMutex());
+    signOpenHook() = std::move(hook);
+}
+
+namespace {
+
+ReplaceHeldHook &replaceHeldHook()
+{
+    static auto *hook = new ReplaceHeldHook;
+    return *hook;
+}
+
+}  // namespace
+
+void setReplaceHeldHook(ReplaceHeldHook hook)
+{
+    replaceHeldHook() = std::move(hook);
+}
 
 OpenSign holdOpenSign(const QString &path)
 {
@@ -233,7 +285,7 @@ OpenSign holdOpenSign(const QString &path)
         // takes the path later.
         int fd = -1;
         if (!openSigns().contains(signKey(st))) {
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            fd = openForSign(path, name);
             if (fd < 0 || ::fstat(fd, &st) != 0) {
                 result.error = errno;
                 if (fd >= 0)
@@ -265,6 +317,7 @@ OpenSign holdOpenSign(const QString &path)
                 ::close(fd);
                 openSigns().remove(key);
                 result.error = error;
+                result.fromLock = true;
                 return result;
             }
             sign.descriptor = fd;
@@ -281,19 +334,46 @@ OpenSign holdOpenSign(const QString &path)
         dropSign(key);
     }
     result.error = EAGAIN;
+    result.fromLock = true;
     return result;
 }
 
 QString openSignRefusal(const QString &path, const OpenSign &sign)
 {
     const QString file = QFileInfo(path).fileName();
-    if (sign.error == EAGAIN || sign.error == EACCES)
+    const QString reason = QString::fromLocal8Bit(std::strerror(sign.error));
+    if (sign.replacing())
         return QStringLiteral("The file '%1' is being replaced by another program; its open sign could not be "
                               "taken. Try again.")
             .arg(file);
-    return QStringLiteral("The open sign of the file '%1' could not be taken (%2): this file system does not pass "
-                          "byte-range locks, so a replacement could not see that the file is open.")
-        .arg(file, QString::fromLocal8Bit(std::strerror(sign.error)));
+    if (sign.fromLock)
+        return QStringLiteral("The open sign of the file '%1' could not be taken (%2): this file system does not "
+                              "pass byte-range locks, so a replacement could not see that the file is open.")
+            .arg(file, reason);
+    if (sign.error == ENOENT)
+        return QStringLiteral("Could not find file '%1'.").arg(path);
+    // The full path, so that the German text still names the file.
+    return QStringLiteral("The database file '%1' cannot be opened (%2).").arg(path, reason);
+}
+
+int openSignRefusalNumber(const OpenSign &sign)
+{
+    if (sign.replacing())
+        return err::FileInUse;
+    if (sign.fromLock)
+        return err::CannotOpenFile;
+    switch (sign.error) {
+    case ENOENT:
+    case ENOTDIR:
+        return err::FileNotFound;
+    case EACCES:
+    case EPERM:
+        return err::NoPermission;
+    case EIO:
+        return err::DiskError;
+    default:
+        return err::CannotOpenFile;
+    }
 }
 
 void releaseOpenSign(const QString &token)
@@ -329,23 +409,29 @@ bool hasHotJournal(const QString &file)
 
 bool rollBackUnfinishedSave(const QString &target, ErrorList &errors)
 {
-    if (!hasHotJournal(target))
+    // A live writer's journal has the same header: only the journal of a
+    // file that nobody holds is a save broken off.
+    if (!hasHotJournal(target) || isDatabaseFileHeld(target))
         return true;
     sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(h, sqliteBusyTimeout());
+    // No wait: a lock met now is a program that came meanwhile.
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
         sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
     const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
     sqlite3_close_v2(h);
-    if (!hasHotJournal(target))
+    if (!hasHotJournal(target) || isDatabaseFileHeld(target))
         return true;
     errors.set(err::DiskError,
                QStringLiteral("The file '%1' holds a save that another program broke off, and it could not be "
                               "rolled back (%2); the file is not replaced.")
                    .arg(QFileInfo(target).fileName(), why),
-               kSource);
+               kUnfinishedSave);
     return false;
+}
+
+bool isUnfinishedSaveRefusal(const ErrorList &errors)
+{
+    return !errors.isEmpty() && errors.items().last().source == kUnfinishedSave;
 }
 
 namespace {
@@ -383,6 +469,11 @@ constexpr const char *kCompanions[] = {"-journal", "-wal", "-shm"};
 bool replaceDatabaseFile(const QString &replacement, const QString &target, ErrorList &errors)
 {
     errors.clear();
+    // A save under way is refused at once, and its journal is left alone.
+    if (isDatabaseFileHeld(target)) {
+        setInUse(errors, target);
+        return false;
+    }
     if (!rollBackUnfinishedSave(target, errors))
         return false;
     // Checked before the hold: openers of the target wait while it lasts.
@@ -394,13 +485,15 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
     ExclusiveHold hold;
     if (!holdTarget(hold, target, errors))
         return false;
+    if (const ReplaceHeldHook &hook = replaceHeldHook())
+        hook(target);
     // A writer may have died between the rollback and the hold.
     if (hasHotJournal(target)) {
         errors.set(err::DiskError,
                    QStringLiteral("The file '%1' holds a save that another program broke off; the file is not "
                                   "replaced.")
                        .arg(QFileInfo(target).fileName()),
-                   kSource);
+                   kUnfinishedSave);
         return false;
     }
     // The old file's journal and logs leave the path before the new file
@@ -431,6 +524,15 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
     const QByteArray oldKept = QFile::encodeName(aside);
     const bool keptOld = !aside.isEmpty() && ::link(QFile::encodeName(target).constData(), oldKept.constData()) == 0;
     const FileId made = fileIdOf(QFile::encodeName(replacement));
+    // Another replacement may have put its file at the path since this one
+    // opened the old: the held file is the one renamed over, or nothing is.
+    if (!hold.holdsFileAt(target)) {
+        if (keptOld)
+            ::unlink(oldKept.constData());
+        putBack();
+        setInUse(errors, target);
+        return false;
+    }
     if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0) {
         if (keptOld)
             ::unlink(oldKept.constData());

@@ -40,6 +40,7 @@ struct EngineState {
     StatementRewriter rewriter;
     DatabaseGoneHandler databaseGone;
     PathLookupHook pathLookup;
+    OpenedHook openedHook;
     QString lockTable;
     std::atomic<int> busyTimeout{kSqliteBusyTimeoutMs};
     // The ODBC driver manager's environment while a connection uses it.

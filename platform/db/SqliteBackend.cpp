@@ -1219,6 +1219,7 @@ bool Connection::noteLogs()
 {
     std::vector<OpenLogs> now;
     QString refused;
+    int refusedNumber = err::FileInUse;
     int i = 0;
     for (const char *schema; (schema = sqlite3_db_name(handle, i)); ++i) {
         const char *file = sqlite3_db_filename(handle, schema);
@@ -1246,9 +1247,12 @@ bool Connection::noteLogs()
                 sqlite3_file_control(handle, schema, SQLITE_FCNTL_HAS_MOVED, &moved);
             if (!sign.held() || moved) {
                 releaseOpenSign(sign.token);
-                if (moved)
+                if (moved) {
                     sign.error = EAGAIN;
+                    sign.fromLock = true;
+                }
                 refused = openSignRefusal(QFile::decodeName(opened.file), sign);
+                refusedNumber = openSignRefusalNumber(sign);
                 const QByteArray detach = "DETACH DATABASE " + quoteSqliteName(QString::fromUtf8(opened.schema)).toUtf8();
                 // The next file takes this one's place in the list.
                 if (sqlite3_exec(handle, detach.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -1278,7 +1282,7 @@ bool Connection::noteLogs()
     m_schemaCount = i;
     if (refused.isEmpty())
         return true;
-    errors->set(err::FileInUse, refused, kSource);
+    errors->set(refusedNumber, refused, kSource);
     return false;
 }
 
@@ -1959,13 +1963,10 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
     // the file, so the file SQLite opens is the one signed. A file made here
     // is signed once it is there.
     OpenSign sign;
-    auto refuseUnsigned = [&] {
-        if (sign.error == ENOENT)
-            errors.set(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), kSource);
-        else
-            errors.set(sign.error == EAGAIN || sign.error == EACCES ? err::FileInUse : err::CannotOpenFile,
-                       openSignRefusal(path, sign), kSource);
-    };
+    // Only a replacement that keeps the sign's byte is "in use"; a file that
+    // cannot be opened is told with the system's reason, so that nobody
+    // waits for a workstation that is not there.
+    auto refuseUnsigned = [&] { errors.set(openSignRefusalNumber(sign), openSignRefusal(path, sign), kSource); };
     if (!request.create && !(sign = holdOpenSign(path)).held()) {
         refuseUnsigned();
         return nullptr;
@@ -1975,6 +1976,9 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
     // around every call.
     const int openResult =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (openResult == SQLITE_OK && !request.create)
+        if (const OpenedHook &hook = engineState().openedHook)
+            hook(path);
     if (openResult != SQLITE_OK) {
         const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
         sqlite3_close_v2(opened);
@@ -2035,7 +2039,7 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
                 *again = true;
                 return nullptr;
             }
-            errors.set(err::FileInUse, openSignRefusal(path, OpenSign{{}, 0, 0, EAGAIN}), kSource);
+            errors.set(err::FileInUse, openSignRefusal(path, OpenSign{{}, 0, 0, EAGAIN, true}), kSource);
             return nullptr;
         }
         conn->mainId = {dev_t(sign.device), ino_t(sign.inode), true};
@@ -2198,6 +2202,11 @@ DatabasePath lookUpDatabasePath(const QString &path)
 void setPathLookupHook(PathLookupHook hook)
 {
     engineState().pathLookup = std::move(hook);
+}
+
+void setOpenedHook(OpenedHook hook)
+{
+    engineState().openedHook = std::move(hook);
 }
 
 void setLockTablePath(const QString &path)

@@ -122,6 +122,11 @@ DatabasePath lookUpDatabasePath(const QString &path);
 using PathLookupHook = std::function<int(const QString &path)>;
 void setPathLookupHook(PathLookupHook hook);
 
+// Tests act between SQLite's open of an existing database file (after its
+// sign is taken) and the open's first read: the hook gets the path.
+using OpenedHook = std::function<void(const QString &path)>;
+void setOpenedHook(OpenedHook hook);
+
 // Tests read the kernel's lock table (whose locks tell whether another
 // process uses a log) from another file; "" for the kernel's own.
 void setLockTablePath(const QString &path);

@@ -4,10 +4,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -476,6 +481,214 @@ TEST_F(CompactTest, AFileWhoseSignCannotBeTakenIsNeitherOpenedNorAttached)
         if (d)
             d->close();
         d.reset();
+    }
+}
+
+// A file that cannot be opened at all is told with the system's reason and
+// never as in use: no caller waits for a workstation that is not there.
+// Only a replacement keeping the sign's byte is in use.
+TEST_F(CompactTest, AFileThatCannotBeOpenedIsToldWithItsReasonNeverAsInUse)
+{
+    auto made = createWithTable(QStringLiteral("Meravo50.mdb"));
+    ASSERT_TRUE(made);
+    made->close();
+    const QString file = path(QStringLiteral("Meravo50.mdb"));
+    struct Case {
+        int error;
+        int number;
+    };
+    const Case cases[] = {
+        {EACCES, db::err::NoPermission},
+        {EPERM, db::err::NoPermission},
+        {EIO, db::err::DiskError},
+        {ENOENT, db::err::FileNotFound},
+        {ELOOP, db::err::CannotOpenFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        db::setSignOpenHook([&](const QString &) { return c.error; });
+        auto d = ws()->openDatabase(file);
+        db::setSignOpenHook(nullptr);
+        EXPECT_FALSE(d);
+        EXPECT_EQ(engine->errors().number(), c.number) << lastError();
+        EXPECT_FALSE(db::err::isBusyRefusal(engine->errors().number())) << lastError();
+        EXPECT_TRUE(engine->errors().description().contains(file)) << lastError();
+        if (c.error != ENOENT)
+            EXPECT_TRUE(engine->errors().description().contains(QString::fromLocal8Bit(std::strerror(c.error))))
+                << lastError();
+    }
+    EXPECT_TRUE(ws()->openDatabase(file)) << "with the hook gone: " << lastError();
+}
+
+// The same for real: a file of another owner with mode 0600.
+TEST_F(CompactTest, AFileOfAnotherOwnerThatTheUserMayNotReadIsNoFileInUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner needs administrator rights to make; not tested here";
+    auto made = createWithTable(QStringLiteral("Meravo50.mdb"));
+    ASSERT_TRUE(made);
+    made->close();
+    const QString file = path(QStringLiteral("Meravo50.mdb"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                std::fprintf(stderr, "cannot give up administrator rights\n");
+                ::_exit(2);
+            }
+            auto d = engine->workspace(0)->openDatabase(file);
+            std::fprintf(stderr, "opened %d, error %d, busy %d\n", int(d != nullptr), engine->errors().number(),
+                         int(db::err::isBusyRefusal(engine->errors().number())));
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "opened 0, error 3033, busy 0");
+}
+
+// A writer in the middle of a save beside the target, alive (another
+// program): refused at once as in use, and its journal is no broken-off
+// save to roll back.
+TEST_F(CompactTest, ASaveUnderWayAtTheTargetIsRefusedAtOnceAsInUse)
+{
+    makeSource();
+    const QString target = path(QStringLiteral("target.db"));
+    const QByteArray name = QFile::encodeName(target);
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(name.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "PRAGMA journal_mode=DELETE; CREATE TABLE T (N INTEGER); INSERT INTO T VALUES (1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(h);
+    }
+    int began[2], go[2];
+    ASSERT_EQ(::pipe(began), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        sqlite3 *h = nullptr;
+        // Without syncs the journal's header is written with the first change.
+        int rc = sqlite3_open_v2(name.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(h, "PRAGMA synchronous=OFF; BEGIN; INSERT INTO T VALUES (2);", nullptr, nullptr, nullptr);
+        char c = rc == SQLITE_OK ? 'y' : 'n';
+        if (::write(began[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
+            ::_exit(3);
+        rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(h);
+        ::_exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    ASSERT_GT(writer, 0);
+    char c = 0;
+    ASSERT_EQ(::read(began[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("-journal")));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("source.db")), path(QStringLiteral("new.db"))));
+    // A wait for the writer would end in the busy timeout's refusal.
+    db::setSqliteBusyTimeout(30000);
+    db::ErrorList errors;
+    EXPECT_FALSE(db::replaceDatabaseFile(path(QStringLiteral("new.db")), target, errors));
+    EXPECT_EQ(errors.number(), db::err::FileInUse) << errors.description().toStdString();
+    EXPECT_FALSE(db::isUnfinishedSaveRefusal(errors));
+    db::ErrorList rolledBack;
+    EXPECT_TRUE(db::rollBackUnfinishedSave(target, rolledBack)) << rolledBack.description().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("-journal"))) << "the live writer's journal was touched";
+    // The writer's save goes on.
+    c = 'c';
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const int fd : {began[0], began[1], go[0], go[1]})
+        ::close(fd);
+    EXPECT_EQ(rowsOf(target), 2);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("new.db"))));
+}
+
+// A second replacement that opened the old file just before the first one's
+// rename holds a file that is no longer at the path: it is refused, and the
+// file at the path stays.
+TEST_F(CompactTest, AReplacementWhoseHeldFileLeftThePathIsRefused)
+{
+    makeSource();
+    const QString target = path(QStringLiteral("target.db"));
+    {
+        auto d = ws()->createDatabase(target);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (N INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (1)"));
+    }
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("source.db")), path(QStringLiteral("new.db"))));
+    {
+        auto d = ws()->createDatabase(path(QStringLiteral("other.db")));
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (N INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (7)"));
+        exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (8)"));
+    }
+    bool ran = false;
+    db::setReplaceHeldHook([&](const QString &) {
+        // The first replacement's rename, while this one holds the old file.
+        ran = ::rename(QFile::encodeName(path(QStringLiteral("other.db"))).constData(),
+                       QFile::encodeName(target).constData()) == 0;
+    });
+    db::ErrorList errors;
+    const bool replaced = db::replaceDatabaseFile(path(QStringLiteral("new.db")), target, errors);
+    db::setReplaceHeldHook(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(errors.number(), db::err::FileInUse) << errors.description().toStdString();
+    EXPECT_EQ(rowsOf(target), 2) << "the file at the path is the one put there meanwhile";
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("new.db"))));
+}
+
+// An open that a replacement meets between SQLite's open of the file and its
+// first read: the replacement is refused, and what the open saves is in the
+// file at the path. Fails wherever the file is signed only after SQLite
+// opened it.
+TEST_F(CompactTest, AReplacementBetweenTheOpenAndItsFirstReadIsRefused)
+{
+    const QString file = path(QStringLiteral("Meravo50.mdb"));
+    {
+        auto d = ws()->createDatabase(file);
+        ASSERT_TRUE(d) << lastError();
+        exec(*d, QStringLiteral("CREATE TABLE T (N INTEGER)"));
+        exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (1)"));
+    }
+    for (const bool share : {false, true}) {
+        SCOPED_TRACE(share ? "rollback journal on a share" : "local file");
+        std::optional<testsupport::FileSystemIs> network;
+        if (share)
+            network.emplace("network");
+        const QString copy = path(QStringLiteral("copy.db"));
+        QFile::remove(copy);
+        {
+            auto d = ws()->createDatabase(copy);
+            ASSERT_TRUE(d) << lastError();
+            exec(*d, QStringLiteral("CREATE TABLE T (N INTEGER)"));
+        }
+        const int before = rowsOf(file);
+        bool replaced = false;
+        int refusal = 0;
+        db::setOpenedHook([&](const QString &opened) {
+            if (opened != file)
+                return;
+            db::ErrorList errors;
+            replaced = db::replaceDatabaseFile(copy, file, errors);
+            refusal = errors.number();
+        });
+        auto d = ws()->openDatabase(file);
+        db::setOpenedHook(nullptr);
+        ASSERT_TRUE(d) << lastError();
+        EXPECT_FALSE(replaced) << "replaced between the open and its first read";
+        EXPECT_EQ(refusal, db::err::FileInUse);
+        const bool saved = d->execute(QStringLiteral("INSERT INTO T (N) VALUES (2)"));
+        d->close();
+        d.reset();
+        EXPECT_TRUE(saved) << lastError();
+        EXPECT_EQ(rowsOf(file), before + 1) << "the save is not in the file at the path";
     }
 }
 
