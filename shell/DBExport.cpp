@@ -108,7 +108,7 @@ bool DBExport::fail(const QString &temporary, int message, const QString &text)
     VBTools::WaitCursorOff();
     if (message)
         LanguageBas::ShowMsgVar(message, text);
-    else
+    else if (!text.isEmpty())
         showBox(text, ui::Critical);
     return false;
 }
@@ -198,8 +198,11 @@ bool DBExport::Accept()
     // One step: an existing target is replaced only by the finished copy,
     // and never while another workstation holds it.
     if (!db::replaceDatabaseFile(temporary, target, errors)) {
-        const int refusal = MeravoBAS::ReplaceRefusal(errors.number());
-        return fail(temporary, refusal ? refusal : MsgCopyFailed, refusal ? target : DBTOOLS::EngineErrorsText(errors));
+        if (MeravoBAS::ReplaceRefusal(errors) == 0)
+            return fail(temporary, MsgCopyFailed, DBTOOLS::EngineErrorsText(errors));
+        fail(temporary, 0, QString());
+        MeravoBAS::ShowReplaceRefusal(errors, target);
+        return false;
     }
     if (!MeravoBAS::OpenAsCurrent(target))
         return fail(temporary, MsgCopyFailed, target);

@@ -946,12 +946,25 @@ QList<Lack> databaseFilesLack(const Prepared &p)
         slash(dbFolder) + win::PrivateProfile::readString(ini, QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"),
                                                           QStringLiteral("Meravo50.mdb"))
                               .trimmed());
+    // A workstation's installation whose INI file names another folder (a
+    // share) that holds no database at all: that folder is readied for a
+    // take-over, and the installation itself needs nothing.
+    const bool ownFolder = QFileInfo(slash(dbFolder)).canonicalFilePath() ==
+                           QFileInfo(slash(p.folder) + QStringLiteral("db/")).canonicalFilePath();
+    const bool emptied = !ownFolder && !QFileInfo(start).exists() &&
+                         QDir(slash(dbFolder)).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden).isEmpty();
+    const QString mend =
+        emptied ? QStringLiteral("if %1 is the shared folder that an older installation is to be taken over into, "
+                                 "this installation is set up for that already: keep it, and only name the older "
+                                 "data database on the Aktuelle= line of %2 (its first start takes the older "
+                                 "databases over); otherwise put back what it lacks from a backup")
+                      .arg(slash(dbFolder), ini)
+                : QStringLiteral("put back what it lacks from a backup of the installation");
     QList<Lack> lacks;
     for (const QString &lacked : {databaseFileLacks(start, {ClinicTable, UserTable}),
                                   current == start ? QString() : databaseFileLacks(current, {ClinicTable})}) {
         if (!lacked.isEmpty())
-            lacks.append({QStringLiteral("it lacks %1").arg(lacked),
-                          QStringLiteral("put back what it lacks from a backup of the installation")});
+            lacks.append({QStringLiteral("it lacks %1").arg(lacked), mend});
     }
     return lacks;
 }

@@ -1,6 +1,7 @@
 #include "shell/MeravoBASDatenbank.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QFileInfo>
 #include <QWidget>
@@ -37,6 +38,10 @@ constexpr int MsgOwnDatabase = 9414;
 constexpr int MsgNotOfItsKind = 9415;
 // Another workstation's write refused reading the chosen file.
 constexpr int MsgHeldByOther = 9454;
+constexpr int MsgStartDatabase = 9481;
+constexpr int MsgUnfinishedSave = 9482;
+constexpr int MsgDamagedCopy = 9483;
+constexpr int MsgCannotOpen = 9484;
 
 int showBox(const QString &text, int style)
 {
@@ -64,15 +69,20 @@ bool placeManufacturerFile(const QString &source, const QString &target, int &re
     int error = 0;
     if (!IsMeravoDatabase(source, &error)) {
         const bool held = db::err::isBusyRefusal(error);
-        LanguageBas::ShowMsgVar(held ? MsgHeldByOther : MsgNotOurs, source);
-        if (held)
+        if (IsOpenFailure(error))
+            LanguageBas::ShowMsgVar(MsgCannotOpen, source, LanguageBas::GetMsgText(error + 10000));
+        else
+            LanguageBas::ShowMsgVar(held ? MsgHeldByOther : MsgNotOurs, source);
+        if (held || IsOpenFailure(error))
             refusal = -1;
         return false;
     }
     db::ErrorList errors;
     if (db::compactDatabaseFile(source, target, errors))
         return true;
-    refusal = ReplaceRefusal(errors.number());
+    refusal = ReplaceRefusal(errors);
+    if (refusal == MsgUnfinishedSave || refusal == MsgDamagedCopy)
+        why = DBTOOLS::EngineErrorsText(errors);
     if (!refusal && errors.number() != db::err::FileNotFound) {
         refusal = MsgNotReplaced;
         why = DBTOOLS::EngineErrorsText(errors);
@@ -111,12 +121,47 @@ int ReplaceRefusal(int number)
     return number == db::err::CannotLockFile ? MsgNotLockable : 0;
 }
 
+int ReplaceRefusal(const db::ErrorList &errors)
+{
+    if (const int refusal = ReplaceRefusal(errors.number()))
+        return refusal;
+    if (db::isUnfinishedSaveRefusal(errors))
+        return MsgUnfinishedSave;
+    return errors.number() == db::err::CorruptDatabase ? MsgDamagedCopy : 0;
+}
+
+bool ShowReplaceRefusal(const db::ErrorList &errors, const QString &target)
+{
+    const int refusal = ReplaceRefusal(errors);
+    if (refusal == MsgUnfinishedSave || refusal == MsgDamagedCopy)
+        LanguageBas::ShowMsgVar(refusal, target, DBTOOLS::EngineErrorsText(errors));
+    else if (refusal)
+        LanguageBas::ShowMsgVar(refusal, target);
+    return refusal != 0;
+}
+
 namespace {
 
 db::DatabaseFileId identityOf(const QString &path)
 {
     const db::DatabasePath now = db::lookUpDatabasePath(path);
     return now.error == 0 ? now.id : db::DatabaseFileId{};
+}
+
+// Whether both files hold the same bytes (one file reached two ways, or a
+// plain copy of it).
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray left = fa.read(kChunk);
+        if (left.isEmpty() || left != fb.read(kChunk))
+            return false;
+    }
+    return fb.atEnd();
 }
 
 }  // namespace
@@ -143,6 +188,17 @@ int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind)
     const db::DatabaseFileId folderId = identityOf(folder);
     if (inFolder && folderId.known && identityOf(QFileInfo(target).absolutePath()) == folderId)
         return MsgOwnDatabase;
+    // Another mount of the database folder (or a copy of the start database)
+    // shows no identity of ours: the file itself says what it holds. A copy
+    // without users never replaces a file with them; a copy of a data file
+    // that is a start database itself replaces an earlier copy, never the
+    // installation's own file, which it is byte for byte however reached.
+    if (ofItsKind && IsStartDatabase(target)) {
+        const QString source = DatenbankPfad(shell::AktuelleDatenbank());
+        if (!IsStartDatabase(source) || sameBytes(target, FindInFolder(folder, DataInitialize::GetStartDBName())) ||
+            sameBytes(target, source))
+            return MsgStartDatabase;
+    }
     // A save that a dead writer left unfinished would keep the file from
     // opening read-only: it is rolled back first, as any next program would.
     // One that stays is refused by the replacement, which tells why.
@@ -175,6 +231,25 @@ bool IsMeravoDatabase(const QString &file, int *error)
     return ours;
 }
 
+bool IsStartDatabase(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    std::unique_ptr<db::Database> other = db::engine().openDatabase(file, 0, true);
+    if (!other)
+        return false;
+    // Every database the program makes has the users' table; only a start
+    // database has users in it.
+    bool start = other->tableExists(QStringLiteral("MV_USER")) && other->tableExists(QStringLiteral("MV_KLINIKDATEN"));
+    if (start) {
+        std::unique_ptr<db::Recordset> users =
+            other->openRecordset(QStringLiteral("SELECT count(*) FROM MV_USER"), db::dbOpenSnapshot, db::dbSQLPassThrough);
+        start = users && !users->eof() && users->value(0).toLong() > 0;
+    }
+    other->close();
+    return start;
+}
+
 bool OpenAsCurrent(const QString &file)
 {
     std::unique_ptr<db::Database> opened = db::engine().openDatabase(file, 0, false);
@@ -200,7 +275,18 @@ bool OpenMeravoAsCurrent(const QString &file, int *error)
 
 QString NotOursText(const QString &file, int error, const QString &notOurs)
 {
-    return db::err::isBusyRefusal(error) ? LanguageBas::GetMsgTextVar(MsgHeldByOther, file) : notOurs;
+    if (db::err::isBusyRefusal(error))
+        return LanguageBas::GetMsgTextVar(MsgHeldByOther, file);
+    // A file that does not open says nothing of its kind.
+    if (IsOpenFailure(error))
+        return LanguageBas::GetMsgTextVar(MsgCannotOpen, file, LanguageBas::GetMsgText(error + 10000));
+    return notOurs;
+}
+
+bool IsOpenFailure(int error)
+{
+    return error == db::err::NoPermission || error == db::err::CannotOpenFile || error == db::err::DiskError ||
+           error == db::err::FileNotFound;
 }
 
 bool ReopenCurrent()
@@ -260,10 +346,8 @@ void ErstelleDruckDiskette()
     // database is replaced only by a whole new one.
     const bool done = db::compactDatabaseFile(DatenbankPfad(shell::AktuelleDatenbank()), target, errors);
     VBTools::WaitCursorOff();
-    if (const int refusal = done ? 0 : ReplaceRefusal(errors.number())) {
-        LanguageBas::ShowMsgVar(refusal, target);
+    if (!done && ShowReplaceRefusal(errors, target))
         return;
-    }
     if (!done) {
         LanguageBas::ShowMsgVar(MsgPrintCopyFailed, DBTOOLS::EngineErrorsText(errors));
         return;

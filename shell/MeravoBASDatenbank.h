@@ -12,6 +12,10 @@
 
 class QObject;
 
+namespace db {
+class ErrorList;
+}
+
 namespace MeravoBAS {
 
 // Shows the export form modeless with the main window as owner; returns it.
@@ -42,12 +46,20 @@ bool IsDatabaseHeld(const QString &file);
 // the engine's error `number`: open at a workstation, or not lockable for
 // writing; 0 for any other failure.
 int ReplaceRefusal(int number);
+// The same after a refused copy or replacement, with its reason: also a
+// save another program broke off that stays, or a damaged copy.
+int ReplaceRefusal(const db::ErrorList &errors);
+// Shows the message of ReplaceRefusal(errors) for `target`, with the
+// engine's reason where the message has one; false when there is none.
+bool ShowReplaceRefusal(const db::ErrorList &errors, const QString &target);
 // Why a copy may not replace the file `target`, as the message to show with
 // `target`: one of the installation's own databases (the start database, the
 // data file that the INI file names, the current one; with `inFolder` also
 // any file of the database folder and the folder itself), known by the
 // file's identity whatever its name; with `ofItsKind`, an existing file that
-// is no database of this program. 0 when it may.
+// is no database of this program, or a start database (its users and clinic
+// table, read from the file, whatever path or mount leads to it) that the
+// copy of the current data file must not replace. 0 when it may.
 int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind);
 // Whether the file is a database of this program (it opens and holds the
 // clinic table). Opened read-only, never changed. When it is not, `error`
@@ -62,6 +74,12 @@ bool OpenMeravoAsCurrent(const QString &file, int *error);
 // What to tell when `file` is no database of this program by `error`: that
 // another workstation's write keeps it from being read, or `notOurs`.
 QString NotOursText(const QString &file, int error, const QString &notOurs);
+// Whether the engine's `error` of an open says the file cannot be opened at
+// all (no permission, an input/output error, missing): no wait changes it.
+bool IsOpenFailure(int error);
+// Whether the file is a start database: it opens read-only, holds the
+// clinic table and users.
+bool IsStartDatabase(const QString &file);
 // Reopens folder 1 + AktuelleDatenbank; says so when that fails.
 bool ReopenCurrent();
 // Writes the new current data database's name to the INI file, the shell

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <cstdio>
 #include <functional>
 #include <grp.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 #include <QTest>
 
+#include "platform/db/Compact.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/db/SqliteBackend.h"
 #include "shell/DBExport.h"
@@ -921,6 +923,218 @@ TEST_F(DatabaseToolsTest, NoCopyGoesOverTheInstallationsOwnDatabases)
         EXPECT_EQ(boxes().last().text, msg(9414, c.target));
         EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(c.guarded)) == before) << "byte for byte";
         EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
+    }
+}
+
+// A second mount of a folder: bindfs where it is there and usable.
+struct BindView {
+    QString at;
+    bool mounted = false;
+    QString why;
+    BindView(const QString &folder, const QString &view) : at(view)
+    {
+        QDir().mkpath(view);
+        if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty()) {
+            why = QStringLiteral("bindfs is not installed");
+            return;
+        }
+        if (!QFileInfo(QStringLiteral("/dev/fuse")).exists()) {
+            why = QStringLiteral("there is no /dev/fuse");
+            return;
+        }
+        QProcess bindfs;
+        bindfs.start(QStringLiteral("bindfs"), {folder, view});
+        if (!bindfs.waitForFinished(30000) || bindfs.exitCode() != 0) {
+            why = QStringLiteral("bindfs could not mount: ") + QString::fromLocal8Bit(bindfs.readAllStandardError());
+            return;
+        }
+        mounted = true;
+    }
+    ~BindView()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), at});
+    }
+};
+
+// No copy replaces a start database (its users and clinic table), whatever
+// path, link or mount leads to it: a second mount of the database folder
+// shows the file under another device, and a copy of it under another name
+// is no file of the installation. The print database replaces only a print
+// database.
+TEST_F(DatabaseToolsTest, NoCopyReplacesAStartDatabaseWhateverPathOrMountLeadsToIt)
+{
+    copyOf(QStringLiteral("Meravo.mdb"));
+    DBTOOLS::CloseDB();
+    {
+        std::unique_ptr<db::Database> start = db::engine().openDatabase(path("db/Meravo.mdb"));
+        ASSERT_TRUE(start);
+        ASSERT_TRUE(start->execute(QStringLiteral("INSERT INTO MV_USER (USR_NAME) VALUES ('SUPERVISOR')"),
+                                   db::dbSQLPassThrough));
+        start->close();
+    }
+    ASSERT_TRUE(QFile::copy(path("db/Meravo.mdb"), path("db/Kopie.mdb")));
+    QDir().mkpath(path("stick2/DATEN"));
+    ASSERT_TRUE(QFile::copy(path("db/Meravo.mdb"), path("stick2/DATEN/MERAVO.mdb")));
+    std::unique_ptr<BindView> view;
+    struct Case {
+        const char *name;
+        bool viaMount;
+        std::function<void()> run;
+        QString guarded;
+        QString target;  // as the box names it
+    };
+    const Case cases[] = {
+        {"print copy into a folder whose DATEN is a second mount of the database folder", true,
+         [this] {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+             MeravoBAS::ErstelleDruckDiskette();
+         },
+         path("db/Meravo.mdb"), path("stick/DATEN/Meravo.mdb")},
+        {"export onto a link to the start database through the second mount", true,
+         [] {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             DBExport form;
+             form.NeueDateiTxt->setText(QStringLiteral("Ansicht"));
+             form.Accept();
+         },
+         path("db/Meravo.mdb"), path("db/Ansicht.mdb")},
+        {"export onto a copy of the start database", false,
+         [] {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             DBExport form;
+             form.NeueDateiTxt->setText(QStringLiteral("Kopie"));
+             form.Accept();
+         },
+         path("db/Kopie.mdb"), path("db/Kopie.mdb")},
+        {"print copy onto a copy of the start database", false,
+         [this] {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick2")));
+             MeravoBAS::ErstelleDruckDiskette();
+         },
+         path("stick2/DATEN/MERAVO.mdb"), path("stick2/DATEN/MERAVO.mdb")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.viaMount && !view)
+            view = std::make_unique<BindView>(path("db"), path("stick/DATEN"));
+        if (c.viaMount && !view->mounted) {
+            std::fprintf(stderr, "passed over: %s (%s)\n", c.name, qPrintable(view->why));
+            continue;
+        }
+        // The link is the only way in that case: in the database folder it
+        // would be one of the folder's own files for the print copy.
+        QFile::remove(path("db/Ansicht.mdb"));
+        if (c.target == path("db/Ansicht.mdb"))
+            ASSERT_TRUE(QFile::link(path("stick/DATEN/Meravo.mdb"), path("db/Ansicht.mdb")));
+        testsupport::resetServices();
+        const QByteArray before = readFile(QDir(tmp.path()).relativeFilePath(c.guarded));
+        ASSERT_FALSE(before.isEmpty());
+        DBTOOLS::CloseDB();
+        if (QByteArray(c.name).startsWith("export"))
+            ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+
+        c.run();
+
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_EQ(boxes().last().text, msg(9481, c.target));
+        EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(c.guarded)) == before) << "byte for byte";
+        EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
+    }
+
+    // A data file that is a start database itself (a new installation's):
+    // an earlier print database of it is replaced, the file itself never,
+    // however reached.
+    DBTOOLS::CloseDB();
+    {
+        std::unique_ptr<db::Database> data = db::engine().openDatabase(dbFile());
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(data->execute(QStringLiteral("INSERT INTO MV_USER (USR_NAME) VALUES ('SUPERVISOR')"),
+                                  db::dbSQLPassThrough));
+        data->close();
+    }
+    QDir().mkpath(path("stick3/DATEN"));
+    db::ErrorList errors;
+    ASSERT_TRUE(db::compactDatabaseFile(dbFile(), path("stick3/DATEN/MERAVO.mdb"), errors))
+        << errors.description().toStdString();
+    testsupport::resetServices();
+    testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick3")));
+    MeravoBAS::ErstelleDruckDiskette();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Druck-Datenbank erfolgreich erstellt.")});
+    if (view && view->mounted) {
+        const QByteArray before = readFile("db/Meravo.mdb");
+        testsupport::resetServices();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+        MeravoBAS::ErstelleDruckDiskette();
+        EXPECT_EQ(shownTexts(), QStringList{msg(9481, path("stick/DATEN/Meravo.mdb"))});
+        EXPECT_TRUE(readFile("db/Meravo.mdb") == before) << "byte for byte";
+    }
+    QFile::remove(path("db/Ansicht.mdb"));
+    view.reset();
+    if (!QFileInfo(QStringLiteral("/dev/fuse")).exists() ||
+        QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+        GTEST_SKIP() << "the cases through a second mount need bindfs and /dev/fuse; the others ran";
+}
+
+// A database file that this user may not open (a file of another owner with
+// mode 0600 refuses the open of its descriptor) is told as one that cannot
+// be opened, with the reason, at once: never as another workstation's save.
+TEST_F(DatabaseToolsTest, AFileThatCannotBeOpenedIsToldSoNeverAsAnotherWorkstationsSave)
+{
+    copyOf(QStringLiteral("Andere.mdb"));
+    QDir().mkpath(path("medium/daten"));
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(QFile::copy(dbFile(), path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")));
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    const QString noPermission = LanguageBas::GetMsgText(10000 + db::err::NoPermission);
+    struct Case {
+        const char *name;
+        QString refused;  // the file whose open fails
+        std::function<bool()> run;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"switch", path("db/Andere.mdb"),
+         [] {
+             DBWechsel form;
+             form.List1->setCurrentRow(0);
+             return form.Accept();
+         },
+         msg(9484, path("db/Andere.mdb"), noPermission)},
+        {"manufacturer's database", path("medium/daten/MERAVO_TREMMEL_SAUER.mdb"),
+         [this] {
+             MeravoBAS::ImportHerstellerDB(path("medium"));
+             return QFileInfo::exists(path("db/MERAVO_TREMMEL_SAUER.mdb"));
+         },
+         msg(9484, path("medium/daten/MERAVO_TREMMEL_SAUER.mdb"), noPermission)},
+        {"reopen", dbFile(),
+         [] {
+             DBTOOLS::CloseDB();
+             return MeravoBAS::ReopenCurrent();
+         },
+         msg(9409, dbFile())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        const QString refusedName = QFileInfo(c.refused).fileName();
+        db::setSignOpenHook([refusedName](const QString &file) {
+            return QFileInfo(file).fileName() == refusedName ? EACCES : 0;
+        });
+        const bool done = c.run();
+        db::setSignOpenHook(nullptr);
+        EXPECT_FALSE(done);
+        // Told at once: nothing waited for another workstation.
+        ASSERT_FALSE(shownTexts().isEmpty());
+        EXPECT_EQ(shownTexts().last(), c.shown);
+        for (const QString &text : shownTexts()) {
+            EXPECT_FALSE(text.contains(QLatin1String("anderer Arbeitsplatz")) || text.startsWith(QLatin1String("MSG9432")) ||
+                         text.startsWith(QLatin1String("MSG9431")))
+                << text.toStdString();
+        }
+        if (!DBTOOLS::IsConnected())
+            ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+        EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
     }
 }
 

@@ -514,6 +514,19 @@ TEST_F(InstallTest, AFolderWithDatabasesIsRefusedSayingWhatIsMissingAndNeverAdvi
                                 path("inst/") + " holds no database file, only Meravo.INI, db/", "left as it is"};
          },
          [] { return QStringList(); }},
+        {"a workstation's installation whose shared database folder is readied for a take-over",
+         [this] {
+             install(false);
+             ASSERT_TRUE(QDir().mkpath(path("share/db")));
+             VBTools::WriteIni(QStringLiteral("Directory"), QStringLiteral("Database"), vb::Variant(path("share/db/")),
+                               iniFile());
+             win::PrivateProfile::clearCache();
+         },
+         [this] {
+             return QStringList{"not whole", path("share/db/Meravo.mdb"), "the shared folder that an older installation is to be taken over into",
+                                "Aktuelle= line of " + iniFile(), "left as they are"};
+         },
+         [] { return QStringList(); }},
         {"an INI file that is a link to one that is gone, in a folder without databases",
          [this] {
              folderWithOwnFile();

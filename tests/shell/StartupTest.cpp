@@ -16,6 +16,7 @@
 #include "framework/GAUGE.h"
 #include "framework/Gauger.h"
 #include "framework/StartDatabase.h"
+#include "platform/db/Compact.h"
 #include "platform/db/Engine.h"
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
@@ -531,6 +532,11 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         testsupport::setUnwritable(elsewhere, true);
     };
     const QString reason = QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES));
+    const auto notPermitted = [] {
+        db::setSignOpenHook([](const QString &file) {
+            return QFileInfo(file).fileName() == QLatin1String("Daten.mdb") ? EACCES : 0;
+        });
+    };
     const Case cases[] = {
         {"held by another workstation on a share", "network", true, {}, false, {}, db::walOnShareRefusal(data)},
         {"a lookup that fails", "local", false,
@@ -550,12 +556,18 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
          [&] { unwritable(false); }, QString()},
         {"in a folder that cannot be written", "local", false, unwritableFolder, false, {},
          QStringLiteral("anderswo cannot be written")},
+        // A file of another owner with mode 0600: its open is refused.
+        {"a file this user may not open", "local", false, notPermitted, false, {},
+         QString::fromLocal8Bit(std::strerror(EACCES))},
+        {"a file this user may not open, tried again once it may", "local", false, notPermitted, true,
+         [] { db::setSignOpenHook(nullptr); }, QString()},
     };
     install();
     const int busyTimeout = db::sqliteBusyTimeout();
     db::setSqliteBusyTimeout(200);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        db::setSignOpenHook(nullptr);
         testsupport::setUnwritable(data, false);
         testsupport::setUnwritable(elsewhere, false);
         QFile::remove(data);
@@ -620,6 +632,7 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         EXPECT_EQ(ini.readAll(), iniBefore);
     }
+    db::setSignOpenHook(nullptr);
     testsupport::setUnwritable(data, false);
     testsupport::setUnwritable(elsewhere, false);
     db::setSqliteBusyTimeout(busyTimeout);
