@@ -241,8 +241,10 @@ share="$WORK/share-take-over"
 make_share
 settings
 db="$share/meravo/db"
+# A workstation set up for this share before it was made empty.
+as_user ws4 "$(block_of shared-folder-workstation)" || { cat "$WORK/out" >&2; fail "ws4: the workstation's block"; }
 as_user taker "$(block_of take-over-folder)" || { cat "$WORK/out" >&2; fail "the take-over's folder block"; }
-for ws in taker ws3; do
+for ws in taker ws3 ws4; do
   as_user "$ws" "$(block_of take-over-workstation)" || { cat "$WORK/out" >&2; fail "$ws: the take-over's workstation block"; }
 done
 start_until_open taker "$db/Meravo.mdb"
@@ -250,7 +252,7 @@ as_user taker "$(block_of take-over-permissions)" || { cat "$WORK/out" >&2; fail
 [ "$(sqlite3 "$db/Meravo50.mdb" "SELECT n FROM older_rows")" = 50 ] || fail "the older data was not taken over"
 [ "$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")" = "$(sqlite3 "$WORK/older/db/Meravo40.mdb" "SELECT count(*) FROM MV_USER")" ] ||
   fail "the older start database is not the start database"
-for ws in taker ws3; do
+for ws in taker ws3 ws4; do
   ini="$WORK/$ws/meravo/Meravo.INI"
   grep -qxF "Aktuelle=Meravo50.mdb" "$ini" && grep -qxF "Database=$db/" "$ini" ||
     { cat "$ini" >&2; fail "$ws: the INI file does not name the older data in the shared folder"; }
