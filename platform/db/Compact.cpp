@@ -246,16 +246,6 @@ int openForSign(const QString &path, const QByteArray &name)
     return ::open(name.constData(), O_RDONLY | O_CLOEXEC);
 }
 
-}  // namespace
-
-void setSignOpenHook(SignOpenHook hook)
-{
-    QMutexLocker locked(&signMutex());
-    signOpenHook() = std::move(hook);
-}
-
-namespace {
-
 ReplaceHeldHook &replaceHeldHook()
 {
     static auto *hook = new ReplaceHeldHook;
@@ -263,6 +253,12 @@ ReplaceHeldHook &replaceHeldHook()
 }
 
 }  // namespace
+
+void setSignOpenHook(SignOpenHook hook)
+{
+    QMutexLocker locked(&signMutex());
+    signOpenHook() = std::move(hook);
+}
 
 void setReplaceHeldHook(ReplaceHeldHook hook)
 {
