@@ -38,10 +38,10 @@ constexpr int MsgOwnDatabase = 9414;
 constexpr int MsgNotOfItsKind = 9415;
 // Another workstation's write refused reading the chosen file.
 constexpr int MsgHeldByOther = 9454;
-constexpr int MsgStartDatabase = 9481;
-constexpr int MsgUnfinishedSave = 9482;
-constexpr int MsgDamagedCopy = 9483;
-constexpr int MsgCannotOpen = 9484;
+constexpr int MsgStartDatabase = 9491;
+constexpr int MsgUnfinishedSave = 9492;
+constexpr int MsgDamagedCopy = 9493;
+constexpr int MsgCannotOpen = 9494;
 
 int showBox(const QString &text, int style)
 {

@@ -1037,7 +1037,7 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesAStartDatabaseWhateverPathOrMountLeadsTo
         c.run();
 
         ASSERT_FALSE(boxes().isEmpty());
-        EXPECT_EQ(boxes().last().text, msg(9481, c.target));
+        EXPECT_EQ(boxes().last().text, msg(9491, c.target));
         EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(c.guarded)) == before) << "byte for byte";
         EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
     }
@@ -1066,7 +1066,7 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesAStartDatabaseWhateverPathOrMountLeadsTo
         testsupport::resetServices();
         testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
         MeravoBAS::ErstelleDruckDiskette();
-        EXPECT_EQ(shownTexts(), QStringList{msg(9481, path("stick/DATEN/Meravo.mdb"))});
+        EXPECT_EQ(shownTexts(), QStringList{msg(9491, path("stick/DATEN/Meravo.mdb"))});
         EXPECT_TRUE(readFile("db/Meravo.mdb") == before) << "byte for byte";
     }
     QFile::remove(path("db/Ansicht.mdb"));
@@ -1100,13 +1100,13 @@ TEST_F(DatabaseToolsTest, AFileThatCannotBeOpenedIsToldSoNeverAsAnotherWorkstati
              form.List1->setCurrentRow(0);
              return form.Accept();
          },
-         msg(9484, path("db/Andere.mdb"), noPermission)},
+         msg(9494, path("db/Andere.mdb"), noPermission)},
         {"manufacturer's database", path("medium/daten/MERAVO_TREMMEL_SAUER.mdb"),
          [this] {
              MeravoBAS::ImportHerstellerDB(path("medium"));
              return QFileInfo::exists(path("db/MERAVO_TREMMEL_SAUER.mdb"));
          },
-         msg(9484, path("medium/daten/MERAVO_TREMMEL_SAUER.mdb"), noPermission)},
+         msg(9494, path("medium/daten/MERAVO_TREMMEL_SAUER.mdb"), noPermission)},
         {"reopen", dbFile(),
          [] {
              DBTOOLS::CloseDB();
