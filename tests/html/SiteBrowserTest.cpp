@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "tests/html/HtmlExportFixture.h"
+#include "tests/support/CaseSlice.h"
 #include "util/VBToolsText.h"
 
 namespace {
@@ -104,7 +105,10 @@ TEST_F(SiteInBrowser, EveryPageModeLinksOnlyToExportedFiles)
         usePageMode(mode);
         linkEverywhere(!dialog.option(QStringLiteral("LongName")));
         run();
-        expectSiteWorks();
+        // Every mode writes its pages, so that each slice checks the folder
+        // as a whole run leaves it.
+        if (testsupport::inCaseSlice(std::size_t(&mode - pageModes().data())))
+            expectSiteWorks();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/win/WholeFile.h"
 #include "shell/InstallUndo.h"
 #include "shell/Passwords.h"
+#include "tests/support/CaseSlice.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FileSystemKindSeam.h"
 #include "tests/support/FolderContents.h"
@@ -827,6 +828,8 @@ TEST_F(InstallTest, AnInterruptedRunIsNeverKeptAndItsRerunNamesOnlyItsOwnFiles)
     };
     const QString failed = QString::number(int(shell::InstallResult::Failed)) + QLatin1Char(' ');
     for (const Case &c : cases) {
+        if (!testsupport::inCaseSlice(std::size_t(&c - cases)))
+            continue;
         SCOPED_TRACE(c.name);
         // The hospital's own pictures, outside the installation.
         QDir(path("outside")).removeRecursively();
