@@ -29,7 +29,7 @@ void RegisterPlanningTargets()
     targets.registerForm(QStringLiteral("PleaseWait"), [](QWidget *owner) { return new PleaseWait(owner); });
     targets.registerForm(QStringLiteral("Loeschen"), [](QWidget *owner) { return new Loeschen(owner); });
     targets.registerForm(QStringLiteral("SuchErsetz"), [](QWidget *owner) { return new SuchErsetz(owner); });
-    targets.registerForm(QStringLiteral("Reihenfolge"), [](QWidget *owner) { return new Reihenfolge(owner); });
+    targets.registerForm(QStringLiteral("Reihenfolge"), [](QWidget *owner) { return Reihenfolge::Open(owner); });
     targets.registerForm(QStringLiteral("ToolTipFrm"), [](QWidget *owner) { return new ToolTipFrm(owner); });
     targets.registerForm(QStringLiteral("PlanungsÜbernahme"),
                          [](QWidget *owner) { return new PlanungsUebernahme(owner); });

@@ -23,6 +23,7 @@
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
 #include "util/ReadStream.h"
+#include "util/VBToolsProtocol.h"
 
 namespace DBTOOLS {
 
@@ -129,6 +130,17 @@ bool outsideOpenTransaction(bool direct)
 
 }  // namespace
 
+namespace {
+
+// The statement of an error a user was shown, for whoever looks into it.
+void protocolStatement(const QString &reason, const QString &statement)
+{
+    VBTools::WriteSystemProtocol(QStringLiteral("Datenbankfehler"),
+                                 reason + QStringLiteral(": ") + detail::maskPasswords(statement), false);
+}
+
+}  // namespace
+
 // ---- Running statements ----
 
 bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, SilentFlag silent)
@@ -171,15 +183,18 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
     if (!opened) {
         const db::ErrorList &errors = db::engine().errors();
         if (isServerType(server) && errors.count() < 2) {
-            if (!silent.silences()) {
+            if (!errors.isEmpty())
                 s.lastDBErrorReason = detail::maskPasswords(EngineErrorText(errors.items().last()) +
                                                             QStringLiteral(", ") + QString::number(errors.number()));
+            if (!silent.silences()) {
                 s.lastDBErrorText = detail::maskPasswords(EngineErrorText(errors.items().last()) +
-                                                          QStringLiteral(", ") +
-                                                          QString::number(errors.number()) + QLatin1Char('\r') +
-                                                          nowText() + QStringLiteral(": ") + sql + QLatin1Char('\r'));
-                ui::MessageService::instance().show(s.lastDBErrorText, detail::boxTitle(),
+                                                          QStringLiteral(", ") + QString::number(errors.number()) +
+                                                          QLatin1Char('\r') + nowText() + QStringLiteral(": ") + sql +
+                                                          QLatin1Char('\r'));
+                // The user reads the reason; the statement is for the protocol.
+                ui::MessageService::instance().show(s.lastDBErrorReason, detail::boxTitle(),
                                                     ui::Critical | ui::OkOnly);
+                protocolStatement(s.lastDBErrorReason, sql);
             }
             s.lastDBError = errors.number();
         } else {
@@ -307,11 +322,17 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     if (!errors.isEmpty())
         s.lastDBError = errors.first().number;
     text += QLatin1Char('\r');
+    // The box says what the database refused; the statement is no words for
+    // a user and goes to the system protocol instead.
+    const QString box = detail::maskPasswords(text);
     if (!statement.isEmpty())
         text += statement + QLatin1Char('\r');
     s.lastDBErrorText = detail::maskPasswords(text);
-    if (mode != -1 && !GLOBAL::ProjektDefaults().NoShowMessage)
-        ui::MessageService::instance().show(s.lastDBErrorText, detail::boxTitle(), ui::Exclamation | ui::OkOnly);
+    if (mode != -1 && !GLOBAL::ProjektDefaults().NoShowMessage) {
+        ui::MessageService::instance().show(box, detail::boxTitle(), ui::Exclamation | ui::OkOnly);
+        if (!statement.isEmpty())
+            protocolStatement(s.lastDBErrorReason, statement);
+    }
 }
 
 void ShowDBErrorNr(qint32 number, qint16 mode)

@@ -58,6 +58,7 @@ bool recordsetCall(db::Recordset *rs, qint16 mode, Call call)
     auto &s = state();
     s.lastDBError = 0;
     s.lastDBErrorText.clear();
+    s.lastDBErrorReason.clear();
     if (rs && call(rs))
         return true;
     if (!rs)
@@ -82,10 +83,12 @@ QString &transactionError()
     return text;
 }
 
-// The database's reason is kept before the roll-back, which may report its own.
+// The database's reason is kept before the roll-back, which may report its
+// own; without the statement or the step ("BeginTrans"), which tell a user
+// nothing.
 void keepTransactionError()
 {
-    transactionError() = GetLastErrorText().trimmed();
+    transactionError() = GetLastErrorReason().trimmed();
 }
 
 }  // namespace

@@ -5,8 +5,17 @@
 #include "framework/PlanListFields.h"
 #include "planning/PlanData.h"
 #include "platform/db/Engine.h"
+#include "util/LanguageBas.h"
 
 namespace PlanBulk {
+
+namespace {
+
+// A list that could not be read is told, never shown empty.
+constexpr int MsgReadLocked = 9482;
+constexpr int MsgReadRefused = 9483;
+
+}  // namespace
 
 SQLDefinition statement()
 {
@@ -98,7 +107,27 @@ bool read(SQLDefinition &select, qint16 table, QList<Row> &rows)
 
 bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows)
 {
-    return readRows(select, table, rows, false);
+    if (readRows(select, table, rows, true))
+        return true;
+    TellReadRefused();
+    return false;
+}
+
+void TellReadRefused()
+{
+    // The user learns why no list is shown, never the statement.
+    const int number = DBTOOLS::GetLastDBError();
+    if (db::err::isBusyRefusal(number)) {
+        LanguageBas::ShowMsg(MsgReadLocked);
+        return;
+    }
+    const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
+    LanguageBas::ShowMsgVar(MsgReadRefused, reason.isEmpty() ? QString::number(number) : reason);
+}
+
+bool ReadRefusedByLock()
+{
+    return db::err::isBusyRefusal(DBTOOLS::GetLastDBError());
 }
 
 Guarded runGuarded(SQLDefinition &statement, qint16 table)
@@ -141,7 +170,7 @@ QString mayList(const QString &column, qint32 id)
 
 QString LastReadError(const QString &otherwise)
 {
-    const QString text = DBTOOLS::GetLastErrorText().trimmed();
+    const QString text = DBTOOLS::GetLastErrorReason().trimmed();
     return text.isEmpty() ? otherwise : text;
 }
 

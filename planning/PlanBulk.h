@@ -34,9 +34,14 @@ struct Row {
 // All rows of the select, read before the caller changes anything; false
 // when it cannot be opened.
 bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
-// The same for a tool that stops on a failed read: the database's error is
-// told (an open that failed, or a walk that ended on its error).
+// The same for a tool that stops on a failed read: why the rows could not be
+// read is told in the user's words (another workstation's write, or the
+// database's reason), without the statement.
 bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows);
+// Tells why the last read failed, as readOrTell does.
+void TellReadRefused();
+// Whether the last read or write was refused by another workstation's write.
+bool ReadRefusedByLock();
 // Called after each read of rows, for tests that let another workstation
 // save between a tool's read and its write; none by default.
 void SetAfterReadHookForTests(std::function<void()> hook);

@@ -17,6 +17,7 @@
 #include "framework/SeekCls.h"
 #include "framework/TabTools.h"
 #include "framework/Targets.h"
+#include "planning/PlanBulk.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/MessageService.h"
@@ -34,6 +35,9 @@ namespace PlanForms {
 namespace {
 constexpr int LayoutFolder = 13;
 constexpr int MsgLineChangedElsewhere = 8020;
+// Another workstation's write refused the line's save or delete.
+constexpr int MsgLineSaveLocked = 9484;
+constexpr int MsgLineDeleteLocked = 9486;
 }
 
 int twips(int value)
@@ -326,6 +330,14 @@ QString showTypeAndAreas(db::Recordset &rs, QComboBox *lineType, grid::SpreadGri
 // after the roll-back.
 static void showFailure(PlanData::Failure failure, const QString &reason = PlanData::LastDatabaseError())
 {
+    // Another workstation's write is told as such, as a catalogue's save
+    // does: nothing was stored, and what was typed stays for another try.
+    if (PlanBulk::ReadRefusedByLock()) {
+        LanguageBas::ShowMsg(failure == PlanData::Failure::RelationDelete || failure == PlanData::Failure::LineDelete
+                                 ? MsgLineDeleteLocked
+                                 : MsgLineSaveLocked);
+        return;
+    }
     message(PlanData::FailureText(failure) + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason),
             ui::OkOnly);
 }
@@ -394,7 +406,7 @@ bool savePlanRela(qint32 recordNumber, qint32 firstObject, const QList<QPair<qin
             areas << area.first;
     const PlanData::Failure failure = PlanData::SavePlanRela(recordNumber, firstObject, areas, loadedAreas);
     if (failure != PlanData::Failure::None) {
-        showFailure(failure, DBTOOLS::GetLastErrorText().trimmed());
+        showFailure(failure, DBTOOLS::GetLastErrorReason().trimmed());
         return false;
     }
     return true;

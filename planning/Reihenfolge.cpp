@@ -212,8 +212,12 @@ void Reihenfolge::FillSortTable()
     select.SQLWhere(QStringLiteral("GRP_GRUPPE = 201"));
     select.SQLOrder(QStringLiteral("GRP_POSITION, CHE_POSITION, CHE_BEZEICH"));
     QList<PlanBulk::Row> rows;
-    // A read that fails is told and leaves the list empty, never half filled.
-    PlanBulk::readOrTell(select, PlanData::ObjectTable, rows);
+    // A read that fails is told, and the list is not shown at all.
+    if (!PlanBulk::readOrTell(select, PlanData::ObjectTable, rows)) {
+        VBTools::WaitCursorOff();
+        listRefused();
+        return;
+    }
     QList<QStringList> cells;
     m_readPositions.clear();
     for (const PlanBulk::Row &r : rows) {
@@ -236,7 +240,10 @@ void Reihenfolge::FillGruppenTable()
     select.SQLWhere(QStringLiteral("GRP_GRUPPE = 201"));
     select.SQLOrder(QStringLiteral("GRP_POSITION"));
     QList<PlanBulk::Row> rows;
-    PlanBulk::readOrTell(select, PlanData::GroupTable, rows);
+    if (!PlanBulk::readOrTell(select, PlanData::GroupTable, rows)) {
+        listRefused();
+        return;
+    }
     QList<QStringList> cells;
     m_readPositions.clear();
     for (const PlanBulk::Row &r : rows) {
@@ -268,7 +275,8 @@ void Reihenfolge::FillPlanSortTable()
     select.SQLWhere(mode == 9 ? QStringLiteral("PLA_ABLAUF = 4") : QStringLiteral("PLA_ABLAUF <> 4"));
     select.SQLOrder(QStringLiteral("GRP_POSITION, PR_POSITION"));
     QList<PlanBulk::Row> rows;
-    if (PlanBulk::readOrTell(select, PlanData::RelationTable, rows)) {
+    bool listRead = PlanBulk::readOrTell(select, PlanData::RelationTable, rows);
+    if (listRead) {
         // A relation row without a group counts as group 0, on every
         // database alike (servers sort Null last, the file database first).
         std::stable_sort(rows.begin(), rows.end(), [](const PlanBulk::Row &a, const PlanBulk::Row &b) {
@@ -311,11 +319,39 @@ void Reihenfolge::FillPlanSortTable()
         if (!namesRead) {
             cells.clear();
             m_readPositions.clear();
+            listRead = false;
+        } else {
+            fillRows(cells);
         }
-        fillRows(cells);
+    }
+    VBTools::WaitCursorOff();
+    if (!listRead) {
+        listRefused();
+        return;
     }
     BMStandard->setEnabled(true);
-    VBTools::WaitCursorOff();
+}
+
+void Reihenfolge::listRefused()
+{
+    // The reason has been told; an empty list would say there is nothing to
+    // sort. The form does not open, or closes, with nothing changed.
+    m_readRefused = true;
+    m_readPositions.clear();
+    TabTools::TabClearAll({SortTab});
+    if (!isVisible())
+        return;
+    FormShowMode->setValue(0);
+    close();
+}
+
+Reihenfolge *Reihenfolge::Open(QWidget *owner)
+{
+    auto *form = new Reihenfolge(owner);
+    if (!form->readRefused())
+        return form;
+    delete form;
+    return nullptr;
 }
 
 void Reihenfolge::setArea(qint32 area, const QString &caption)

@@ -46,6 +46,11 @@ class Reihenfolge : public QWidget, public framework::UnsavedWork {
 public:
     explicit Reihenfolge(QWidget *owner = nullptr);
     ~Reihenfolge() override;
+    // The form as the menu opens it; null (after the reason was told) when its
+    // list could not be read.
+    static Reihenfolge *Open(QWidget *owner = nullptr);
+    // Whether a read of the list was refused (the form then does not stay open).
+    bool readRefused() const { return m_readRefused; }
 
     // Asks about a changed order (state 1).
     bool ConfirmClose() override;
@@ -75,6 +80,7 @@ protected:
 private:
     void buildControls();
     void fillRows(const QList<QStringList> &rows);
+    void listRefused();
     bool mayWrite() const;
     void FormShowModeClick();
     void BMACCEPTClick();
@@ -90,6 +96,7 @@ private:
 
     qint16 m_table = 0;
     qint32 m_area = 0;
+    bool m_readRefused = false;
     int m_dragRow = 0;
     QString m_dragGroup;
     bool m_borderShown = false;

@@ -32,6 +32,8 @@ namespace {
 
 constexpr qint32 White = 16777215;
 constexpr int MsgLinesChangedElsewhere = 8061;
+// Another workstation's write refused the run's read or a write.
+constexpr int MsgRunLocked = 9485;
 constexpr qint32 MaxListed = 1000;
 
 qint32 recid(grid::SpreadGrid *g)
@@ -474,15 +476,21 @@ void SuchErsetz::BMAcceptClick()
     case Outcome::NoCriterion:
         return;
     case Outcome::Failed:
-        message(result.failure, ui::OkOnly);
+        if (result.locked)
+            LanguageBas::ShowMsg(MsgRunLocked);
+        else
+            message(result.failure, ui::OkOnly);
         return;  // nothing changed; the criteria stay
     case Outcome::ChangedElsewhere:
         LanguageBas::ShowMsg(MsgLinesChangedElsewhere);
         return;  // nothing changed; the criteria stay for another run
     case Outcome::ReadFailed:
-        // Nothing was read: the criteria go as after a run.
-        message(result.failure, ui::OkOnly | ui::Exclamation);
-        break;
+        // Nothing was read or changed: the criteria stay for another run.
+        if (result.locked)
+            LanguageBas::ShowMsg(MsgRunLocked);
+        else
+            message(result.failure, ui::OkOnly | ui::Exclamation);
+        return;
     case Outcome::NothingFound:
         message(QStringLiteral("Es wurden keine Datensätze gefunden"), ui::OkOnly);
         break;

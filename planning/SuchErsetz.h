@@ -47,6 +47,8 @@ public:
         Outcome outcome = Outcome::Done;
         qint32 changed = 0;
         QString failure;
+        // Another workstation's write refused the read or a write.
+        bool locked = false;
     };
     // The run: lines selected, the overwrite question asked per line to
     // change (`confirm`, when no product replacement is given), then every

@@ -136,7 +136,8 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
         if (!PlanBulk::read(select, PlanData::PlanTable, found)) {
             // Nothing was saved: the database's own error says why.
             readFailed = true;
-            result.failure = DBTOOLS::GetLastErrorText().trimmed();
+            result.failure = DBTOOLS::GetLastErrorReason().trimmed();
+            result.locked = PlanBulk::ReadRefusedByLock();
             return false;
         }
         changes = decide(found);
@@ -287,6 +288,7 @@ SuchErsetz::Result SuchErsetz::Run(const Criteria &c, const QList<qint32> &areas
     }
     if (!ok) {
         const QString reason = PlanBulk::LastTransactionError();
+        result.locked = PlanBulk::ReadRefusedByLock();
         result.outcome = Outcome::Failed;
         result.failure = SaveError + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason);
         result.changed = 0;

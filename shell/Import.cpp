@@ -32,6 +32,9 @@ namespace {
 
 constexpr int MsgStructure = 9410;
 constexpr int MsgLogNotWritten = 9427;
+// The duplicate check of a line could not read: the import stopped there.
+constexpr int MsgImportCheckLocked = 9487;
+constexpr int MsgImportCheckFailed = 9488;
 constexpr int MapSize = 20;
 
 const QString kReasonSave = QStringLiteral("Der Datensatz wurde nicht übernommen, es trat ein Fehler beim Speichern auf");
@@ -478,7 +481,24 @@ void ImportiereDatei(const QString &file)
             showProgress(++g_summary.counted);
             continue;
         }
-        const qint32 existing = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)));
+        const qint32 existing = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)), true);
+        if (DBTOOLS::GetLastDBError() != 0) {
+            // A check that could not read is no entry that is not there: the
+            // import stops before it could store the entry twice.
+            const int number = DBTOOLS::GetLastDBError();
+            const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
+            g_summary.cancelled = true;
+            g_summary.logged = log.entries();
+            hideProgress();
+            if (log.entries())
+                log.save();
+            if (db::err::isBusyRefusal(number))
+                LanguageBas::ShowMsgVar(MsgImportCheckLocked, designation);
+            else
+                LanguageBas::ShowMsgVar(MsgImportCheckFailed, designation,
+                                        reason.isEmpty() ? QString::number(number) : reason);
+            return;
+        }
         bool skipped = false;
         if (existing > 0) {
             int answer = answerMode;

@@ -413,13 +413,17 @@ void ImportHerstellerDB(const QString &drive)
 
 namespace {
 
+// The rework stopped on a read or write that was refused.
+constexpr int MsgReworkLocked = 9480;
+constexpr int MsgReworkRefused = 9481;
+
 qint64 relationKey(qint32 plan, qint32 area)
 {
     return (qint64(plan) << 32) | quint32(area);
 }
 
 // The number of relation rows of every line and area; false when they
-// cannot be read.
+// cannot be read (the error is kept, not shown).
 bool relationCounts(int mode, QHash<qint64, qint32> &counts)
 {
     SQLDefinition q;
@@ -428,16 +432,56 @@ bool relationCounts(int mode, QHash<qint64, qint32> &counts)
     q.SQLFrom(qint16(210));
     q.SQLGroup(QStringLiteral("PR_PLAN, PR_STATION"));
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, mode) || !rs)
+    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, mode, true) || !rs)
         return false;
     for (; !rs->eof(); rs->moveNext())
         counts.insert(relationKey(rs->value(0).toLong(), rs->value(1).toLong()), rs->value(2).toLong());
     if (rs->walkFailed()) {
-        DBTOOLS::ShowDBErrors();
+        DBTOOLS::ShowDBErrors(QString(), true);
         return false;
     }
     rs->close();
     return true;
+}
+
+// Why the rework did not end: what the database refused, kept when it
+// happened (a roll-back after it may report its own).
+struct ReworkStop {
+    int number = 0;
+    QString reason;
+    bool insert = false;  // an insert the database refused for a reason of its own
+
+    bool stopped() const { return number != 0 || !reason.isEmpty(); }
+    void keep(bool byInsert = false)
+    {
+        number = DBTOOLS::GetLastDBError();
+        reason = DBTOOLS::GetLastErrorReason().trimmed();
+        if (number == 0 && reason.isEmpty())
+            number = -1;
+        insert = byInsert;
+    }
+    // A transaction that did not begin or commit.
+    void keepTransaction()
+    {
+        keep();
+        if (reason.isEmpty())
+            reason = DBTOOLS::LastTransactionError();
+    }
+};
+
+// Tells why the rework is not complete; never as if it were done.
+void tellReworkStop(const ReworkStop &stop)
+{
+    if (db::err::isBusyRefusal(stop.number)) {
+        LanguageBas::ShowMsg(MsgReworkLocked);
+        return;
+    }
+    if (stop.insert) {
+        showBox(QStringLiteral("Fehler beim Speichern von PlanRela-Daten"), ui::Critical);
+        return;
+    }
+    LanguageBas::ShowMsgVar(MsgReworkRefused,
+                            stop.reason.isEmpty() ? QString::number(stop.number) : stop.reason);
 }
 
 }  // namespace
@@ -455,20 +499,25 @@ void UeberarbeiteDatenbank()
     read.SQLSelect(QStringLiteral("PLA_RECID, PLA_STATION, PLA_OBJEKT"));
     read.SQLFrom(qint16(203));
     DBTOOLS::RecordsetPtr rs;
-    bool insertFailed = false;
-    // The lines or their rows could not all be read: the rework is not done.
-    bool readFailed = false;
-    if (DBTOOLS::OpenRS(rs, read.SQL(), db::dbOpenSnapshot, mode) && rs && !rs->eof()) {
+    // Every statement runs silently: a refused one stops the rework, which
+    // then says in one box what was not done.
+    ReworkStop stop;
+    if (!DBTOOLS::OpenRS(rs, read.SQL(), db::dbOpenSnapshot, mode, true) || !rs) {
+        stop.keep();
+    } else if (!rs->eof()) {
         // The whole rework is one transaction; an entry that replaces rows is
         // a savepoint of its own, so a failed entry leaves nothing of itself.
-        DBTOOLS::Transaction rework(mode, false);
+        DBTOOLS::Transaction rework(mode, true);
         // The rows of every line and area are counted in one read, and each
         // object's group is looked up once: a count and a look-up per listed
         // area cost more than the inserts themselves.
         QHash<qint64, qint32> counts;
-        readFailed = !relationCounts(mode, counts);
+        if (!rework.started())
+            stop.keepTransaction();
+        else if (!relationCounts(mode, counts))
+            stop.keep();
         QHash<qint32, vb::Variant> groups;
-        for (; !rs->eof() && !insertFailed && !readFailed; rs->moveNext()) {
+        for (; !stop.stopped() && !rs->eof(); rs->moveNext()) {
             const qint32 plan = rs->value(0).toLong();
             const qint32 object = rs->value(2).isNull() ? 0 : rs->value(2).toLong();
             const QString list = rs->value(1).isNull() ? QString() : rs->value(1).toString();
@@ -483,18 +532,31 @@ void UeberarbeiteDatenbank()
                     continue;
                 std::optional<DBTOOLS::Transaction> entry;
                 if (count > 1) {
-                    entry.emplace(mode, false);
+                    entry.emplace(mode, true);
                     SQLDefinition del;
                     del.SQLRecordMode(qint16(mode));
                     del.SQLDelete(qint16(210));
                     del.SQLWhere(QStringLiteral("PR_PLAN =%1 AND PR_STATION = %2").arg(plan).arg(area));
-                    if (!DBTOOLS::ExecSQL(del.SQL(), mode))
-                        continue;
+                    if (!entry->started()) {
+                        stop.keepTransaction();
+                        break;
+                    }
+                    if (!DBTOOLS::ExecSQL(del.SQL(), mode, false, true)) {
+                        stop.keep();
+                        break;
+                    }
                 }
                 auto group = groups.find(object);
-                if (group == groups.end())
-                    group = groups.insert(object, DBTOOLS::GetFieldValue(vb::Variant(qint16(201)),
-                                                                         QStringLiteral("GRUPPE"), object));
+                if (group == groups.end()) {
+                    const vb::Variant found = DBTOOLS::GetFieldValue(vb::Variant(qint16(201)), QStringLiteral("GRUPPE"),
+                                                                     object, vb::Variant(), QString(), true);
+                    // A look-up that cannot read is no object without a group.
+                    if (object > 0 && DBTOOLS::GetLastDBError() != 0) {
+                        stop.keep();
+                        break;
+                    }
+                    group = groups.insert(object, found);
+                }
                 SQLDefinition ins;
                 ins.SQLRecordMode(qint16(mode));
                 ins.SQLInsert(qint16(210));
@@ -502,28 +564,34 @@ void UeberarbeiteDatenbank()
                 ins.SQLSet(QStringLiteral("PLAN"), vb::Variant(plan));
                 ins.SQLSet(QStringLiteral("STATION"), vb::Variant(area));
                 ins.SQLSet(QStringLiteral("GRUPPE"), *group);
-                if (!DBTOOLS::ExecSQL(ins.SQL(), mode)) {
-                    insertFailed = true;
+                if (!DBTOOLS::ExecSQL(ins.SQL(), mode, false, true)) {
+                    stop.keep(true);
+                    if (!db::err::isBusyRefusal(stop.number))
+                        DBTOOLS::ShowDBErrors();
                     break;
                 }
-                if (entry)
-                    entry->commit();
+                if (entry && !entry->commit()) {
+                    stop.keepTransaction();
+                    break;
+                }
                 count = 1;
             }
         }
-        if (!readFailed && !insertFailed && rs->walkFailed()) {
-            readFailed = true;
-            DBTOOLS::ShowDBErrors();
+        if (!stop.stopped() && rs->walkFailed()) {
+            DBTOOLS::ShowDBErrors(QString(), true);
+            stop.keep();
         }
         // The entries before a failed insert or read stay, as they always did.
         rs->close();
-        rework.commit();
+        if (rework.started() && !rework.commit() && !stop.stopped())
+            stop.keepTransaction();
+    } else if (rs->walkFailed()) {
+        DBTOOLS::ShowDBErrors(QString(), true);
+        stop.keep();
     }
     VBTools::WaitCursorOff();
-    if (readFailed)
-        return;
-    if (insertFailed) {
-        showBox(QStringLiteral("Fehler beim Speichern von PlanRela-Daten"), ui::Critical);
+    if (stop.stopped()) {
+        tellReworkStop(stop);
         return;
     }
     showBox(QStringLiteral("Überarbeitung beendet"), ui::Information);

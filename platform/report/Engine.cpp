@@ -804,7 +804,7 @@ void Engine::finishPage()
     case Output::Target::Printer: {
         QPagedPaintDevice *device = out.pdf ? static_cast<QPagedPaintDevice *>(out.pdf.get())
                                             : static_cast<QPagedPaintDevice *>(out.printer.get());
-        device->setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+        setPageLayoutOf(*device, mm);
         if (!out.begun) {
             if (!out.painter.begin(device)) {
                 out.failed = true;
@@ -1115,8 +1115,7 @@ qint32 Engine::storageConvert(const QString &source, const QString &target, cons
     Page p;
     bool first = true;
     while (r.next(p)) {
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(p.size) / 1000.0, QPageSize::Millimeter), QPageLayout::Portrait,
-                                      QMarginsF()));
+        setPageLayoutOf(pdf, QSizeF(p.size) / 1000.0);
         if (first) {
             if (!painter.begin(&pdf))
                 return ErrExport;
@@ -1152,8 +1151,7 @@ qint32 Engine::storagePrint(const QString &source, QWidget *)
     Page p;
     bool first = true;
     while (r.next(p)) {
-        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(p.size) / 1000.0, QPageSize::Millimeter),
-                                          QPageLayout::Portrait, QMarginsF()));
+        setPageLayoutOf(printer, QSizeF(p.size) / 1000.0);
         if (first) {
             if (!painter.begin(&printer))
                 return ErrNoPrinter;

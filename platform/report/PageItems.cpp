@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -354,6 +355,13 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
 void scaleToUnits(QPainter &painter, double dpiX, double dpiY)
 {
     painter.scale(dpiX / UnitsPerInch, dpiY / UnitsPerInch);
+}
+
+void setPageLayoutOf(QPagedPaintDevice &device, const QSizeF &mm)
+{
+    const QPageLayout wanted(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
+    if (!device.pageLayout().isEquivalentTo(wanted))
+        device.setPageLayout(wanted);
 }
 
 void paintPage(QPainter &painter, const Page &page)

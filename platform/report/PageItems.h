@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <memory>
 
+class QPagedPaintDevice;
+
 #include "platform/win/WholeFile.h"
 
 class QPainter;
@@ -85,6 +87,11 @@ void paintPage(QPainter &painter, const Page &page);
 
 // Scales a painter of a device with `dpi` dots per inch to page units.
 void scaleToUnits(QPainter &painter, double dpiX, double dpiY);
+
+// Gives the device the next page's size (millimetres, portrait, no margins),
+// only when it differs from the current one: a printer that is printing
+// refuses a new layout and warns on standard error each time it is given one.
+void setPageLayoutOf(QPagedPaintDevice &device, const QSizeF &mm);
 
 QDataStream &operator<<(QDataStream &out, const Page &page);
 QDataStream &operator>>(QDataStream &in, Page &page);

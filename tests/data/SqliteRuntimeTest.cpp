@@ -7,7 +7,9 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/db/SqliteBackend.h"
@@ -91,6 +93,52 @@ protected:
         return rs->value(0);
     }
 };
+
+// A refused statement's box tells the database's reason with its number and
+// never the statement, which goes to the system protocol instead; the last
+// error text keeps it for the trace.
+TEST_F(SqliteRuntimeTest, ABoxOfARefusedStatementShowsTheReasonAndProtocolsTheStatement)
+{
+    ASSERT_TRUE(open());
+    struct Case {
+        const char *name;
+        QString statement;
+        std::function<bool(const QString &)> run;
+    };
+    const Case cases[] = {
+        {"read", QStringLiteral("SELECT BA_GIBTSNICHT FROM MV_BEREICH"),
+         [](const QString &sql) {
+             DBTOOLS::RecordsetPtr rs;
+             return DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot);
+         }},
+        {"write", QStringLiteral("UPDATE MV_BEREICH SET BA_GIBTSNICHT = 1"),
+         [](const QString &sql) { return DBTOOLS::ExecSQL(sql, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        EXPECT_FALSE(c.run(c.statement));
+        ASSERT_EQ(boxes().size(), 1);
+        const QString box = boxes().first().text;
+        EXPECT_TRUE(box.contains(QStringLiteral(", %1").arg(DBTOOLS::GetLastDBError()))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("BA_GIBTSNICHT = 1"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive)) << box.toStdString();
+        EXPECT_TRUE(DBTOOLS::GetLastErrorText().contains(c.statement));
+        QString protocol;
+        for (const QFileInfo &f : QDir(path("state/meravo")).entryInfoList({QStringLiteral("*Systemprotokolle.HTML")})) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                protocol += QString::fromUtf8(file.readAll());
+        }
+        EXPECT_TRUE(protocol.contains(c.statement)) << protocol.toStdString();
+    }
+    // A silenced error shows nothing.
+    testsupport::resetServices();
+    DBTOOLS::RecordsetPtr rs;
+    EXPECT_FALSE(DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_STILL FROM MV_BEREICH"), db::dbOpenSnapshot, 0, true));
+    EXPECT_TRUE(boxes().isEmpty());
+}
 
 TEST_F(SqliteRuntimeTest, TheStartDatabaseOpensExclusively)
 {

@@ -268,9 +268,13 @@ TEST_F(CatalogueDelete, AReadThatEndsOnAnErrorIsToldAndChangesNothing)
             form->Eintraege->click();
         }
         db::failWalksFromRow(-1);
+        // The read refused as by another workstation's write, told by its
+        // number and without the statement.
         bool told = false;
-        for (const auto &box : boxes())
-            told = told || box.text.contains(QStringLiteral(", 3187"));
+        for (const auto &box : boxes()) {
+            told = told || box.text.startsWith(QStringLiteral("MSG9482 "));
+            EXPECT_FALSE(box.text.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << box.text.toStdString();
+        }
         EXPECT_TRUE(told);
         if (!c.remove)
             EXPECT_TRUE(chosen().isEmpty());

@@ -24,6 +24,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/AltLetters.h"
+#include "tests/planning/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 #include "tests/support/FormWithWork.h"
 #include "tests/support/WindowKeys.h"
@@ -413,6 +414,33 @@ TEST_F(PlanungForm, DeleteWhileACellIsEditedLeavesTheRowAlone)
     int key = grid::vk::Delete;
     form->GridKeyDown(form->DesTab, key, 0);
     EXPECT_TRUE(form->DesTab->cellText(3, 1).isEmpty());
+}
+
+// Another workstation's save holds the file while a changed line is saved:
+// the box tells it as a catalogue's save does, by its number and with no
+// statement or internal word; nothing is stored, and the typed remark stays
+// for another save, which stores it once the file is free.
+TEST_F(PlanungForm, ASaveDuringAnotherWorkstationsSaveSaysSoAndKeepsWhatWasTyped)
+{
+    const QString stored = QStringLiteral("SELECT PLA_BEMERKUNG FROM MV_PLANUNG WHERE PLA_RECID = 5");
+    const QString relations = QStringLiteral("SELECT PR_PLAN, PR_STATION FROM MV_PLANRELA ORDER BY PR_PLAN, PR_STATION");
+    HeldWrite other(path("db/Meravo.mdb"));
+    open();
+    changeRemarkOf(5);
+    const QStringList before = rows(stored) + rows(relations);
+    ASSERT_TRUE(other.hold());
+    form->BMAcceptClick();
+    other.release();
+    expectOneMessage(9484, ui::Exclamation);
+    expectNoStatementIn(boxes());
+    EXPECT_EQ(rows(stored) + rows(relations), before);
+    EXPECT_EQ(form->Text1->toPlainText(), QStringLiteral("Notiz hier"));
+    EXPECT_EQ(form->FormShowMode->Value(), 1);
+
+    testsupport::messages().clear();
+    form->BMAcceptClick();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+    EXPECT_EQ(rows(stored), QStringList{QStringLiteral("Notiz hier")});
 }
 
 TEST_F(PlanungForm, AFailedDeleteSaysSoWithTheDatabasesReason)

@@ -11,6 +11,7 @@
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
+#include "tests/planning/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 #include "util/VBToolsForms.h"
 
@@ -134,8 +135,8 @@ TEST_F(SortOrder, PlanLinesOfAnAreaWithGapsAndStandard)
               (QStringList{"1|2", "2|1", "3|1", "4|1", "5|77"}));
 }
 
-// A read that ends on an error is told: the list stays empty rather than
-// half filled, and the standard order writes nothing.
+// A read that ends on an error is told: the list is not shown rather than
+// half filled (the form does not open), and the standard order writes nothing.
 TEST_F(SortOrder, AReadThatEndsOnAnErrorIsToldAndWritesNothing)
 {
     line(1, 7, {12}, QString(), 0, 5);
@@ -162,14 +163,67 @@ TEST_F(SortOrder, AReadThatEndsOnAnErrorIsToldAndWritesNothing)
             QTest::mouseClick(form->BMStandard, Qt::LeftButton);
         }
         db::failWalksFromRow(-1);
-        bool told = false;
-        for (const auto &box : testsupport::messages().shown())
-            told = told || box.text.contains(QStringLiteral(", 3187"));
-        EXPECT_TRUE(told);
-        if (!c.standard)
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG9482 "))) << boxes().first().text.toStdString();
+        expectNoStatementIn(boxes());
+        if (!c.standard) {
             EXPECT_TRUE(column(4).isEmpty());
+            EXPECT_TRUE(form->readRefused());
+        }
         EXPECT_EQ(rows(positions), before);
         EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+    }
+}
+
+// Another workstation's save holds the file while the sort order opens, or
+// while it shows an area's lines: the box says why by its number, with no
+// statement, and no list is shown empty: the form does not open, or closes.
+// Nothing is written; once the file is free the form opens with its rows.
+TEST_F(SortOrder, AListThatAnotherWorkstationsSaveKeepsFromReadingIsNeverShownEmpty)
+{
+    line(1, 7, {12}, QString(), 0, 5);
+    const QString positions = QStringLiteral("SELECT PR_PLAN, PR_POSITION FROM MV_PLANRELA ORDER BY PR_PLAN");
+    const QString objectPositions = QStringLiteral("SELECT CHE_RECID, CHE_POSITION FROM MV_CHECKPOINT ORDER BY CHE_RECID");
+    const QStringList before = rows(positions) + rows(objectPositions);
+    struct Case {
+        const char *name;
+        qint16 table;
+        bool byArea;  // the list is read when an area is chosen in the open form
+    };
+    for (const Case &c : {Case{"objects", 201, false}, Case{"groups", 10, false}, Case{"an area's lines", 203, true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        DBTOOLS::SetAktTabNr(c.table);
+        VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(0));
+        {
+            HeldWrite other(path("db/Meravo.mdb"));
+            ASSERT_TRUE(other.hold());
+            if (!c.byArea) {
+                EXPECT_EQ(Reihenfolge::Open(), nullptr);
+            } else {
+                form = Reihenfolge::Open();
+                ASSERT_NE(form.data(), nullptr);
+                form->show();
+                form->setArea(12, QStringLiteral("Station A"));
+                EXPECT_FALSE(form->isVisible());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(form.isNull()) << "the form closed";
+            }
+        }
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG9482 "))) << boxes().first().text.toStdString();
+        expectNoStatementIn(boxes());
+        EXPECT_EQ(rows(positions) + rows(objectPositions), before);
+        EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+
+        testsupport::messages().clear();
+        form = Reihenfolge::Open();
+        ASSERT_NE(form.data(), nullptr);
+        if (c.byArea)
+            form->setArea(12, QStringLiteral("Station A"));
+        EXPECT_FALSE(column(4).isEmpty());
+        EXPECT_TRUE(boxes().isEmpty());
+        delete form.data();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include "planning/SuchErsetz.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
+#include "tests/planning/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 
 namespace {
@@ -215,19 +218,50 @@ TEST_F(SearchReplace, CancelOrFailureWritesNothing)
     EXPECT_EQ(run(missing).outcome, SuchErsetz::Outcome::NothingFound);
 }
 
-TEST_F(SearchReplace, AFailedReadShowsTheDatabaseErrorAndEmptiesTheGrids)
+// A run whose read fails says why, without the statement, changes nothing
+// and keeps the typed criteria for another run: the database's own reason,
+// or by its number another workstation's save that holds the file.
+TEST_F(SearchReplace, AFailedReadSaysWhyAndKeepsTheCriteria)
 {
-    openToReplaceStaff();
-    ASSERT_TRUE(form->BMAccept->isEnabled());
-    exec(QStringLiteral("ALTER TABLE MV_PLANUNG RENAME TO MV_PLANUNG_WEG"));
-    form->BMAccept->click();
-    ASSERT_FALSE(boxes().isEmpty());
-    EXPECT_FALSE(boxes().last().text.contains(QStringLiteral("Speichern"))) << "nothing was saved";
-    EXPECT_TRUE(boxes().last().text.contains(QStringLiteral("MV_PLANUNG"), Qt::CaseInsensitive))
-        << boxes().last().text.toStdString();
-    EXPECT_TRUE(form->Per1Tab->cellText(1, 1).isEmpty());
-    EXPECT_TRUE(form->Per2Tab->cellText(1, 1).isEmpty());
-    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    struct Case {
+        const char *name;
+        bool held;
+    };
+    for (const Case &c : {Case{"table gone", false}, Case{"another workstation's save", true}}) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM MV_PLANUNG"));
+        testsupport::messages().clear();
+        delete form.data();
+        std::optional<HeldWrite> other;
+        if (c.held) {
+            other.emplace(path("db/Meravo.mdb"));
+            openToReplaceStaff();
+            ASSERT_TRUE(other->hold());
+        } else {
+            openToReplaceStaff();
+            exec(QStringLiteral("ALTER TABLE MV_PLANUNG RENAME TO MV_PLANUNG_WEG"));
+        }
+        ASSERT_TRUE(form->BMAccept->isEnabled());
+        form->BMAccept->click();
+        other.reset();
+        if (!c.held)
+            exec(QStringLiteral("ALTER TABLE MV_PLANUNG_WEG RENAME TO MV_PLANUNG"));
+        ASSERT_EQ(boxes().size(), 1);
+        if (c.held) {
+            EXPECT_TRUE(boxes().first().text.startsWith(QStringLiteral("MSG9485 "))) << boxes().first().text.toStdString();
+        } else {
+            EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("Speichern"))) << "nothing was saved";
+            EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("MV_PLANUNG"), Qt::CaseInsensitive))
+                << boxes().first().text.toStdString();
+        }
+        EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive))
+            << boxes().first().text.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT PLA_PERSONAL FROM MV_PLANUNG WHERE PLA_RECID = 1")).toString(),
+                  QStringLiteral("0003\\"));
+        EXPECT_EQ(form->Per1Tab->cellText(1, 1), QStringLiteral("3"));
+        EXPECT_EQ(form->Per2Tab->cellText(1, 1), QStringLiteral("5"));
+        EXPECT_TRUE(form->BMAccept->isEnabled());
+    }
 }
 
 TEST_F(SearchReplace, FormLocksReplacementsUntilTheirCriterionIsGiven)

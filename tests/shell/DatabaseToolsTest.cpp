@@ -508,11 +508,62 @@ TEST_F(DatabaseToolsTest, ReworkWhoseWalkEndsOnAnErrorTellsItAndIsNotDone)
     db::failWalksFromRow(1);
     MeravoBAS::UeberarbeiteDatenbank();
     db::failWalksFromRow(-1);
-    ASSERT_FALSE(boxes().isEmpty());
-    EXPECT_TRUE(boxes().last().text.contains(QStringLiteral(", 3187"))) << boxes().last().text.toStdString();
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes().last().text, LanguageBas::GetMsgText(9480));
     for (const auto &box : boxes())
         EXPECT_NE(box.text, QStringLiteral("Überarbeitung beendet"));
     EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+}
+
+// Another workstation's save holds the file when the rework reads (on a
+// share, where a save keeps the others from reading) or when it writes: the
+// box says by its number that the rework is not complete, with no statement
+// and no internal word, never that it was done, and nothing is changed. Once
+// the file is free the rework runs to its end and says so.
+TEST_F(DatabaseToolsTest, ReworkDuringAnotherWorkstationsSaveSaysItIsNotDone)
+{
+    ASSERT_TRUE(DBTOOLS::ExecSQL("DELETE FROM MV_PLANRELA WHERE PR_PLAN > 0"));
+    ASSERT_TRUE(DBTOOLS::ExecSQL("INSERT INTO MV_PLANUNG (PLA_ABLAUF, PLA_OBJEKT, PLA_STATION) VALUES (1, 2, '0003\\0004\\')"));
+    const QString relations = QStringLiteral("SELECT COUNT(*) FROM MV_PLANRELA");
+    const QString before = text(relations);
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    struct Case {
+        const char *name;
+        const char *fileSystem;
+        const char *hold;
+    };
+    for (const Case &c : {Case{"read refused by a save on a share", "network", "save"},
+                          Case{"write refused by a write in progress", "local", "write"}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::FileSystemIs kind(c.fileSystem);
+        DBTOOLS::CloseDB();
+        db::engine().workspace(0)->openDatabase(dbFile()).reset();
+        ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+        {
+            testsupport::DatabaseHolder other(dbFile(), c.hold);
+            ASSERT_TRUE(other.held);
+            testsupport::resetServices();
+            testsupport::messages().answerNext(ui::AnswerOk);
+            MeravoBAS::UeberarbeiteDatenbank();
+        }
+        ASSERT_EQ(boxes().size(), 2);
+        EXPECT_EQ(boxes().last().text, LanguageBas::GetMsgText(9480));
+        for (const auto &box : boxes()) {
+            EXPECT_FALSE(box.text.contains(QStringLiteral("beendet")));
+            for (const char *word : {"SELECT", "INSERT", "UPDATE", "DELETE", "BeginTrans", "CommitTrans"})
+                EXPECT_FALSE(box.text.contains(QLatin1String(word), Qt::CaseInsensitive)) << box.text.toStdString();
+        }
+        EXPECT_EQ(text(relations), before);
+        EXPECT_EQ(VBTools::WaitCursorLevel(), 0);
+    }
+    db::setSqliteBusyTimeout(busyTimeout);
+
+    testsupport::resetServices();
+    testsupport::messages().answerNext(ui::AnswerOk);
+    MeravoBAS::UeberarbeiteDatenbank();
+    EXPECT_EQ(boxes().last().text, QStringLiteral("Überarbeitung beendet"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM MV_PLANRELA WHERE PR_STATION IN (3, 4)"), QStringLiteral("2"));
 }
 
 TEST_F(DatabaseToolsTest, ReworkStopsAtAFailedInsertKeepingTheEntriesBefore)

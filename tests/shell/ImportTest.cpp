@@ -8,6 +8,11 @@
 #include "platform/ui/DocumentOpener.h"
 #include "shell/ImportAlle.h"
 #include "shell/Import.h"
+#include "shell/MeravoBASDatenbank.h"
+#include "platform/db/SqliteBackend.h"
+#include "tests/shell/holder/DatabaseHolder.h"
+#include "tests/support/FileSystemKindSeam.h"
+#include "util/LanguageBas.h"
 #include "tests/framework/ModalDriver.h"
 #include "tests/shell/MainShellFixture.h"
 
@@ -241,6 +246,35 @@ TEST_F(ImportTest, CancelKeepsTheLinesDone)
     EXPECT_EQ(count(QStringLiteral("DES_CODE = 'V1'")), 1);
     EXPECT_EQ(count(QStringLiteral("DES_CODE = 'N1'")), 0);
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Another workstation's save holds the file (on a share, where it keeps the
+// others from reading) when a line's duplicate check reads: the import stops
+// there and says why by its number, never taking the entry for one that is
+// not there and never saying it ended; nothing is stored.
+TEST_F(ImportTest, ADuplicateCheckThatCannotReadStopsTheImport)
+{
+    const int before = count();
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(200);
+    {
+        testsupport::FileSystemIs share("network");
+        DBTOOLS::CloseDB();
+        db::engine().workspace(0)->openDatabase(dbFile()).reset();
+        ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+        const QString file = dataFile("Händedesinfektion|W|D1||\nNeu|W|N1||\n");
+        testsupport::DatabaseHolder other(dbFile(), "save");
+        ASSERT_TRUE(other.held);
+        testsupport::resetServices();
+        Import::ImportiereDatei(file);
+    }
+    db::setSqliteBusyTimeout(busyTimeout);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, LanguageBas::GetMsgTextVar(9487, QStringLiteral("Händedesinfektion")));
+    EXPECT_TRUE(Import::LastImport().cancelled);
+    EXPECT_EQ(Import::LastImport().inserted, 0);
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(count(QStringLiteral("DES_CODE = 'N1'")), 0);
 }
 
 TEST_F(ImportTest, ApostrophesAndLongLinesAreHandled)
