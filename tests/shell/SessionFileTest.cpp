@@ -329,6 +329,54 @@ TEST_F(SessionFileTest, SystemeinstellungenClosedDuringTheSavesWaitCloseOnceTheS
     EXPECT_EQ(shownTexts(), QStringList());
 }
 
+// Benutzerrechte or the password form closed (its close box) while its load
+// waits for another workstation's write to the start database: the form
+// closes once the load is over, and the session is back in its data file.
+TEST_F(SessionFileTest, AUserFormClosedDuringItsLoadsWaitClosesOnceTheLoadIsOver)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    const Case cases[] = {
+        {"Benutzerrechte", [] { return static_cast<QWidget *>(new UserInst(nullptr)); }},
+        {"the password form", [] { return static_cast<QWidget *>(new UserPass(nullptr)); }},
+    };
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(20000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        testsupport::DatabaseHolder holder(startDb(), "save");
+        ASSERT_TRUE(holder.held);
+        QPointer<QWidget> form = c.open();
+        bool closedWhileWaiting = false;
+        bool visibleAfterClose = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+            if (!GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible() || !form)
+                return;
+            watch.stop();
+            closedWhileWaiting = true;
+            form->close();
+            visibleAfterClose = form && form->isVisible();
+            holder.release();
+        });
+        watch.start(10);
+        window.enabled = false;
+        form->show();
+        watch.stop();
+        settle();
+        EXPECT_TRUE(closedWhileWaiting);
+        EXPECT_TRUE(visibleAfterClose);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_TRUE(onDataFile());
+        EXPECT_TRUE(window.enabled);
+        EXPECT_EQ(shownTexts(), QStringList());
+    }
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, StartFormWhile, ::testing::Range(0, int(std::size(startForms))),
                          [](const ::testing::TestParamInfo<int> &info) {
                              QString name = QString::fromLatin1(startForms[info.param].name);
