@@ -375,6 +375,12 @@ void SetCurrentDB(std::unique_ptr<db::Database> database)
     useAsCurrent(std::move(database));
 }
 
+std::unique_ptr<db::Database> TakeCurrentDB()
+{
+    stopWatch();
+    return std::move(detail::state().currentDB);
+}
+
 db::Workspace *ODBCWorkspace()
 {
     return detail::state().odbcWorkspace;

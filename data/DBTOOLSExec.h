@@ -45,6 +45,10 @@ db::Database *CurrentDB();
 // Makes the database the current one (the start-database check and the
 // database switch open files themselves); the previous one is closed.
 void SetCurrentDB(std::unique_ptr<db::Database> database);
+// Hands the current database over, still open, and leaves none current: a
+// connection that must outlast a while on another database (its file stays
+// open and signed) is given back with SetCurrentDB.
+std::unique_ptr<db::Database> TakeCurrentDB();
 // SQL Server only: the direct workspace and its connection.
 db::Workspace *ODBCWorkspace();
 db::Database *ODBCConnection();

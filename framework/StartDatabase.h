@@ -23,13 +23,13 @@ public:
     virtual void SetKlinikTyp(int kind) = 0;
     // File name of the current data database in folder 1.
     virtual QString AktuelleDatenbank() const = 0;
-    // Closes the current database and opens the start database exclusively
-    // as the current one (each write transaction holds the file alone while
-    // it lasts; nothing is held in between); false (after its message) when
-    // it cannot be opened.
+    // Opens the start database exclusively as the current one (each write
+    // transaction holds the file alone while it lasts; nothing is held in
+    // between), the data database kept open aside meanwhile; false (after
+    // its message) when it cannot be opened.
     virtual bool OpenStartDatabaseExclusive() = 0;
-    // Closes the current database and opens the data database again, not
-    // exclusively; false when that fails.
+    // Closes the current database and makes the data database current again,
+    // not exclusively; false when that fails.
     virtual bool ReopenDataDatabase() = 0;
     // Reloads the clinic record from the open start database.
     virtual bool CheckStartDB(bool reload) = 0;

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/DBTOOLS.h"
 #include "framework/UnsavedWork.h"
@@ -77,6 +78,18 @@ bool DBWechsel::refuse(const QString &text)
 
 bool DBWechsel::Accept()
 {
+    if (m_switching)
+        return false;
+    m_switching = true;
+    const bool switched = switchToChosen();
+    m_switching = false;
+    if (switched || std::exchange(m_closeAsked, false))
+        close();
+    return switched;
+}
+
+bool DBWechsel::switchToChosen()
+{
     QListWidgetItem *item = List1->currentItem();
     const QString name = item ? item->text().trimmed() : QString();
     if (name.isEmpty())
@@ -85,8 +98,9 @@ bool DBWechsel::Accept()
     // as at the program's end.
     if (!framework::CloseOtherWindows(this))
         return false;
-    DataInitialize::KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
+    // The old data database stays open aside, its file the session's, until
+    // the switch has succeeded; a refused switch goes back to it at once.
+    DataInitialize::SetDataDatabaseAside();
     const QString path = MeravoBAS::DatenbankPfad(name);
     if (!QFileInfo(path).isFile())
         return refuse(QStringLiteral("Die Datenbank ") + vb::UCase(path) + QStringLiteral(" existiert nicht"));
@@ -117,12 +131,17 @@ bool DBWechsel::Accept()
         shell::KlinikTyp() = kind;
     }
     MeravoBAS::SetAktuelleDatenbank(name);
-    close();
+    DataInitialize::CloseSetAsideDataDatabase();
     return true;
 }
 
 void DBWechsel::closeEvent(QCloseEvent *event)
 {
+    if (m_switching) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
     VBTools::SaveFormPosition(this);
     event->accept();
 }

@@ -970,6 +970,48 @@ bool &startRefused()
     return refused;
 }
 
+// The data database's connection, set aside still open while the start
+// database is current: the session's file stays open and signed, so that no
+// other workstation's copy replaces it meanwhile, and the way back needs no
+// new open that another workstation's write could refuse. Never destroyed:
+// the engine closes it when the program ends.
+std::unique_ptr<db::Database> &setAside()
+{
+    static auto *kept = new std::unique_ptr<db::Database>;
+    return *kept;
+}
+
+// Leaves the current database for another one: the data database's file is
+// set aside open, anything else is closed. One connection is set aside at a
+// time; a start database open at the data file's place is closed.
+void leaveCurrentDatabase()
+{
+    db::Database *current = DBTOOLS::CurrentDB();
+    if (current && !setAside() && !DBTOOLS::IsServer() && samePath(current->name(), dataFilePath()) &&
+        !db::databaseFileMoved(*current)) {
+        setAside() = DBTOOLS::TakeCurrentDB();
+        return;
+    }
+    DBTOOLS::CloseDB();
+}
+
+// Makes the connection set aside current again, closing the current one,
+// when it is the data file's at `path`; one of another file is closed. True
+// when it came back.
+bool takeBackSetAside(const QString &path)
+{
+    std::unique_ptr<db::Database> kept = std::move(setAside());
+    if (!kept)
+        return false;
+    if (!samePath(kept->name(), path)) {
+        db::closeDatabase(*kept, nullptr, nullptr);
+        return false;
+    }
+    DBTOOLS::CloseDB();
+    DBTOOLS::SetCurrentDB(std::move(kept));
+    return true;
+}
+
 // The start database as the current one; on a file system, when it is the
 // data database's file too, only that file. Another workstation's write is
 // waited for as at start-up, on a connection of its own, so that a refusal
@@ -998,7 +1040,7 @@ bool openStartDatabase(qint16 options)
             return false;
         }
     }
-    DBTOOLS::CloseDB();
+    leaveCurrentDatabase();
     if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true))
         return false;
     return !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
@@ -1023,6 +1065,18 @@ void KeepCurrentDataFile()
     keptDataFile() = {current->name(), db::databaseFileId(*current)};
 }
 
+void SetDataDatabaseAside()
+{
+    KeepCurrentDataFile();
+    leaveCurrentDatabase();
+}
+
+void CloseSetAsideDataDatabase()
+{
+    if (std::unique_ptr<db::Database> kept = std::move(setAside()))
+        db::closeDatabase(*kept, nullptr, nullptr);
+}
+
 bool OpenStartDatabaseExclusive()
 {
     KeepCurrentDataFile();
@@ -1037,8 +1091,12 @@ bool ReopenCurrentDataDatabase()
         return DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), 0, true, true);
     }
     const QString path = dataFilePath();
-    // A start database that did not open left the data database current.
-    if (std::exchange(startRefused(), false) && onKeptDataFile(path))
+    // The data database set aside comes back as it was; so does one that
+    // stayed current because the start database did not open. Its file gone
+    // from the path is handled below, as for any other.
+    const bool back = takeBackSetAside(path);
+    if ((std::exchange(startRefused(), false) || back) && onKeptDataFile(path) &&
+        !db::databaseFileMoved(*DBTOOLS::CurrentDB()))
         return true;
     // A current file gone from its path is left first, as a close does, so
     // that its log goes into it or aside before the file now at the path is

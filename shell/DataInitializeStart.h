@@ -105,13 +105,24 @@ void KeepCurrentDataFile();
 // Opens the start database exclusively as the current database (the user
 // forms), waiting for another workstation's write as start-up does. On a file
 // system the current database stays until then: when it cannot (after the
-// message) False, and the session goes on with the database it had.
+// message) False, and the session goes on with the database it had. The data
+// database is set aside open meanwhile (see SetDataDatabaseAside).
 bool OpenStartDatabaseExclusive();
-// Opens folder 1 + AktuelleDatenbank shared as the current database, waiting
-// as above, and only then closes the one that was current; nothing to do when
-// the data database is still current. When it cannot, after the message, the
-// session stays on the data database's file if the current database is that
-// file (True), else nothing is open (False).
+// Leaves the current database for another one. The data database's
+// connection is set aside, still open: its file stays open and signed as the
+// session's, so another workstation's export, print database or import
+// cannot replace it, and ReopenCurrentDataDatabase takes it back with no new
+// open that another workstation's write could hold up. Any other database is
+// closed. A switch sets the old data database aside until it has succeeded,
+// then closes it with CloseSetAsideDataDatabase.
+void SetDataDatabaseAside();
+void CloseSetAsideDataDatabase();
+// Makes the data database current again: the connection set aside comes
+// back at once. Without one, opens folder 1 + AktuelleDatenbank shared,
+// waiting as above, and only then closes the one that was current; nothing
+// to do when the data database is still current. When it cannot, after the
+// message, the session stays on the data database's file if the current
+// database is that file (True), else nothing is open (False).
 bool ReopenCurrentDataDatabase();
 // Runs `read` with the start database current, opened shared; the data
 // database is the current one again afterwards. False when `read` or either

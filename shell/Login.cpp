@@ -274,7 +274,17 @@ void Login::okClicked()
     if (m_checking)
         return;
     m_checking = true;
-    const auto checked = qScopeGuard([this] { m_checking = false; });
+    // A close asked for during the check comes once the check is over: the
+    // window is never deleted under this handler. It ends the program as a
+    // close without a log-in does, whatever the check found.
+    const auto checked = qScopeGuard([this] {
+        m_checking = false;
+        if (!m_closeAsked)
+            return;
+        User::ResetUser();
+        VBTools::WaitCursorOff();
+        close();
+    });
     VBTools::WaitCursorOn();
     UserCls &user = UserCls::instance();
     user.NorvexAGSupervisor(false);
@@ -285,7 +295,7 @@ void Login::okClicked()
     if (m_awaitSupervisor) {
         // The maintenance secret was right; SUPERVISOR's own password decides.
         const User::LoginCheck found = User::VerifyPassword(QStringLiteral("SUPERVISOR"), password);
-        if (notRead(found))
+        if (m_closeAsked || notRead(found))
             return;
         m_awaitSupervisor = false;
         if (found != User::LoginCheck::Verified) {
@@ -308,7 +318,7 @@ void Login::okClicked()
     }
 
     const User::LoginCheck found = User::CheckLogin(name, password);
-    if (notRead(found))
+    if (m_closeAsked || notRead(found))
         return;
     if (found == User::LoginCheck::Verified) {
         ArbeitsPlatzCls::instance().LastUser(name);
@@ -376,6 +386,13 @@ void Login::reject()
 
 void Login::closeEvent(QCloseEvent *event)
 {
+    // Closed while OK's check waits for another workstation: the window
+    // closes when the check is over (see okClicked).
+    if (m_checking) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
     m_unloaded = true;
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(false));
     // Not QDialog::closeEvent, which would go through reject().

@@ -70,4 +70,5 @@ private:
     bool m_awaitSupervisor = false;
     bool m_unloaded = false;
     bool m_checking = false;
+    bool m_closeAsked = false;
 };

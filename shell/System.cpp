@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -454,9 +455,29 @@ QString System::profileText() const
     return text;
 }
 
+class System::Busy {
+public:
+    explicit Busy(System *form) : m_form(form) { ++m_form->m_busy; }
+    ~Busy()
+    {
+        if (--m_form->m_busy == 0 && std::exchange(m_form->m_closeAsked, false))
+            m_form->close();
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    System *m_form;
+};
+
 bool System::Accept()
 {
-    if (!store())
+    bool stored = false;
+    {
+        Busy busy(this);
+        stored = store();
+    }
+    if (!stored)
         return false;
     close();
     return true;
@@ -541,6 +562,7 @@ bool System::store()
 void System::End()
 {
     if (FormShowMode->Value() == 1) {
+        Busy busy(this);
         FillControls();
         FormShowMode->setValue(0);
     } else if (FormShowMode->Value() == 0) {
@@ -559,11 +581,17 @@ void System::keyPressEvent(QKeyEvent *event)
 
 bool System::ConfirmClose()
 {
+    Busy busy(this);
     return FormShowMode->Value() != 1 || framework::AskSaveBeforeClose(this, [this] { return store(); });
 }
 
 void System::closeEvent(QCloseEvent *event)
 {
+    if (m_busy > 0) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
     if (!MayClose()) {
         event->ignore();
         return;

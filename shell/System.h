@@ -94,4 +94,10 @@ private:
 
     // The settings text as stored when the form last read it.
     QString m_storedSetting;
+    // While a handler waits for another workstation's write, window events
+    // run: a close asked for meanwhile comes once the outermost handler is
+    // over, so that the form is never deleted under it.
+    class Busy;
+    int m_busy = 0;
+    bool m_closeAsked = false;
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -165,7 +166,13 @@ void UserInst::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    if (!loadForm())
+    // The load waits for another workstation's write to the start database
+    // with window events running: a close asked for meanwhile comes once the
+    // load is over, so that the form is never deleted under it.
+    m_loading = true;
+    const bool loaded = loadForm();
+    m_loading = false;
+    if (!loaded || std::exchange(m_closeAsked, false))
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -512,6 +519,11 @@ bool UserInst::ConfirmClose()
 
 void UserInst::closeEvent(QCloseEvent *event)
 {
+    if (m_loading) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
     if (!MayClose()) {
         event->ignore();
         return;

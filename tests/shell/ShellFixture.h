@@ -98,6 +98,7 @@ protected:
     void resetProgramState()
     {
         DBTOOLS::CloseDB();
+        DataInitialize::CloseSetAsideDataDatabase();
         DBTOOLS::SetServerDefinition(ServerDefinition());
         DBTOOLS::ResetServerDefinition();
         LanguageBas::CloseLanguageDB();

@@ -830,6 +830,73 @@ TEST_F(StartupTest, ALoginWaitsForAnotherWorkstationsWriteAndIsNoFailedTry)
     DataInitialize::SetOtherWorkstationWaitLimit(limit);
 }
 
+// The log-in window closed (its close box, Alt+F4) while OK's check waits
+// for another workstation's write: the window goes only once the check is
+// over, and the program ends as when the window is closed without a log-in,
+// with the same status and no log-in, whatever the check found.
+TEST_F(StartupTest, TheLogInWindowClosedDuringTheWaitEndsTheProgramAsItsCloseDoes)
+{
+    install();
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(20000);
+    testsupport::FileSystemIs share("network");
+    struct Outcome {
+        bool ran = true;
+        bool loggedIn = true;
+        bool exitRequested = false;
+        int exitCode = -1;
+        bool closedWhileWaiting = false;
+    };
+    const auto start = [&](bool duringWait) {
+        Outcome out;
+        resetProgramState();
+        testsupport::resetServices();
+        std::unique_ptr<testsupport::DatabaseHolder> holder;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+            if (!holder || !GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible() || !Login::current())
+                return;
+            watch.stop();
+            // The close box: a close event to the window, and the write
+            // ends after it.
+            out.closedWhileWaiting = true;
+            Login::current()->close();
+            holder->release();
+        });
+        watch.start(10);
+        whenLoginDialog([&](Login &login) {
+            if (!duringWait) {
+                login.close();
+                return;
+            }
+            holder = std::make_unique<testsupport::DatabaseHolder>(startDb(), "save");
+            ASSERT_TRUE(holder->held);
+            typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta"));
+        });
+        out.ran = runMain();
+        watch.stop();
+        holder.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        out.loggedIn = User::LoggedIn();
+        out.exitRequested = testsupport::exitRequests().requested();
+        out.exitCode = testsupport::exitRequests().code();
+        return out;
+    };
+    const Outcome closed = start(false);
+    EXPECT_FALSE(closed.ran);
+    EXPECT_FALSE(closed.loggedIn);
+    ASSERT_TRUE(closed.exitRequested);
+    const Outcome closedWaiting = start(true);
+    EXPECT_TRUE(closedWaiting.closedWhileWaiting);
+    EXPECT_FALSE(closedWaiting.ran);
+    EXPECT_FALSE(closedWaiting.loggedIn);
+    EXPECT_TRUE(closedWaiting.exitRequested);
+    EXPECT_EQ(closedWaiting.exitCode, closed.exitCode);
+    EXPECT_EQ(Login::current(), nullptr);
+    EXPECT_EQ(window.shows, 0);
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+}
+
 // The log-in reads the data file's table list while another workstation's
 // save holds the file (refusing every read) past the limit: 9429 names the file, the
 // INI file stays as it was, and nothing falls back to the start database;

@@ -10,6 +10,9 @@
 // share, after a save and a read whose recordset is closed: it holds none of
 // SQLite's locks while it waits. Prints "held" when it holds the file and
 // lets go when its standard input ends.
+// "replace <replacement>" is another workstation's export or print copy onto
+// the file: it replaces the file by <replacement> as every copy does and
+// prints "replaced", or "refused <number>" with the engine's error number.
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <QString>
 #include <memory>
 
+#include "platform/db/Compact.h"
 #include "platform/db/Engine.h"
 
 static int fail(sqlite3 *db, const char *what)
@@ -49,10 +53,22 @@ static int holdIdle(const char *file)
     return 0;
 }
 
+static int replaceFile(const char *target, const char *replacement)
+{
+    db::ErrorList errors;
+    if (db::replaceDatabaseFile(QString::fromLocal8Bit(replacement), QString::fromLocal8Bit(target), errors))
+        std::printf("replaced\n");
+    else
+        std::printf("refused %d\n", errors.number());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[2], "idle") == 0)
         return holdIdle(argv[1]);
+    if (argc == 4 && std::strcmp(argv[2], "replace") == 0)
+        return replaceFile(argv[1], argv[3]);
     if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "read") != 0 &&
                       std::strcmp(argv[2], "exclusive") != 0 && std::strcmp(argv[2], "save") != 0)) {
         std::fprintf(stderr, "usage: database_holder <file> write|read|exclusive|save|idle\n");
