@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/db/SqliteSchema.h"
 #include "platform/db/SqliteValues.h"
@@ -312,6 +313,24 @@ protected:
     {
         if (!writable())
             return false;
+        const auto *expected = expectedRow();
+        if (!expected)
+            return update(key, values, changed);
+        return checked([&] { return stillShown(key, *expected) && update(key, values, changed); });
+    }
+
+    bool writeDelete(qint64 key) override
+    {
+        if (!writable())
+            return false;
+        const auto *expected = expectedRow();
+        if (!expected)
+            return remove(key);
+        return checked([&] { return stillShown(key, *expected) && remove(key); });
+    }
+
+    bool update(qint64 key, std::vector<vb::Variant> &values, const std::vector<bool> &changed)
+    {
         QStringList sets;
         for (size_t i = 0; i < changed.size(); ++i) {
             if (changed[i])
@@ -335,10 +354,8 @@ protected:
         return readRow(key, values, &gone) || gone;
     }
 
-    bool writeDelete(qint64 key) override
+    bool remove(qint64 key)
     {
-        if (!writable())
-            return false;
         Statement stmt;
         if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteSqliteName(m_target.table)) +
                                  identityCondition(),
@@ -378,6 +395,56 @@ protected:
             if (fresh[i] != values[i]) {
                 *changed = true;
                 break;
+            }
+        }
+        return true;
+    }
+
+    // Runs `write` in a savepoint of its own: nothing another connection
+    // writes comes between its check and its write.
+    template <typename Write>
+    bool checked(Write write)
+    {
+        sqlite3 *h = m_conn->handle();
+        int rc = sqlite3_exec(h, "SAVEPOINT meravo_checked_write", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            m_conn->fail(rc);
+            return false;
+        }
+        const bool ok = write();
+        if (!ok)
+            sqlite3_exec(h, "ROLLBACK TO meravo_checked_write", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(h, "RELEASE meravo_checked_write", nullptr, nullptr, nullptr);
+        if (ok && rc != SQLITE_OK) {
+            m_conn->fail(rc);
+            return false;
+        }
+        return ok;
+    }
+
+    // The row with this key is still the one shown (`expected`, with its
+    // hidden values), as the Edit's check finds it: gone or with another
+    // identity it is a deleted record, with other values a changed one.
+    bool stillShown(qint64 key, const std::vector<vb::Variant> &expected)
+    {
+        std::vector<vb::Variant> fresh;
+        bool gone = false;
+        if (!readRow(key, fresh, &gone)) {
+            if (gone)
+                failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+            return false;
+        }
+        const size_t n = m_kinds.size();
+        if (m_identityColumn >= 0 && !sameStored(fresh[n], expected[n])) {
+            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (fresh[i] != expected[i]) {
+                failWith(err::DataChanged,
+                         QStringLiteral("Data has changed; operation stopped. The record was changed by another "
+                                        "user since it was read."));
+                return false;
             }
         }
         return true;
@@ -625,15 +692,54 @@ std::unique_ptr<RowRecordset> openRecordset(std::shared_ptr<RecordsetConnection>
     return rs;
 }
 
-// Whether the table's row id is its INTEGER PRIMARY KEY (which a VACUUM
-// keeps), not an id of the file's own that a VACUUM may renumber.
+namespace {
+
+// The identity of a row's values: a hash of each one's storage class, its
+// length and its bytes as stored (a text's bytes whatever their encoding),
+// as 16 hexadecimal digits.
+void rowHash(sqlite3_context *context, int count, sqlite3_value **values)
+{
+    size_t hash = 0x5ee5;
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value *v = values[i];
+        const int storage = sqlite3_value_type(v);
+        const void *bytes = nullptr;
+        qint64 size = 0;
+        sqlite3_int64 whole = 0;
+        double real = 0;
+        if (storage == SQLITE_INTEGER) {
+            whole = sqlite3_value_int64(v);
+            bytes = &whole;
+            size = sizeof whole;
+        } else if (storage == SQLITE_FLOAT) {
+            real = sqlite3_value_double(v);
+            bytes = &real;
+            size = sizeof real;
+        } else if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+            bytes = sqlite3_value_blob(v);
+            size = sqlite3_value_bytes(v);
+        }
+        const qint64 head[2] = {storage, size};
+        hash = qHashBits(head, sizeof head, hash);
+        if (size > 0)
+            hash = qHashBits(bytes, size_t(size), hash);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    sqlite3_result_text(context, text, 16, SQLITE_TRANSIENT);
+}
+
+constexpr char kRowHash[] = "meravo_rowhash";
+
+}  // namespace
+
 bool rowidIsKey(sqlite3 *h, const QString &table)
 {
+    const QByteArray name = table.toUtf8();
     Statement stmt;
     if (sqlite3_prepare_v2(h, "SELECT type FROM pragma_table_info(?) WHERE pk > 0", -1, stmt.out(), nullptr) !=
         SQLITE_OK)
         return false;
-    const QByteArray name = table.toUtf8();
     sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     int keys = 0;
     bool integer = false;
@@ -641,15 +747,27 @@ bool rowidIsKey(sqlite3 *h, const QString &table)
         ++keys;
         integer = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)), "INTEGER") == 0;
     }
-    return keys == 1 && integer;
+    if (keys != 1 || !integer)
+        return false;
+    // A key SQLite does not make the row id (INTEGER PRIMARY KEY DESC)
+    // has an index of its own.
+    Statement index;
+    if (sqlite3_prepare_v2(h, "SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'", -1, index.out(), nullptr) !=
+        SQLITE_OK)
+        return false;
+    sqlite3_bind_text(index.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(index.get()) == SQLITE_DONE;
 }
 
-// The identity of a row of `table` (see WriteTarget::identity): the values
-// of its primary key's columns, or of all its columns when it has none, each
-// quoted as stored (the storage class and every byte or digit), so that an
-// unchanged row always gives the same text and no other row does.
+// The values of the table's primary key's columns, or of all its columns
+// when it has none, hashed as stored (rowHash), so that an unchanged row
+// always gives the same identity and another row does not.
 QString identityOf(sqlite3 *h, const QString &table)
 {
+    // Made once on each connection: SQLite refuses to replace it while a
+    // statement runs, and the one made first stays.
+    sqlite3_create_function_v2(h, kRowHash, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &rowHash, nullptr,
+                               nullptr, nullptr);
     Statement stmt;
     if (sqlite3_prepare_v2(h, "SELECT name, pk FROM pragma_table_info(?) ORDER BY pk, cid", -1, stmt.out(),
                            nullptr) != SQLITE_OK)
@@ -659,11 +777,13 @@ QString identityOf(sqlite3 *h, const QString &table)
     QStringList all;
     QStringList key;
     while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-        const QString column = QStringLiteral("quote(%1)").arg(quoteSqliteName(
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)))));
+        const QString column = quoteSqliteName(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0))));
         (sqlite3_column_int(stmt.get(), 1) > 0 ? key : all).append(column);
     }
-    return (key.isEmpty() ? all : key).join(QStringLiteral("||','||"));
+    if (all.isEmpty() && key.isEmpty())
+        return QString();
+    return QStringLiteral("%1(%2)").arg(QLatin1String(kRowHash), (key.isEmpty() ? all : key).join(QLatin1Char(',')));
 }
 
 }  // namespace db::sqlite

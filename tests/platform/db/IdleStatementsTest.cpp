@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "platform/db/RowRecordset.h"
@@ -206,7 +207,7 @@ TEST_F(IdleStatements, AListPastItsKeptRowsGoesOnAsBeforeAWaitWhileRowsBeforeItC
 // A move on after a wait that cannot read the recordset's rows ends the
 // walk with the error, never as if the rows were done: the table dropped
 // meanwhile, another program's lock held past the wait for it, or rows past
-// what the recordset holds in memory.
+// what the recordset holds in memory while the temporary folder is gone.
 TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
 {
     constexpr int kRows = int(db::RowRecordset::kKeptRows) + 1000;
@@ -226,10 +227,12 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         {"a forward-only recordset, its table dropped", db::dbOpenForwardOnly, kRowsOfATable, dropped, 0},
         {"a dynaset, another program's lock held", db::dbOpenDynaset, kRowsOfATable, locked, 0},
         {"a snapshot, another program's lock held", db::dbOpenSnapshot, kRowsOfATable, locked, 0},
-        {"a dynaset of more computed rows than it holds", db::dbOpenDynaset, kComputedRows, "", 100},
-        {"a snapshot of more computed rows than it holds", db::dbOpenSnapshot, kComputedRows, "", 100},
-        {"a forward-only recordset of more computed rows than it holds", db::dbOpenForwardOnly, kComputedRows,
+        {"a dynaset of more computed rows than it holds, no temporary folder", db::dbOpenDynaset, kComputedRows, "",
+         100},
+        {"a snapshot of more computed rows than it holds, no temporary folder", db::dbOpenSnapshot, kComputedRows,
          "", 100},
+        {"a forward-only recordset of more computed rows than it holds, no temporary folder",
+         db::dbOpenForwardOnly, kComputedRows, "", 100},
     };
     FileSystemIs share("network");
     for (const Case &c : cases) {
@@ -237,10 +240,16 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         ListAtRow list;
         ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, c.sql, c.type, kAt));
         db::Recordset *rs = list.rs.get();
+        const QByteArray tempBefore = qgetenv("TMPDIR");
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", tempBefore); });
         if (c.heldBytes > 0) {
             auto *rows = dynamic_cast<db::RowRecordset *>(rs);
             ASSERT_TRUE(rows);
             rows->setHeldByteLimit(c.heldBytes);
+            // The temporary folder's path names a file: no file can be made in it.
+            QFile blocker(list.folder.filePath(QStringLiteral("no-folder")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            qputenv("TMPDIR", QFile::encodeName(blocker.fileName()));
         }
 
         waitAsTheProgramDoes();
@@ -256,6 +265,8 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         EXPECT_LE(walked, kRows - kAt);
         EXPECT_NE(engine->errors().number(), 0);
         EXPECT_FALSE(engine->errors().description().isEmpty());
+        if (c.heldBytes > 0)
+            EXPECT_EQ(engine->errors().number(), db::err::InvalidOperation);
     }
 }
 
@@ -948,6 +959,75 @@ TEST_F(IdleStatements, MoveFirstAndMoveLastAfterAWaitPassOverRowsRemovedMeanwhil
                 EXPECT_TRUE(rs->setValue(1, vb::Variant(QStringLiteral("edited"))));
                 EXPECT_TRUE(rs->update()) << lastError();
             }
+        }
+    }
+}
+
+// The plan print's query (a join of plan, areas and lines with long texts)
+// over more lines than a recordset holds in memory: MoveLast, the count,
+// MoveFirst, a question (a wait) or none, then the walk while another
+// workstation adds a line that sorts first and removes lines before and
+// after the row reached. The walk gives every row of the open once, in
+// order, and ends without an error.
+TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
+{
+    constexpr int kLines = 3000;
+    constexpr int kAt = 1500;
+    const std::string schema =
+        "CREATE TABLE PLAN (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT);"
+        "CREATE TABLE AREA (ID INTEGER PRIMARY KEY AUTOINCREMENT, PLAN INTEGER, SORT INTEGER, NAME TEXT);"
+        "CREATE TABLE LINE (ID INTEGER PRIMARY KEY AUTOINCREMENT, AREA INTEGER, POS INTEGER, WHAT MEMO, HOW MEMO);"
+        "INSERT INTO PLAN (NAME) VALUES ('Station 1');"
+        "INSERT INTO AREA (PLAN, SORT, NAME) VALUES (1, 10, 'Hände'), (1, 20, 'Flächen'), (1, 30, 'Geräte');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kLines) +
+        ") INSERT INTO LINE (AREA, POS, WHAT, HOW) SELECT 1 + i % 3, i, "
+        "'{\\rtf1 ' || i || ' ' || hex(randomblob(150)) || '}', '{\\rtf1 ' || hex(randomblob(100)) || '}' FROM n;";
+    const char *sql = "SELECT LINE.ID, AREA.NAME || ': ' || LINE.WHAT, LINE.HOW, PLAN.NAME FROM PLAN, AREA, LINE "
+                      "WHERE AREA.PLAN = PLAN.ID AND LINE.AREA = AREA.ID ORDER BY AREA.SORT, LINE.POS";
+    const QString change = QStringLiteral(
+                               "INSERT INTO AREA (PLAN, SORT, NAME) VALUES (1, 1, 'Zuerst');"
+                               "INSERT INTO LINE (AREA, POS, WHAT, HOW) VALUES (last_insert_rowid(), 0, 'neu', 'neu');"
+                               "DELETE FROM LINE WHERE ID IN (10, %1, %2)")
+                               .arg(kLines - 10)
+                               .arg(kLines / 2 + 7);
+    for (const bool question : {true, false}) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(kind.name) + (question ? ", a question before the walk" : ", no question"));
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+            Rows open;
+            {
+                Other other(foreign.file);
+                open = rawRows(other.raw, sql);
+            }
+            ASSERT_EQ(open.size(), size_t(kLines));
+            auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            auto *rows = dynamic_cast<db::RowRecordset *>(rs.get());
+            ASSERT_TRUE(rows);
+            rows->setHeldByteLimit(64 * 1024);
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            EXPECT_EQ(rs->recordCount(), kLines);
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            if (question)
+                waitAsTheProgramDoes();
+            Rows walked{shownRow(*rs)};
+            bool changed = false;
+            while (walked.size() <= open.size() + 1 && rs->moveNext() && !rs->eof()) {
+                walked.push_back(shownRow(*rs));
+                if (walked.size() == size_t(kAt) && !changed) {
+                    Other other(foreign.file);
+                    ASSERT_TRUE(other.runs(change)) << sqlite3_errmsg(other.raw);
+                    changed = true;
+                    if (question)
+                        waitAsTheProgramDoes();
+                }
+            }
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            EXPECT_TRUE(rs->eof());
+            ASSERT_EQ(walked.size(), open.size());
+            EXPECT_TRUE(walked == open) << "a row twice, missing or out of order";
         }
     }
 }
