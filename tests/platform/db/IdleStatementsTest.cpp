@@ -773,6 +773,7 @@ TEST_F(IdleStatements, AnUnchangedRowIsWrittenWhateverItsValuesAreStoredAs)
         {"a BLOB", "BLOB", "X'00FF10E4'"},
         {"a currency of 1.234567", "CURRENCY", "1.234567"},
         {"a text with trailing blanks", "VARCHAR(20)", "'abc   '"},
+        {"a Latin-1 text another tool wrote", "TEXT", "CAST(X'4DFC6C6C6572' AS TEXT)"},
     };
     struct Shape {
         const char *name;
@@ -1028,6 +1029,85 @@ TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
             EXPECT_TRUE(rs->eof());
             ASSERT_EQ(walked.size(), open.size());
             EXPECT_TRUE(walked == open) << "a row twice, missing or out of order";
+        }
+    }
+}
+
+// On a table whose row id another row can take (INTEGER PRIMARY KEY without
+// AUTOINCREMENT; INTEGER PRIMARY KEY DESC, which is not the row id; an
+// AUTOINCREMENT key another tool gives again), another connection removes
+// the row shown and a new row takes its row id: a Delete after the wait, an
+// Edit after it, and an Edit before it whose Update comes after it are
+// refused and leave the new row as it is. With nothing changed meanwhile
+// each of them writes the row shown.
+TEST_F(IdleStatements, AWriteAfterAWaitNeverReachesARecordThatTookTheRowId)
+{
+    struct Shape {
+        const char *name;
+        const char *schema;
+        const char *change;  // the new row takes the last row's row id
+    };
+    const Shape shapes[] = {
+        {"INTEGER PRIMARY KEY", "CREATE TABLE R (K INTEGER PRIMARY KEY, V TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (V) VALUES ('other')"},
+        {"INTEGER PRIMARY KEY DESC", "CREATE TABLE R (K INTEGER PRIMARY KEY DESC, V TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V) VALUES (5000, 'other')"},
+        {"AUTOINCREMENT, the id given again", "CREATE TABLE R (K INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V) VALUES (3, 'other')"},
+    };
+    enum Write { Delete, EditAfter, UpdateAfter };
+    const std::pair<Write, const char *> writes[] = {
+        {Delete, "Delete after the wait"},
+        {EditAfter, "Edit and Update after the wait"},
+        {UpdateAfter, "Edit before the wait, Update after it"},
+    };
+    for (const Shape &shape : shapes) {
+        for (const auto &[write, writeName] : writes) {
+            for (const bool taken : {true, false}) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + writeName + (taken ? ", row id taken" : ", unchanged"));
+                const std::string schema = std::string(shape.schema) +
+                                           "; INSERT INTO R (K, V) VALUES (1, 'v1'), (2, 'v2'), (3, 'v3');";
+                ForeignFile foreign;
+                ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+                auto rs = foreign.d->openRecordset(QStringLiteral("SELECT K, V FROM R ORDER BY K"),
+                                                   db::dbOpenDynaset);
+                ASSERT_TRUE(rs) << lastError();
+                ASSERT_TRUE(rs->updatable());
+                ASSERT_TRUE(rs->moveLast()) << lastError();
+                ASSERT_EQ(rs->value(1).toString(), QStringLiteral("v3"));
+                if (write == UpdateAfter)
+                    ASSERT_TRUE(rs->edit()) << lastError();
+
+                waitAsTheProgramDoes();
+                Rows before;
+                {
+                    Other other(foreign.file);
+                    if (taken)
+                        ASSERT_TRUE(other.runs(QString::fromLatin1(shape.change))) << sqlite3_errmsg(other.raw);
+                    before = rawRows(other.raw, "SELECT rowid, K || '/' || V FROM R ORDER BY rowid");
+                }
+
+                bool written = false;
+                if (write == Delete) {
+                    written = rs->deleteRecord();
+                } else {
+                    written = (write == UpdateAfter || rs->edit()) &&
+                              rs->setValue(1, vb::Variant(QStringLiteral("edited"))) && rs->update();
+                }
+                Other other(foreign.file);
+                const Rows after = rawRows(other.raw, "SELECT rowid, K || '/' || V FROM R ORDER BY rowid");
+                if (taken) {
+                    EXPECT_FALSE(written);
+                    const int number = engine->errors().number();
+                    EXPECT_TRUE(number == db::err::RecordDeleted || number == db::err::DataChanged) << lastError();
+                    EXPECT_EQ(after, before);
+                } else {
+                    EXPECT_TRUE(written) << lastError();
+                    EXPECT_EQ(rawCount(other.raw, write == Delete ? "SELECT count(*), '' FROM R"
+                                                                  : "SELECT count(*), '' FROM R WHERE V = 'edited'"),
+                              write == Delete ? 2 : 1);
+                }
+            }
         }
     }
 }
