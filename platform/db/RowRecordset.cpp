@@ -441,6 +441,8 @@ void RowRecordset::pauseSource()
         // Moving back to a row not kept reads it by its key, not by its place.
         if (m_keyedRows && endKnown() && notedKeys() == m_total)
             m_byKey = true;
+        // So does a move onto the row current now: it may be gone after the wait.
+        m_staleRow = m_byKey && m_currentRow >= m_limit && m_currentRow < m_total ? m_currentRow : -1;
         // A row neither kept nor held is never read again by its place: the
         // rows there may be others by now.
         m_letGo = true;
@@ -455,6 +457,7 @@ void RowRecordset::pauseSource()
         readRest();
     endSource();
     m_letGo = true;
+    m_staleRow = m_byKey && m_currentRow >= m_limit && m_currentRow < m_total ? m_currentRow : -1;
 }
 
 // The source is on row m_cursor; the keys of the rows from there to its end.
@@ -627,6 +630,10 @@ constexpr char kTaken = 2;
 bool RowRecordset::loadByKey(qint64 row)
 {
     const size_t w = size_t(width());
+    if (row == m_staleRow) {
+        m_staleRow = -1;
+        m_blockRows = 0;
+    }
     // A row of the block is moved out once; a second time it is read again.
     if (row >= m_blockFirst && row < m_blockFirst + m_blockRows && m_blockFound[size_t(row - m_blockFirst)] == kTaken)
         m_blockRows = 0;
@@ -687,7 +694,7 @@ bool RowRecordset::load(qint64 row)
         return checkStillThere(row);
     if (held(row))
         return loadHeld(row) && checkStillThere(row);
-    if (row == m_currentRow)
+    if (row == m_currentRow && row != m_staleRow)
         return true;
     if (endKnown() && row >= m_total)
         return row < knownRows();

@@ -260,6 +260,9 @@ private:
     mutable qsizetype m_unreadCount = 0;
     qint64 m_currentKey = 0;
     qint64 m_currentRow = -1;
+    // The current row as it was at a wait, read again by its key before a
+    // move lands on it (-1: none).
+    qint64 m_staleRow = -1;
     // Rows added by this recordset, after every row of the source.
     std::vector<vb::Variant> m_added;
     std::vector<qint64> m_addedKeys;

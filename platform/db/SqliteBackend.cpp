@@ -120,6 +120,7 @@ char *utf8Into(QStringView text, char *out)
 using SqliteRecordset = RowRecordset;
 using sqlite::identityOf;
 using sqlite::rowidIsKey;
+using sqlite::shiftColumnNumbers;
 using sqlite::WriteTarget;
 
 // Files this program holds open, by absolute path, with their connection count.
@@ -1170,7 +1171,7 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             // The row id as an extra first column, then its identity.
             const QString keyed = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"rowkey$\", ") +
                                   (identity.isEmpty() ? QString() : identity + QStringLiteral(" AS \"rowid$\", ")) +
-                                  sql.mid(m.capturedEnd());
+                                  shiftColumnNumbers(sql.mid(m.capturedEnd()), identity.isEmpty() ? 1 : 2);
             const int extra = identity.isEmpty() ? 1 : 2;
             Statement withKey;
             const char *tail = nullptr;

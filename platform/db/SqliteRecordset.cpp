@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -732,6 +733,69 @@ void rowHash(sqlite3_context *context, int count, sqlite3_value **values)
 constexpr char kRowHash[] = "meravo_rowhash";
 
 }  // namespace
+
+QString shiftColumnNumbers(const QString &sql, int extra)
+{
+    static const QRegularExpression by(QStringLiteral("^(ORDER|GROUP)\\s+BY\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression term(QStringLiteral("^\\s*(\\d+)(?=\\s|,|\\)|;|$)"));
+    static const QRegularExpression clauseEnd(QStringLiteral("^(LIMIT|HAVING|WINDOW|ORDER|UNION|EXCEPT|INTERSECT)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    out.reserve(sql.size() + 8);
+    int depth = 0;
+    bool inTerms = false;  // in the terms of an ORDER BY or GROUP BY of the statement itself
+    bool termStart = false;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype end = sql.indexOf(close, i + 1);
+            end = end < 0 ? sql.size() : end + 1;
+            out += QStringView(sql).mid(i, end - i);
+            i = end;
+            termStart = false;
+            continue;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            depth += c == QLatin1Char('(') ? 1 : -1;
+            out += c;
+            ++i;
+            termStart = false;
+            continue;
+        }
+        const bool wordStart = c.isLetter() && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')));
+        if (depth == 0 && wordStart) {
+            const QStringView rest = QStringView(sql).mid(i);
+            const auto m = by.match(rest);
+            if (m.hasMatch()) {
+                out += m.captured(0);
+                i += m.capturedLength(0);
+                inTerms = termStart = true;
+                continue;
+            }
+            if (clauseEnd.match(rest).hasMatch())
+                inTerms = false;
+        }
+        if (depth == 0 && inTerms && termStart) {
+            const auto m = term.match(QStringView(sql).mid(i));
+            if (m.hasMatch()) {
+                out += QStringView(sql).mid(i, m.capturedStart(1));
+                out += QString::number(m.captured(1).toLongLong() + extra);
+                i += m.capturedEnd(1);
+                termStart = false;
+                continue;
+            }
+        }
+        if (depth == 0 && c == QLatin1Char(','))
+            termStart = inTerms;
+        else if (!c.isSpace())
+            termStart = false;
+        out += c;
+        ++i;
+    }
+    return out;
+}
 
 bool rowidIsKey(sqlite3 *h, const QString &table)
 {

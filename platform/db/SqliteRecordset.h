@@ -81,6 +81,11 @@ std::unique_ptr<RowRecordset> openRecordset(std::shared_ptr<RecordsetConnection>
                                             QList<FieldInfo> fields, std::vector<int> kinds, int keyColumn,
                                             int firstField, bool updatable, WriteTarget target);
 
+// `sql` with `extra` columns put before its first: the column numbers of
+// its own ORDER BY and GROUP BY (outside brackets and quotes) moved by as
+// many, so that they name the same columns.
+QString shiftColumnNumbers(const QString &sql, int extra);
+
 // Whether the table's row id is its INTEGER PRIMARY KEY (which a VACUUM
 // keeps), not an id of the file's own that a VACUUM may renumber.
 bool rowidIsKey(sqlite3 *h, const QString &table);

@@ -1111,3 +1111,84 @@ TEST_F(IdleStatements, AWriteAfterAWaitNeverReachesARecordThatTookTheRowId)
         }
     }
 }
+
+// A walk done to its end by MoveNext, MoveFirst and a wait: the walk again
+// gives every row, past the kept ones too, whether their keys find them
+// again or they are held.
+TEST_F(IdleStatements, AWalkAgainAfterTheEndAndAWaitGivesEveryRow)
+{
+    constexpr int kRows = 5000;
+    for (const char *sql : {kRowsOfATable, kComputedRows}) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(sql) + ", " + kind.name);
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            auto d = fileWithRows(folder.filePath(QStringLiteral("Meravo50.mdb")), kRows);
+            ASSERT_TRUE(d) << lastError();
+            auto rs = d->openRecordset(QString::fromLatin1(sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            while (!rs->eof())
+                ASSERT_TRUE(rs->moveNext()) << lastError();
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            waitAsTheProgramDoes();
+            int next = 0;
+            for (; !rs->eof() && next <= kRows; rs->moveNext(), ++next)
+                ASSERT_EQ(rs->value(0).toLong(), next);
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            EXPECT_EQ(next, kRows);
+        }
+    }
+}
+
+// The row current at a wait, past the kept ones, removed meanwhile: a move
+// onto it lands on the nearest row still there, and its bookmark tells it
+// is deleted.
+TEST_F(IdleStatements, AMoveOntoTheRowCurrentAtAWaitPassesOverItWhenItWasRemoved)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 300;
+    for (const RecordsetKind &kind : kKeepingKinds) {
+        SCOPED_TRACE(kind.name);
+        ListAtRow list;
+        ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, kRowsOfATable, kind.type, 0));
+        db::Recordset *rs = list.rs.get();
+        ASSERT_TRUE(rs->moveLast()) << lastError();
+        ASSERT_EQ(rs->value(0).toLong(), kRows - 1);
+        const db::Bookmark last = rs->bookmark();
+        waitAsTheProgramDoes();
+        {
+            Other other(list.file);
+            ASSERT_TRUE(other.runs(QStringLiteral("DELETE FROM T WHERE N = %1").arg(kRows - 1)));
+        }
+        EXPECT_FALSE(rs->setBookmark(last));
+        EXPECT_EQ(engine->errors().number(), db::err::RecordDeleted);
+        ASSERT_TRUE(rs->moveLast()) << lastError();
+        EXPECT_EQ(rs->value(0).toLong(), kRows - 2);
+    }
+}
+
+// A typed query's ORDER BY a column number sorts by its own columns, also
+// where the recordset reads a row id (and an identity) with each row.
+TEST_F(IdleStatements, OrderByAColumnNumberSortsByTheQuerysOwnColumns)
+{
+    struct Case {
+        const char *name;
+        const char *schema;
+    };
+    const Case cases[] = {
+        {"rows counted up", "CREATE TABLE R (K INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT, W INTEGER)"},
+        {"no key", "CREATE TABLE R (K INTEGER, V TEXT, W INTEGER)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string schema =
+            std::string(c.schema) + "; INSERT INTO R VALUES (1, 'b', 2), (2, 'c', 1), (3, 'a', 1), (4, 'd', 2);";
+        ForeignFile foreign;
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+        auto rs = foreign.d->openRecordset(QStringLiteral("SELECT V, W FROM R ORDER BY 2 DESC, 1"), db::dbOpenDynaset);
+        ASSERT_TRUE(rs) << lastError();
+        QString order;
+        for (; !rs->eof(); rs->moveNext())
+            order += rs->value(0).toString();
+        EXPECT_EQ(order, QStringLiteral("bdac"));
+    }
+}
