@@ -82,12 +82,14 @@ public:
     bool get(qint64 i, vb::Variant *row, size_t width)
     {
         const Place place = m_places[size_t(i)];
-        m_atEnd = false;
-        if (!m_file.seek(place.at))
+        // Rows read in their order follow each other in the file.
+        if ((m_atEnd || m_readAt != place.at) && !m_file.seek(place.at))
             return false;
+        m_atEnd = false;
         m_buffer.resize(place.size);
         if (m_file.read(m_buffer.data(), place.size) != place.size)
             return false;
+        m_readAt = place.at + place.size;
         const char *p = m_buffer.constData();
         for (size_t c = 0; c < width; ++c) {
             const auto type = vb::VarType(quint8(*p++));
@@ -148,6 +150,7 @@ private:
     std::vector<Place> m_places;
     QByteArray m_buffer;
     qint64 m_end = 0;
+    qint64 m_readAt = -1;
     bool m_atEnd = true;
 };
 
@@ -379,9 +382,9 @@ bool RowRecordset::advance(bool convert, bool byField)
             m_cells.resize(size_t(m_kept) * w);
         }
     } else if (holdsEveryRow()) {
-        f = holdNext();
-        if (f == Fetch::Row && row == m_currentRow)
+        if (row == m_currentRow)
             m_currentRow = -1;
+        f = holdNext();
     } else if (convert) {
         f = fetchRow(m_current.data(), &key);
         if (f == Fetch::Row) {
@@ -557,6 +560,14 @@ RowRecordset::Fetch RowRecordset::holdNext()
         f = fetchRow(m_spare.data(), &key);
         if (f == Fetch::Row && !m_file->put(m_aheadRows - m_memRows, m_spare.data(), w))
             f = Fetch::Failed;
+        // A keeping recordset's row just read stays at hand as its current
+        // row, so that a walk does not read it back from the file.
+        if (f == Fetch::Row && keeping()) {
+            readUnread();
+            std::swap(m_spare, m_current);
+            m_currentRow = m_cursor;
+            m_currentKey = key;
+        }
     }
     if (f == Fetch::Failed && errorList().isEmpty())
         failNotHeld(m_cursor);
@@ -1078,6 +1089,25 @@ int RowRecordset::fieldIndex(QStringView name) const
 }
 
 const vb::Variant &RowRecordset::value(int index) const
+{
+    // Read for every field of every row: a row kept, held in memory or
+    // current is found here without a call; everything else goes the long way.
+    if (m_open && index >= 0 && index < shownFields() && m_editMode == dbEditNone && m_deletedCount == 0 &&
+        m_pos >= 0) {
+        const size_t at = size_t(index);
+        if (m_pos < m_kept)
+            return m_cells[size_t(m_pos) * m_fields.size() + at];
+        if (m_pos == m_currentRow) {
+            if (m_unreadCount == 0 || !m_unread[at])
+                return m_current[at];
+        } else if (held(m_pos) && m_pos - m_aheadFirst < m_memRows) {
+            return m_ahead[size_t(m_pos - m_aheadFirst) * m_fields.size() + at];
+        }
+    }
+    return valueOfRow(index);
+}
+
+const vb::Variant &RowRecordset::valueOfRow(int index) const
 {
     // A closed recordset keeps no row: nothing of one read before is handed out.
     if (!checkOpen())

@@ -200,6 +200,8 @@ private:
     const vb::Variant *rowData(qint64 row) const;
     vb::Variant *rowData(qint64 row);
     qint64 keyOf(qint64 row) const;
+    // value() past its common cases.
+    const vb::Variant &valueOfRow(int index) const;
     bool current() const;
     bool checkCurrent() const;
     bool checkOpen() const;
