@@ -39,6 +39,28 @@ void failWalksFromRow(qint64 row)
     walkFaultRow() = row < 0 ? std::numeric_limits<qint64>::max() : row;
 }
 
+namespace {
+
+qint64 &newKeptRows()
+{
+    static qint64 rows = RowRecordset::kKeptRows;
+    return rows;
+}
+
+qint64 &newHeldBytes()
+{
+    static qint64 bytes = RowRecordset::kHeldBytes;
+    return bytes;
+}
+
+}  // namespace
+
+void limitNewRecordsets(qint64 keptRows, qint64 heldBytes)
+{
+    newKeptRows() = keptRows < 0 ? RowRecordset::kKeptRows : keptRows;
+    newHeldBytes() = heldBytes < 0 ? RowRecordset::kHeldBytes : heldBytes;
+}
+
 // Rows held past the byte bound: each written whole at the end of a file of
 // its own in the temporary folder (removed with it), found by its place.
 class HeldFile {
@@ -157,7 +179,7 @@ private:
 RowRecordset::RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields)
     : Recordset(std::move(errors)), m_type(type),
       m_updatable(updatable && type != dbOpenSnapshot && type != dbOpenForwardOnly), m_fields(std::move(fields)),
-      m_limit(type == dbOpenForwardOnly ? 0 : kKeptRows)
+      m_limit(type == dbOpenForwardOnly ? 0 : newKeptRows()), m_heldLimit(newHeldBytes())
 {
     m_current.resize(size_t(m_fields.size()));
 }

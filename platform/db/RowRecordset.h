@@ -41,6 +41,11 @@ class HeldFile;
 // rows cannot be read after a wait; -1 ends that.
 void failWalksFromRow(qint64 row);
 
+// Test seam: recordsets opened from now on keep `keptRows` rows and hold
+// `heldBytes` bytes of values in memory, so that a short list goes past
+// both; a negative value goes back to the engine's own.
+void limitNewRecordsets(qint64 keptRows, qint64 heldBytes);
+
 class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
