@@ -61,19 +61,18 @@ void limitNewRecordsets(qint64 keptRows, qint64 heldBytes)
     newHeldBytes() = heldBytes < 0 ? RowRecordset::kHeldBytes : heldBytes;
 }
 
-// Rows held past the byte bound: each written whole at the end of a file of
-// its own in the temporary folder (removed with it), found by its place.
+// Held rows, each written whole, found by its place: in memory up to a
+// bound, past it at the end of a file of its own in the temporary folder
+// (removed with it). Held as bytes, a row costs little more than its texts
+// and no allocation of its own.
 class HeldFile {
 public:
+
     // Writes row `i` (the next one, or one held before, which then reads
-    // as written).
-    bool put(qint64 i, const vb::Variant *row, size_t width)
+    // as written); in memory while the rows there take at most
+    // `memoryBound` bytes.
+    bool put(qint64 i, const vb::Variant *row, size_t width, qint64 memoryBound)
     {
-        if (!m_file.isOpen()) {
-            m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/meravo-rows-XXXXXX"));
-            if (!m_file.open())
-                return false;
-        }
         m_buffer.clear();
         for (size_t c = 0; c < width; ++c) {
             const vb::Variant &v = row[c];
@@ -87,13 +86,34 @@ public:
                 m_buffer.append(reinterpret_cast<const char *>(&d), sizeof d);
             }
         }
-        if (!m_atEnd && !m_file.seek(m_end))
-            return false;
-        m_atEnd = true;
-        if (m_file.write(m_buffer) != m_buffer.size())
-            return false;
-        const Place place{m_end, m_buffer.size()};
-        m_end += m_buffer.size();
+        Place place{0, m_buffer.size(), -1};
+        if (m_inMemory + m_buffer.size() <= memoryBound) {
+            // Pieces of a fixed size, which the allocator gives again to the
+            // next recordset, and which never move.
+            if (m_chunks.empty() || m_chunkUsed + m_buffer.size() > m_chunkSize) {
+                m_chunkSize = std::max<qsizetype>(kChunk, m_buffer.size());
+                m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_chunkSize)));
+                m_chunkUsed = 0;
+            }
+            std::memcpy(m_chunks.back().get() + m_chunkUsed, m_buffer.constData(), size_t(m_buffer.size()));
+            place.chunk = qint32(m_chunks.size() - 1);
+            place.at = m_chunkUsed;
+            m_chunkUsed += m_buffer.size();
+            m_inMemory += m_buffer.size();
+        } else {
+            if (!m_file.isOpen()) {
+                m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/meravo-rows-XXXXXX"));
+                if (!m_file.open())
+                    return false;
+            }
+            if (!m_atEnd && !m_file.seek(m_end))
+                return false;
+            m_atEnd = true;
+            if (m_file.write(m_buffer) != m_buffer.size())
+                return false;
+            place.at = m_end;
+            m_end += m_buffer.size();
+        }
         if (i == qint64(m_places.size()))
             m_places.push_back(place);
         else
@@ -104,15 +124,20 @@ public:
     bool get(qint64 i, vb::Variant *row, size_t width)
     {
         const Place place = m_places[size_t(i)];
-        // Rows read in their order follow each other in the file.
-        if ((m_atEnd || m_readAt != place.at) && !m_file.seek(place.at))
-            return false;
-        m_atEnd = false;
-        m_buffer.resize(place.size);
-        if (m_file.read(m_buffer.data(), place.size) != place.size)
-            return false;
-        m_readAt = place.at + place.size;
-        const char *p = m_buffer.constData();
+        const char *p = nullptr;
+        if (place.chunk >= 0) {
+            p = m_chunks[size_t(place.chunk)].get() + place.at;
+        } else {
+            // Rows read in their order follow each other in the file.
+            if ((m_atEnd || m_readAt != place.at) && !m_file.seek(place.at))
+                return false;
+            m_atEnd = false;
+            m_buffer.resize(place.size);
+            if (m_file.read(m_buffer.data(), place.size) != place.size)
+                return false;
+            m_readAt = place.at + place.size;
+            p = m_buffer.constData();
+        }
         for (size_t c = 0; c < width; ++c) {
             const auto type = vb::VarType(quint8(*p++));
             double d = 0;
@@ -164,10 +189,17 @@ public:
     QString why() const { return m_file.errorString(); }
 
 private:
+    // At `at` of piece `chunk` in memory, or of the file (chunk -1).
     struct Place {
         qint64 at;
         qsizetype size;
+        qint32 chunk;
     };
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+    qint64 m_inMemory = 0;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    qsizetype m_chunkSize = 0;
+    qsizetype m_chunkUsed = 0;
     QTemporaryFile m_file;
     std::vector<Place> m_places;
     QByteArray m_buffer;
@@ -245,7 +277,7 @@ bool RowRecordset::checkStillThere(qint64 row)
         if (elsewhere) {
             if (fromFile.empty())
                 fromFile.resize(size_t(n) * w);
-            if (!m_file->get(r - m_aheadFirst - m_memRows, fromFile.data() + size_t(i) * w, w)) {
+            if (!m_file->get(r - m_aheadFirst, fromFile.data() + size_t(i) * w, w)) {
                 failNotHeld(r);
                 return false;
             }
@@ -303,10 +335,8 @@ void RowRecordset::close()
     m_blockKeys = {};
     m_block = {};
     m_blockRows = 0;
-    m_ahead = {};
     m_aheadKeys = {};
     m_aheadRows = 0;
-    m_memRows = 0;
     m_file.reset();
 }
 
@@ -529,67 +559,30 @@ bool RowRecordset::noteRestKeys()
     return true;
 }
 
-namespace {
-
-// What a value held in memory costs.
-qint64 heldBytes(const vb::Variant *row, size_t width)
-{
-    qint64 bytes = qint64(width * sizeof(vb::Variant));
-    for (size_t i = 0; i < width; ++i)
-        if (row[i].isString())
-            bytes += row[i].text().size() * qint64(sizeof(QChar));
-    return bytes;
-}
-
-}  // namespace
 
 RowRecordset::Fetch RowRecordset::holdNext()
 {
     const size_t w = size_t(width());
     if (m_aheadRows == 0 || m_aheadFirst + m_aheadRows != m_cursor) {
-        m_ahead.clear();
         m_aheadKeys.clear();
         m_aheadFirst = m_cursor;
         m_aheadRows = 0;
-        m_memRows = 0;
-        m_memBytes = 0;
         m_file.reset();
     }
+    if (!m_file)
+        m_file = std::make_unique<HeldFile>();
     qint64 key = 0;
-    Fetch f;
-    if (!m_file) {
-        const size_t needed = (size_t(m_memRows) + 1) * w;
-        if (m_ahead.capacity() < needed)
-            m_ahead.reserve(std::max(needed, 2 * m_ahead.capacity()));
-        m_ahead.resize(needed);
-        vb::Variant *row = m_ahead.data() + size_t(m_memRows) * w;
-        f = fetchRow(row, &key);
-        if (f == Fetch::Row)
-            m_memBytes += heldBytes(row, w);
-        if (f == Fetch::Row && m_memBytes <= m_heldLimit) {
-            ++m_memRows;
-        } else {
-            if (f == Fetch::Row) {
-                // Past the bound: this row and the rest go into the file.
-                m_file = std::make_unique<HeldFile>();
-                if (!m_file->put(0, row, w))
-                    f = Fetch::Failed;
-            }
-            m_ahead.resize(size_t(m_memRows) * w);
-        }
-    } else {
-        m_spare.resize(w);
-        f = fetchRow(m_spare.data(), &key);
-        if (f == Fetch::Row && !m_file->put(m_aheadRows - m_memRows, m_spare.data(), w))
-            f = Fetch::Failed;
-        // A keeping recordset's row just read stays at hand as its current
-        // row, so that a walk does not read it back from the file.
-        if (f == Fetch::Row && keeping()) {
-            readUnread();
-            std::swap(m_spare, m_current);
-            m_currentRow = m_cursor;
-            m_currentKey = key;
-        }
+    m_spare.resize(w);
+    Fetch f = fetchRow(m_spare.data(), &key);
+    if (f == Fetch::Row && !m_file->put(m_aheadRows, m_spare.data(), w, m_heldLimit))
+        f = Fetch::Failed;
+    // A keeping recordset's row just read stays at hand as its current
+    // row, so that a walk does not read it back.
+    if (f == Fetch::Row && keeping()) {
+        readUnread();
+        std::swap(m_spare, m_current);
+        m_currentRow = m_cursor;
+        m_currentKey = key;
     }
     if (f == Fetch::Failed && errorList().isEmpty())
         failNotHeld(m_cursor);
@@ -620,7 +613,7 @@ bool RowRecordset::loadHeld(qint64 row)
     if (!inFile(row) || row == m_currentRow)
         return true;
     const size_t w = size_t(width());
-    if (!m_file->get(row - m_aheadFirst - m_memRows, m_current.data(), w)) {
+    if (!m_file->get(row - m_aheadFirst, m_current.data(), w)) {
         m_currentRow = -1;
         failNotHeld(row);
         return false;
@@ -634,7 +627,7 @@ bool RowRecordset::keepWritten(qint64 row)
 {
     if (!inFile(row) || row != m_currentRow)
         return true;
-    if (m_file->put(row - m_aheadFirst - m_memRows, m_current.data(), size_t(width())))
+    if (m_file->put(row - m_aheadFirst, m_current.data(), size_t(width()), m_heldLimit))
         return true;
     failNotHeld(row);
     return false;
@@ -759,8 +752,6 @@ vb::Variant *RowRecordset::rowData(qint64 row)
     if (row >= 0 && row == m_currentRow)
         return m_current.data();
     if (held(row)) {
-        if (row - m_aheadFirst < m_memRows)
-            return m_ahead.data() + size_t(row - m_aheadFirst) * w;
         // A row held in the file is read back when asked for.
         return loadHeld(row) ? m_current.data() : nullptr;
     }
@@ -1122,8 +1113,6 @@ const vb::Variant &RowRecordset::value(int index) const
         if (m_pos == m_currentRow) {
             if (m_unreadCount == 0 || !m_unread[at])
                 return m_current[at];
-        } else if (held(m_pos) && m_pos - m_aheadFirst < m_memRows) {
-            return m_ahead[size_t(m_pos - m_aheadFirst) * m_fields.size() + at];
         }
     }
     return valueOfRow(index);

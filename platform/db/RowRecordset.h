@@ -232,7 +232,7 @@ private:
     bool loadHeld(qint64 row);
     // A held row whose values were changed is held so.
     bool keepWritten(qint64 row);
-    bool inFile(qint64 row) const { return held(row) && row - m_aheadFirst >= m_memRows; }
+    bool inFile(qint64 row) const { return held(row); }
     void markDeleted(qint64 row);
     bool checkStillThere(qint64 row);
     bool held(qint64 row) const { return row >= m_aheadFirst && row < m_aheadFirst + m_aheadRows; }
@@ -312,15 +312,12 @@ private:
     // Rows whose keys are compared with those read at a wait, at most.
     static constexpr qint64 kKeysCompared = 2 * kKeptRows;
 
-    // Rows held: m_aheadFirst .. + m_aheadRows, with their keys; the first
-    // m_memRows of them in m_ahead, the others in m_file.
+    // Rows held: m_aheadFirst .. + m_aheadRows, with their keys, their
+    // values in m_file (in memory up to m_heldLimit bytes).
     qint64 m_heldLimit = kHeldBytes;
-    std::vector<vb::Variant> m_ahead;
     std::vector<qint64> m_aheadKeys;
     qint64 m_aheadFirst = 0;
     qint64 m_aheadRows = 0;
-    qint64 m_memRows = 0;
-    qint64 m_memBytes = 0;
     std::unique_ptr<HeldFile> m_file;
     std::vector<vb::Variant> m_spare;
     std::vector<bool> m_deleted;
