@@ -1111,8 +1111,13 @@ const vb::Variant &RowRecordset::value(int index) const
         if (m_pos < m_kept)
             return m_cells[size_t(m_pos) * m_fields.size() + at];
         if (m_pos == m_currentRow) {
-            if (m_unreadCount == 0 || !m_unread[at])
-                return m_current[at];
+            // A streamed row's value is converted when first read.
+            if (m_unreadCount > 0 && m_unread[at]) {
+                m_unread[at] = false;
+                --m_unreadCount;
+                const_cast<RowRecordset *>(this)->readField(index, m_current[at]);
+            }
+            return m_current[at];
         }
     }
     return valueOfRow(index);
