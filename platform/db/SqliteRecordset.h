@@ -65,10 +65,11 @@ struct WriteTarget {
     // after the program waited.
     bool lastingKeys = false;
     // A row id that may come to name another row (no INTEGER PRIMARY KEY,
-    // which a VACUUM renumbers and a new row may take): an expression of the
-    // table's primary key, or of all its columns when it has none, as
-    // stored. Read with each row (shown or not), it tells the row written is
-    // the row read.
+    // which a VACUUM renumbers and a new row may take): a hash of the stored
+    // bytes of the table's primary key, or of all its columns when it has
+    // none. Read with each row (shown or not), it tells the row written is
+    // the row read. (Where the key is the row id, a write after a wait
+    // compares the row's values instead, see RowRecordset::expectedRow.)
     QString identity;
 };
 
