@@ -1,6 +1,9 @@
 #include "platform/db/RowRecordset.h"
 
+#include <QDir>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/db/FieldValues.h"
@@ -36,10 +39,179 @@ void failWalksFromRow(qint64 row)
     walkFaultRow() = row < 0 ? std::numeric_limits<qint64>::max() : row;
 }
 
+namespace {
+
+qint64 &newKeptRows()
+{
+    static qint64 rows = RowRecordset::kKeptRows;
+    return rows;
+}
+
+qint64 &newHeldBytes()
+{
+    static qint64 bytes = RowRecordset::kHeldBytes;
+    return bytes;
+}
+
+}  // namespace
+
+void limitNewRecordsets(qint64 keptRows, qint64 heldBytes)
+{
+    newKeptRows() = keptRows < 0 ? RowRecordset::kKeptRows : keptRows;
+    newHeldBytes() = heldBytes < 0 ? RowRecordset::kHeldBytes : heldBytes;
+}
+
+// Held rows, each written whole, found by its place: in memory up to a
+// bound, past it at the end of a file of its own in the temporary folder
+// (removed with it). Held as bytes, a row costs little more than its texts
+// and no allocation of its own.
+class HeldFile {
+public:
+
+    // Writes row `i` (the next one, or one held before, which then reads
+    // as written); in memory while the rows there take at most
+    // `memoryBound` bytes.
+    bool put(qint64 i, const vb::Variant *row, size_t width, qint64 memoryBound)
+    {
+        m_buffer.clear();
+        for (size_t c = 0; c < width; ++c) {
+            const vb::Variant &v = row[c];
+            m_buffer.append(char(v.type()));
+            if (v.isString()) {
+                const qint32 n = qint32(v.text().size());
+                m_buffer.append(reinterpret_cast<const char *>(&n), sizeof n);
+                m_buffer.append(reinterpret_cast<const char *>(v.text().utf16()), qsizetype(n) * 2);
+            } else if (!v.isEmpty() && !v.isNull()) {
+                const double d = v.number();
+                m_buffer.append(reinterpret_cast<const char *>(&d), sizeof d);
+            }
+        }
+        Place place{0, m_buffer.size(), -1};
+        if (m_inMemory + m_buffer.size() <= memoryBound) {
+            // Pieces of a fixed size, which the allocator gives again to the
+            // next recordset, and which never move.
+            if (m_chunks.empty() || m_chunkUsed + m_buffer.size() > m_chunkSize) {
+                m_chunkSize = std::max<qsizetype>(kChunk, m_buffer.size());
+                m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_chunkSize)));
+                m_chunkUsed = 0;
+            }
+            std::memcpy(m_chunks.back().get() + m_chunkUsed, m_buffer.constData(), size_t(m_buffer.size()));
+            place.chunk = qint32(m_chunks.size() - 1);
+            place.at = m_chunkUsed;
+            m_chunkUsed += m_buffer.size();
+            m_inMemory += m_buffer.size();
+        } else {
+            if (!m_file.isOpen()) {
+                m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/meravo-rows-XXXXXX"));
+                if (!m_file.open())
+                    return false;
+            }
+            if (!m_atEnd && !m_file.seek(m_end))
+                return false;
+            m_atEnd = true;
+            if (m_file.write(m_buffer) != m_buffer.size())
+                return false;
+            place.at = m_end;
+            m_end += m_buffer.size();
+        }
+        if (i == qint64(m_places.size()))
+            m_places.push_back(place);
+        else
+            m_places[size_t(i)] = place;
+        return true;
+    }
+
+    bool get(qint64 i, vb::Variant *row, size_t width)
+    {
+        const Place place = m_places[size_t(i)];
+        const char *p = nullptr;
+        if (place.chunk >= 0) {
+            p = m_chunks[size_t(place.chunk)].get() + place.at;
+        } else {
+            // Rows read in their order follow each other in the file.
+            if ((m_atEnd || m_readAt != place.at) && !m_file.seek(place.at))
+                return false;
+            m_atEnd = false;
+            m_buffer.resize(place.size);
+            if (m_file.read(m_buffer.data(), place.size) != place.size)
+                return false;
+            m_readAt = place.at + place.size;
+            p = m_buffer.constData();
+        }
+        for (size_t c = 0; c < width; ++c) {
+            const auto type = vb::VarType(quint8(*p++));
+            double d = 0;
+            if (type == vb::VarType::String) {
+                qint32 n = 0;
+                std::memcpy(&n, p, sizeof n);
+                p += sizeof n;
+                row[c] = vb::Variant(QString(reinterpret_cast<const QChar *>(p), n));
+                p += qsizetype(n) * 2;
+                continue;
+            }
+            if (type != vb::VarType::Empty && type != vb::VarType::Null) {
+                std::memcpy(&d, p, sizeof d);
+                p += sizeof d;
+            }
+            switch (type) {
+            case vb::VarType::Null:
+                row[c] = vb::Variant::null();
+                break;
+            case vb::VarType::Integer:
+                row[c] = vb::Variant(qint16(d));
+                break;
+            case vb::VarType::Long:
+                row[c] = vb::Variant(int(d));
+                break;
+            case vb::VarType::Double:
+                row[c] = vb::Variant(d);
+                break;
+            case vb::VarType::Currency:
+                row[c] = vb::Variant::currency(d);
+                break;
+            case vb::VarType::Date:
+                row[c] = vb::Variant::date(d);
+                break;
+            case vb::VarType::Boolean:
+                row[c] = vb::Variant(d != 0);
+                break;
+            case vb::VarType::Byte:
+                row[c] = vb::Variant::byte(quint8(d));
+                break;
+            default:
+                row[c] = vb::Variant();
+                break;
+            }
+        }
+        return true;
+    }
+
+    QString why() const { return m_file.errorString(); }
+
+private:
+    // At `at` of piece `chunk` in memory, or of the file (chunk -1).
+    struct Place {
+        qint64 at;
+        qsizetype size;
+        qint32 chunk;
+    };
+    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+    qint64 m_inMemory = 0;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    qsizetype m_chunkSize = 0;
+    qsizetype m_chunkUsed = 0;
+    QTemporaryFile m_file;
+    std::vector<Place> m_places;
+    QByteArray m_buffer;
+    qint64 m_end = 0;
+    qint64 m_readAt = -1;
+    bool m_atEnd = true;
+};
+
 RowRecordset::RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields)
     : Recordset(std::move(errors)), m_type(type),
       m_updatable(updatable && type != dbOpenSnapshot && type != dbOpenForwardOnly), m_fields(std::move(fields)),
-      m_limit(type == dbOpenForwardOnly ? 0 : kKeptRows)
+      m_limit(type == dbOpenForwardOnly ? 0 : newKeptRows()), m_heldLimit(newHeldBytes())
 {
     m_current.resize(size_t(m_fields.size()));
 }
@@ -94,9 +266,23 @@ bool RowRecordset::checkStillThere(qint64 row)
     std::vector<qint64> keys(size_t(n), 0);
     std::vector<const vb::Variant *> rows(size_t(n), nullptr);
     std::vector<char> there(size_t(n), 1);
+    // Rows held in the file are read back for the check.
+    const size_t w = size_t(width());
+    std::vector<vb::Variant> fromFile;
     for (qint64 i = 0; i < n; ++i) {
-        keys[size_t(i)] = keyOf(first + i);
-        rows[size_t(i)] = rowData(first + i);
+        const qint64 r = first + i;
+        keys[size_t(i)] = keyOf(r);
+        const bool elsewhere = inFile(r) && r != m_currentRow;
+        rows[size_t(i)] = elsewhere ? nullptr : rowData(r);
+        if (elsewhere) {
+            if (fromFile.empty())
+                fromFile.resize(size_t(n) * w);
+            if (!m_file->get(r - m_aheadFirst, fromFile.data() + size_t(i) * w, w)) {
+                failNotHeld(r);
+                return false;
+            }
+            rows[size_t(i)] = fromFile.data() + size_t(i) * w;
+        }
     }
     if (!stillThere(keys.data(), rows.data(), n, there.data()))
         return false;
@@ -149,9 +335,9 @@ void RowRecordset::close()
     m_blockKeys = {};
     m_block = {};
     m_blockRows = 0;
-    m_ahead = {};
     m_aheadKeys = {};
     m_aheadRows = 0;
+    m_file.reset();
 }
 
 void RowRecordset::endSource()
@@ -247,6 +433,10 @@ bool RowRecordset::advance(bool convert, bool byField)
         } else {
             m_cells.resize(size_t(m_kept) * w);
         }
+    } else if (holdsEveryRow()) {
+        if (row == m_currentRow)
+            m_currentRow = -1;
+        f = holdNext();
     } else if (convert) {
         f = fetchRow(m_current.data(), &key);
         if (f == Fetch::Row) {
@@ -292,6 +482,7 @@ void RowRecordset::pauseSource()
     if (!m_open)
         return;
     m_waited = true;
+    ++m_waits;
     // Rows read by key are read again after the wait, as they are then;
     // rows kept or held are checked again.
     m_blockRows = 0;
@@ -305,6 +496,8 @@ void RowRecordset::pauseSource()
         // Moving back to a row not kept reads it by its key, not by its place.
         if (m_keyedRows && endKnown() && notedKeys() == m_total)
             m_byKey = true;
+        // So does a move onto the row current now: it may be gone after the wait.
+        m_staleRow = m_byKey && m_currentRow >= m_limit && m_currentRow < m_total ? m_currentRow : -1;
         // A row neither kept nor held is never read again by its place: the
         // rows there may be others by now.
         m_letGo = true;
@@ -316,9 +509,10 @@ void RowRecordset::pauseSource()
         return;
     }
     if (!m_keyedRows || !noteRestKeys())
-        readRestAhead(false);
+        readRest();
     endSource();
     m_letGo = true;
+    m_staleRow = m_byKey && m_currentRow >= m_limit && m_currentRow < m_total ? m_currentRow : -1;
 }
 
 // The source is on row m_cursor; the keys of the rows from there to its end.
@@ -365,69 +559,87 @@ bool RowRecordset::noteRestKeys()
     return true;
 }
 
-namespace {
 
-// What a value held in memory costs.
-qint64 heldBytes(const vb::Variant *row, size_t width)
-{
-    qint64 bytes = qint64(width * sizeof(vb::Variant));
-    for (size_t i = 0; i < width; ++i)
-        if (row[i].isString())
-            bytes += row[i].text().size() * qint64(sizeof(QChar));
-    return bytes;
-}
-
-}  // namespace
-
-// Reads the rows from m_cursor on into memory, until the source ends or
-// they would take more than m_heldLimit bytes; the row past the bound
-// becomes the current row when `keepPast`, else the source has passed it.
-RowRecordset::Fetch RowRecordset::readRestAhead(bool keepPast)
+RowRecordset::Fetch RowRecordset::holdNext()
 {
     const size_t w = size_t(width());
-    m_ahead.clear();
-    m_aheadKeys.clear();
-    m_aheadFirst = m_cursor;
-    m_aheadRows = 0;
-    qint64 bytes = 0;
+    if (m_aheadRows == 0 || m_aheadFirst + m_aheadRows != m_cursor) {
+        m_aheadKeys.clear();
+        m_aheadFirst = m_cursor;
+        m_aheadRows = 0;
+        m_file.reset();
+    }
+    if (!m_file)
+        m_file = std::make_unique<HeldFile>();
+    qint64 key = 0;
+    m_spare.resize(w);
+    Fetch f = fetchRow(m_spare.data(), &key);
+    if (f == Fetch::Row && !m_file->put(m_aheadRows, m_spare.data(), w, m_heldLimit))
+        f = Fetch::Failed;
+    // A keeping recordset's row just read stays at hand as its current
+    // row, so that a walk does not read it back.
+    if (f == Fetch::Row && keeping()) {
+        readUnread();
+        std::swap(m_spare, m_current);
+        m_currentRow = m_cursor;
+        m_currentKey = key;
+    }
+    if (f == Fetch::Failed && errorList().isEmpty())
+        failNotHeld(m_cursor);
+    if (f == Fetch::Row) {
+        m_aheadKeys.push_back(key);
+        ++m_aheadRows;
+    }
+    return f;
+}
+
+RowRecordset::Fetch RowRecordset::readRest()
+{
     while (true) {
-        const size_t needed = (size_t(m_aheadRows) + 1) * w;
-        if (m_ahead.capacity() < needed)
-            m_ahead.reserve(std::max(needed, 2 * m_ahead.capacity()));
-        m_ahead.resize(needed);
-        qint64 key = 0;
-        vb::Variant *row = m_ahead.data() + size_t(m_aheadRows) * w;
-        const Fetch f = fetchRow(row, &key);
-        if (f == Fetch::Row)
-            bytes += heldBytes(row, w);
-        if (f != Fetch::Row || bytes > m_heldLimit) {
-            // A row past the bound is not held: a move onto it fails.
-            if (f == Fetch::Row && keepPast) {
-                std::move(row, row + w, m_current.begin());
-                m_currentRow = m_cursor;
-                m_currentKey = key;
-                ++m_cursor;
-                m_seen = std::max(m_seen, m_cursor);
-            }
-            m_ahead.resize(size_t(m_aheadRows) * w);
+        const Fetch f = holdNext();
+        if (f != Fetch::Row) {
+            // After a failure the rows past are not known: a move onto them fails.
             if (f == Fetch::End)
                 m_total = m_cursor;
             return f;
         }
-        m_aheadKeys.push_back(key);
-        ++m_aheadRows;
         ++m_cursor;
         m_seen = std::max(m_seen, m_cursor);
     }
 }
 
+bool RowRecordset::loadHeld(qint64 row)
+{
+    if (!inFile(row) || row == m_currentRow)
+        return true;
+    const size_t w = size_t(width());
+    if (!m_file->get(row - m_aheadFirst, m_current.data(), w)) {
+        m_currentRow = -1;
+        failNotHeld(row);
+        return false;
+    }
+    m_currentRow = row;
+    m_currentKey = m_aheadKeys[size_t(row - m_aheadFirst)];
+    return true;
+}
+
+bool RowRecordset::keepWritten(qint64 row)
+{
+    if (!inFile(row) || row != m_currentRow)
+        return true;
+    if (m_file->put(row - m_aheadFirst, m_current.data(), size_t(width()), m_heldLimit))
+        return true;
+    failNotHeld(row);
+    return false;
+}
+
 void RowRecordset::failNotHeld(qint64 row) const
 {
-    if (row >= m_aheadFirst)
+    if (m_file)
         failWith(err::InvalidOperation,
-                 QStringLiteral("The recordset cannot go on after the program waited: its rows take more than "
-                                "it holds in memory (%1 KB). Open the recordset again.")
-                     .arg(m_heldLimit / 1024));
+                 QStringLiteral("The recordset cannot hold its rows: the temporary folder refused them (%1). Open "
+                                "the recordset again.")
+                     .arg(m_file->why()));
     else
         failWith(err::InvalidOperation,
                  QStringLiteral("The recordset cannot go back to this row after the program waited: it does not "
@@ -444,6 +656,10 @@ constexpr char kTaken = 2;
 bool RowRecordset::loadByKey(qint64 row)
 {
     const size_t w = size_t(width());
+    if (row == m_staleRow) {
+        m_staleRow = -1;
+        m_blockRows = 0;
+    }
     // A row of the block is moved out once; a second time it is read again.
     if (row >= m_blockFirst && row < m_blockFirst + m_blockRows && m_blockFound[size_t(row - m_blockFirst)] == kTaken)
         m_blockRows = 0;
@@ -500,9 +716,11 @@ bool RowRecordset::load(qint64 row)
 {
     if (row < 0)
         return false;
-    if (row < m_kept || held(row))
+    if (row < m_kept)
         return checkStillThere(row);
-    if (row == m_currentRow)
+    if (held(row))
+        return loadHeld(row) && checkStillThere(row);
+    if (row == m_currentRow && row != m_staleRow)
         return true;
     if (endKnown() && row >= m_total)
         return row < knownRows();
@@ -518,7 +736,7 @@ bool RowRecordset::load(qint64 row)
         if (!advance(m_cursor == row, true))
             return false;
     }
-    return row < m_kept || row == m_currentRow;
+    return row < m_kept || row == m_currentRow || held(row);
 }
 
 const vb::Variant *RowRecordset::rowData(qint64 row) const
@@ -533,8 +751,10 @@ vb::Variant *RowRecordset::rowData(qint64 row)
         return m_cells.data() + size_t(row) * w;
     if (row >= 0 && row == m_currentRow)
         return m_current.data();
-    if (held(row))
-        return m_ahead.data() + size_t(row - m_aheadFirst) * w;
+    if (held(row)) {
+        // A row held in the file is read back when asked for.
+        return loadHeld(row) ? m_current.data() : nullptr;
+    }
     if (endKnown() && row >= m_total && row < knownRows())
         return m_added.data() + size_t(row - m_total) * w;
     return nullptr;
@@ -718,17 +938,6 @@ bool RowRecordset::moveLast()
 {
     if (!enter())
         return false;
-    // Rows without keys to read them again by are held as they are passed
-    // (within the bound), so that moving back over them after a wait never
-    // reads the source again by their place.
-    if (keeping() && !m_keyedRows && !readKeptRows() && m_cursor >= m_limit && !held(m_cursor)) {
-        const Fetch f = readRestAhead(true);
-        if (f != Fetch::Row) {
-            if (!endKnown())
-                m_total = m_cursor;
-            endSource();
-        }
-    }
     // Every row is converted on the way, so the last one is at hand.
     while (advance(true)) {
     }
@@ -894,6 +1103,28 @@ int RowRecordset::fieldIndex(QStringView name) const
 
 const vb::Variant &RowRecordset::value(int index) const
 {
+    // Read for every field of every row: a row kept, held in memory or
+    // current is found here without a call; everything else goes the long way.
+    if (m_open && index >= 0 && index < shownFields() && m_editMode == dbEditNone && m_deletedCount == 0 &&
+        m_pos >= 0) {
+        const size_t at = size_t(index);
+        if (m_pos < m_kept)
+            return m_cells[size_t(m_pos) * m_fields.size() + at];
+        if (m_pos == m_currentRow) {
+            // A streamed row's value is converted when first read.
+            if (m_unreadCount > 0 && m_unread[at]) {
+                m_unread[at] = false;
+                --m_unreadCount;
+                const_cast<RowRecordset *>(this)->readField(index, m_current[at]);
+            }
+            return m_current[at];
+        }
+    }
+    return valueOfRow(index);
+}
+
+const vb::Variant &RowRecordset::valueOfRow(int index) const
+{
     // A closed recordset keeps no row: nothing of one read before is handed out.
     if (!checkOpen())
         return emptyValue();
@@ -950,11 +1181,15 @@ bool RowRecordset::edit()
         return false;
     if (changed) {
         std::move(fresh.begin(), fresh.end(), rowData(row));
+        if (!keepWritten(row))
+            return false;
         failWith(err::DataChanged,
                  QStringLiteral("Data has changed; operation stopped. The record was changed by another user "
                                 "since it was read."));
         return false;
     }
+    m_editFound = held;
+    m_editWaits = m_waits;
     m_edit = std::move(held);
     m_changed.assign(size_t(m_fields.size()), false);
     m_editRow = row;
@@ -994,12 +1229,18 @@ bool RowRecordset::update()
     }
     if (m_editMode == dbEditInProgress) {
         if (std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end()) {
-            if (!writeUpdate(keyOf(m_editRow), m_edit, m_changed))
+            // After a wait the row is checked again: its key may name another row by now.
+            m_expected = m_waits != m_editWaits ? &m_editFound : nullptr;
+            const bool written = writeUpdate(keyOf(m_editRow), m_edit, m_changed);
+            m_expected = nullptr;
+            if (!written)
                 return false;
             // The rows read ahead by key stay: the row written was taken
             // out of its block, which reads it again if it is asked for.
             if (vb::Variant *data = rowData(m_editRow))
                 std::move(m_edit.begin(), m_edit.end(), data);
+            if (!keepWritten(m_editRow))
+                return false;
         }
         m_editMode = dbEditNone;
         m_lastModified = m_editRow;
@@ -1029,7 +1270,15 @@ bool RowRecordset::deleteRecord()
 {
     if (!enterChange(true))
         return false;
-    if (!writeDelete(keyOf(m_pos)))
+    std::vector<vb::Variant> shown;
+    if (m_waited) {
+        const vb::Variant *data = rowData(m_pos);
+        shown.assign(data, data + width());
+        m_expected = &shown;
+    }
+    const bool deleted = writeDelete(keyOf(m_pos));
+    m_expected = nullptr;
+    if (!deleted)
         return false;
     markDeleted(m_pos);
     return true;

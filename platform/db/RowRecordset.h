@@ -4,48 +4,54 @@
 // bookmarks, field access and the edit buffer.
 //
 // A keeping recordset (table, dynaset, snapshot) stores the first rows it
-// reads, up to keptRowLimit(); rows beyond that are read as they are needed,
-// and moving back to one of them reads the source again from its start. So a
-// form's recordset is held whole, while a long recordset read once from the
-// first row to the last costs no more memory than a streaming one. A
-// streaming recordset (forward-only) keeps only the current row and cannot
-// move back.
+// reads, up to keptRowLimit(). Rows beyond those that have keys that are
+// never renumbered nor taken again (the row ids of a table that counts them
+// up, see setRowsHaveKeys) are read again by their keys; every other row a
+// recordset reads is held: in memory up to heldByteLimit() bytes, past that
+// in a file of its own in the temporary folder, which goes with the
+// recordset. So no row is ever read again by its place: a walk, a count
+// (moveLast) and a walk again give the rows of the open, each once and in
+// order, whatever other connections save meanwhile. A streaming recordset
+// (forward-only) keeps only the current row and cannot move back.
 //
 // While the program waits for a person a recordset lets go of its source
 // (pauseSource) and still gives the rows it would have given, in their
-// order: one whose rows have keys that are never renumbered nor taken again
-// (the row ids of a table that counts them up, see setRowsHaveKeys) notes the
-// keys of its rows and reads each one by its key afterwards, as it is then (a
-// row removed meanwhile is a deleted row); any other reads the rest of its
-// rows first, up to heldByteLimit() bytes. One whose source was done before
-// the wait never reads it again by position. MoveLast holds the rows it
-// passes (within the same bound) when they have no such keys, so a walk from
-// the first row after it goes on over the rows of the open. A move that
-// cannot be answered after a wait fails and says so, and a moveNext that
-// fails there ends the walk (eof() true, the error kept). A row kept or held
-// is checked after a wait before a move lands on it: one removed meanwhile
-// is a deleted row.
+// order: one whose rows have keys notes the keys of its rows and reads each
+// one by its key afterwards, as it is then (a row removed meanwhile is a
+// deleted row); any other reads the rest of its rows first and holds them.
+// A move that cannot be answered after a wait (the temporary folder refused
+// the rows) fails and says so, and a moveNext that fails there ends the walk
+// (eof() true, the error kept). A row kept or held is checked after a wait
+// before a move lands on it: one removed meanwhile is a deleted row.
 
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/db/Engine.h"
 
 namespace db {
 
+class HeldFile;
+
 // Test seam: from now on a move onto row `row` (0-based) or later of any
 // recordset fails with a read error and ends its walk, as a walk does whose
 // rows cannot be read after a wait; -1 ends that.
 void failWalksFromRow(qint64 row);
 
+// Test seam: recordsets opened from now on keep `keptRows` rows and hold
+// `heldBytes` bytes of values in memory, so that a short list goes past
+// both; a negative value goes back to the engine's own.
+void limitNewRecordsets(qint64 keptRows, qint64 heldBytes);
+
 class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
     static constexpr qint64 kKeptRows = 2000;
-    // Bytes of values a recordset reads ahead when it lets go of its source:
-    // reading them happens just before the program waits for a person.
+    // Bytes of values a recordset holds in memory past its kept rows; the
+    // rows after them are held in a temporary file.
     static constexpr qint64 kHeldBytes = qint64(32) << 20;
 
     RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields);
@@ -170,6 +176,11 @@ protected:
     // These hooks may read on in the source, so they get copies.
     virtual bool reread(qint64 key, const std::vector<vb::Variant> &held, std::vector<vb::Variant> &fresh,
                         bool *changed);
+    // While writeUpdate or writeDelete runs after a wait: the row as the
+    // Edit found it, or as shown, with its hidden values. The write goes
+    // only into a row that is still that (another may have taken its key
+    // meanwhile); else it is refused as the Edit's check refuses.
+    const std::vector<vb::Variant> *expectedRow() const { return m_expected; }
 
     void failWith(int number, const QString &text) const;
     void failReadOnly() const;
@@ -194,6 +205,8 @@ private:
     const vb::Variant *rowData(qint64 row) const;
     vb::Variant *rowData(qint64 row);
     qint64 keyOf(qint64 row) const;
+    // value() past its common cases.
+    const vb::Variant &valueOfRow(int index) const;
     bool current() const;
     bool checkCurrent() const;
     bool checkOpen() const;
@@ -208,7 +221,18 @@ private:
     // Before letting go of the source: the keys, or the values, of the rows
     // not read yet.
     bool noteRestKeys();
-    Fetch readRestAhead(bool keepPast);
+    // Every row read is held (see above): a keeping recordset whose rows
+    // have no lasting keys.
+    bool holdsEveryRow() const { return keeping() && !m_keyedRows; }
+    // Reads the source's next row (row m_cursor) into the held rows.
+    Fetch holdNext();
+    // Reads the rest of the source into the held rows.
+    Fetch readRest();
+    // A held row not in memory becomes the current row.
+    bool loadHeld(qint64 row);
+    // A held row whose values were changed is held so.
+    bool keepWritten(qint64 row);
+    bool inFile(qint64 row) const { return held(row); }
     void markDeleted(qint64 row);
     bool checkStillThere(qint64 row);
     bool held(qint64 row) const { return row >= m_aheadFirst && row < m_aheadFirst + m_aheadRows; }
@@ -243,6 +267,9 @@ private:
     mutable qsizetype m_unreadCount = 0;
     qint64 m_currentKey = 0;
     qint64 m_currentRow = -1;
+    // The current row as it was at a wait, read again by its key before a
+    // move lands on it (-1: none).
+    qint64 m_staleRow = -1;
     // Rows added by this recordset, after every row of the source.
     std::vector<vb::Variant> m_added;
     std::vector<qint64> m_addedKeys;
@@ -285,12 +312,14 @@ private:
     // Rows whose keys are compared with those read at a wait, at most.
     static constexpr qint64 kKeysCompared = 2 * kKeptRows;
 
-    // Rows read ahead before letting go: m_aheadFirst .. + m_aheadRows.
+    // Rows held: m_aheadFirst .. + m_aheadRows, with their keys, their
+    // values in m_file (in memory up to m_heldLimit bytes).
     qint64 m_heldLimit = kHeldBytes;
-    std::vector<vb::Variant> m_ahead;
     std::vector<qint64> m_aheadKeys;
     qint64 m_aheadFirst = 0;
     qint64 m_aheadRows = 0;
+    std::unique_ptr<HeldFile> m_file;
+    std::vector<vb::Variant> m_spare;
     std::vector<bool> m_deleted;
     qint64 m_deletedCount = 0;
     qint64 m_pos = -1;        // current row; -1 before the first, knownRows() after the last
@@ -304,6 +333,11 @@ private:
     // Values of a row after its fields, not shown (addHiddenValue).
     int m_hidden = 0;
     bool m_waited = false;
+    // Waits so far, and at the Edit under way.
+    qint64 m_waits = 0;
+    qint64 m_editWaits = 0;
+    std::vector<vb::Variant> m_editFound;
+    const std::vector<vb::Variant> *m_expected = nullptr;
 };
 
 }  // namespace db

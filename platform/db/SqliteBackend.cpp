@@ -32,6 +32,7 @@
 #include "platform/db/LiteralParameters.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/db/SqliteMovedFiles.h"
+#include "platform/db/SqliteRecordset.h"
 #include "platform/db/SqliteSchema.h"
 #include "platform/db/SqliteValues.h"
 #include "platform/vb/Dates.h"
@@ -47,26 +48,7 @@ StatementRewriter &rewriterSlot()
     return engineState().rewriter;
 }
 
-// Owns a prepared statement.
-class Statement {
-public:
-    Statement() = default;
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    sqlite3_stmt *get() const { return m_stmt; }
-    sqlite3_stmt **out() { return &m_stmt; }
-    sqlite3_stmt *release()
-    {
-        sqlite3_stmt *s = m_stmt;
-        m_stmt = nullptr;
-        return s;
-    }
-    explicit operator bool() const { return m_stmt != nullptr; }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
+using sqlite::Statement;
 
 bool isBlank(const QString &sql)
 {
@@ -106,86 +88,6 @@ struct Column {
     int kind = 0;  // field type used to convert, 0 = by the stored value
 };
 
-// A date kept as text (ISO form) becomes a day number; anything else stays text.
-vb::Variant dateFromText(const QString &s)
-{
-    for (const auto format : {Qt::ISODate, Qt::ISODateWithMs}) {
-        const QDateTime dt = QDateTime::fromString(s, format);
-        if (dt.isValid())
-            return vb::Variant::date(vb::fromDateTime(dt));
-    }
-    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (dt.isValid())
-        return vb::Variant::date(vb::fromDateTime(dt));
-    const QDate d = QDate::fromString(s, Qt::ISODate);
-    if (d.isValid())
-        return vb::Variant::date(vb::fromQDate(d));
-    return vb::Variant(s);
-}
-
-void convertColumn(sqlite3_stmt *stmt, int col, int kind, vb::Variant &out)
-{
-    // One look-up of the column; the value calls that follow are cheap
-    // (each column call would find the column again).
-    sqlite3_value *const value = sqlite3_column_value(stmt, col);
-    const int storage = sqlite3_value_type(value);
-    if (storage == SQLITE_NULL) {
-        out = vb::Variant::null();
-        return;
-    }
-    auto text = [&]() {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        return QString::fromUtf8(p, sqlite3_value_bytes(value));
-    };
-    const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
-    switch (kind) {
-    case dbBoolean:
-        out = numeric ? vb::Variant(sqlite3_value_int64(value) != 0) : vb::Variant(text());
-        return;
-    case dbByte:
-    case dbInteger:
-    case dbLong:
-    case dbCounter:
-        if (storage == SQLITE_INTEGER) {
-            const sqlite3_int64 n = sqlite3_value_int64(value);
-            if (kind == dbByte && n >= 0 && n <= 255)
-                out = vb::Variant::byte(quint8(n));
-            else if (kind == dbInteger && n >= -32768 && n <= 32767)
-                out = vb::Variant(qint16(n));
-            else
-                out = vb::Variant(qint64(n));
-            return;
-        }
-        break;
-    case dbCurrency:
-        if (numeric) {
-            out = vb::Variant::currency(sqlite3_value_double(value));
-            return;
-        }
-        break;
-    case dbSingle:
-    case dbDouble:
-    case dbFloat:
-        if (numeric) {
-            out = vb::Variant(sqlite3_value_double(value));
-            return;
-        }
-        break;
-    case dbDate:
-    case dbTimeOfDay:
-        out = numeric ? vb::Variant::date(sqlite3_value_double(value)) : dateFromText(text());
-        return;
-    case dbText:
-    case dbMemo:
-        out = vb::Variant(text());
-        return;
-    default:
-        break;
-    }
-    // By the stored value.
-    out = storedValue(stmt, col);
-}
-
 // Writes `text` as UTF-8 at `out` (room for three bytes per character);
 // returns the end.
 char *utf8Into(QStringView text, char *out)
@@ -215,7 +117,11 @@ char *utf8Into(QStringView text, char *out)
     return out;
 }
 
-class SqliteRecordset;
+using SqliteRecordset = RowRecordset;
+using sqlite::identityOf;
+using sqlite::rowidIsKey;
+using sqlite::shiftColumnNumbers;
+using sqlite::WriteTarget;
 
 // Files this program holds open, by absolute path, with their connection count.
 QHash<QString, int> &openFiles()
@@ -534,543 +440,6 @@ bool Connection::prepare(const QString &sql, Statement &stmt) const
     }
     return true;
 }
-
-// Where rows of an updatable recordset are written: the base table and
-// the columns of its fields.
-struct WriteTarget {
-    QString table;
-    QStringList columns;  // base column of each field
-    // The row ids are counted up and never given again (AUTOINCREMENT), and
-    // the query reads that table alone: a row is found again by its row id
-    // after the program waited.
-    bool lastingKeys = false;
-    // A row id that may come to name another row (no INTEGER PRIMARY KEY,
-    // which a VACUUM renumbers and a new row may take): an expression of the
-    // table's primary key, or of all its columns when it has none, as
-    // stored. Read with each row (shown or not), it tells the row written is
-    // the row read.
-    QString identity;
-};
-
-class SqliteRecordset : public RowRecordset {
-public:
-    SqliteRecordset(std::shared_ptr<Connection> conn, sqlite3_stmt *stmt, int type, QList<FieldInfo> fields,
-                    std::vector<int> kinds, int keyColumn, int firstField, bool updatable, WriteTarget target)
-        : RowRecordset(conn->errors, type, updatable, std::move(fields)), m_conn(std::move(conn)), m_stmt(stmt),
-          m_kinds(std::move(kinds)), m_keyColumn(keyColumn), m_firstField(firstField), m_target(std::move(target))
-    {
-        m_conn->recordsets.push_back(this);
-        // The identity is read as the column before the fields.
-        if (!m_target.identity.isEmpty()) {
-            m_identityColumn = m_firstField - 1;
-            addHiddenValue();
-        }
-        // A row is found again by its row id in its one table, where that
-        // id is the row's for good.
-        setRowsHaveKeys(m_keyColumn >= 0 && m_target.lastingKeys);
-    }
-    ~SqliteRecordset() override { close(); }
-
-    bool begin() { return start(); }
-
-    void close() override
-    {
-        RowRecordset::close();
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        sqlite3_finalize(m_byKey);
-        m_byKey = nullptr;
-        sqlite3_finalize(m_byRange);
-        m_byRange = nullptr;
-        sqlite3_finalize(m_check);
-        m_check = nullptr;
-        sqlite3_finalize(m_identityCheck);
-        m_identityCheck = nullptr;
-        auto &list = m_conn->recordsets;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-
-protected:
-    Fetch fetchRow(vb::Variant *row, qint64 *key) override
-    {
-        const Fetch f = stepRow(key);
-        if (f == Fetch::Row) {
-            const int n = int(m_kinds.size());
-            for (int i = 0; i < n; ++i)
-                convertColumn(m_stmt, i + m_firstField, m_kinds[size_t(i)], row[i]);
-            if (m_identityColumn >= 0)
-                row[n] = storedValue(m_stmt, m_identityColumn);
-        }
-        return f;
-    }
-
-    // A streamed row is converted value by value as it is read.
-    bool readsByField() const override { return true; }
-
-    Fetch stepRow(qint64 *key) override
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) {
-            if (!m_typesSeen)
-                takeTypesOfValues();
-            *key = m_keyColumn >= 0 ? sqlite3_column_int64(m_stmt, m_keyColumn) : 0;
-            return Fetch::Row;
-        }
-        if (rc != SQLITE_DONE)
-            m_conn->failRead(rc);
-        return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
-    }
-
-    void readField(int index, vb::Variant &out) override
-    {
-        if (size_t(index) == m_kinds.size())
-            out = storedValue(m_stmt, m_identityColumn);
-        else
-            convertColumn(m_stmt, index + m_firstField, m_kinds[size_t(index)], out);
-    }
-
-    Fetch skipRow() override
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return Fetch::Row;
-        if (rc != SQLITE_DONE)
-            m_conn->failRead(rc);
-        return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
-    }
-
-    // Reading again starts a new read of the database: rows beyond the kept
-    // ones show the data as it is then.
-    bool restartSource() override
-    {
-        if (!m_stmt || !m_conn->isOpen()) {
-            m_conn->failClosed();
-            return false;
-        }
-        sqlite3_reset(m_stmt);
-        return true;
-    }
-
-    // The row ids alone, by the same query in the read the statement is in.
-    bool readAllKeys(const std::function<bool(qint64)> &take) override
-    {
-        if (m_keyColumn != 0 || !m_stmt)
-            return false;
-        const QByteArray sql = QByteArrayLiteral("SELECT \"rowkey$\" FROM (") + sqlite3_sql(m_stmt) + ')';
-        Statement keys;
-        if (sqlite3_prepare_v2(m_conn->handle, sql.constData(), int(sql.size()), keys.out(), nullptr) != SQLITE_OK ||
-            !keys)
-            return false;
-        int rc;
-        while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
-            if (!take(sqlite3_column_int64(keys.get(), 0)))
-                return true;
-        }
-        return rc == SQLITE_DONE;
-    }
-
-    // Ends the statement's read of the database; it stays prepared.
-    void releaseSource() override
-    {
-        if (m_stmt)
-            sqlite3_reset(m_stmt);
-    }
-
-    // Statements kept prepared read a block of rows by their row ids: keys
-    // close together (a walk in the order of the row ids) as one range of
-    // the table, others each by itself. Their read ends with the block.
-    bool fetchByKeys(const qint64 *keys, qint64 count, vb::Variant *rows, char *found) override
-    {
-        if (!m_conn->isOpen()) {
-            m_conn->failClosed();
-            return false;
-        }
-        std::vector<std::pair<qint64, qint64>> &places = m_places;  // where each key's row goes
-        places.clear();
-        places.reserve(size_t(count));
-        for (qint64 i = 0; i < count; ++i)
-            places.emplace_back(keys[i], i);
-        // A walk in the order of the row ids has them sorted already.
-        if (!std::is_sorted(places.begin(), places.end()))
-            std::sort(places.begin(), places.end());
-        const bool range = places.back().first - places.front().first < 4 * count;
-        sqlite3_stmt *&stmt = range ? m_byRange : m_byKey;
-        if (!stmt) {
-            const QStringList cols = selectedColumns();
-            const QString where = range ? QStringLiteral("BETWEEN ? AND ?")
-                                        : QStringLiteral("IN (%1)").arg(
-                                              QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1));
-            Statement prepared;
-            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_,%1 FROM %2 WHERE _rowid_ %3")
-                                     .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table), where),
-                                 prepared))
-                return false;
-            stmt = prepared.release();
-        }
-        if (range) {
-            sqlite3_bind_int64(stmt, 1, places.front().first);
-            sqlite3_bind_int64(stmt, 2, places.back().first);
-        } else {
-            for (qint64 i = 0; i < kKeysPerRead; ++i) {
-                if (i < count)
-                    sqlite3_bind_int64(stmt, int(i) + 1, keys[i]);
-                else
-                    sqlite3_bind_null(stmt, int(i) + 1);
-            }
-        }
-        const size_t width = m_kinds.size() + (m_identityColumn >= 0 ? 1 : 0);
-        int rc;
-        auto at = places.begin();
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            // The rows come in the order of their row ids, as the keys are sorted.
-            const qint64 key = sqlite3_column_int64(stmt, 0);
-            if (at == places.end() || at->first > key)
-                at = std::lower_bound(places.begin(), places.end(), std::make_pair(key, qint64(0)));
-            while (at != places.end() && at->first < key)
-                ++at;
-            if (at == places.end() || at->first != key)
-                continue;  // not a row of this recordset
-            const size_t i = size_t(at->second);
-            convertRow(stmt, 1, rows + i * width);
-            found[i] = 1;
-        }
-        if (rc != SQLITE_DONE)
-            m_conn->fail(rc);
-        sqlite3_reset(stmt);
-        return rc == SQLITE_DONE;
-    }
-
-    bool writeInsert(std::vector<vb::Variant> &values, const std::vector<bool> &changed, qint64 *key,
-                     qint64 *insertId) override
-    {
-        if (!writable())
-            return false;
-        QStringList cols;
-        QStringList marks;
-        for (size_t i = 0; i < changed.size(); ++i) {
-            if (changed[i]) {
-                cols.append(quoteSqliteName(m_target.columns[qsizetype(i)]));
-                marks.append(QStringLiteral("?"));
-            }
-        }
-        const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteSqliteName(m_target.table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoteSqliteName(m_target.table), cols.join(QLatin1Char(',')),
-                                           marks.join(QLatin1Char(',')));
-        Statement stmt;
-        if (!m_conn->prepare(sql, stmt) || !bindChanged(stmt.get(), values, changed, 1) || !step(stmt.get()))
-            return false;
-        *key = sqlite3_last_insert_rowid(m_conn->handle);
-        *insertId = *key;
-        m_conn->lastInsertId = *key;
-        bool gone = false;
-        return readRow(*key, values, &gone) || gone;
-    }
-
-    bool writeUpdate(qint64 key, std::vector<vb::Variant> &values, const std::vector<bool> &changed) override
-    {
-        if (!writable())
-            return false;
-        QStringList sets;
-        for (size_t i = 0; i < changed.size(); ++i) {
-            if (changed[i])
-                sets.append(quoteSqliteName(m_target.columns[qsizetype(i)]) + QStringLiteral("=?"));
-        }
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=?")
-                                .arg(quoteSqliteName(m_target.table), sets.join(QLatin1Char(','))) +
-                            identityCondition();
-        Statement stmt;
-        if (!m_conn->prepare(sql, stmt))
-            return false;
-        const int keyIndex = bindChanged(stmt.get(), values, changed, 1);
-        if (!keyIndex || sqlite3_bind_int64(stmt.get(), keyIndex, key) != SQLITE_OK ||
-            !bindIdentity(stmt.get(), keyIndex + 1, values.data()) || !step(stmt.get()))
-            return false;
-        if (sqlite3_changes(m_conn->handle) == 0) {
-            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
-            return false;
-        }
-        bool gone = false;
-        return readRow(key, values, &gone) || gone;
-    }
-
-    bool writeDelete(qint64 key) override
-    {
-        if (!writable())
-            return false;
-        Statement stmt;
-        if (!m_conn->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteSqliteName(m_target.table)) +
-                                 identityCondition(),
-                             stmt))
-            return false;
-        if (sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK || !bindIdentity(stmt.get(), 2, currentRow()) ||
-            !step(stmt.get()))
-            return false;
-        if (sqlite3_changes(m_conn->handle) == 0) {
-            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
-            return false;
-        }
-        return true;
-    }
-
-    bool reread(qint64 key, const std::vector<vb::Variant> &values, std::vector<vb::Variant> &fresh,
-                bool *changed) override
-    {
-        *changed = false;
-        // Finishing pending reads ends their read transaction, so the row
-        // is read as it is now.
-        if (!writable())
-            return false;
-        bool gone = false;
-        if (!readRow(key, fresh, &gone)) {
-            if (gone)
-                failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
-            return false;
-        }
-        // A row id that names another row by now: the row read is gone.
-        const size_t n = m_kinds.size();
-        if (m_identityColumn >= 0 && !sameStored(fresh[n], values[n])) {
-            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
-            return false;
-        }
-        for (size_t i = 0; i < fresh.size(); ++i) {
-            if (fresh[i] != values[i]) {
-                *changed = true;
-                break;
-            }
-        }
-        return true;
-    }
-
-    bool rowsCheckable() const override { return m_keyColumn >= 0 && !m_target.table.isEmpty(); }
-
-    // Which of these rows are still there: by their row ids (and the
-    // identity read with them), in one read that ends with the check.
-    bool stillThere(const qint64 *keys, const vb::Variant *const *rows, qint64 count, char *there) override
-    {
-        std::fill_n(there, count, char(0));
-        if (!m_conn->isOpen()) {
-            m_conn->failClosed();
-            return false;
-        }
-        if (!m_check) {
-            Statement prepared;
-            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_%1 FROM %2 WHERE _rowid_ IN (%3)")
-                                     .arg(m_identityColumn >= 0 ? QStringLiteral(",") + m_target.identity : QString(),
-                                          quoteSqliteName(m_target.table),
-                                          QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1)),
-                                 prepared))
-                return false;
-            m_check = prepared.release();
-        }
-        for (qint64 i = 0; i < kKeysPerRead; ++i) {
-            if (i < count)
-                sqlite3_bind_int64(m_check, int(i) + 1, keys[i]);
-            else
-                sqlite3_bind_null(m_check, int(i) + 1);
-        }
-        QHash<qint64, QString> found;
-        int rc;
-        while ((rc = sqlite3_step(m_check)) == SQLITE_ROW)
-            found.insert(sqlite3_column_int64(m_check, 0),
-                         m_identityColumn >= 0 ? storedValue(m_check, 1).text() : QString());
-        sqlite3_reset(m_check);
-        if (rc != SQLITE_DONE) {
-            m_conn->failRead(rc);
-            return false;
-        }
-        const size_t n = m_kinds.size();
-        std::vector<qint64> moved;  // rows not under their row id
-        for (qint64 i = 0; i < count; ++i) {
-            const auto at = found.constFind(keys[i]);
-            there[i] = at != found.constEnd() && (m_identityColumn < 0 || (rows[i] && rows[i][n].isString() &&
-                                                                             rows[i][n].text() == *at));
-            if (!there[i] && m_identityColumn >= 0 && rows[i])
-                moved.push_back(i);
-        }
-        // A VACUUM gives rows new row ids: a row is there while its identity is.
-        return moved.empty() || findIdentities(moved, rows, there);
-    }
-
-private:
-    // A column without a declared type (an expression) reports the type of
-    // its first value.
-    void takeTypesOfValues()
-    {
-        m_typesSeen = true;
-        for (size_t i = 0; i < m_kinds.size(); ++i) {
-            if (m_kinds[i] != 0)
-                continue;
-            switch (sqlite3_column_type(m_stmt, int(i) + m_firstField)) {
-            case SQLITE_INTEGER:
-                setFieldType(int(i), dbLong);
-                break;
-            case SQLITE_FLOAT:
-                setFieldType(int(i), dbDouble);
-                break;
-            case SQLITE_BLOB:
-                setFieldType(int(i), dbLongBinary);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
-    bool writable()
-    {
-        if (!m_conn->isOpen()) {
-            m_conn->failClosed();
-            return false;
-        }
-        m_conn->beforeWrite();
-        return true;
-    }
-
-    // Binds the changed values from parameter `first` on; returns the next
-    // parameter index, 0 on failure.
-    int bindChanged(sqlite3_stmt *stmt, const std::vector<vb::Variant> &values, const std::vector<bool> &changed,
-                    int first)
-    {
-        int index = first;
-        for (size_t i = 0; i < changed.size(); ++i) {
-            if (changed[i] && !bindVariant(stmt, index++, values[i])) {
-                m_conn->fail(sqlite3_errcode(m_conn->handle));
-                return 0;
-            }
-        }
-        return index;
-    }
-
-    // The row written must still be the row read (see WriteTarget::identity).
-    QString identityCondition() const
-    {
-        return m_identityColumn < 0 ? QString() : QStringLiteral(" AND (%1) IS ?").arg(m_target.identity);
-    }
-
-    // Binds the identity held with `row` (its hidden value).
-    bool bindIdentity(sqlite3_stmt *stmt, int index, const vb::Variant *row)
-    {
-        if (m_identityColumn < 0)
-            return true;
-        if (!row || !bindVariant(stmt, index, row[m_kinds.size()])) {
-            m_conn->fail(sqlite3_errcode(m_conn->handle));
-            return false;
-        }
-        return true;
-    }
-
-    // Marks there those of the rows `which` whose identity the table still
-    // holds (one read of the table).
-    bool findIdentities(const std::vector<qint64> &which, const vb::Variant *const *rows, char *there)
-    {
-        if (!m_identityCheck) {
-            Statement prepared;
-            if (!m_conn->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE (%1) IN (%3)")
-                                     .arg(m_target.identity, quoteSqliteName(m_target.table),
-                                          QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1)),
-                                 prepared))
-                return false;
-            m_identityCheck = prepared.release();
-        }
-        const size_t n = m_kinds.size();
-        for (qint64 i = 0; i < kKeysPerRead; ++i) {
-            if (size_t(i) < which.size())
-                bindVariant(m_identityCheck, int(i) + 1, rows[which[size_t(i)]][n]);
-            else
-                sqlite3_bind_null(m_identityCheck, int(i) + 1);
-        }
-        QSet<QString> found;
-        int rc;
-        while ((rc = sqlite3_step(m_identityCheck)) == SQLITE_ROW)
-            found.insert(storedValue(m_identityCheck, 0).text());
-        sqlite3_reset(m_identityCheck);
-        if (rc != SQLITE_DONE) {
-            m_conn->failRead(rc);
-            return false;
-        }
-        for (qint64 i : which)
-            there[i] = found.contains(rows[i][n].text());
-        return true;
-    }
-
-    // Identities are texts made by the same expression: equal only when
-    // the values stored are.
-    static bool sameStored(const vb::Variant &a, const vb::Variant &b)
-    {
-        return a.isString() && b.isString() && a.text() == b.text();
-    }
-
-    // The base columns of the fields, then the identity when there is one.
-    QStringList selectedColumns() const
-    {
-        QStringList cols;
-        for (const QString &c : m_target.columns)
-            cols.append(quoteSqliteName(c));
-        if (m_identityColumn >= 0)
-            cols.append(m_target.identity);
-        return cols;
-    }
-
-    // The fields of a row read by selectedColumns() from column `first` on.
-    void convertRow(sqlite3_stmt *stmt, int first, vb::Variant *row) const
-    {
-        const size_t n = m_kinds.size();
-        for (size_t c = 0; c < n; ++c)
-            convertColumn(stmt, int(c) + first, m_kinds[c], row[c]);
-        if (m_identityColumn >= 0)
-            row[n] = storedValue(stmt, int(n) + first);
-    }
-
-    bool step(sqlite3_stmt *stmt)
-    {
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            m_conn->fail(rc);
-            return false;
-        }
-        return true;
-    }
-
-    // Reads the row with this key as stored; `gone` when there is none.
-    bool readRow(qint64 key, std::vector<vb::Variant> &values, bool *gone)
-    {
-        const QStringList cols = selectedColumns();
-        Statement stmt;
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_=?")
-                                .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table));
-        if (!m_conn->prepare(sql, stmt) || sqlite3_bind_int64(stmt.get(), 1, key) != SQLITE_OK)
-            return false;
-        const int rc = sqlite3_step(stmt.get());
-        if (rc == SQLITE_DONE) {
-            *gone = true;
-            return false;
-        }
-        if (rc != SQLITE_ROW) {
-            m_conn->failRead(rc);
-            return false;
-        }
-        values.resize(m_kinds.size() + (m_identityColumn >= 0 ? 1 : 0));
-        convertRow(stmt.get(), 0, values.data());
-        return true;
-    }
-
-    std::shared_ptr<Connection> m_conn;
-    sqlite3_stmt *m_stmt;
-    std::vector<int> m_kinds;
-    int m_keyColumn;
-    int m_firstField;
-    WriteTarget m_target;
-    bool m_typesSeen = false;
-    sqlite3_stmt *m_byKey = nullptr;
-    sqlite3_stmt *m_byRange = nullptr;
-    sqlite3_stmt *m_check = nullptr;
-    sqlite3_stmt *m_identityCheck = nullptr;
-    // The statement's column of the identity, -1 when there is none.
-    int m_identityColumn = -1;
-    std::vector<std::pair<qint64, qint64>> m_places;
-};
 
 void Connection::close(DbError *problem, QStringList *kept)
 {
@@ -1683,46 +1052,28 @@ private:
     int m_timeout = 60;
 };
 
-// Whether the table's row id is its INTEGER PRIMARY KEY (which a VACUUM
-// keeps), not an id of the file's own that a VACUUM may renumber.
-bool rowidIsKey(sqlite3 *h, const QString &table)
-{
-    Statement stmt;
-    if (sqlite3_prepare_v2(h, "SELECT type FROM pragma_table_info(?) WHERE pk > 0", -1, stmt.out(), nullptr) !=
-        SQLITE_OK)
-        return false;
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    int keys = 0;
-    bool integer = false;
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-        ++keys;
-        integer = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)), "INTEGER") == 0;
+// What a recordset needs of its connection.
+class ConnectionLink final : public sqlite::RecordsetConnection {
+public:
+    explicit ConnectionLink(std::shared_ptr<Connection> conn) : m_conn(std::move(conn)) {}
+    const ErrorListPtr &errors() const override { return m_conn->errors; }
+    sqlite3 *handle() const override { return m_conn->handle; }
+    void fail(int rc) const override { m_conn->fail(rc); }
+    void failRead(int rc) const override { m_conn->failRead(rc); }
+    void failClosed() const override { m_conn->failClosed(); }
+    bool prepare(const QString &sql, Statement &stmt) const override { return m_conn->prepare(sql, stmt); }
+    void beforeWrite() override { m_conn->beforeWrite(); }
+    void setLastInsertId(qint64 id) override { m_conn->lastInsertId = id; }
+    void add(RowRecordset *rs) override { m_conn->recordsets.push_back(rs); }
+    void remove(RowRecordset *rs) override
+    {
+        auto &list = m_conn->recordsets;
+        list.erase(std::remove(list.begin(), list.end(), rs), list.end());
     }
-    return keys == 1 && integer;
-}
 
-// The identity of a row of `table` (see WriteTarget::identity): the values
-// of its primary key's columns, or of all its columns when it has none, each
-// quoted as stored (the storage class and every byte or digit), so that an
-// unchanged row always gives the same text and no other row does.
-QString identityOf(sqlite3 *h, const QString &table)
-{
-    Statement stmt;
-    if (sqlite3_prepare_v2(h, "SELECT name, pk FROM pragma_table_info(?) ORDER BY pk, cid", -1, stmt.out(),
-                           nullptr) != SQLITE_OK)
-        return QString();
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(stmt.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    QStringList all;
-    QStringList key;
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-        const QString column = QStringLiteral("quote(%1)").arg(quoteSqliteName(
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)))));
-        (sqlite3_column_int(stmt.get(), 1) > 0 ? key : all).append(column);
-    }
-    return (key.isEmpty() ? all : key).join(QStringLiteral("||','||"));
-}
+private:
+    std::shared_ptr<Connection> m_conn;
+};
 
 std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, int type, int options)
 {
@@ -1824,7 +1175,7 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             // The row id as an extra first column, then its identity.
             const QString keyed = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"rowkey$\", ") +
                                   (identity.isEmpty() ? QString() : identity + QStringLiteral(" AS \"rowid$\", ")) +
-                                  sql.mid(m.capturedEnd());
+                                  shiftColumnNumbers(sql.mid(m.capturedEnd()), identity.isEmpty() ? 1 : 2);
             const int extra = identity.isEmpty() ? 1 : 2;
             Statement withKey;
             const char *tail = nullptr;
@@ -1869,11 +1220,8 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
         }
     }
 
-    auto rs = std::make_unique<SqliteRecordset>(m_conn, stmt.release(), type, fields, std::move(kinds), keyColumn,
-                                                firstField, updatable, std::move(target));
-    if (!rs->begin())
-        return nullptr;
-    return rs;
+    return sqlite::openRecordset(std::make_shared<ConnectionLink>(m_conn), stmt.release(), type, fields,
+                                 std::move(kinds), keyColumn, firstField, updatable, std::move(target));
 }
 
 bool inWalMode(sqlite3 *h)

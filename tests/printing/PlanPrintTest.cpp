@@ -9,6 +9,8 @@
 #include "platform/grid/SpreadGrid.h"
 #include "framework/TabTools.h"
 #include "printing/PlanPrinting.h"
+#include "platform/db/RowRecordset.h"
+#include "platform/db/SqliteBackend.h"
 #include "tests/support/GroupFolder.h"
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <iostream>
@@ -925,3 +928,64 @@ TEST_F(PlanPrint, ProductDocumentsNeverGoThroughAFolderSwappedForALink)
 }
 
 }  // namespace
+
+namespace {
+
+// The options dialog, during which the program waits for a person (and a
+// recordset lets go of its read), and `meanwhile` runs.
+class WaitingOutput : public report::ScriptedOutputService {
+public:
+    bool optionsDialog(QWidget *owner, const QString &hint, report::PrintChoice &choice) override
+    {
+        db::endIdleStatements();
+        if (meanwhile)
+            meanwhile();
+        return ScriptedOutputService::optionsDialog(owner, hint, choice);
+    }
+    std::function<void()> meanwhile;
+};
+
+}  // namespace
+
+// A plan longer than its recordset keeps and holds in memory, with "Drucker
+// bestätigen" on: while the options dialog waits for its answer a line is
+// removed and one added; the plan prints whole, each line of the open once.
+TEST_F(PlanPrint, APlanLongerThanItsRecordsetHoldsPrintsWholeAfterTheOptionsDialog)
+{
+    constexpr int kLines = 40;
+    for (int i = 0; i < kLines; ++i) {
+        plan(100 + i, 0, 1, 0, 1, "", "", "", "", QStringLiteral("Zeile L%1L").arg(100 + i).toUtf8().constData(), "");
+        relate(100 + i, 100 + i, 1, 1);
+    }
+    framework::HandOver().IstHygieneplan = true;
+    db::limitNewRecordsets(4, 512);
+    WaitingOutput waiting;
+    waiting.onUnscripted = [] { ADD_FAILURE() << "print options dialog with no scripted answer"; };
+    waiting.meanwhile = [this] {
+        exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_RECID = 120"));
+        plan(500, 0, 1, 0, 1, "", "", "", "", "Zeile L500L", "");
+        relate(500, 500, 1, 1);
+    };
+    report::OutputService::install(&waiting);
+    const auto restore = qScopeGuard([this] {
+        db::limitNewRecordsets(-1, -1);
+        report::OutputService::install(&output);
+    });
+    auto d = open(0);
+    d->AllesText->setChecked(true);
+    d->ExportPDF->setChecked(true);
+    VBTools::SetGlobalValue(VBTools::GVDruckbest, vb::Variant(true));
+    waiting.answerNext(true, {QStringLiteral("PDF"), QString(), 1});
+    const QString pdf = path("out/") + QStringLiteral("lang.pdf");
+    testsupport::dialogs().answerNext(ui::DialogAnswer::file(pdf));
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+    EXPECT_EQ(waiting.pendingAnswers(), 0) << "the options dialog was not shown";
+    EXPECT_TRUE(boxes().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf);
+    ASSERT_TRUE(text.contains(QLatin1String("Waschbecken"))) << text.toStdString();
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(text.count(QStringLiteral("L%1L").arg(100 + i)), 1) << "line " << 100 + i << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("L500L")));
+}

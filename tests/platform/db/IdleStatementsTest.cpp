@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "platform/db/RowRecordset.h"
@@ -206,7 +207,7 @@ TEST_F(IdleStatements, AListPastItsKeptRowsGoesOnAsBeforeAWaitWhileRowsBeforeItC
 // A move on after a wait that cannot read the recordset's rows ends the
 // walk with the error, never as if the rows were done: the table dropped
 // meanwhile, another program's lock held past the wait for it, or rows past
-// what the recordset holds in memory.
+// what the recordset holds in memory while the temporary folder is gone.
 TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
 {
     constexpr int kRows = int(db::RowRecordset::kKeptRows) + 1000;
@@ -226,10 +227,12 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         {"a forward-only recordset, its table dropped", db::dbOpenForwardOnly, kRowsOfATable, dropped, 0},
         {"a dynaset, another program's lock held", db::dbOpenDynaset, kRowsOfATable, locked, 0},
         {"a snapshot, another program's lock held", db::dbOpenSnapshot, kRowsOfATable, locked, 0},
-        {"a dynaset of more computed rows than it holds", db::dbOpenDynaset, kComputedRows, "", 100},
-        {"a snapshot of more computed rows than it holds", db::dbOpenSnapshot, kComputedRows, "", 100},
-        {"a forward-only recordset of more computed rows than it holds", db::dbOpenForwardOnly, kComputedRows,
+        {"a dynaset of more computed rows than it holds, no temporary folder", db::dbOpenDynaset, kComputedRows, "",
+         100},
+        {"a snapshot of more computed rows than it holds, no temporary folder", db::dbOpenSnapshot, kComputedRows,
          "", 100},
+        {"a forward-only recordset of more computed rows than it holds, no temporary folder",
+         db::dbOpenForwardOnly, kComputedRows, "", 100},
     };
     FileSystemIs share("network");
     for (const Case &c : cases) {
@@ -237,10 +240,16 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         ListAtRow list;
         ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, c.sql, c.type, kAt));
         db::Recordset *rs = list.rs.get();
+        const QByteArray tempBefore = qgetenv("TMPDIR");
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", tempBefore); });
         if (c.heldBytes > 0) {
             auto *rows = dynamic_cast<db::RowRecordset *>(rs);
             ASSERT_TRUE(rows);
             rows->setHeldByteLimit(c.heldBytes);
+            // The temporary folder's path names a file: no file can be made in it.
+            QFile blocker(list.folder.filePath(QStringLiteral("no-folder")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            qputenv("TMPDIR", QFile::encodeName(blocker.fileName()));
         }
 
         waitAsTheProgramDoes();
@@ -256,6 +265,8 @@ TEST_F(IdleStatements, AMoveOnThatCannotReadItsRowsEndsTheWalkWithTheError)
         EXPECT_LE(walked, kRows - kAt);
         EXPECT_NE(engine->errors().number(), 0);
         EXPECT_FALSE(engine->errors().description().isEmpty());
+        if (c.heldBytes > 0)
+            EXPECT_EQ(engine->errors().number(), db::err::InvalidOperation);
     }
 }
 
@@ -762,6 +773,7 @@ TEST_F(IdleStatements, AnUnchangedRowIsWrittenWhateverItsValuesAreStoredAs)
         {"a BLOB", "BLOB", "X'00FF10E4'"},
         {"a currency of 1.234567", "CURRENCY", "1.234567"},
         {"a text with trailing blanks", "VARCHAR(20)", "'abc   '"},
+        {"a Latin-1 text another tool wrote", "TEXT", "CAST(X'4DFC6C6C6572' AS TEXT)"},
     };
     struct Shape {
         const char *name;
@@ -949,5 +961,234 @@ TEST_F(IdleStatements, MoveFirstAndMoveLastAfterAWaitPassOverRowsRemovedMeanwhil
                 EXPECT_TRUE(rs->update()) << lastError();
             }
         }
+    }
+}
+
+// The plan print's query (a join of plan, areas and lines with long texts)
+// over more lines than a recordset holds in memory: MoveLast, the count,
+// MoveFirst, a question (a wait) or none, then the walk while another
+// workstation adds a line that sorts first and removes lines before and
+// after the row reached. The walk gives every row of the open once, in
+// order, and ends without an error.
+TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
+{
+    constexpr int kLines = 3000;
+    constexpr int kAt = 1500;
+    const std::string schema =
+        "CREATE TABLE PLAN (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT);"
+        "CREATE TABLE AREA (ID INTEGER PRIMARY KEY AUTOINCREMENT, PLAN INTEGER, SORT INTEGER, NAME TEXT);"
+        "CREATE TABLE LINE (ID INTEGER PRIMARY KEY AUTOINCREMENT, AREA INTEGER, POS INTEGER, WHAT MEMO, HOW MEMO);"
+        "INSERT INTO PLAN (NAME) VALUES ('Station 1');"
+        "INSERT INTO AREA (PLAN, SORT, NAME) VALUES (1, 10, 'Hände'), (1, 20, 'Flächen'), (1, 30, 'Geräte');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kLines) +
+        ") INSERT INTO LINE (AREA, POS, WHAT, HOW) SELECT 1 + i % 3, i, "
+        "'{\\rtf1 ' || i || ' ' || hex(randomblob(150)) || '}', '{\\rtf1 ' || hex(randomblob(100)) || '}' FROM n;";
+    const char *sql = "SELECT LINE.ID, AREA.NAME || ': ' || LINE.WHAT, LINE.HOW, PLAN.NAME FROM PLAN, AREA, LINE "
+                      "WHERE AREA.PLAN = PLAN.ID AND LINE.AREA = AREA.ID ORDER BY AREA.SORT, LINE.POS";
+    const QString change = QStringLiteral(
+                               "INSERT INTO AREA (PLAN, SORT, NAME) VALUES (1, 1, 'Zuerst');"
+                               "INSERT INTO LINE (AREA, POS, WHAT, HOW) VALUES (last_insert_rowid(), 0, 'neu', 'neu');"
+                               "DELETE FROM LINE WHERE ID IN (10, %1, %2)")
+                               .arg(kLines - 10)
+                               .arg(kLines / 2 + 7);
+    for (const bool question : {true, false}) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(kind.name) + (question ? ", a question before the walk" : ", no question"));
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+            Rows open;
+            {
+                Other other(foreign.file);
+                open = rawRows(other.raw, sql);
+            }
+            ASSERT_EQ(open.size(), size_t(kLines));
+            auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            auto *rows = dynamic_cast<db::RowRecordset *>(rs.get());
+            ASSERT_TRUE(rows);
+            rows->setHeldByteLimit(64 * 1024);
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            EXPECT_EQ(rs->recordCount(), kLines);
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            if (question)
+                waitAsTheProgramDoes();
+            Rows walked{shownRow(*rs)};
+            bool changed = false;
+            while (walked.size() <= open.size() + 1 && rs->moveNext() && !rs->eof()) {
+                walked.push_back(shownRow(*rs));
+                if (walked.size() == size_t(kAt) && !changed) {
+                    Other other(foreign.file);
+                    ASSERT_TRUE(other.runs(change)) << sqlite3_errmsg(other.raw);
+                    changed = true;
+                    if (question)
+                        waitAsTheProgramDoes();
+                }
+            }
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            EXPECT_TRUE(rs->eof());
+            ASSERT_EQ(walked.size(), open.size());
+            EXPECT_TRUE(walked == open) << "a row twice, missing or out of order";
+        }
+    }
+}
+
+// On a table whose row id another row can take (INTEGER PRIMARY KEY without
+// AUTOINCREMENT; INTEGER PRIMARY KEY DESC, which is not the row id; an
+// AUTOINCREMENT key another tool gives again), another connection removes
+// the row shown and a new row takes its row id: a Delete after the wait, an
+// Edit after it, and an Edit before it whose Update comes after it are
+// refused and leave the new row as it is. With nothing changed meanwhile
+// each of them writes the row shown.
+TEST_F(IdleStatements, AWriteAfterAWaitNeverReachesARecordThatTookTheRowId)
+{
+    struct Shape {
+        const char *name;
+        const char *schema;
+        const char *change;  // the new row takes the last row's row id
+    };
+    const Shape shapes[] = {
+        {"INTEGER PRIMARY KEY", "CREATE TABLE R (K INTEGER PRIMARY KEY, V TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (V) VALUES ('other')"},
+        {"INTEGER PRIMARY KEY DESC", "CREATE TABLE R (K INTEGER PRIMARY KEY DESC, V TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V) VALUES (5000, 'other')"},
+        {"AUTOINCREMENT, the id given again", "CREATE TABLE R (K INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V) VALUES (3, 'other')"},
+    };
+    enum Write { Delete, EditAfter, UpdateAfter };
+    const std::pair<Write, const char *> writes[] = {
+        {Delete, "Delete after the wait"},
+        {EditAfter, "Edit and Update after the wait"},
+        {UpdateAfter, "Edit before the wait, Update after it"},
+    };
+    for (const Shape &shape : shapes) {
+        for (const auto &[write, writeName] : writes) {
+            for (const bool taken : {true, false}) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + writeName + (taken ? ", row id taken" : ", unchanged"));
+                const std::string schema = std::string(shape.schema) +
+                                           "; INSERT INTO R (K, V) VALUES (1, 'v1'), (2, 'v2'), (3, 'v3');";
+                ForeignFile foreign;
+                ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+                auto rs = foreign.d->openRecordset(QStringLiteral("SELECT K, V FROM R ORDER BY K"),
+                                                   db::dbOpenDynaset);
+                ASSERT_TRUE(rs) << lastError();
+                ASSERT_TRUE(rs->updatable());
+                ASSERT_TRUE(rs->moveLast()) << lastError();
+                ASSERT_EQ(rs->value(1).toString(), QStringLiteral("v3"));
+                if (write == UpdateAfter)
+                    ASSERT_TRUE(rs->edit()) << lastError();
+
+                waitAsTheProgramDoes();
+                Rows before;
+                {
+                    Other other(foreign.file);
+                    if (taken)
+                        ASSERT_TRUE(other.runs(QString::fromLatin1(shape.change))) << sqlite3_errmsg(other.raw);
+                    before = rawRows(other.raw, "SELECT rowid, K || '/' || V FROM R ORDER BY rowid");
+                }
+
+                bool written = false;
+                if (write == Delete) {
+                    written = rs->deleteRecord();
+                } else {
+                    written = (write == UpdateAfter || rs->edit()) &&
+                              rs->setValue(1, vb::Variant(QStringLiteral("edited"))) && rs->update();
+                }
+                Other other(foreign.file);
+                const Rows after = rawRows(other.raw, "SELECT rowid, K || '/' || V FROM R ORDER BY rowid");
+                if (taken) {
+                    EXPECT_FALSE(written);
+                    const int number = engine->errors().number();
+                    EXPECT_TRUE(number == db::err::RecordDeleted || number == db::err::DataChanged) << lastError();
+                    EXPECT_EQ(after, before);
+                } else {
+                    EXPECT_TRUE(written) << lastError();
+                    EXPECT_EQ(rawCount(other.raw, write == Delete ? "SELECT count(*), '' FROM R"
+                                                                  : "SELECT count(*), '' FROM R WHERE V = 'edited'"),
+                              write == Delete ? 2 : 1);
+                }
+            }
+        }
+    }
+}
+
+// A walk done to its end by MoveNext, MoveFirst and a wait: the walk again
+// gives every row, past the kept ones too, whether their keys find them
+// again or they are held.
+TEST_F(IdleStatements, AWalkAgainAfterTheEndAndAWaitGivesEveryRow)
+{
+    constexpr int kRows = 5000;
+    for (const char *sql : {kRowsOfATable, kComputedRows}) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(sql) + ", " + kind.name);
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            auto d = fileWithRows(folder.filePath(QStringLiteral("Meravo50.mdb")), kRows);
+            ASSERT_TRUE(d) << lastError();
+            auto rs = d->openRecordset(QString::fromLatin1(sql), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            while (!rs->eof())
+                ASSERT_TRUE(rs->moveNext()) << lastError();
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            waitAsTheProgramDoes();
+            int next = 0;
+            for (; !rs->eof() && next <= kRows; rs->moveNext(), ++next)
+                ASSERT_EQ(rs->value(0).toLong(), next);
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            EXPECT_EQ(next, kRows);
+        }
+    }
+}
+
+// The row current at a wait, past the kept ones, removed meanwhile: a move
+// onto it lands on the nearest row still there, and its bookmark tells it
+// is deleted.
+TEST_F(IdleStatements, AMoveOntoTheRowCurrentAtAWaitPassesOverItWhenItWasRemoved)
+{
+    constexpr int kRows = int(db::RowRecordset::kKeptRows) + 300;
+    for (const RecordsetKind &kind : kKeepingKinds) {
+        SCOPED_TRACE(kind.name);
+        ListAtRow list;
+        ASSERT_NO_FATAL_FAILURE(openListAt(list, kRows, kRowsOfATable, kind.type, 0));
+        db::Recordset *rs = list.rs.get();
+        ASSERT_TRUE(rs->moveLast()) << lastError();
+        ASSERT_EQ(rs->value(0).toLong(), kRows - 1);
+        const db::Bookmark last = rs->bookmark();
+        waitAsTheProgramDoes();
+        {
+            Other other(list.file);
+            ASSERT_TRUE(other.runs(QStringLiteral("DELETE FROM T WHERE N = %1").arg(kRows - 1)));
+        }
+        EXPECT_FALSE(rs->setBookmark(last));
+        EXPECT_EQ(engine->errors().number(), db::err::RecordDeleted);
+        ASSERT_TRUE(rs->moveLast()) << lastError();
+        EXPECT_EQ(rs->value(0).toLong(), kRows - 2);
+    }
+}
+
+// A typed query's ORDER BY a column number sorts by its own columns, also
+// where the recordset reads a row id (and an identity) with each row.
+TEST_F(IdleStatements, OrderByAColumnNumberSortsByTheQuerysOwnColumns)
+{
+    struct Case {
+        const char *name;
+        const char *schema;
+    };
+    const Case cases[] = {
+        {"rows counted up", "CREATE TABLE R (K INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT, W INTEGER)"},
+        {"no key", "CREATE TABLE R (K INTEGER, V TEXT, W INTEGER)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string schema =
+            std::string(c.schema) + "; INSERT INTO R VALUES (1, 'b', 2), (2, 'c', 1), (3, 'a', 1), (4, 'd', 2);";
+        ForeignFile foreign;
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+        auto rs = foreign.d->openRecordset(QStringLiteral("SELECT V, W FROM R ORDER BY 2 DESC, 1"), db::dbOpenDynaset);
+        ASSERT_TRUE(rs) << lastError();
+        QString order;
+        for (; !rs->eof(); rs->moveNext())
+            order += rs->value(0).toString();
+        EXPECT_EQ(order, QStringLiteral("bdac"));
     }
 }

@@ -487,18 +487,19 @@ TEST_F(LongRecordsetTest, MovesEverywhere)
     EXPECT_EQ(n, kRows);
 }
 
-TEST_F(LongRecordsetTest, KeptRowsStayWhileRowsReadAgainShowTheirNewValues)
+// A snapshot shows the rows of its open: those past the kept ones are held
+// as read, never read again by their place.
+TEST_F(LongRecordsetTest, RowsKeptOrHeldStayAsReadWhileTheTableChanges)
 {
     auto rs = d->openRecordset(QStringLiteral("SELECT AD_CODE, AD_ANZ FROM ADR ORDER BY AD_CODE"), db::dbOpenSnapshot);
     ASSERT_TRUE(rs);
-    // Read once to the end (MoveLast would hold the rows it passes).
     while (!rs->eof())
         ASSERT_TRUE(rs->moveNext());
     exec(*d, QStringLiteral("UPDATE ADR SET AD_ANZ = -AD_ANZ"));
     ASSERT_TRUE(rs->setAbsolutePosition(10));
     EXPECT_GT(anz(*rs), 0);
     ASSERT_TRUE(rs->setAbsolutePosition(kRows - 2));
-    EXPECT_LT(anz(*rs), 0);
+    EXPECT_GT(anz(*rs), 0);
 }
 
 TEST_F(LongRecordsetTest, DynasetWritesRowsBeyondTheKeptOnes)

@@ -1,0 +1,97 @@
+#pragma once
+
+// The SQLite backend's recordset: its keyed statement, its reads, its
+// writes and the identity that tells the row written is the row read.
+// Private to the SQLite backend.
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/db/RowRecordset.h"
+
+namespace db::sqlite {
+
+// Owns a prepared statement.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *get() const { return m_stmt; }
+    sqlite3_stmt **out() { return &m_stmt; }
+    sqlite3_stmt *release()
+    {
+        sqlite3_stmt *s = m_stmt;
+        m_stmt = nullptr;
+        return s;
+    }
+    explicit operator bool() const { return m_stmt != nullptr; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// What a recordset needs of the connection it reads.
+class RecordsetConnection {
+public:
+    virtual ~RecordsetConnection() = default;
+    virtual const ErrorListPtr &errors() const = 0;
+    // nullptr once the connection is closed.
+    virtual sqlite3 *handle() const = 0;
+    bool isOpen() const { return handle() != nullptr; }
+    virtual void fail(int rc) const = 0;
+    // A failed read: a lock that refuses it is told as a refused read.
+    virtual void failRead(int rc) const = 0;
+    virtual void failClosed() const = 0;
+    virtual bool prepare(const QString &sql, Statement &stmt) const = 0;
+    // Other recordsets read what they keep before the connection writes.
+    virtual void beforeWrite() = 0;
+    virtual void setLastInsertId(qint64 id) = 0;
+    // The connection's recordsets (it closes and pauses them).
+    virtual void add(RowRecordset *rs) = 0;
+    virtual void remove(RowRecordset *rs) = 0;
+};
+
+// Where rows of an updatable recordset are written: the base table and
+// the columns of its fields.
+struct WriteTarget {
+    QString table;
+    QStringList columns;  // base column of each field
+    // The row ids are counted up and never given again (AUTOINCREMENT), and
+    // the query reads that table alone: a row is found again by its row id
+    // after the program waited.
+    bool lastingKeys = false;
+    // A row id that may come to name another row (no INTEGER PRIMARY KEY,
+    // which a VACUUM renumbers and a new row may take): a hash of the stored
+    // bytes of the table's primary key, or of all its columns when it has
+    // none. Read with each row (shown or not), it tells the row written is
+    // the row read. (Where the key is the row id, a write after a wait
+    // compares the row's values instead, see RowRecordset::expectedRow.)
+    QString identity;
+};
+
+// A recordset over `stmt` (which it owns), whose row id is column
+// `keyColumn` (-1: none), its identity the column before `firstField` when
+// `target` has one, and its fields from column `firstField` on, converted
+// by `kinds`. Its first row is read; nullptr (with the error set) when that
+// fails.
+std::unique_ptr<RowRecordset> openRecordset(std::shared_ptr<RecordsetConnection> conn, sqlite3_stmt *stmt, int type,
+                                            QList<FieldInfo> fields, std::vector<int> kinds, int keyColumn,
+                                            int firstField, bool updatable, WriteTarget target);
+
+// `sql` with `extra` columns put before its first: the column numbers of
+// its own ORDER BY and GROUP BY (outside brackets and quotes) moved by as
+// many, so that they name the same columns.
+QString shiftColumnNumbers(const QString &sql, int extra);
+
+// Whether the table's row id is its INTEGER PRIMARY KEY (which a VACUUM
+// keeps), not an id of the file's own that a VACUUM may renumber.
+bool rowidIsKey(sqlite3 *h, const QString &table);
+
+// The identity of a row of `table` (see WriteTarget::identity).
+QString identityOf(sqlite3 *h, const QString &table);
+
+}  // namespace db::sqlite
