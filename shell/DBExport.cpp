@@ -162,11 +162,12 @@ bool DBExport::Accept()
     // copy takes the new name.
     const QString source = MeravoBAS::DatenbankPfad(ExportDateiTxt->text().trimmed());
     const QString temporary = folder + QStringLiteral(".") + name + QStringLiteral(".export-tmp");
+    // The data database stays open aside, its file the session's, until the
+    // export has succeeded; a failure goes back to it without a new open.
+    DataInitialize::SetDataDatabaseAside();
     db::ErrorList errors;
     if (!db::compactDatabaseFile(source, temporary, errors))
         return fail(temporary, MsgCopyFailed, DBTOOLS::EngineErrorsText(errors));
-    DataInitialize::KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
     if (!MeravoBAS::OpenAsCurrent(temporary))
         return fail(temporary, MsgCopyFailed, DBTOOLS::EngineErrorsText(db::engine().errors()));
     const int mode = DBTOOLS::PassThroughMode();
@@ -206,6 +207,7 @@ bool DBExport::Accept()
     }
     if (!MeravoBAS::OpenAsCurrent(target))
         return fail(temporary, MsgCopyFailed, target);
+    DataInitialize::CloseSetAsideDataDatabase();
     shell::KlinikTyp() = 2;
 
     BMEnd->setText(QStringLiteral("&Schließen"));

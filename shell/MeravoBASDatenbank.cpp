@@ -609,8 +609,8 @@ void WechselHerstellerDB()
     // as at the program's end.
     if (!framework::CloseOtherWindows(nullptr))
         return;
-    DataInitialize::KeepCurrentDataFile();
-    DBTOOLS::CloseDB();
+    // The old data database stays open aside until the switch has succeeded.
+    DataInitialize::SetDataDatabaseAside();
     auto refuse = [](const QString &text) {
         showBox(text, ui::Critical);
         ReopenCurrent();
@@ -640,6 +640,7 @@ void WechselHerstellerDB()
         shell::KlinikTyp() = kind;
     }
     SetAktuelleDatenbank(name);
+    DataInitialize::CloseSetAsideDataDatabase();
     if (framework::MainWindowService *w = framework::MainWindowService::instance())
         w->setMenuItemCaption(framework::MenuArray::Extras, 70,
                               name == QLatin1String("Meravo_TS.mdb") ? QStringLiteral("Wechseln nach Meravo 5.0 Datenbank")

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QProcess>
+#include <QTest>
 #include <optional>
 #include <sys/stat.h>
 
@@ -375,6 +376,38 @@ TEST_F(SessionFileTest, AUserFormClosedDuringItsLoadsWaitClosesOnceTheLoadIsOver
         EXPECT_EQ(shownTexts(), QStringList());
     }
     DataInitialize::SetOtherWorkstationWaitLimit(limit);
+}
+
+// The session's own export works on its copy with the data file still open
+// and signed: another workstation's export onto the data file meanwhile is
+// refused, and the session moves to its copy only once the export is done.
+TEST_F(SessionFileTest, TheSessionsOwnExportKeepsItsDataFileSignedUntilItIsDone)
+{
+    QString answer;
+    const db::StatementRewriter before = db::statementRewriter();
+    db::setStatementRewriter([&](const QString &sql) {
+        if (answer.isEmpty() && sql.startsWith(QLatin1String("UPDATE")) && sql.contains(QLatin1String("TYP")))
+            answer = exportOntoDataFile();
+        return before(sql);
+    });
+    bool exported = false;
+    {
+        DBExport form;
+        QTest::keyClicks(form.NeueDateiTxt, QStringLiteral("Kopie"));
+        exported = form.Accept();
+    }
+    db::setStatementRewriter(before);
+    EXPECT_TRUE(exported) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(answer, QStringLiteral("refused %1").arg(db::err::FileInUse));
+    EXPECT_EQ(inodeOf(dataFile()), dataInode);
+    ASSERT_TRUE(DBTOOLS::CurrentDB());
+    EXPECT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Kopie.mdb")));
+    std::unique_ptr<db::Database> left = db::engine().openDatabase(dataFile(), 0, true);
+    ASSERT_TRUE(left);
+    auto rs = left->openRecordset(QStringLiteral("SELECT COUNT(*) FROM MV_BEREICH WHERE BA_CODE LIKE 'S*'"),
+                                  db::dbOpenSnapshot);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->value(0).toLong(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StartFormWhile, ::testing::Range(0, int(std::size(startForms))),
