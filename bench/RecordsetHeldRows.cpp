@@ -149,7 +149,13 @@ void peakMemory(benchmark::State &state)
     const double textsKb = double(Lines) * 2 * TextChars * 2 / 1024;
     state.counters["peak_kb"] = double(peak);
     state.counters["texts_kb"] = textsKb;
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer's shadow memory and quarantine make the resident
+    // size no measure of what the walk holds: only the walk is checked.
+    state.SetLabel("no memory bound under the address sanitizer");
+#else
     failsRun(state, double(peak) < textsKb ? QString() : QStringLiteral("the walk held every text in memory"));
+#endif
 }
 BENCHMARK(peakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
