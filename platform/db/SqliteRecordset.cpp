@@ -378,25 +378,32 @@ protected:
         *changed = false;
         // Finishing pending reads ends their read transaction, so the row
         // is read as it is now.
-        if (!writable())
+        if (!writable() || !readSameRow(key, values, fresh))
             return false;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            if (fresh[i] != values[i]) {
+                *changed = true;
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Reads the row with this key as it is now into `fresh`; false, as a
+    // deleted record, when it is gone or the row id names another row by now
+    // (its identity differs from the one read with `values`).
+    bool readSameRow(qint64 key, const std::vector<vb::Variant> &values, std::vector<vb::Variant> &fresh)
+    {
         bool gone = false;
         if (!readRow(key, fresh, &gone)) {
             if (gone)
                 failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
             return false;
         }
-        // A row id that names another row by now: the row read is gone.
         const size_t n = m_kinds.size();
         if (m_identityColumn >= 0 && !sameStored(fresh[n], values[n])) {
             failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
             return false;
-        }
-        for (size_t i = 0; i < fresh.size(); ++i) {
-            if (fresh[i] != values[i]) {
-                *changed = true;
-                break;
-            }
         }
         return true;
     }
@@ -429,18 +436,9 @@ protected:
     bool stillShown(qint64 key, const std::vector<vb::Variant> &expected)
     {
         std::vector<vb::Variant> fresh;
-        bool gone = false;
-        if (!readRow(key, fresh, &gone)) {
-            if (gone)
-                failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
+        if (!readSameRow(key, expected, fresh))
             return false;
-        }
-        const size_t n = m_kinds.size();
-        if (m_identityColumn >= 0 && !sameStored(fresh[n], expected[n])) {
-            failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
-            return false;
-        }
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0, n = m_kinds.size(); i < n; ++i) {
             if (fresh[i] != expected[i]) {
                 failWith(err::DataChanged,
                          QStringLiteral("Data has changed; operation stopped. The record was changed by another "

@@ -121,6 +121,29 @@ protected:
     int exports = 0;
 };
 
+// Closes `form` (its close box) as soon as the wait's gauge shows, then ends
+// the other workstation's write; notes whether the form was still shown
+// right after the close.
+struct CloseDuringWait {
+    template <typename Form>
+    CloseDuringWait(QPointer<Form> &form, testsupport::DatabaseHolder &holder)
+    {
+        QObject::connect(&watch, &QTimer::timeout, qApp, [this, &form, &holder] {
+            if (!GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible() || !form)
+                return;
+            watch.stop();
+            closedWhileWaiting = true;
+            form->close();
+            visibleAfterClose = form && form->isVisible();
+            holder.release();
+        });
+        watch.start(10);
+    }
+    QTimer watch;
+    bool closedWhileWaiting = false;
+    bool visibleAfterClose = false;
+};
+
 // A form that works in the start database, with `meanwhile` run while the
 // start database is current: once the form is open, or in the middle of its
 // save.
@@ -304,25 +327,13 @@ TEST_F(SessionFileTest, SystemeinstellungenClosedDuringTheSavesWaitCloseOnceTheS
     form->DesInfCHK->setChecked(!planBefore);
     testsupport::DatabaseHolder holder(startDb(), "save");
     ASSERT_TRUE(holder.held);
-    bool closedWhileWaiting = false;
-    bool visibleAfterClose = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
-        if (!GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible() || !form)
-            return;
-        watch.stop();
-        closedWhileWaiting = true;
-        form->close();
-        visibleAfterClose = form && form->isVisible();
-        holder.release();
-    });
-    watch.start(10);
+    CloseDuringWait closer(form, holder);
     const bool stored = form->Accept();
-    watch.stop();
+    closer.watch.stop();
     settle();
     DataInitialize::SetOtherWorkstationWaitLimit(limit);
-    EXPECT_TRUE(closedWhileWaiting);
-    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(closer.closedWhileWaiting);
+    EXPECT_TRUE(closer.visibleAfterClose);
     EXPECT_TRUE(stored);
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVDesinfektionsplan).toBool(), !planBefore);
@@ -351,25 +362,13 @@ TEST_F(SessionFileTest, AUserFormClosedDuringItsLoadsWaitClosesOnceTheLoadIsOver
         testsupport::DatabaseHolder holder(startDb(), "save");
         ASSERT_TRUE(holder.held);
         QPointer<QWidget> form = c.open();
-        bool closedWhileWaiting = false;
-        bool visibleAfterClose = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
-            if (!GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible() || !form)
-                return;
-            watch.stop();
-            closedWhileWaiting = true;
-            form->close();
-            visibleAfterClose = form && form->isVisible();
-            holder.release();
-        });
-        watch.start(10);
+        CloseDuringWait closer(form, holder);
         window.enabled = false;
         form->show();
-        watch.stop();
+        closer.watch.stop();
         settle();
-        EXPECT_TRUE(closedWhileWaiting);
-        EXPECT_TRUE(visibleAfterClose);
+        EXPECT_TRUE(closer.closedWhileWaiting);
+        EXPECT_TRUE(closer.visibleAfterClose);
         EXPECT_TRUE(form.isNull());
         EXPECT_TRUE(onDataFile());
         EXPECT_TRUE(window.enabled);
