@@ -1,9 +1,13 @@
 #include "platform/db/RowRecordset.h"
 
+#include <sys/mman.h>
+
 #include <QDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include "platform/db/FieldValues.h"
@@ -73,33 +77,24 @@ public:
     // `memoryBound` bytes.
     bool put(qint64 i, const vb::Variant *row, size_t width, qint64 memoryBound)
     {
-        m_buffer.clear();
-        for (size_t c = 0; c < width; ++c) {
-            const vb::Variant &v = row[c];
-            m_buffer.append(char(v.type()));
-            if (v.isString()) {
-                const qint32 n = qint32(v.text().size());
-                m_buffer.append(reinterpret_cast<const char *>(&n), sizeof n);
-                m_buffer.append(reinterpret_cast<const char *>(v.text().utf16()), qsizetype(n) * 2);
-            } else if (!v.isEmpty() && !v.isNull()) {
-                const double d = v.number();
-                m_buffer.append(reinterpret_cast<const char *>(&d), sizeof d);
-            }
-        }
-        Place place{0, m_buffer.size(), -1};
-        if (m_inMemory + m_buffer.size() <= memoryBound) {
-            // Pieces of a fixed size, which the allocator gives again to the
-            // next recordset, and which never move.
-            if (m_chunks.empty() || m_chunkUsed + m_buffer.size() > m_chunkSize) {
-                m_chunkSize = std::max<qsizetype>(kChunk, m_buffer.size());
-                m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size_t(m_chunkSize)));
+        const qsizetype size = sizeOf(row, width);
+        Place place{0, size, -1};
+        if (m_inMemory + size <= memoryBound) {
+            // Pieces that never move; a row is written straight into its place.
+            if (m_chunks.empty() || m_chunkUsed + size > m_chunkSize) {
+                const qsizetype chunkSize = std::max<qsizetype>(kChunk, size);
+                Chunk chunk(allocateChunk(size_t(chunkSize)));
+                if (!chunk)
+                    return false;
+                m_chunks.push_back(std::move(chunk));
+                m_chunkSize = chunkSize;
                 m_chunkUsed = 0;
             }
-            std::memcpy(m_chunks.back().get() + m_chunkUsed, m_buffer.constData(), size_t(m_buffer.size()));
+            serialize(row, width, m_chunks.back().get() + m_chunkUsed);
             place.chunk = qint32(m_chunks.size() - 1);
             place.at = m_chunkUsed;
-            m_chunkUsed += m_buffer.size();
-            m_inMemory += m_buffer.size();
+            m_chunkUsed += size;
+            m_inMemory += size;
         } else {
             if (!m_file.isOpen()) {
                 m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/meravo-rows-XXXXXX"));
@@ -109,10 +104,12 @@ public:
             if (!m_atEnd && !m_file.seek(m_end))
                 return false;
             m_atEnd = true;
-            if (m_file.write(m_buffer) != m_buffer.size())
+            m_buffer.resize(size);
+            serialize(row, width, m_buffer.data());
+            if (m_file.write(m_buffer) != size)
                 return false;
             place.at = m_end;
-            m_end += m_buffer.size();
+            m_end += size;
         }
         if (i == qint64(m_places.size()))
             m_places.push_back(place);
@@ -195,13 +192,60 @@ private:
         qsizetype size;
         qint32 chunk;
     };
-    static constexpr qsizetype kChunk = qsizetype(1) << 20;
+    // Pieces of whole huge pages where the system gives them on request:
+    // a long walk then faults once per piece rather than once per page.
+    static constexpr qsizetype kChunk = qsizetype(2) << 20;
+    struct FreeChunk {
+        void operator()(char *p) const { std::free(p); }
+    };
+    using Chunk = std::unique_ptr<char[], FreeChunk>;
+    static char *allocateChunk(size_t size)
+    {
+        void *p = nullptr;
+        if (posix_memalign(&p, size_t(kChunk), size) != 0)
+            return nullptr;
+#ifdef MADV_HUGEPAGE
+        madvise(p, size, MADV_HUGEPAGE);
+#endif
+        return static_cast<char *>(p);
+    }
+    static qsizetype sizeOf(const vb::Variant *row, size_t width)
+    {
+        qsizetype size = qsizetype(width);
+        for (size_t c = 0; c < width; ++c) {
+            const vb::Variant &v = row[c];
+            if (v.isString())
+                size += qsizetype(sizeof(qint32)) + v.text().size() * 2;
+            else if (!v.isEmpty() && !v.isNull())
+                size += qsizetype(sizeof(double));
+        }
+        return size;
+    }
+    // Each value: its type, then a text's length and UTF-16 units or a number.
+    static void serialize(const vb::Variant *row, size_t width, char *p)
+    {
+        for (size_t c = 0; c < width; ++c) {
+            const vb::Variant &v = row[c];
+            *p++ = char(v.type());
+            if (v.isString()) {
+                const qint32 n = qint32(v.text().size());
+                std::memcpy(p, &n, sizeof n);
+                p += sizeof n;
+                std::memcpy(p, v.text().utf16(), size_t(n) * 2);
+                p += qsizetype(n) * 2;
+            } else if (!v.isEmpty() && !v.isNull()) {
+                const double d = v.number();
+                std::memcpy(p, &d, sizeof d);
+                p += sizeof d;
+            }
+        }
+    }
     qint64 m_inMemory = 0;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<Chunk> m_chunks;
     qsizetype m_chunkSize = 0;
     qsizetype m_chunkUsed = 0;
     QTemporaryFile m_file;
-    std::vector<Place> m_places;
+    std::deque<Place> m_places;
     QByteArray m_buffer;
     qint64 m_end = 0;
     qint64 m_readAt = -1;
@@ -633,7 +677,7 @@ bool RowRecordset::keepWritten(qint64 row)
     return false;
 }
 
-void RowRecordset::failNotHeld(qint64 row) const
+void RowRecordset::failNotHeld(qint64) const
 {
     if (m_file)
         failWith(err::InvalidOperation,

@@ -127,6 +127,8 @@ public:
         m_byRange = nullptr;
         sqlite3_finalize(m_check);
         m_check = nullptr;
+        sqlite3_finalize(m_checkRange);
+        m_checkRange = nullptr;
         sqlite3_finalize(m_identityCheck);
         m_identityCheck = nullptr;
         m_conn->remove(this);
@@ -239,27 +241,15 @@ protected:
         sqlite3_stmt *&stmt = range ? m_byRange : m_byKey;
         if (!stmt) {
             const QStringList cols = selectedColumns();
-            const QString where = range ? QStringLiteral("BETWEEN ? AND ?")
-                                        : QStringLiteral("IN (%1)").arg(
-                                              QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1));
             Statement prepared;
             if (!m_conn->prepare(QStringLiteral("SELECT _rowid_,%1 FROM %2 WHERE _rowid_ %3")
-                                     .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table), where),
+                                     .arg(cols.join(QLatin1Char(',')), quoteSqliteName(m_target.table),
+                                          keysWhere(range)),
                                  prepared))
                 return false;
             stmt = prepared.release();
         }
-        if (range) {
-            sqlite3_bind_int64(stmt, 1, places.front().first);
-            sqlite3_bind_int64(stmt, 2, places.back().first);
-        } else {
-            for (qint64 i = 0; i < kKeysPerRead; ++i) {
-                if (i < count)
-                    sqlite3_bind_int64(stmt, int(i) + 1, keys[i]);
-                else
-                    sqlite3_bind_null(stmt, int(i) + 1);
-            }
-        }
+        bindKeys(stmt, range, places.front().first, places.back().first, keys, count);
         const size_t width = m_kinds.size() + (m_identityColumn >= 0 ? 1 : 0);
         int rc;
         auto at = places.begin();
@@ -449,6 +439,28 @@ protected:
         return true;
     }
 
+    // A block of row ids: read as the range from its lowest to its highest
+    // where they lie close together, else each one (the places left over NULL).
+    static QString keysWhere(bool range)
+    {
+        return range ? QStringLiteral("BETWEEN ? AND ?")
+                     : QStringLiteral("IN (%1)").arg(QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1));
+    }
+    static void bindKeys(sqlite3_stmt *stmt, bool range, qint64 low, qint64 high, const qint64 *keys, qint64 count)
+    {
+        if (range) {
+            sqlite3_bind_int64(stmt, 1, low);
+            sqlite3_bind_int64(stmt, 2, high);
+            return;
+        }
+        for (qint64 i = 0; i < kKeysPerRead; ++i) {
+            if (i < count)
+                sqlite3_bind_int64(stmt, int(i) + 1, keys[i]);
+            else
+                sqlite3_bind_null(stmt, int(i) + 1);
+        }
+    }
+
     bool rowsCheckable() const override { return m_keyColumn >= 0 && !m_target.table.isEmpty(); }
 
     // Which of these rows are still there: by their row ids (and the
@@ -460,28 +472,28 @@ protected:
             m_conn->failClosed();
             return false;
         }
-        if (!m_check) {
+        // Rows kept in the order of their row ids (a walk of a table) are
+        // checked as one range of the table, others by their row ids.
+        const auto [low, high] = std::minmax_element(keys, keys + count);
+        const bool range = count > 0 && *high - *low < 4 * count;
+        sqlite3_stmt *&check = range ? m_checkRange : m_check;
+        if (!check) {
             Statement prepared;
-            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_%1 FROM %2 WHERE _rowid_ IN (%3)")
+            if (!m_conn->prepare(QStringLiteral("SELECT _rowid_%1 FROM %2 WHERE _rowid_ %3")
                                      .arg(m_identityColumn >= 0 ? QStringLiteral(",") + m_target.identity : QString(),
-                                          quoteSqliteName(m_target.table),
-                                          QStringLiteral("?,").repeated(int(kKeysPerRead)).chopped(1)),
+                                          quoteSqliteName(m_target.table), keysWhere(range)),
                                  prepared))
                 return false;
-            m_check = prepared.release();
+            check = prepared.release();
         }
-        for (qint64 i = 0; i < kKeysPerRead; ++i) {
-            if (i < count)
-                sqlite3_bind_int64(m_check, int(i) + 1, keys[i]);
-            else
-                sqlite3_bind_null(m_check, int(i) + 1);
-        }
+        bindKeys(check, range, *low, *high, keys, count);
         QHash<qint64, QString> found;
+        found.reserve(count);
         int rc;
-        while ((rc = sqlite3_step(m_check)) == SQLITE_ROW)
-            found.insert(sqlite3_column_int64(m_check, 0),
-                         m_identityColumn >= 0 ? storedValue(m_check, 1).text() : QString());
-        sqlite3_reset(m_check);
+        while ((rc = sqlite3_step(check)) == SQLITE_ROW)
+            found.insert(sqlite3_column_int64(check, 0),
+                         m_identityColumn >= 0 ? storedValue(check, 1).text() : QString());
+        sqlite3_reset(check);
         if (rc != SQLITE_DONE) {
             m_conn->failRead(rc);
             return false;
@@ -672,6 +684,7 @@ private:
     sqlite3_stmt *m_byKey = nullptr;
     sqlite3_stmt *m_byRange = nullptr;
     sqlite3_stmt *m_check = nullptr;
+    sqlite3_stmt *m_checkRange = nullptr;
     sqlite3_stmt *m_identityCheck = nullptr;
     // The statement's column of the identity, -1 when there is none.
     int m_identityColumn = -1;
