@@ -4,6 +4,7 @@
 // decide whether rows can be written back.
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -19,5 +20,12 @@ bool readsDerivedRows(const QString &sql);
 // [WHERE ...|ORDER BY ...]" without joins (comma joins included), grouping,
 // unions or DISTINCT; `table` gets the bare name.
 bool baseTableOf(const QString &sql, QString *table);
+
+// The tables of a plain query over one or more tables, "SELECT ... FROM T
+// [alias], U [alias] ... [WHERE ...|ORDER BY ...]" (comma joins only, no
+// derived tables, grouping, aggregates, unions or DISTINCT): `tables` gets their bare
+// names, `names` how the query names each (its alias, else the table as
+// written).
+bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names);
 
 }  // namespace db

@@ -118,7 +118,8 @@ public:
         return true;
     }
 
-    bool get(qint64 i, vb::Variant *row, size_t width)
+    // Reads row `i` back; only its values from `first` on when given.
+    bool get(qint64 i, vb::Variant *row, size_t width, size_t first = 0)
     {
         const Place place = m_places[size_t(i)];
         const char *p = nullptr;
@@ -142,7 +143,8 @@ public:
                 qint32 n = 0;
                 std::memcpy(&n, p, sizeof n);
                 p += sizeof n;
-                row[c] = vb::Variant(QString(reinterpret_cast<const QChar *>(p), n));
+                if (c >= first)
+                    row[c] = vb::Variant(QString(reinterpret_cast<const QChar *>(p), n));
                 p += qsizetype(n) * 2;
                 continue;
             }
@@ -150,6 +152,8 @@ public:
                 std::memcpy(&d, p, sizeof d);
                 p += sizeof d;
             }
+            if (c < first)
+                continue;
             switch (type) {
             case vb::VarType::Null:
                 row[c] = vb::Variant::null();
@@ -310,7 +314,8 @@ bool RowRecordset::checkStillThere(qint64 row)
     std::vector<qint64> keys(size_t(n), 0);
     std::vector<const vb::Variant *> rows(size_t(n), nullptr);
     std::vector<char> there(size_t(n), 1);
-    // Rows held in the file are read back for the check.
+    // Of rows held in the file the check needs only the values not shown
+    // (an identity, a join's row ids).
     const size_t w = size_t(width());
     std::vector<vb::Variant> fromFile;
     for (qint64 i = 0; i < n; ++i) {
@@ -321,7 +326,7 @@ bool RowRecordset::checkStillThere(qint64 row)
         if (elsewhere) {
             if (fromFile.empty())
                 fromFile.resize(size_t(n) * w);
-            if (!m_file->get(r - m_aheadFirst, fromFile.data() + size_t(i) * w, w)) {
+            if (!m_file->get(r - m_aheadFirst, fromFile.data() + size_t(i) * w, w, size_t(shownFields()))) {
                 failNotHeld(r);
                 return false;
             }

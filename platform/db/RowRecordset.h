@@ -132,8 +132,9 @@ protected:
     // Whether the program waited for a person (pauseSource) since the open.
     bool waited() const { return m_waited; }
     // After a wait: for each of `count` rows (their keys, and their values
-    // with the hidden ones) whether it is still there (there[i] 1 or 0).
-    // False (with an error) when that cannot be read.
+    // with the hidden ones) whether it is still there (there[i] 1 or 0); only
+    // the hidden values are read (those shown may be left empty). False
+    // (with an error) when that cannot be read.
     virtual bool rowsCheckable() const { return false; }
     virtual bool stillThere(const qint64 *keys, const vb::Variant *const *rows, qint64 count, char *there);
 

@@ -1075,6 +1075,60 @@ private:
     std::shared_ptr<Connection> m_conn;
 };
 
+namespace {
+
+// A join's rows are held, not read again; after a wait each is checked by
+// the row ids of its tables, read with it as its first columns: of those
+// tables whose row ids stay with their rows (counted up, or the INTEGER
+// PRIMARY KEY; not one a VACUUM renumbers). Returns how many columns come
+// before the fields; `stmt` is then the statement that reads them.
+int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, WriteTarget *target)
+{
+    QStringList tables;
+    QStringList names;
+    if (!joinedTablesOf(sql, &tables, &names) || tables.size() < 2)
+        return 0;
+    QStringList keys;
+    QStringList checked;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const char *decl = nullptr;
+        const char *coll = nullptr;
+        int notNull = 0;
+        int pk = 0;
+        int counted = 0;
+        if (sqlite3_table_column_metadata(h, "main", tables[i].toUtf8().constData(), "_rowid_", &decl, &coll,
+                                          &notNull, &pk, &counted) != SQLITE_OK ||
+            !(counted || rowidIsKey(h, tables[i])))
+            continue;
+        keys.append(QStringLiteral("%1._rowid_ AS \"rowkey$%2\"").arg(names[i]).arg(checked.size()));
+        checked.append(tables[i]);
+    }
+    static const QRegularExpression selectStart(QStringLiteral("^\\s*SELECT\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = selectStart.match(sql);
+    if (checked.isEmpty() || !m.hasMatch())
+        return 0;
+    const int extra = int(checked.size());
+    const QByteArray keyed = (sql.left(m.capturedEnd()) + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                              shiftColumnNumbers(sql.mid(m.capturedEnd()), extra))
+                                 .toUtf8();
+    Statement withKeys;
+    if (sqlite3_prepare_v2(h, keyed.constData(), int(keyed.size()), withKeys.out(), nullptr) != SQLITE_OK ||
+        !withKeys || sqlite3_column_count(withKeys.get()) != fields + extra)
+        return 0;
+    for (int i = 0; i < extra; ++i) {
+        const char *table = sqlite3_column_table_name(withKeys.get(), i);
+        if (!table || QString::fromUtf8(table).compare(checked[i], Qt::CaseInsensitive) != 0)
+            return 0;
+    }
+    sqlite3_finalize(stmt.release());
+    *stmt.out() = withKeys.release();
+    target->joined = checked;
+    return extra;
+}
+
+}  // namespace
+
 std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, int type, int options)
 {
     errorList().clear();
@@ -1108,6 +1162,8 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
     std::vector<int> kinds;
     QString baseTable;
     bool oneTable = n > 0;
+    // No field is a column of another file's table.
+    bool ownColumns = n > 0;
     for (int i = 0; i < n; ++i) {
         FieldInfo f;
         f.name = utf8(sqlite3_column_name(stmt.get(), i));
@@ -1120,6 +1176,8 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
         if (f.sourceTable.isEmpty() || dbName != QLatin1String("main") ||
             (i > 0 && f.sourceTable != baseTable))
             oneTable = false;
+        if (!dbName.isEmpty() && dbName != QLatin1String("main"))
+            ownColumns = false;
         baseTable = f.sourceTable;
         if (!f.sourceTable.isEmpty()) {
             const char *decl = nullptr;
@@ -1218,6 +1276,8 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             target.lastingKeys = rowidCounted && baseTableOf(sql, &from) &&
                                  from.compare(baseTable, Qt::CaseInsensitive) == 0;
         }
+    } else if (ownColumns) {
+        firstField = readJoinedKeys(h, sql, n, stmt, &target);
     }
 
     return sqlite::openRecordset(std::make_shared<ConnectionLink>(m_conn), stmt.release(), type, fields,

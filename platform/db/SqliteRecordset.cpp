@@ -108,6 +108,9 @@ public:
             m_identityColumn = m_firstField - 1;
             addHiddenValue();
         }
+        // A join's row ids come first, after its fields in the row.
+        for (qsizetype i = 0; i < m_target.joined.size(); ++i)
+            addHiddenValue();
         // A row is found again by its row id in its one table, where that
         // id is the row's for good.
         setRowsHaveKeys(m_keyColumn >= 0 && m_target.lastingKeys);
@@ -131,6 +134,10 @@ public:
         m_checkRange = nullptr;
         sqlite3_finalize(m_identityCheck);
         m_identityCheck = nullptr;
+        for (sqlite3_stmt *&check : m_joinChecks) {
+            sqlite3_finalize(check);
+            check = nullptr;
+        }
         m_conn->remove(this);
     }
 
@@ -144,6 +151,8 @@ protected:
                 convertColumn(m_stmt, i + m_firstField, m_kinds[size_t(i)], row[i]);
             if (m_identityColumn >= 0)
                 row[n] = storedValue(m_stmt, m_identityColumn);
+            for (qsizetype j = 0; j < m_target.joined.size(); ++j)
+                row[n + j] = storedValue(m_stmt, int(j));
         }
         return f;
     }
@@ -167,8 +176,8 @@ protected:
 
     void readField(int index, vb::Variant &out) override
     {
-        if (size_t(index) == m_kinds.size())
-            out = storedValue(m_stmt, m_identityColumn);
+        if (size_t(index) >= m_kinds.size())
+            out = storedValue(m_stmt, m_identityColumn >= 0 ? m_identityColumn : index - int(m_kinds.size()));
         else
             convertColumn(m_stmt, index + m_firstField, m_kinds[size_t(index)], out);
     }
@@ -461,7 +470,10 @@ protected:
         }
     }
 
-    bool rowsCheckable() const override { return m_keyColumn >= 0 && !m_target.table.isEmpty(); }
+    bool rowsCheckable() const override
+    {
+        return (m_keyColumn >= 0 && !m_target.table.isEmpty()) || !m_target.joined.isEmpty();
+    }
 
     // Which of these rows are still there: by their row ids (and the
     // identity read with them), in one read that ends with the check.
@@ -472,6 +484,8 @@ protected:
             m_conn->failClosed();
             return false;
         }
+        if (!m_target.joined.isEmpty())
+            return joinedRowsThere(rows, count, there);
         // Rows kept in the order of their row ids (a walk of a table) are
         // checked as one range of the table, others by their row ids.
         const auto [low, high] = std::minmax_element(keys, keys + count);
@@ -512,6 +526,51 @@ protected:
     }
 
 private:
+    // A row of a join is there while the rows of its tables are, found by
+    // the row ids read with it; one read per table.
+    bool joinedRowsThere(const vb::Variant *const *rows, qint64 count, char *there)
+    {
+        std::fill_n(there, count, char(1));
+        m_joinChecks.resize(size_t(m_target.joined.size()), nullptr);
+        const size_t n = m_kinds.size();
+        std::vector<qint64> keys;
+        for (qsizetype j = 0; j < m_target.joined.size(); ++j) {
+            keys.clear();
+            for (qint64 i = 0; i < count; ++i)
+                if (rows[i] && !rows[i][n + size_t(j)].isNull())
+                    keys.push_back(qint64(rows[i][n + size_t(j)].number()));
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            if (keys.empty())
+                continue;
+            sqlite3_stmt *&check = m_joinChecks[size_t(j)];
+            if (!check) {
+                Statement prepared;
+                if (!m_conn->prepare(QStringLiteral("SELECT _rowid_ FROM %1 WHERE _rowid_ %2")
+                                         .arg(quoteSqliteName(m_target.joined[j]), keysWhere(false)),
+                                     prepared))
+                    return false;
+                check = prepared.release();
+            }
+            bindKeys(check, false, 0, 0, keys.data(), qint64(keys.size()));
+            std::vector<qint64> found;
+            int rc;
+            while ((rc = sqlite3_step(check)) == SQLITE_ROW)
+                found.push_back(sqlite3_column_int64(check, 0));
+            sqlite3_reset(check);
+            if (rc != SQLITE_DONE) {
+                m_conn->failRead(rc);
+                return false;
+            }
+            std::sort(found.begin(), found.end());
+            for (qint64 i = 0; i < count; ++i)
+                if (rows[i] && !rows[i][n + size_t(j)].isNull() &&
+                    !std::binary_search(found.begin(), found.end(), qint64(rows[i][n + size_t(j)].number())))
+                    there[i] = 0;
+        }
+        return true;
+    }
+
     // A column without a declared type (an expression) reports the type of
     // its first value.
     void takeTypesOfValues()
@@ -685,6 +744,7 @@ private:
     sqlite3_stmt *m_byRange = nullptr;
     sqlite3_stmt *m_check = nullptr;
     sqlite3_stmt *m_checkRange = nullptr;
+    std::vector<sqlite3_stmt *> m_joinChecks;
     sqlite3_stmt *m_identityCheck = nullptr;
     // The statement's column of the identity, -1 when there is none.
     int m_identityColumn = -1;

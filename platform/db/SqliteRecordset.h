@@ -71,6 +71,10 @@ struct WriteTarget {
     // the row read. (Where the key is the row id, a write after a wait
     // compares the row's values instead, see RowRecordset::expectedRow.)
     QString identity;
+    // A join's tables whose row ids are read with each row before its
+    // fields, in this order (not written to), so that a row is checked after
+    // a wait.
+    QStringList joined;
 };
 
 // A recordset over `stmt` (which it owns), whose row id is column

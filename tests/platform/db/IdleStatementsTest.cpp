@@ -968,8 +968,9 @@ TEST_F(IdleStatements, MoveFirstAndMoveLastAfterAWaitPassOverRowsRemovedMeanwhil
 // over more lines than a recordset holds in memory: MoveLast, the count,
 // MoveFirst, a question (a wait) or none, then the walk while another
 // workstation adds a line that sorts first and removes lines before and
-// after the row reached. The walk gives every row of the open once, in
-// order, and ends without an error.
+// after the row reached, and the program waits again. The walk gives every
+// row of the open once, in order, but those removed before the wait that
+// comes before them, and ends without an error.
 TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
 {
     constexpr int kLines = 3000;
@@ -1014,22 +1015,90 @@ TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
             if (question)
                 waitAsTheProgramDoes();
             Rows walked{shownRow(*rs)};
-            bool changed = false;
+            Rows now;
             while (walked.size() <= open.size() + 1 && rs->moveNext() && !rs->eof()) {
                 walked.push_back(shownRow(*rs));
-                if (walked.size() == size_t(kAt) && !changed) {
+                if (walked.size() == size_t(kAt) && now.empty()) {
                     Other other(foreign.file);
                     ASSERT_TRUE(other.runs(change)) << sqlite3_errmsg(other.raw);
-                    changed = true;
+                    now = rawRows(other.raw, sql);
                     if (question)
                         waitAsTheProgramDoes();
                 }
             }
             EXPECT_FALSE(rs->walkFailed()) << lastError();
             EXPECT_TRUE(rs->eof());
-            ASSERT_EQ(walked.size(), open.size());
-            EXPECT_TRUE(walked == open) << "a row twice, missing or out of order";
+            Rows expected(open.begin(), open.begin() + kAt);
+            for (size_t i = size_t(kAt); i < open.size(); ++i)
+                if (!question || std::find(now.begin(), now.end(), open[i]) != now.end())
+                    expected.push_back(open[i]);
+            ASSERT_EQ(walked.size(), expected.size());
+            EXPECT_TRUE(walked == expected) << "a row twice, missing or out of order";
         }
+    }
+}
+
+// A join (its tables named by aliases, one keyed by its INTEGER PRIMARY
+// KEY) of more rows than a recordset keeps, its rows past them held in the
+// recordset's file: while the program waits another connection removes rows
+// of its tables, the row current at the wait among them. Afterwards that
+// row's bookmark tells it is deleted, and walks on and from the first row
+// give the rows of the open that are still there, each once and in order.
+TEST_F(IdleStatements, RowsOfAJoinRemovedDuringAWaitAreNotShownAfterIt)
+{
+    const char *schema = "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, V TEXT);"
+                         "CREATE TABLE B (X INTEGER PRIMARY KEY, NAME TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                         "INSERT INTO A (K, V) SELECT i, 'v' || i FROM n;"
+                         "INSERT INTO B VALUES (1, 'eins'), (2, 'zwei'), (3, 'drei');";
+    const char *sql = "SELECT a.K, a.V || '/' || b.NAME FROM A a, B AS b WHERE b.X < 3 ORDER BY a.K, b.X";
+    for (const RecordsetKind &kind : kKeepingKinds) {
+        SCOPED_TRACE(kind.name);
+        ForeignFile foreign;
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema)) << lastError();
+        Rows open;
+        {
+            Other other(foreign.file);
+            open = rawRows(other.raw, sql);
+        }
+        auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+        ASSERT_TRUE(rs) << lastError();
+        dynamic_cast<db::RowRecordset &>(*rs).setHeldByteLimit(4 * 1024);
+        ASSERT_TRUE(rs->move(2500)) << lastError();
+        const std::pair<qint64, QString> current = shownRow(*rs);
+        const db::Bookmark mark = rs->bookmark();
+        waitAsTheProgramDoes();
+        Rows now;
+        {
+            Other other(foreign.file);
+            ASSERT_TRUE(other.runs(QStringLiteral("DELETE FROM A WHERE K IN (7, 1100, %1, %2);"
+                                                  "DELETE FROM B WHERE X = 2")
+                                       .arg(current.first)
+                                       .arg(current.first + 10)))
+                << sqlite3_errmsg(other.raw);
+            now = rawRows(other.raw, sql);
+        }
+        ASSERT_LT(now.size(), open.size() / 2 + 10);
+        EXPECT_FALSE(rs->setBookmark(mark));
+        EXPECT_EQ(engine->errors().number(), db::err::RecordDeleted);
+
+        const auto at = std::find(open.begin(), open.end(), current);
+        ASSERT_NE(at, open.end());
+        Rows after;
+        std::copy_if(at + 1, open.end(), std::back_inserter(after),
+                     [&](const auto &row) { return std::find(now.begin(), now.end(), row) != now.end(); });
+        Rows walked;
+        while (walked.size() <= open.size() && rs->moveNext() && !rs->eof())
+            walked.push_back(shownRow(*rs));
+        EXPECT_FALSE(rs->walkFailed()) << lastError();
+        EXPECT_TRUE(walked == after) << "walked on: " << walked.size() << " rows, " << after.size() << " still there";
+
+        walked.clear();
+        for (bool more = rs->moveFirst(); more && !rs->eof() && walked.size() <= open.size(); more = rs->moveNext())
+            walked.push_back(shownRow(*rs));
+        EXPECT_FALSE(rs->walkFailed()) << lastError();
+        EXPECT_TRUE(walked == now) << "from the first: " << walked.size() << " rows, " << now.size()
+                                   << " still there";
     }
 }
 

@@ -1,0 +1,47 @@
+// Which tables a query's rows come from, as the recordset reads their row
+// ids with each row of a join.
+
+#include <gtest/gtest.h>
+
+#include "platform/db/QueryShape.h"
+
+namespace {
+
+TEST(QueryShape, AJoinsTablesAreThoseOfItsOwnFromList)
+{
+    struct Case {
+        const char *sql;
+        bool plain;          // a plain join whose tables are known
+        const char *tables;  // bare names, then how the query names them
+        const char *names;
+    };
+    const Case cases[] = {
+        {"SELECT A.K, B.X FROM A, B WHERE A.ID = B.A ORDER BY A.K", true, "A,B", "A,B"},
+        {"select a.K from A a, B AS b, [Geräte Liste] g order by 1", true, "A,B,Geräte Liste", "a,b,g"},
+        {"SELECT \"x\".K FROM \"Tab, eins\" \"x\", T2;", true, "Tab, eins,T2", "\"x\",T2"},
+        {"SELECT K, 'FROM X, Y' FROM A, B WHERE V = '(' LIMIT 3", true, "A,B", "A,B"},
+        {"SELECT * FROM A", true, "A", "A"},
+        {"SELECT K FROM A, (SELECT X FROM B) b", false, "", ""},
+        {"SELECT (SELECT max(X) FROM B), K FROM A, C", false, "", ""},
+        {"SELECT count(*) FROM A, B", false, "", ""},
+        {"SELECT K FROM A JOIN B ON A.ID = B.A", false, "", ""},
+        {"SELECT DISTINCT K FROM A, B", false, "", ""},
+        {"SELECT K FROM A, B GROUP BY K", false, "", ""},
+        {"SELECT K FROM A UNION SELECT X FROM B", false, "", ""},
+        {"SELECT K FROM A INDEXED BY I, B", false, "", ""},
+        {"UPDATE A SET K = 1 FROM B", false, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        QStringList tables;
+        QStringList names;
+        ASSERT_EQ(db::joinedTablesOf(QString::fromUtf8(c.sql), &tables, &names), c.plain);
+        if (!c.plain)
+            continue;
+        // The expected lists are joined by commas outside of quotes.
+        EXPECT_EQ(tables.join(QLatin1Char(',')), QString::fromUtf8(c.tables));
+        EXPECT_EQ(names.join(QLatin1Char(',')), QString::fromUtf8(c.names));
+    }
+}
+
+}  // namespace
