@@ -15,7 +15,8 @@
 //
 // peakMemory: the peak resident size of a process of its own for each side;
 // mem_ratio = ours / baseline must be at most 1.3.
-// walkAndEdit: both sides timed in this process (ratio reported, no bound).
+// walkAndEdit: both sides timed in this process on connections opened
+// before (ratio reported, no bound).
 
 #include <benchmark/benchmark.h>
 
@@ -39,8 +40,10 @@ namespace {
 
 constexpr int Pictures = 200;
 constexpr int PictureBytes = 256 * 1024;
-// The picture whose row gets a new name.
-constexpr int EditedPicture = 99;
+// The pictures whose rows get a new name on our side and the baseline's,
+// so that either's name can be checked after both ran.
+constexpr int OursEdits = 99;
+constexpr int BaselineEdits = 100;
 const QString Query = QStringLiteral("SELECT NAME, DATEN FROM BILD");
 
 // Picture `i`'s bytes: its number in the first four, then bytes that do
@@ -126,12 +129,12 @@ private:
     QString m_why;
 };
 
-// A name no run gave before, for the edited row.
-QString newName()
+// A name no run gave before, for picture `edited`.
+QString newName(int edited)
 {
     static int runs = 0;
     return QStringLiteral("Bild %1 geprüft %2-%3")
-        .arg(EditedPicture)
+        .arg(edited)
         .arg(QCoreApplication::applicationPid())
         .arg(++runs);
 }
@@ -150,9 +153,9 @@ struct Connection {
     ~Connection() { sqlite3_close(h); }
 };
 
-// After a side: the edited picture's row alone has `name`, and every
+// After a side: the row of picture `edited` alone has `name`, and every
 // picture is still a blob of its length.
-QString checkFile(const QString &file, const QString &name)
+QString checkFile(const QString &file, int edited, const QString &name)
 {
     Connection c(file);
     if (!c.h)
@@ -169,7 +172,7 @@ QString checkFile(const QString &file, const QString &name)
     if (sqlite3_step(stmt) != SQLITE_ROW) {
         failure = QStringLiteral("the check failed");
     } else {
-        const quint32 number = EditedPicture;
+        const quint32 number = quint32(edited);
         const QByteArray expected = QByteArray(reinterpret_cast<const char *>(&number), sizeof number).toHex().toUpper();
         const QByteArray named(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
                                sqlite3_column_bytes(stmt, 1));
@@ -180,104 +183,108 @@ QString checkFile(const QString &file, const QString &name)
         else if (named != expected)
             failure = QStringLiteral("the new name is on pictures [%1], not on %2")
                           .arg(QString::fromLatin1(named))
-                          .arg(EditedPicture);
+                          .arg(edited);
     }
     sqlite3_finalize(stmt);
     return failure;
 }
 
-// Our side, its connection opened and closed in it.
-QString oursSide(const QString &file)
+// Our side on its open database: it gives the row of picture OursEdits
+// `name`.
+QString oursSide(db::Database &d, const QString &name)
 {
-    const QString name = newName();
-    {
-        std::unique_ptr<db::Engine> engine = db::createDefaultEngine();
-        std::unique_ptr<db::Database> d = engine->workspace(0)->openDatabase(file, 0, false, QString());
-        if (!d)
-            return QStringLiteral("the file did not open");
-        auto rs = d->openRecordset(Query, db::dbOpenDynaset);
-        if (!rs)
-            return QStringLiteral("the dynaset did not open");
-        if (!rs->updatable())
-            return QStringLiteral("the dynaset is not updatable");
-        if (!rs->moveLast() || !rs->moveFirst())
-            return QStringLiteral("MoveLast or MoveFirst failed");
-        if (rs->recordCount() != Pictures)
-            return QStringLiteral("%1 pictures counted of %2").arg(rs->recordCount()).arg(Pictures);
-        db::endIdleStatements();
-        Seen seen;
-        db::Bookmark edited = db::kNoBookmark;
-        for (; !rs->eof(); rs->moveNext()) {
-            if (rs->value(0).toString().isEmpty())
-                return QStringLiteral("a picture without its name");
-            const int i = seen.take(rs->value(1).toString());
-            if (i < 0)
-                return seen.why();
-            if (i == EditedPicture)
-                edited = rs->bookmark();
-        }
-        if (rs->walkFailed())
-            return QStringLiteral("the walk failed");
-        if (!seen.all())
-            return QStringLiteral("%1 pictures walked of %2").arg(seen.count()).arg(Pictures);
-        if (!rs->setBookmark(edited) || !rs->edit() || !rs->setValue(0, vb::Variant(name)) || !rs->update())
-            return QStringLiteral("the edit of the name failed");
+    auto rs = d.openRecordset(Query, db::dbOpenDynaset);
+    if (!rs)
+        return QStringLiteral("the dynaset did not open");
+    if (!rs->updatable())
+        return QStringLiteral("the dynaset is not updatable");
+    if (!rs->moveLast() || !rs->moveFirst())
+        return QStringLiteral("MoveLast or MoveFirst failed");
+    if (rs->recordCount() != Pictures)
+        return QStringLiteral("%1 pictures counted of %2").arg(rs->recordCount()).arg(Pictures);
+    db::endIdleStatements();
+    Seen seen;
+    db::Bookmark edited = db::kNoBookmark;
+    for (; !rs->eof(); rs->moveNext()) {
+        if (rs->value(0).toString().isEmpty())
+            return QStringLiteral("a picture without its name");
+        const int i = seen.take(rs->value(1).toString());
+        if (i < 0)
+            return seen.why();
+        if (i == OursEdits)
+            edited = rs->bookmark();
     }
-    return checkFile(file, name);
+    if (rs->walkFailed())
+        return QStringLiteral("the walk failed");
+    if (!seen.all())
+        return QStringLiteral("%1 pictures walked of %2").arg(seen.count()).arg(Pictures);
+    if (!rs->setBookmark(edited) || !rs->edit() || !rs->setValue(0, vb::Variant(name)) || !rs->update())
+        return QStringLiteral("the edit of the name failed");
+    return QString();
 }
 
-// The baseline: every row read and held as the engine holds it, then the
-// one name updated by its row id.
-QString baselineSide(const QString &file)
+// The baseline on its open connection: every row read and held as the
+// engine holds it, then the name of picture BaselineEdits updated by its
+// row id.
+QString baselineSide(sqlite3 *h, const QString &name)
 {
     struct Held {
         qint64 rowid;
         QString name;
         QString picture;
     };
-    const QString name = newName();
-    {
-        Connection c(file);
-        if (!c.h)
-            return QStringLiteral("the file did not open");
-        std::vector<Held> rows;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(c.h, "SELECT rowid, NAME, DATEN FROM BILD", -1, &stmt, nullptr) != SQLITE_OK)
-            return QStringLiteral("the query did not prepare");
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            rows.push_back({sqlite3_column_int64(stmt, 0),
-                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
-                                              sqlite3_column_bytes(stmt, 1)),
-                            QString::fromLatin1(static_cast<const char *>(sqlite3_column_blob(stmt, 2)),
-                                                sqlite3_column_bytes(stmt, 2))});
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            return QStringLiteral("the read failed");
-        Seen seen;
-        qint64 edited = -1;
-        for (const Held &row : rows) {
-            if (row.name.isEmpty())
-                return QStringLiteral("a picture without its name");
-            const int i = seen.take(row.picture);
-            if (i < 0)
-                return seen.why();
-            if (i == EditedPicture)
-                edited = row.rowid;
-        }
-        if (!seen.all())
-            return QStringLiteral("%1 pictures read of %2").arg(seen.count()).arg(Pictures);
-        const QByteArray nameUtf8 = name.toUtf8();
-        if (sqlite3_prepare_v2(c.h, "UPDATE BILD SET NAME = ? WHERE rowid = ?", -1, &stmt, nullptr) != SQLITE_OK)
-            return QStringLiteral("the update did not prepare");
-        sqlite3_bind_text(stmt, 1, nameUtf8.constData(), int(nameUtf8.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, edited);
-        rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE || sqlite3_changes(c.h) != 1)
-            return QStringLiteral("the update of the name failed");
+    std::vector<Held> rows;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT rowid, NAME, DATEN FROM BILD", -1, &stmt, nullptr) != SQLITE_OK)
+        return QStringLiteral("the query did not prepare");
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(stmt, 0),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
+                                          sqlite3_column_bytes(stmt, 1)),
+                        QString::fromLatin1(static_cast<const char *>(sqlite3_column_blob(stmt, 2)),
+                                            sqlite3_column_bytes(stmt, 2))});
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return QStringLiteral("the read failed");
+    Seen seen;
+    qint64 edited = -1;
+    for (const Held &row : rows) {
+        if (row.name.isEmpty())
+            return QStringLiteral("a picture without its name");
+        const int i = seen.take(row.picture);
+        if (i < 0)
+            return seen.why();
+        if (i == BaselineEdits)
+            edited = row.rowid;
     }
-    return checkFile(file, name);
+    if (!seen.all())
+        return QStringLiteral("%1 pictures read of %2").arg(seen.count()).arg(Pictures);
+    const QByteArray nameUtf8 = name.toUtf8();
+    if (sqlite3_prepare_v2(h, "UPDATE BILD SET NAME = ? WHERE rowid = ?", -1, &stmt, nullptr) != SQLITE_OK)
+        return QStringLiteral("the update did not prepare");
+    sqlite3_bind_text(stmt, 1, nameUtf8.constData(), int(nameUtf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 2, edited);
+    rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE || sqlite3_changes(h) != 1)
+        return QStringLiteral("the update of the name failed");
+    return QString();
+}
+
+// Our side's engine and database.
+struct Opened {
+    std::unique_ptr<db::Engine> engine = db::createDefaultEngine();
+    std::unique_ptr<db::Database> d;
+    explicit Opened(const QString &file) { d = engine->workspace(0)->openDatabase(file, 0, false, QString()); }
+};
+
+// A side's failure as the run reports it: its own, else what the file
+// shows afterwards.
+QString sideFailure(bool ours, const QString &failure, const QString &file, const QString &name)
+{
+    const QString why = failure.isEmpty() ? checkFile(file, ours ? OursEdits : BaselineEdits, name) : failure;
+    return why.isEmpty() ? QString() : (ours ? QStringLiteral("ours: ") : QStringLiteral("baseline: ")) + why;
 }
 
 // The pictures' file, made once per process by raw sqlite3: no key, no
@@ -320,12 +327,20 @@ void walkAndEdit(benchmark::State &state)
 {
     if (failsRun(state, album().made ? QString() : QStringLiteral("the pictures were not made")))
         return;
+    // Opened once: the open's own check of a changed file is no part of the walk.
+    Opened opened(album().file);
+    Connection base(album().file);
+    if (failsRun(state, opened.d && base.h ? QString() : QStringLiteral("the pictures did not open")))
+        return;
     OursAgainstBaseline timing;
     for (auto _ : state) {
+        const QString oursName = newName(OursEdits);
+        const QString baseName = newName(BaselineEdits);
         QString oursFailed, baseFailed;
-        timing.run([&] { oursFailed = oursSide(album().file); }, [&] { baseFailed = baselineSide(album().file); });
-        if (failsRun(state, oursFailed.isEmpty() ? QString() : QStringLiteral("ours: ") + oursFailed) ||
-            failsRun(state, baseFailed.isEmpty() ? QString() : QStringLiteral("baseline: ") + baseFailed))
+        timing.run([&] { oursFailed = oursSide(*opened.d, oursName); },
+                   [&] { baseFailed = baselineSide(base.h, baseName); });
+        if (failsRun(state, sideFailure(true, oursFailed, album().file, oursName)) ||
+            failsRun(state, sideFailure(false, baseFailed, album().file, baseName)))
             return;
     }
     timing.report(state);
@@ -370,7 +385,16 @@ int main(int argc, char **argv)
         const bool ours = a.startsWith("--ours=");
         if (ours || a.startsWith("--baseline=")) {
             const QString file = QString::fromUtf8(a.mid(a.indexOf('=') + 1));
-            const QString failure = ours ? oursSide(file) : baselineSide(file);
+            const QString name = newName(ours ? OursEdits : BaselineEdits);
+            QString failure;
+            if (ours) {
+                Opened opened(file);
+                failure = opened.d ? oursSide(*opened.d, name) : QStringLiteral("the file did not open");
+            } else {
+                Connection c(file);
+                failure = c.h ? baselineSide(c.h, name) : QStringLiteral("the file did not open");
+            }
+            failure = sideFailure(ours, failure, file, name);
             if (!failure.isEmpty()) {
                 fprintf(stderr, "%s\n", failure.toUtf8().constData());
                 return 1;
