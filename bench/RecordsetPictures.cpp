@@ -16,7 +16,8 @@
 // peakMemory: the peak resident size of a process of its own for each side;
 // mem_ratio = ours / baseline must be at most 1.3.
 // walkAndEdit: both sides timed in this process on connections opened
-// before (ratio reported, no bound).
+// before; ratio = ours / baseline must be at most 4 (a loose bound against
+// an absurd cost, about 1.4 today).
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,9 @@ constexpr int PictureBytes = 256 * 1024;
 // so that either's name can be checked after both ran.
 constexpr int OursEdits = 99;
 constexpr int BaselineEdits = 100;
+// Bounds of ours / baseline: peak memory, and (loosely) time.
+constexpr double MostMemory = 1.3;
+constexpr double MostTime = 4.0;
 const QString Query = QStringLiteral("SELECT NAME, DATEN FROM BILD");
 
 // Picture `i`'s bytes: its number in the first four, then bytes that do
@@ -344,6 +348,11 @@ void walkAndEdit(benchmark::State &state)
             return;
     }
     timing.report(state);
+    // Loose: the identity as text of every column took seven to nine times
+    // the baseline's time.
+    const double ratio = state.counters["ratio"];
+    failsRun(state, ratio <= MostTime ? QString()
+                                      : QStringLiteral("our side took %1 times the baseline's time").arg(ratio, 0, 'f', 2));
 }
 BENCHMARK(walkAndEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -369,7 +378,7 @@ void peakMemory(benchmark::State &state)
     // size no measure of what a side holds: only the reads are checked.
     state.SetLabel("no memory bound under the address sanitizer");
 #else
-    failsRun(state, ratio <= 1.3 ? QString()
+    failsRun(state, ratio <= MostMemory ? QString()
                                  : QStringLiteral("our side took %1 times the baseline's memory").arg(ratio, 0, 'f', 2));
 #endif
 }
