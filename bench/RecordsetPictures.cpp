@@ -202,6 +202,8 @@ QString oursSide(db::Database &d, const QString &name)
         return QStringLiteral("the dynaset did not open");
     if (!rs->updatable())
         return QStringLiteral("the dynaset is not updatable");
+    if (rs->field(1).type != db::dbLongBinary)
+        return QStringLiteral("the pictures' column is not read as binary");
     if (!rs->moveLast() || !rs->moveFirst())
         return QStringLiteral("MoveLast or MoveFirst failed");
     if (rs->recordCount() != Pictures)
