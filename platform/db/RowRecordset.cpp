@@ -65,6 +65,21 @@ void limitNewRecordsets(qint64 keptRows, qint64 heldBytes)
     newHeldBytes() = heldBytes < 0 ? RowRecordset::kHeldBytes : heldBytes;
 }
 
+// The bytes a row takes held: each value's type, a text's length and its
+// UTF-16 units, a number.
+qsizetype heldSize(const vb::Variant *row, size_t width)
+{
+    qsizetype size = qsizetype(width);
+    for (size_t c = 0; c < width; ++c) {
+        const vb::Variant &v = row[c];
+        if (v.isString())
+            size += qsizetype(sizeof(qint32)) + v.text().size() * 2;
+        else if (!v.isEmpty() && !v.isNull())
+            size += qsizetype(sizeof(double));
+    }
+    return size;
+}
+
 // Held rows, each written whole, found by its place: in memory up to a
 // bound, past it at the end of a file of its own in the temporary folder
 // (removed with it). Held as bytes, a row costs little more than its texts
@@ -77,7 +92,7 @@ public:
     // `memoryBound` bytes.
     bool put(qint64 i, const vb::Variant *row, size_t width, qint64 memoryBound)
     {
-        const qsizetype size = sizeOf(row, width);
+        const qsizetype size = heldSize(row, width);
         Place place{0, size, -1};
         if (m_inMemory + size <= memoryBound) {
             // Pieces that never move; a row is written straight into its place.
@@ -213,18 +228,6 @@ private:
 #endif
         return static_cast<char *>(p);
     }
-    static qsizetype sizeOf(const vb::Variant *row, size_t width)
-    {
-        qsizetype size = qsizetype(width);
-        for (size_t c = 0; c < width; ++c) {
-            const vb::Variant &v = row[c];
-            if (v.isString())
-                size += qsizetype(sizeof(qint32)) + v.text().size() * 2;
-            else if (!v.isEmpty() && !v.isNull())
-                size += qsizetype(sizeof(double));
-        }
-        return size;
-    }
     // Each value: its type, then a text's length and UTF-16 units or a number.
     static void serialize(const vb::Variant *row, size_t width, char *p)
     {
@@ -301,8 +304,7 @@ void RowRecordset::markDeleted(qint64 row)
 // could not be read.
 bool RowRecordset::checkStillThere(qint64 row)
 {
-    if (!m_waited || !rowsCheckable() || isDeleted(row) ||
-        (row >= m_checkFirst && row < m_checkFirst + m_checkRows))
+    if (!m_waited || !rowsCheckable() || isDeleted(row) || checkedSinceWait(row))
         return true;
     const bool kept = row < m_kept;
     const qint64 low = kept ? 0 : m_aheadFirst;
@@ -310,7 +312,13 @@ bool RowRecordset::checkStillThere(qint64 row)
     const qint64 size = m_checkSize;
     m_checkSize = std::min(2 * m_checkSize, kKeysPerRead);
     const qint64 first = row >= m_pos ? row : std::max(low, row - size + 1);
-    const qint64 n = std::min(size, high - first);
+    const qint64 last = std::min(first + size, high);
+    // Rows checked since the wait (a move back over them) are not read again.
+    std::vector<qint64> which;
+    for (qint64 r = first; r < last; ++r)
+        if (!checkedSinceWait(r) && !isDeleted(r))
+            which.push_back(r);
+    const qint64 n = qint64(which.size());
     std::vector<qint64> keys(size_t(n), 0);
     std::vector<const vb::Variant *> rows(size_t(n), nullptr);
     std::vector<char> there(size_t(n), 1);
@@ -319,7 +327,7 @@ bool RowRecordset::checkStillThere(qint64 row)
     const size_t w = size_t(width());
     std::vector<vb::Variant> fromFile;
     for (qint64 i = 0; i < n; ++i) {
-        const qint64 r = first + i;
+        const qint64 r = which[size_t(i)];
         keys[size_t(i)] = keyOf(r);
         const bool elsewhere = inFile(r) && r != m_currentRow;
         rows[size_t(i)] = elsewhere ? nullptr : rowData(r);
@@ -335,11 +343,13 @@ bool RowRecordset::checkStillThere(qint64 row)
     }
     if (!stillThere(keys.data(), rows.data(), n, there.data()))
         return false;
-    for (qint64 i = 0; i < n; ++i)
+    if (qint64(m_checked.size()) < last)
+        m_checked.resize(size_t(last), false);
+    for (qint64 i = 0; i < n; ++i) {
+        m_checked[size_t(which[size_t(i)])] = true;
         if (!there[size_t(i)])
-            markDeleted(first + i);
-    m_checkFirst = first;
-    m_checkRows = n;
+            markDeleted(which[size_t(i)]);
+    }
     return true;
 }
 
@@ -479,6 +489,12 @@ bool RowRecordset::advance(bool convert, bool byField)
             m_keys.push_back(key);
             noteKey(row, key);
             ++m_kept;
+            // Kept rows count towards the bytes held in memory: past the
+            // bound the rows after them are held in the file (or read again
+            // by their keys), however few were kept.
+            m_keptBytes += heldSize(m_cells.data() + size_t(row) * w, w);
+            if (m_keptBytes >= m_heldLimit)
+                m_limit = m_kept;
         } else {
             m_cells.resize(size_t(m_kept) * w);
         }
@@ -535,7 +551,7 @@ void RowRecordset::pauseSource()
     // Rows read by key are read again after the wait, as they are then;
     // rows kept or held are checked again.
     m_blockRows = 0;
-    m_checkRows = 0;
+    m_checked.clear();
     // The first block after a wait: about as many rows as were read by key
     // between the last two waits.
     m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 8 + 1, kFirstBlock, kKeysPerRead);
@@ -623,7 +639,7 @@ RowRecordset::Fetch RowRecordset::holdNext()
     qint64 key = 0;
     m_spare.resize(w);
     Fetch f = fetchRow(m_spare.data(), &key);
-    if (f == Fetch::Row && !m_file->put(m_aheadRows, m_spare.data(), w, m_heldLimit))
+    if (f == Fetch::Row && !m_file->put(m_aheadRows, m_spare.data(), w, heldInMemory()))
         f = Fetch::Failed;
     // A keeping recordset's row just read stays at hand as its current
     // row, so that a walk does not read it back.
@@ -676,7 +692,7 @@ bool RowRecordset::keepWritten(qint64 row)
 {
     if (!inFile(row) || row != m_currentRow)
         return true;
-    if (m_file->put(row - m_aheadFirst, m_current.data(), size_t(width()), m_heldLimit))
+    if (m_file->put(row - m_aheadFirst, m_current.data(), size_t(width()), heldInMemory()))
         return true;
     failNotHeld(row);
     return false;

@@ -4,15 +4,17 @@
 // bookmarks, field access and the edit buffer.
 //
 // A keeping recordset (table, dynaset, snapshot) stores the first rows it
-// reads, up to keptRowLimit(). Rows beyond those that have keys that are
+// reads, up to keptRowLimit() and while their values take less than
+// heldByteLimit() bytes. Rows beyond those that have keys that are
 // never renumbered nor taken again (the row ids of a table that counts them
 // up, see setRowsHaveKeys) are read again by their keys; every other row a
-// recordset reads is held: in memory up to heldByteLimit() bytes, past that
-// in a file of its own in the temporary folder, which goes with the
-// recordset. So no row is ever read again by its place: a walk, a count
-// (moveLast) and a walk again give the rows of the open, each once and in
-// order, whatever other connections save meanwhile. A streaming recordset
-// (forward-only) keeps only the current row and cannot move back.
+// recordset reads is held: in memory up to heldByteLimit() bytes (the kept
+// rows' included), past that in a file of its own in the temporary folder,
+// which goes with the recordset. So no row is ever read again by its place:
+// a walk, a count (moveLast) and a walk again give the rows of the open,
+// each once and in order, whatever other connections save meanwhile. A
+// streaming recordset (forward-only) keeps only the current row and cannot
+// move back.
 //
 // While the program waits for a person a recordset lets go of its source
 // (pauseSource) and still gives the rows it would have given, in their
@@ -50,8 +52,8 @@ class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
     static constexpr qint64 kKeptRows = 2000;
-    // Bytes of values a recordset holds in memory past its kept rows; the
-    // rows after them are held in a temporary file.
+    // Bytes of values a recordset holds in memory, its kept rows included;
+    // the rows past them are held in a temporary file.
     static constexpr qint64 kHeldBytes = qint64(32) << 20;
 
     RowRecordset(ErrorListPtr errors, int type, bool updatable, QList<FieldInfo> fields);
@@ -236,6 +238,7 @@ private:
     bool inFile(qint64 row) const { return held(row); }
     void markDeleted(qint64 row);
     bool checkStillThere(qint64 row);
+    bool checkedSinceWait(qint64 row) const { return row < qint64(m_checked.size()) && m_checked[size_t(row)]; }
     bool held(qint64 row) const { return row >= m_aheadFirst && row < m_aheadFirst + m_aheadRows; }
     // Loads `row`, or the nearest row before it (`step` -1) or after it (+1)
     // that is still there; -1 when none is (the error list tells a failure).
@@ -306,8 +309,7 @@ private:
     qint64 m_takenSinceWait = 0;
     // Rows kept or held that were checked since the last wait, and the
     // rows of the next check.
-    qint64 m_checkFirst = 0;
-    qint64 m_checkRows = 0;
+    std::vector<bool> m_checked;
     qint64 m_checkSize = kFirstBlock;
     static constexpr qint64 kFirstBlock = 16;
     // Rows whose keys are compared with those read at a wait, at most.
@@ -316,6 +318,9 @@ private:
     // Rows held: m_aheadFirst .. + m_aheadRows, with their keys, their
     // values in m_file (in memory up to m_heldLimit bytes).
     qint64 m_heldLimit = kHeldBytes;
+    // Bytes of the kept rows' values, which count towards the bound.
+    qint64 m_keptBytes = 0;
+    qint64 heldInMemory() const { return std::max<qint64>(m_heldLimit - m_keptBytes, 0); }
     std::vector<qint64> m_aheadKeys;
     qint64 m_aheadFirst = 0;
     qint64 m_aheadRows = 0;

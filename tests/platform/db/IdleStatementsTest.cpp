@@ -680,6 +680,16 @@ void makeForeignFile(ForeignFile &f, db::Workspace *ws, const char *schema)
     ASSERT_TRUE(f.d);
 }
 
+// The same, and the rows `sql` gives there, read by sqlite3.
+void makeForeignFile(ForeignFile &f, db::Workspace *ws, const char *schema, const char *sql, Rows &rows)
+{
+    ASSERT_NO_FATAL_FAILURE(makeForeignFile(f, ws, schema));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(f.file).constData(), &raw), SQLITE_OK);
+    rows = rawRows(raw, sql);
+    sqlite3_close(raw);
+}
+
 const RecordsetKind kKeepingKinds[] = {
     {"dynaset", db::dbOpenDynaset},
     {"snapshot", db::dbOpenSnapshot},
@@ -1055,12 +1065,8 @@ TEST_F(IdleStatements, RowsOfAJoinRemovedDuringAWaitAreNotShownAfterIt)
     for (const RecordsetKind &kind : kKeepingKinds) {
         SCOPED_TRACE(kind.name);
         ForeignFile foreign;
-        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema)) << lastError();
         Rows open;
-        {
-            Other other(foreign.file);
-            open = rawRows(other.raw, sql);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, sql, open)) << lastError();
         auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
         ASSERT_TRUE(rs) << lastError();
         dynamic_cast<db::RowRecordset &>(*rs).setHeldByteLimit(4 * 1024);
@@ -1099,6 +1105,51 @@ TEST_F(IdleStatements, RowsOfAJoinRemovedDuringAWaitAreNotShownAfterIt)
         EXPECT_FALSE(rs->walkFailed()) << lastError();
         EXPECT_TRUE(walked == now) << "from the first: " << walked.size() << " rows, " << now.size()
                                    << " still there";
+    }
+}
+
+// Rows of long texts in a table without a key, fewer than a recordset keeps
+// but more than the bytes it holds in memory: the rows past those bytes are
+// not kept as values (they go to the recordset's file), and MoveLast, a
+// wait, a walk back to the first row and an Edit of a row past them give
+// and write the rows of the open.
+TEST_F(IdleStatements, RowsOfLongTextsAreKeptOnlyWithinTheBytesHeldInMemory)
+{
+    constexpr int kRows = 60;
+    const char *schema = "CREATE TABLE BILD (N INTEGER, DATEN TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                         "INSERT INTO BILD SELECT i, hex(randomblob(10000)) FROM n;";
+    const char *sql = "SELECT N, DATEN FROM BILD";
+    for (const RecordsetKind &kind : kKeepingKinds) {
+        SCOPED_TRACE(kind.name);
+        ForeignFile foreign;
+        Rows open;
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, sql, open)) << lastError();
+        ASSERT_EQ(open.size(), size_t(kRows));
+        auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+        ASSERT_TRUE(rs) << lastError();
+        auto &rows = dynamic_cast<db::RowRecordset &>(*rs);
+        rows.setHeldByteLimit(400 * 1024);  // about ten rows
+        ASSERT_TRUE(rs->moveLast()) << lastError();
+        EXPECT_LT(rows.keptRowLimit(), 15);
+        waitAsTheProgramDoes();
+        Rows back{shownRow(*rs)};
+        while (back.size() <= open.size() && rs->movePrevious() && !rs->bof())
+            back.push_back(shownRow(*rs));
+        std::reverse(back.begin(), back.end());
+        EXPECT_TRUE(back == open) << back.size() << " rows walked back";
+        if (kind.type != db::dbOpenDynaset)
+            continue;
+        ASSERT_TRUE(rs->moveFirst()) << lastError();
+        ASSERT_TRUE(rs->move(50)) << lastError();
+        ASSERT_EQ(rs->value(0).toLong(), 51);
+        ASSERT_TRUE(rs->edit()) << lastError();
+        ASSERT_TRUE(rs->setValue(1, vb::Variant(QStringLiteral("neu"))));
+        ASSERT_TRUE(rs->update()) << lastError();
+        Other other(foreign.file);
+        const Rows now = rawRows(other.raw, "SELECT N, DATEN FROM BILD WHERE DATEN = 'neu'");
+        ASSERT_EQ(now.size(), size_t(1));
+        EXPECT_EQ(now.front().first, 51);
     }
 }
 
