@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,11 +166,46 @@ QList<LockLine> readLockTable(FILE *table)
 
 }  // namespace
 
+namespace {
+
+// Whether another process holds a lock on the dead-man switch of the index,
+// asked of the kernel at once (the lock table is read in pieces, between
+// which other processes' locks come and go, so that one may be missed):
+// through a descriptor this process has open on the index already, as
+// opening and closing another would drop this process's locks on it.
+// -1 when no descriptor of this process is open on it.
+int otherLockOnIndex(const FileId &index)
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        struct stat st = {};
+        if (!number || ::fstat(fd, &st) != 0 || st.st_ino != index.inode || st.st_dev != index.device)
+            continue;
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = kShmDeadManSwitch;
+        range.l_len = 1;
+        if (::fcntl(fd, F_GETLK, &range) == 0)
+            return range.l_type != F_UNLCK ? 1 : 0;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool logIndexUsedElsewhere(const FileId &index)
 {
     if (!index.exists)
         return false;
     const QString &other = engineState().lockTable;
+    if (other.isEmpty()) {
+        const int asked = otherLockOnIndex(index);
+        if (asked >= 0)
+            return asked == 1;
+    }
     FILE *table = std::fopen(other.isEmpty() ? "/proc/locks" : QFile::encodeName(other).constData(), "re");
     if (!table)
         return true;
