@@ -552,9 +552,10 @@ void RowRecordset::pauseSource()
     // rows kept or held are checked again.
     m_blockRows = 0;
     m_checked.clear();
-    // The first block after a wait: about as many rows as were read by key
-    // between the last two waits.
-    m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 8 + 1, kFirstBlock, kKeysPerRead);
+    // The first block after a wait: a few more rows than were read by key
+    // between the last two waits (rows read past the next wait are read
+    // again after it).
+    m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 32 + 1, kFirstBlock, kKeysPerRead);
     m_checkSize = m_blockSize;
     m_takenSinceWait = 0;
     if (m_sourceDone) {
