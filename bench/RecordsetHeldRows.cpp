@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchEngine.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
 #include "platform/db/Engine.h"
@@ -103,12 +104,6 @@ QString printWalk(db::Database &d, bool question, Walked &walked)
     return QString();
 }
 
-struct Opened {
-    std::unique_ptr<db::Engine> engine = db::createDefaultEngine();
-    std::unique_ptr<db::Database> d;
-    explicit Opened(const QString &file) { d = engine->workspace(0)->openDatabase(file, 0, true, QString()); }
-};
-
 Plan &plan()
 {
     static Plan p;
@@ -119,7 +114,7 @@ void walkAfterQuestion(benchmark::State &state)
 {
     if (failsRun(state, plan().made ? QString() : QStringLiteral("the plan was not made")))
         return;
-    Opened opened(plan().file);
+    OpenedFile opened(plan().file, true);
     if (failsRun(state, opened.d ? QString() : QStringLiteral("the plan did not open")))
         return;
     OursAgainstBaseline timing;
@@ -167,7 +162,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a.startsWith("--walk=")) {
-            Opened opened(QString::fromUtf8(a.mid(7)));
+            OpenedFile opened(QString::fromUtf8(a.mid(7)), true);
             Walked walked;
             if (!opened.d || !printWalk(*opened.d, true, walked).isEmpty())
                 return 1;

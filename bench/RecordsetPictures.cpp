@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchEngine.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
 #include "platform/db/Engine.h"
@@ -279,12 +280,6 @@ QString baselineSide(sqlite3 *h, const QString &name)
 }
 
 // Our side's engine and database.
-struct Opened {
-    std::unique_ptr<db::Engine> engine = db::createDefaultEngine();
-    std::unique_ptr<db::Database> d;
-    explicit Opened(const QString &file) { d = engine->workspace(0)->openDatabase(file, 0, false, QString()); }
-};
-
 // A side's failure as the run reports it: its own, else what the file
 // shows afterwards.
 QString sideFailure(bool ours, const QString &failure, const QString &file, const QString &name)
@@ -334,7 +329,7 @@ void walkAndEdit(benchmark::State &state)
     if (failsRun(state, album().made ? QString() : QStringLiteral("the pictures were not made")))
         return;
     // Opened once: the open's own check of a changed file is no part of the walk.
-    Opened opened(album().file);
+    OpenedFile opened(album().file, false);
     Connection base(album().file);
     if (failsRun(state, opened.d && base.h ? QString() : QStringLiteral("the pictures did not open")))
         return;
@@ -399,7 +394,7 @@ int main(int argc, char **argv)
             const QString name = newName(ours ? OursEdits : BaselineEdits);
             QString failure;
             if (ours) {
-                Opened opened(file);
+                OpenedFile opened(file, false);
                 failure = opened.d ? oursSide(*opened.d, name) : QStringLiteral("the file did not open");
             } else {
                 Connection c(file);
