@@ -3,17 +3,20 @@
 // statement stepping over the same rows and reading every column with the
 // column function of its type.
 //
-// forwardOnly / snapshot: the recordset type of our side.
+// forwardOnly / snapshot: the recordset type of our side; the argument is the
+// statement's form: 0 plain SQL, 1 as the program's statement builder writes
+// it ("SELECT  ALL * FROM T").
 // peakMemory: the heap in use at its highest while one side opens its own
-// connection, reads all rows forward-only and closes again, measured above
-// what was in use before (mallinfo2, sampled every 256 rows);
-// mem_ratio = ours / baseline.
+// connection, reads all rows (ours of the type of the argument) and closes
+// again, measured above what was in use before (mallinfo2, sampled every 256
+// rows); mem_ratio = ours / baseline.
 // Both sides must read every row and add up the same values. The table's
 // file is in the write-ahead log, as a file the program made on a local disk;
 // both sides read it in that mode with the same synchronous, or the run fails.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDatabase.h"
 #include "bench/BenchJournal.h"
 #include "bench/BenchMain.h"
 
@@ -109,12 +112,18 @@ void openOurs()
     DBTOOLS::SetCurrentDB(db::engine().openDatabase(table().file));
 }
 
+QString queryOfForm(int form)
+{
+    static const QString built = builtSelect(QStringLiteral("*"), QStringLiteral("T"));
+    return form == 1 ? built : QStringLiteral("SELECT * FROM T");
+}
+
 // Our side: OpenRS and a MoveNext loop reading every field.
-Sums readOurs(int type, Peak *peak = nullptr)
+Sums readOurs(int type, int form, Peak *peak = nullptr)
 {
     Sums sums;
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT * FROM T"), type, 0, true))
+    if (!DBTOOLS::OpenRS(rs, queryOfForm(form), type, 0, true))
         return sums;
     const int fields = rs->fieldCount();
     int row = 0;
@@ -190,12 +199,14 @@ sqlite3 *openRaw()
 
 void readAgainstRaw(benchmark::State &state, int type)
 {
+    const int form = int(state.range(0));
+    queryOfForm(form);
     openOurs();
     sqlite3 *h = openRaw();
     OursAgainstBaseline timing;
     for (auto _ : state) {
         Sums ours, base;
-        timing.run([&] { ours = readOurs(type); }, [&] { base = readRaw(h); });
+        timing.run([&] { ours = readOurs(type, form); }, [&] { base = readRaw(h); });
         QString failure = disagreement(ours, base);
         if (failure.isEmpty())
             failure = benchjournal::journalMismatch(benchjournal::programJournal(), benchjournal::journalOf(h),
@@ -223,11 +234,13 @@ void snapshot(benchmark::State &state)
 void peakMemory(benchmark::State &state)
 {
     table();
+    queryOfForm(0);
+    const int type = int(state.range(0));
     double oursKb = 0, baseKb = 0;
     for (auto _ : state) {
         Peak ours;
         openOurs();
-        const Sums oursRead = readOurs(db::dbOpenForwardOnly, &ours);
+        const Sums oursRead = readOurs(type, 0, &ours);
         ours.sample();
         DBTOOLS::CloseDB();
 
@@ -249,8 +262,8 @@ void peakMemory(benchmark::State &state)
     state.counters["mem_ratio"] = baseKb > 0 ? oursKb / baseKb : 0.0;
 }
 
-BENCHMARK(forwardOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(snapshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(peakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(forwardOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(snapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(peakMemory)->Arg(db::dbOpenForwardOnly)->Arg(db::dbOpenSnapshot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 MERAVO_BENCHMARK_MAIN()

@@ -12,6 +12,8 @@
 // peakMemory: the peak resident size of a process of its own that does the
 // side with the wait; it must stay below what the lines' texts alone take in
 // memory (peak_kb < texts_kb), or the run fails.
+// The argument is the statement's form: 0 plain SQL, 1 as the program's
+// statement builder writes it ("SELECT  ALL ...").
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchDatabase.h"
 #include "bench/BenchEngine.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
@@ -37,6 +40,16 @@ constexpr int TextChars = 1000;
 const QString Query = QStringLiteral(
     "SELECT PLAN.NAME, AREA.NAME, LINE.POS, LINE.WHAT, LINE.HOW, MEASURE.NAME FROM PLAN, AREA, LINE, MEASURE "
     "WHERE AREA.PLAN = PLAN.ID AND LINE.AREA = AREA.ID AND LINE.MEASURE = MEASURE.ID ORDER BY AREA.SORT, LINE.POS");
+
+QString queryOfForm(int form)
+{
+    if (form != 1)
+        return Query;
+    return builtSelect(QStringLiteral("PLAN.NAME, AREA.NAME, LINE.POS, LINE.WHAT, LINE.HOW, MEASURE.NAME"),
+                       QStringLiteral("PLAN, AREA, LINE, MEASURE"),
+                       QStringLiteral("AREA.PLAN = PLAN.ID AND LINE.AREA = AREA.ID AND LINE.MEASURE = MEASURE.ID"),
+                       QStringLiteral("AREA.SORT, LINE.POS"));
+}
 
 // The plan's file, made once per process by raw sqlite3.
 struct Plan {
@@ -82,9 +95,9 @@ struct Walked {
 };
 
 // MoveLast, the count, MoveFirst, a wait when `question`, the walk.
-QString printWalk(db::Database &d, bool question, Walked &walked)
+QString printWalk(db::Database &d, int form, bool question, Walked &walked)
 {
-    auto rs = d.openRecordset(Query, db::dbOpenSnapshot);
+    auto rs = d.openRecordset(queryOfForm(form), db::dbOpenSnapshot);
     if (!rs)
         return QStringLiteral("the recordset did not open");
     if (!rs->moveLast() || !rs->moveFirst())
@@ -117,19 +130,20 @@ void walkAfterQuestion(benchmark::State &state)
     OpenedFile opened(plan().file, true);
     if (failsRun(state, opened.d ? QString() : QStringLiteral("the plan did not open")))
         return;
+    const int form = int(state.range(0));
     OursAgainstBaseline timing;
     for (auto _ : state) {
         Walked ours, base;
         QString oursFailed, baseFailed;
-        timing.run([&] { oursFailed = printWalk(*opened.d, true, ours); },
-                   [&] { baseFailed = printWalk(*opened.d, false, base); });
+        timing.run([&] { oursFailed = printWalk(*opened.d, form, true, ours); },
+                   [&] { baseFailed = printWalk(*opened.d, form, false, base); });
         if (failsRun(state, oursFailed) || failsRun(state, baseFailed) ||
             failsRun(state, ours.chars == base.chars ? QString() : QStringLiteral("the walks read other texts")))
             return;
     }
     timing.report(state);
 }
-BENCHMARK(walkAfterQuestion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(walkAfterQuestion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void peakMemory(benchmark::State &state)
 {
@@ -137,7 +151,7 @@ void peakMemory(benchmark::State &state)
         return;
     qint64 peak = 0;
     for (auto _ : state)
-        peak = PeakOfChildKb(QStringLiteral("--walk=") + plan().file);
+        peak = PeakOfChildKb(QStringLiteral("--walk%1=").arg(state.range(0)) + plan().file);
     if (failsRun(state, peak > 0 ? QString() : QStringLiteral("the walking child failed")))
         return;
     // Two texts a line, two bytes a character.
@@ -152,7 +166,7 @@ void peakMemory(benchmark::State &state)
     failsRun(state, double(peak) < textsKb ? QString() : QStringLiteral("the walk held every text in memory"));
 #endif
 }
-BENCHMARK(peakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(peakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -161,10 +175,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a.startsWith("--walk=")) {
-            OpenedFile opened(QString::fromUtf8(a.mid(7)), true);
+        // --walk<form>=<file>
+        if (a.startsWith("--walk") && a.size() > 8 && a.at(7) == '=') {
+            OpenedFile opened(QString::fromUtf8(a.mid(8)), true);
             Walked walked;
-            if (!opened.d || !printWalk(*opened.d, true, walked).isEmpty())
+            if (!opened.d || !printWalk(*opened.d, a.at(6) - '0', true, walked).isEmpty())
                 return 1;
             printf("%lld\n", static_cast<long long>(PeakResidentKb()));
             return 0;

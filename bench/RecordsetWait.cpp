@@ -12,14 +12,17 @@
 // their open: the statement started again and 40,000 rows passed over
 // (raw sqlite3 on the same file, so the baseline's figure is at most the
 // engine's). Target: ratio <= 1. Not timed: opening and moving to row 40,000.
-// The argument is the recordset type (4 snapshot, 2 dynaset, 8 forward-only);
-// the rows are those of one table whose row ids are counted up
-// (AUTOINCREMENT, as every table the program makes), which each type reads
-// again by their row ids after a wait. Both sides must read the same rows
-// with the same values (and write every row once), or the run fails.
+// The first argument is the recordset type (4 snapshot, 2 dynaset, 8
+// forward-only), the second the statement's form: 0 plain SQL, 1 as the
+// program's statement builder writes it ("SELECT  ALL ..."); the rows are
+// those of one table whose row ids are counted up (AUTOINCREMENT, as every
+// table the program makes), which each type reads again by their row ids
+// after a wait. Both sides must read the same rows with the same values (and
+// write every row once), or the run fails.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDatabase.h"
 #include "bench/BenchMain.h"
 
 #include <sqlite3.h>
@@ -36,6 +39,14 @@ constexpr int Rows = 50000;
 constexpr int WaitEvery = 100;
 constexpr int MoveAt = 40000;
 const QString Query = QStringLiteral("SELECT ID, CODE, NAME, AMOUNT, QTY FROM T ORDER BY ID");
+
+// The query in the form the benchmark's argument names.
+QString queryOfForm(int form)
+{
+    static const QString built =
+        builtSelect(QStringLiteral("ID, CODE, NAME, AMOUNT, QTY"), QStringLiteral("T"), QString(), QStringLiteral("ID"));
+    return form == 1 ? built : Query;
+}
 
 // The sum of a row's fields that both sides add up.
 struct RowSum {
@@ -82,12 +93,12 @@ struct Table {
         d->workspace()->commitTrans();
     }
 
-    QString edit(int commitEvery, bool waits, RowSum &sum) const;
+    QString edit(int form, int commitEvery, bool waits, RowSum &sum) const;
 
     // The walk of every row; a wait every `waitEvery` rows (0: none).
-    QString walk(int type, int waitEvery, RowSum &sum) const
+    QString walk(int form, int type, int waitEvery, RowSum &sum) const
     {
-        auto rs = d->openRecordset(Query, type);
+        auto rs = d->openRecordset(queryOfForm(form), type);
         if (!rs)
             return QStringLiteral("the recordset did not open: ") + engine->errors().description();
         for (; !rs->eof(); rs->moveNext()) {
@@ -103,9 +114,9 @@ struct Table {
 
 // The walk that adds one to each row's QTY, committed every `commitEvery`
 // rows, with a wait after each commit when `waits`.
-QString Table::edit(int commitEvery, bool waits, RowSum &sum) const
+QString Table::edit(int form, int commitEvery, bool waits, RowSum &sum) const
 {
-    auto rs = d->openRecordset(Query, db::dbOpenDynaset);
+    auto rs = d->openRecordset(queryOfForm(form), db::dbOpenDynaset);
     if (!rs)
         return QStringLiteral("the recordset did not open: ") + engine->errors().description();
     db::Workspace *w = d->workspace();
@@ -161,16 +172,18 @@ void withAndWithoutWaits(benchmark::State &state, Side side, Same sameRows)
 void walkWithWaits(benchmark::State &state)
 {
     const int type = int(state.range(0));
+    const int form = int(state.range(1));
     withAndWithoutWaits(
-        state, [type](bool waits, RowSum &sum) { return table().walk(type, waits ? WaitEvery : 0, sum); },
+        state, [type, form](bool waits, RowSum &sum) { return table().walk(form, type, waits ? WaitEvery : 0, sum); },
         [](const RowSum &ours, const RowSum &base) { return ours == base; });
 }
 
 void editWithWaits(benchmark::State &state)
 {
     constexpr int CommitEvery = 1000;
+    const int form = int(state.range(0));
     withAndWithoutWaits(
-        state, [](bool waits, RowSum &sum) { return table().edit(CommitEvery, waits, sum); },
+        state, [form](bool waits, RowSum &sum) { return table().edit(form, CommitEvery, waits, sum); },
         [](const RowSum &ours, const RowSum &base) {
             // Each side added one to every row's QTY: the one after reads Rows more.
             const RowSum &first = ours.qty < base.qty ? ours : base;
@@ -182,13 +195,14 @@ void editWithWaits(benchmark::State &state)
 void moveAfterWait(benchmark::State &state)
 {
     const int type = int(state.range(0));
+    const QString query = queryOfForm(int(state.range(1)));
     Table &t = table();
     if (failsRun(state, t.d ? QString() : QStringLiteral("no table")))
         return;
     sqlite3 *raw = nullptr;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_open_v2(t.file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(raw, Query.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(raw, query.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         state.SkipWithError("the baseline's statement did not open");
         sqlite3_close_v2(raw);
         return;
@@ -196,7 +210,7 @@ void moveAfterWait(benchmark::State &state)
     OursAgainstBaseline timing;
     for (auto _ : state) {
         state.PauseTiming();
-        auto rs = t.d->openRecordset(Query, type);
+        auto rs = t.d->openRecordset(query, type);
         if (failsRun(state, rs && rs->move(MoveAt - 1) && rs->value(0).toLong() == MoveAt
                                 ? QString()
                                 : QStringLiteral("ours did not reach the row")))
@@ -245,15 +259,11 @@ void moveAfterWait(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(walkWithWaits)
-    ->Arg(db::dbOpenSnapshot)
-    ->Arg(db::dbOpenDynaset)
-    ->Arg(db::dbOpenForwardOnly)
+    ->ArgsProduct({{db::dbOpenSnapshot, db::dbOpenDynaset, db::dbOpenForwardOnly}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(editWithWaits)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(editWithWaits)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveAfterWait)
-    ->Arg(db::dbOpenSnapshot)
-    ->Arg(db::dbOpenDynaset)
-    ->Arg(db::dbOpenForwardOnly)
+    ->ArgsProduct({{db::dbOpenSnapshot, db::dbOpenDynaset, db::dbOpenForwardOnly}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 MERAVO_BENCHMARK_MAIN()

@@ -335,6 +335,18 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     }
 }
 
+namespace {
+
+// The message that tells an engine error in German: its number past 10000,
+// or the number itself for an error the engine numbers among the program's
+// messages.
+int engineErrorMessage(qint32 number)
+{
+    return number == db::err::NoRowIds ? number : number + 10000;
+}
+
+}  // namespace
+
 void ShowDBErrorNr(qint32 number, qint16 mode)
 {
     state().lastDBError = number;
@@ -349,7 +361,7 @@ void ShowDBErrorNr(qint32 number, qint16 mode)
     else if (number == db::err::RecordLocked)
         LanguageBas::ShowMsg(590, 0);
     else
-        LanguageBas::ShowMsg(number + 10000, 0);
+        LanguageBas::ShowMsg(engineErrorMessage(number), 0);
 }
 
 namespace {
@@ -375,7 +387,7 @@ QString EngineErrorText(const db::DbError &error)
 {
     if (error.number == 0)
         return error.description;
-    QString text = LanguageBas::GetMsgText(error.number + 10000);
+    QString text = LanguageBas::GetMsgText(engineErrorMessage(error.number));
     // Only a message that was found carries a symbol (each of these has one).
     if (LanguageBas::LastMessageSymbol() == 0)
         return error.description;

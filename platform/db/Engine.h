@@ -128,6 +128,10 @@ constexpr int UnrecognizedFormat = 3343;
 constexpr int ObjectInvalid = 3420;
 constexpr int ConversionError = 3421;
 constexpr int TypeMismatch = 3464;
+// A write into a table WITHOUT ROWID, whose rows the engine cannot find
+// again to write them back; numbered among the program's messages, which
+// tells it in German.
+constexpr int NoRowIds = 9560;
 
 // Whether the error is a read or write that another connection's lock
 // refused (it may succeed once that connection lets go).

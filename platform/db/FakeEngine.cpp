@@ -43,11 +43,6 @@ protected:
         *key = ++m_next;
         return Fetch::Row;
     }
-    bool restartSource() override
-    {
-        m_next = 0;
-        return true;
-    }
     bool writeInsert(std::vector<vb::Variant> &, const std::vector<bool> &, qint64 *key, qint64 *insertId) override
     {
         if (!write(QStringLiteral("update"), QStringLiteral("insert")))

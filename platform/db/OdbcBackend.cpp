@@ -402,18 +402,6 @@ protected:
         return Fetch::Row;
     }
 
-    // Reading again runs the query again: rows beyond the kept ones show
-    // the data as it is then.
-    bool restartSource() override
-    {
-        if (!m_stmt || !m_conn->isOpen())
-            return m_conn->failClosed();
-        SQLFreeStmt(m_stmt->get(), SQL_CLOSE);
-        if (!succeeded(SQLExecute(m_stmt->get())))
-            return m_conn->fail(SQL_HANDLE_STMT, m_stmt->get());
-        return true;
-    }
-
     void releaseSource() override
     {
         if (m_stmt)

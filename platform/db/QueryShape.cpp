@@ -1,6 +1,7 @@
 #include "platform/db/QueryShape.h"
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace db {
 
@@ -20,11 +21,11 @@ bool tableNameOf(const QString &source, QString *table)
     return false;
 }
 
-bool readsDerivedRows(const QString &sql)
+namespace {
+
+// The query with quoted text and names left out.
+QString unquotedWords(const QString &sql)
 {
-    static const QRegularExpression words(
-        QStringLiteral("\\b(GROUP|UNION|INTERSECT|EXCEPT|DISTINCT|DISTINCTROW|HAVING|JOIN|WINDOW|OVER)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
     QString bare;
     bare.reserve(sql.size());
     QChar quote;
@@ -39,15 +40,45 @@ bool readsDerivedRows(const QString &sql)
         else
             bare.append(c);
     }
+    return bare;
+}
+
+// Words that make a query's rows other than rows of its tables.
+bool makesDerivedRows(const QString &bare)
+{
+    static const QRegularExpression words(
+        QStringLiteral("\\b(GROUP|UNION|INTERSECT|EXCEPT|DISTINCT|DISTINCTROW|HAVING|WINDOW|OVER)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     return words.match(bare).hasMatch();
+}
+
+}  // namespace
+
+bool readsDerivedRows(const QString &sql)
+{
+    static const QRegularExpression join(QStringLiteral("\\bJOIN\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QString bare = unquotedWords(sql);
+    return makesDerivedRows(bare) || join.match(bare).hasMatch();
+}
+
+qsizetype selectListStart(const QString &sql)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*SELECT(?:\\s+ALL)?\\s+(?!ALL\\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression distinct(QStringLiteral("^DISTINCT(ROW)?\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(sql);
+    if (!m.hasMatch() || distinct.match(QStringView(sql).mid(m.capturedEnd())).hasMatch())
+        return -1;
+    return m.capturedEnd();
 }
 
 bool baseTableOf(const QString &sql, QString *table)
 {
     static const QRegularExpression from(
         QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w$]+)"
-                       "(?:\\s+(?:AS\\s+)?(?!WHERE\\b|ORDER\\b)[\\w$]+)?"
-                       "\\s*(?:$|;|WHERE\\b|ORDER\\b)"),
+                       "(?:\\s+(?:AS\\s+)?(?!WHERE\\b|ORDER\\b|LIMIT\\b)[\\w$]+)?"
+                       "\\s*(?:$|;|WHERE\\b|ORDER\\b|LIMIT\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (readsDerivedRows(sql))
         return false;
@@ -89,11 +120,142 @@ QString topLevelOf(const QString &sql)
     return top;
 }
 
+// A FROM list's pieces: names (plain, bracketed or quoted), brackets,
+// commas and anything else.
+struct FromToken {
+    enum Kind { Name, Open, Close, Comma, Other } kind;
+    QString text;
+};
+
+std::vector<FromToken> fromTokens(QStringView list)
+{
+    std::vector<FromToken> tokens;
+    for (qsizetype i = 0; i < list.size();) {
+        const QChar c = list.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype len = 1;
+        FromToken::Kind kind = FromToken::Other;
+        if (c == QLatin1Char('[') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('\'')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const qsizetype end = list.indexOf(close, i + 1);
+            len = (end < 0 ? list.size() : end + 1) - i;
+            kind = c == QLatin1Char('\'') ? FromToken::Other : FromToken::Name;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
+            while (i + len < list.size() &&
+                   (list.at(i + len).isLetterOrNumber() || list.at(i + len) == QLatin1Char('_') ||
+                    list.at(i + len) == QLatin1Char('$')))
+                ++len;
+            kind = FromToken::Name;
+        } else if (c == QLatin1Char('(')) {
+            kind = FromToken::Open;
+        } else if (c == QLatin1Char(')')) {
+            kind = FromToken::Close;
+        } else if (c == QLatin1Char(',')) {
+            kind = FromToken::Comma;
+        }
+        tokens.push_back({kind, list.mid(i, len).toString()});
+        i += len;
+    }
+    return tokens;
+}
+
+bool isWord(const FromToken &t, const char *word)
+{
+    return t.kind == FromToken::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isKeyword(const FromToken &t)
+{
+    for (const char *word : {"AS", "ON", "USING", "JOIN", "LEFT", "RIGHT", "FULL", "INNER", "CROSS", "NATURAL",
+                             "OUTER", "INDEXED", "NOT", "WHERE", "ORDER", "GROUP", "LIMIT", "SELECT", "VALUES"})
+        if (isWord(t, word))
+            return true;
+    return false;
+}
+
+// Whether a join's words ("LEFT OUTER JOIN", "JOIN", ...) start at `i`;
+// `after` gets the place after them.
+bool joinAt(const std::vector<FromToken> &t, size_t i, size_t *after)
+{
+    while (i < t.size() && (isWord(t[i], "LEFT") || isWord(t[i], "RIGHT") || isWord(t[i], "FULL") ||
+                            isWord(t[i], "INNER") || isWord(t[i], "CROSS") || isWord(t[i], "NATURAL") ||
+                            isWord(t[i], "OUTER")))
+        ++i;
+    if (i >= t.size() || !isWord(t[i], "JOIN"))
+        return false;
+    *after = i + 1;
+    return true;
+}
+
+// The tables of a FROM list of tables, comma-separated or joined (with ON
+// or USING, in brackets or not), each with its alias or none.
+bool tablesOfFromList(QStringView list, QStringList *tables, QStringList *names)
+{
+    const std::vector<FromToken> t = fromTokens(list);
+    size_t i = 0;
+    bool wantTable = true;
+    while (i < t.size()) {
+        if (wantTable) {
+            while (i < t.size() && t[i].kind == FromToken::Open)
+                ++i;
+            QString table;
+            // A derived table (a SELECT in brackets) or a function is no table whose rows can be found again.
+            if (i >= t.size() || t[i].kind != FromToken::Name || isKeyword(t[i]) || !tableNameOf(t[i].text, &table) ||
+                (i + 1 < t.size() && t[i + 1].kind == FromToken::Open))
+                return false;
+            QString name = t[i].text;
+            ++i;
+            if (i < t.size() && isWord(t[i], "AS"))
+                ++i;
+            if (i < t.size() && t[i].kind == FromToken::Name && !isKeyword(t[i]))
+                name = t[i++].text;
+            tables->append(table);
+            names->append(name);
+            wantTable = false;
+            continue;
+        }
+        size_t after = 0;
+        if (t[i].kind == FromToken::Close) {
+            ++i;
+        } else if (t[i].kind == FromToken::Comma) {
+            ++i;
+            wantTable = true;
+        } else if (joinAt(t, i, &after)) {
+            i = after;
+            wantTable = true;
+        } else if (isWord(t[i], "ON")) {
+            // The condition ends at a join, a comma or the bracket that closes its group.
+            int depth = 0;
+            for (++i; i < t.size(); ++i) {
+                if (t[i].kind == FromToken::Open) {
+                    ++depth;
+                } else if (t[i].kind == FromToken::Close) {
+                    if (depth-- == 0)
+                        break;
+                } else if (depth == 0 && (t[i].kind == FromToken::Comma || joinAt(t, i, &after))) {
+                    break;
+                }
+            }
+        } else if (isWord(t[i], "USING") && i + 1 < t.size() && t[i + 1].kind == FromToken::Open) {
+            i += 2;
+            while (i < t.size() && t[i].kind != FromToken::Close)
+                ++i;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return !wantTable && !tables->isEmpty();
+}
+
 }  // namespace
 
 bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names)
 {
-    if (readsDerivedRows(sql))
+    if (makesDerivedRows(unquotedWords(sql)))
         return false;
     const QString top = topLevelOf(sql);
     // An aggregate makes one row of many, which no row ids name.
@@ -114,32 +276,9 @@ bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names)
         return false;
     const auto e = end.match(top, f.capturedEnd());
     const qsizetype stop = e.hasMatch() ? e.capturedStart() : top.size();
-    // A derived table in the list is not a table whose rows can be found again.
-    if (top.mid(f.capturedEnd(), stop - f.capturedEnd()).contains(QLatin1Char('(')))
-        return false;
-    static const QRegularExpression item(QStringLiteral("^\\s*(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w$]+)"
-                                                        "(?:\\s+(?:AS\\s+)?(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w$]+))?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
     tables->clear();
     names->clear();
-    // Split at the list's own commas, not at those of quoted names.
-    QStringList parts;
-    qsizetype start = f.capturedEnd();
-    for (qsizetype i = start; i <= stop; ++i) {
-        if (i == stop || top.at(i) == QLatin1Char(',')) {
-            parts.append(sql.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    for (const QString &part : parts) {
-        const auto m = item.match(part);
-        QString table;
-        if (!m.hasMatch() || !tableNameOf(m.captured(1), &table))
-            return false;
-        tables->append(table);
-        names->append(m.captured(2).isEmpty() ? m.captured(1) : m.captured(2));
-    }
-    return !tables->isEmpty();
+    return tablesOfFromList(QStringView(sql).mid(f.capturedEnd(), stop - f.capturedEnd()), tables, names);
 }
 
 }  // namespace db

@@ -16,16 +16,23 @@ bool tableNameOf(const QString &source, QString *table);
 // (grouping, joins, unions, DISTINCT, ...); quoted text and names do not count.
 bool readsDerivedRows(const QString &sql);
 
+// Where the select list of a query starts: after its SELECT and an ALL
+// ("SELECT  ALL x" as the statement builder writes it); -1 for a SELECT
+// DISTINCT, whose rows another column put before its own would change, and
+// for anything but a SELECT.
+qsizetype selectListStart(const QString &sql);
+
 // The one table a plain query reads from: "SELECT ... FROM T [alias]
-// [WHERE ...|ORDER BY ...]" without joins (comma joins included), grouping,
-// unions or DISTINCT; `table` gets the bare name.
+// [WHERE ...|ORDER BY ...|LIMIT ...]" without joins (comma joins included),
+// grouping, unions or DISTINCT; `table` gets the bare name.
 bool baseTableOf(const QString &sql, QString *table);
 
 // The tables of a plain query over one or more tables, "SELECT ... FROM T
-// [alias], U [alias] ... [WHERE ...|ORDER BY ...]" (comma joins only, no
-// derived tables, grouping, aggregates, unions or DISTINCT): `tables` gets their bare
-// names, `names` how the query names each (its alias, else the table as
-// written).
+// [alias], U [alias] ... [WHERE ...|ORDER BY ...]", or with joins ("( ( T
+// LEFT JOIN U ON ...) INNER JOIN V AS v ON ...)", as the statement builder
+// writes them), without derived tables, grouping, aggregates, unions or
+// DISTINCT: `tables` gets their bare names, `names` how the query names each
+// (its alias, else the table as written).
 bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names);
 
 }  // namespace db

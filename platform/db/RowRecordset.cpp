@@ -282,6 +282,13 @@ const vb::Variant *RowRecordset::currentRow() const
     return current() ? rowData(m_pos) : nullptr;
 }
 
+QString RowRecordset::uncheckedAfterWait() const
+{
+    if (m_keyedRows || rowsCheckable())
+        return QString();
+    return m_uncheckedWhy.isEmpty() ? QStringLiteral("its source cannot check its rows") : m_uncheckedWhy;
+}
+
 bool RowRecordset::stillThere(const qint64 *, const vb::Variant *const *, qint64 count, char *there)
 {
     std::fill_n(there, count, char(1));
@@ -365,7 +372,10 @@ void RowRecordset::failNoCurrent() const
 
 void RowRecordset::failReadOnly() const
 {
-    failWith(err::ReadOnly, readOnlyText());
+    if (m_readOnlyNumber != 0)
+        failWith(m_readOnlyNumber, m_readOnlyWhy);
+    else
+        failWith(err::ReadOnly, readOnlyText());
 }
 
 bool RowRecordset::start()
@@ -391,6 +401,7 @@ void RowRecordset::close()
     m_addedKeys = {};
     m_deleted = {};
     m_rowKeys = {};
+    m_rowHashes = {};
     m_blockKeys = {};
     m_block = {};
     m_blockRows = 0;
@@ -441,12 +452,6 @@ bool RowRecordset::fetchByKeys(const qint64 *, qint64, vb::Variant *, char *)
     return false;
 }
 
-bool RowRecordset::restartSource()
-{
-    failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
-    return false;
-}
-
 qint64 RowRecordset::knownRows() const
 {
     return (endKnown() ? m_total : m_seen) + qint64(m_addedKeys.size());
@@ -471,7 +476,8 @@ bool RowRecordset::advance(bool convert, bool byField)
         if (f == Fetch::Row) {
             m_currentRow = row;
             m_currentKey = key;
-            noteKey(row, key);
+            // (A streaming recordset does not read its rows again.)
+            noteKey(row, key, 0);
             m_unread.assign(size_t(width()), true);
             m_unreadCount = width();
         } else if (m_unreadCount > 0) {
@@ -479,15 +485,12 @@ bool RowRecordset::advance(bool convert, bool byField)
             m_unreadCount = 0;
             m_currentRow = -1;
         }
-    } else if (row < m_kept) {  // read again after a restart: held already
-        f = skipRow();
     } else if (row == m_kept && row < m_limit) {
         const size_t w = size_t(width());
         m_cells.resize((size_t(m_kept) + 1) * w);
         f = fetchRow(m_cells.data() + size_t(m_kept) * w, &key);
         if (f == Fetch::Row) {
             m_keys.push_back(key);
-            noteKey(row, key);
             ++m_kept;
             // Kept rows count towards the bytes held in memory: past the
             // bound the rows after them are held in the file (or read again
@@ -507,13 +510,14 @@ bool RowRecordset::advance(bool convert, bool byField)
         if (f == Fetch::Row) {
             m_currentRow = row;
             m_currentKey = key;
-            noteKey(row, key);
+            noteKey(row, key, m_hashedRows ? shownHash(m_current.data()) : 0);
         }
     } else {
         // A row passed over still needs its key: it may be read by it later.
-        f = m_keyedRows ? stepRow(&key) : skipRow();
+        quint64 hash = 0;
+        f = m_hashedRows ? fetchHashed(&key, &hash) : m_keyedRows ? stepRow(&key) : skipRow();
         if (f == Fetch::Row)
-            noteKey(row, key);
+            noteKey(row, key, hash);
         if (f == Fetch::Row && row == m_currentRow)
             m_currentRow = -1;
     }
@@ -528,7 +532,7 @@ bool RowRecordset::advance(bool convert, bool byField)
     return true;
 }
 
-void RowRecordset::noteKey(qint64 row, qint64 key)
+void RowRecordset::noteKey(qint64 row, qint64 key, quint64 hash)
 {
     // A kept row's key is kept with it. A streaming recordset never goes
     // back to a row it has read: the keys of its first rows only tell that
@@ -536,10 +540,59 @@ void RowRecordset::noteKey(qint64 row, qint64 key)
     if (!m_keyedRows || row < m_limit || (!keeping() && row >= kKeysCompared))
         return;
     const size_t i = size_t(row - m_limit);
-    if (i < m_rowKeys.size())
+    if (i < m_rowKeys.size()) {
         m_rowKeys[i] = key;
-    else if (i == m_rowKeys.size())
+        if (m_hashedRows)
+            m_rowHashes[i] = hash;
+    } else if (i == m_rowKeys.size()) {
         m_rowKeys.push_back(key);
+        if (m_hashedRows)
+            m_rowHashes.push_back(hash);
+    }
+}
+
+namespace {
+
+inline size_t mixHash(size_t seed, size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+// The shown values of a row as they read: a row read again by its key with
+// the same hash shows what the row of the open showed.
+quint64 RowRecordset::shownHash(const vb::Variant *row) const
+{
+    size_t hash = 0x5ee5;
+    for (int c = 0, n = shownFields(); c < n; ++c) {
+        const vb::Variant &v = row[c];
+        hash = mixHash(hash, size_t(v.type()));
+        if (v.isString()) {
+            hash = qHash(v.text(), hash);
+        } else if (!v.isEmpty() && !v.isNull()) {
+            const double d = v.number();
+            hash = qHashBits(&d, sizeof d, hash);
+        }
+    }
+    return hash;
+}
+
+void RowRecordset::renote(qint64 row)
+{
+    if (!m_hashedRows || row < m_limit || row >= notedKeys())
+        return;
+    if (const vb::Variant *data = rowData(row))
+        m_rowHashes[size_t(row - m_limit)] = shownHash(data);
+}
+
+RowRecordset::Fetch RowRecordset::fetchHashed(qint64 *key, quint64 *hash)
+{
+    m_scratch.resize(size_t(width()));
+    const Fetch f = fetchRow(m_scratch.data(), key);
+    if (f == Fetch::Row)
+        *hash = shownHash(m_scratch.data());
+    return f;
 }
 
 void RowRecordset::pauseSource()
@@ -587,9 +640,12 @@ bool RowRecordset::noteRestKeys()
     // (A streaming recordset's keys of the rows it has read are not known.)
     const size_t before = size_t(std::max<qint64>(m_cursor - m_limit, 0));
     m_rowKeys.resize(before);
+    if (m_hashedRows)
+        m_rowHashes.resize(before);
     // The keys alone, where they come as those of the rows read so far;
-    // read again from the first row, so only while those are few.
-    bool same = m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) &&
+    // read again from the first row, so only while those are few (and only
+    // where no hash of the values is noted with them).
+    bool same = !m_hashedRows && m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) &&
                 notedKeys() >= m_cursor;
     qint64 row = 0;
     const bool read = same && readAllKeys([&](qint64 key) {
@@ -604,14 +660,19 @@ bool RowRecordset::noteRestKeys()
         m_rowKeys.resize(before);
     while (!(read && same && row >= m_cursor)) {
         qint64 key = 0;
-        const Fetch f = stepRow(&key);
+        quint64 hash = 0;
+        const Fetch f = m_hashedRows ? fetchHashed(&key, &hash) : stepRow(&key);
         if (f == Fetch::Row) {
             m_rowKeys.push_back(key);
+            if (m_hashedRows)
+                m_rowHashes.push_back(hash);
             continue;
         }
         if (f == Fetch::Failed) {
             // Nothing more is read from the source: the rows after it cannot be known.
             m_rowKeys.resize(before);
+            if (m_hashedRows)
+                m_rowHashes.resize(before);
             return true;
         }
         break;
@@ -735,7 +796,7 @@ bool RowRecordset::loadByKey(qint64 row)
         qint64 first = row;
         if (m_blockRows > 0 && row < m_blockFirst)
             first = std::max({m_kept, row - size + 1, qint64(0)});
-        const qint64 n = std::min(size, m_total - first);
+        const qint64 n = std::min(size, notedKeys() - first);
         m_blockRows = 0;
         m_block.resize(size_t(n) * w);
         m_blockFound.assign(size_t(n), 0);
@@ -747,8 +808,10 @@ bool RowRecordset::loadByKey(qint64 row)
         m_blockRows = n;
     }
     const size_t i = size_t(row - m_blockFirst);
-    if (!m_blockFound[i]) {
-        // Removed meanwhile: a deleted row, which moves pass over.
+    // Removed meanwhile, or its key taken by a record that shows other
+    // values: a deleted row, which moves pass over.
+    if (!m_blockFound[i] ||
+        (m_hashedRows && shownHash(m_block.data() + i * w) != m_rowHashes[size_t(row - m_limit)])) {
         markDeleted(row);
         return true;
     }
@@ -758,21 +821,6 @@ bool RowRecordset::loadByKey(qint64 row)
     ++m_takenSinceWait;
     m_currentRow = row;
     m_currentKey = m_rowKeys[size_t(row - m_limit)];
-    return true;
-}
-
-bool RowRecordset::restart()
-{
-    readUnread();
-    if (!keeping()) {
-        failWith(err::NotSupported, QStringLiteral("Operation is not supported for this type of object."));
-        return false;
-    }
-    if (!restartSource())
-        return false;
-    m_sourceDone = false;
-    m_cursor = 0;
-    m_currentRow = -1;
     return true;
 }
 
@@ -792,12 +840,14 @@ bool RowRecordset::load(qint64 row)
         return row < knownRows();
     if (m_byKey)
         return loadByKey(row);
-    if (m_letGo) {
+    // A row passed is read again by its key, never by its place: the rows
+    // there may be others by now.
+    if (row < m_cursor && m_keyedRows && keeping() && row < notedKeys())
+        return loadByKey(row);
+    if (m_letGo || row < m_cursor) {
         failNotHeld(row);
         return false;
     }
-    if (row < m_cursor && !restart())
-        return false;
     while (m_cursor <= row) {
         if (!advance(m_cursor == row, true))
             return false;
@@ -1247,6 +1297,7 @@ bool RowRecordset::edit()
         return false;
     if (changed) {
         std::move(fresh.begin(), fresh.end(), rowData(row));
+        renote(row);
         if (!keepWritten(row))
             return false;
         failWith(err::DataChanged,
@@ -1305,6 +1356,7 @@ bool RowRecordset::update()
             // out of its block, which reads it again if it is asked for.
             if (vb::Variant *data = rowData(m_editRow))
                 std::move(m_edit.begin(), m_edit.end(), data);
+            renote(m_editRow);
             if (!keepWritten(m_editRow))
                 return false;
         }

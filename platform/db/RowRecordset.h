@@ -5,14 +5,15 @@
 //
 // A keeping recordset (table, dynaset, snapshot) stores the first rows it
 // reads, up to keptRowLimit() and while their values take less than
-// heldByteLimit() bytes. Rows beyond those that have keys that are
-// never renumbered nor taken again (the row ids of a table that counts them
-// up, see setRowsHaveKeys) are read again by their keys; every other row a
-// recordset reads is held: in memory up to heldByteLimit() bytes (the kept
-// rows' included), past that in a file of its own in the temporary folder,
-// which goes with the recordset. So no row is ever read again by its place:
-// a walk, a count (moveLast) and a walk again give the rows of the open,
-// each once and in order, whatever other connections save meanwhile. A
+// heldByteLimit() bytes. Rows beyond those that have keys that are never
+// renumbered (the row ids of a table that counts them up, or its INTEGER
+// PRIMARY KEY, see setRowsHaveKeys) have their keys noted as they are read,
+// and a row passed is read again by its key, with or without a wait; every
+// other row a recordset reads is held: in memory up to heldByteLimit() bytes
+// (the kept rows' included), past that in a file of its own in the temporary
+// folder, which goes with the recordset. So no row is ever read again by its
+// place: a walk, a count (moveLast) and a walk again give the rows of the
+// open, each once and in order, whatever other connections save meanwhile. A
 // streaming recordset (forward-only) keeps only the current row and cannot
 // move back.
 //
@@ -108,6 +109,11 @@ public:
     // are.
     void pauseSource();
     qint64 keptRowLimit() const { return m_limit; }
+    // Why the rows are neither found again by their keys nor checked after
+    // a wait, so that a row removed meanwhile may still be given (rows made
+    // of others, or a statement the source could not read with its rows'
+    // keys); empty when they are.
+    QString uncheckedAfterWait() const;
     qint64 heldByteLimit() const { return m_heldLimit; }
     void setHeldByteLimit(qint64 bytes) { m_heldLimit = bytes; }
 
@@ -117,10 +123,26 @@ protected:
     bool start();
     void setKeptRowLimit(qint64 rows) { m_limit = rows; }
     // The key a source gives finds its row again (fetchByKeys): only a key
-    // that no other row can ever get, nor this row lose (a row id counted up
-    // and never given again). Such a source's stepRow() must not write the
-    // current row.
-    void setRowsHaveKeys(bool keys) { m_keyedRows = keys; }
+    // that this row never loses (a row id counted up and never given again,
+    // or a table's INTEGER PRIMARY KEY). Where another record may take the
+    // key once the row is gone (`takenAgain`), a hash of each row's shown
+    // values is noted with its key: a row read again whose values hash
+    // otherwise is not told apart from another record, and is passed over as
+    // a row removed. Such a source's stepRow() must not write the current row.
+    void setRowsHaveKeys(bool keys, bool takenAgain = false)
+    {
+        m_keyedRows = keys;
+        m_hashedRows = keys && takenAgain;
+    }
+    // Why a recordset that was to be updatable is not: the error a write
+    // then fails with.
+    void setReadOnlyWhy(int number, const QString &why)
+    {
+        m_readOnlyNumber = number;
+        m_readOnlyWhy = why;
+    }
+    // Why the rows cannot be checked after a wait (see uncheckedAfterWait()).
+    void setUncheckedWhy(const QString &why) { m_uncheckedWhy = why; }
     // Keys read at once by fetchByKeys, at most.
     static constexpr qint64 kKeysPerRead = 256;
     // For a column whose type shows only in its values.
@@ -154,9 +176,6 @@ protected:
     virtual bool readsByField() const { return false; }
     virtual Fetch stepRow(qint64 *key);
     virtual void readField(int index, vb::Variant &out);
-    // Starts the source again from its first row; false (with an error) when
-    // it cannot.
-    virtual bool restartSource();
     // Hands the keys of all the source's rows, in its order and as at its
     // open (while the source is not done), to `take` until it returns false;
     // cheaper than stepping the source. False when it cannot.
@@ -202,7 +221,6 @@ private:
     // Converts the values of the current streamed row not read yet, while
     // the source is still on that row.
     void readUnread() const;
-    bool restart();
     bool load(qint64 row);
     bool isDeleted(qint64 row) const { return row < qint64(m_deleted.size()) && m_deleted[size_t(row)]; }
     const vb::Variant *rowData(qint64 row) const;
@@ -218,8 +236,15 @@ private:
     bool checkBackward() const;
     void moveTo(qint64 row);
     void endSource();
-    // Keys of the rows read so far past the kept ones (a source with keys).
-    void noteKey(qint64 row, qint64 key);
+    // Keys of the rows read so far past the kept ones (a source with keys),
+    // with the hash of their shown values where keys may be taken again.
+    void noteKey(qint64 row, qint64 key, quint64 hash);
+    quint64 shownHash(const vb::Variant *row) const;
+    // The row's values were written or read again: its hash is noted anew.
+    void renote(qint64 row);
+    // Reads the source's next row into m_scratch, its key and hash into
+    // `key` and `hash` (a source whose keys may be taken again).
+    Fetch fetchHashed(qint64 *key, quint64 *hash);
     qint64 notedKeys() const { return m_limit + qint64(m_rowKeys.size()); }
     // Before letting go of the source: the keys, or the values, of the rows
     // not read yet.
@@ -294,8 +319,14 @@ private:
     // the rows not kept being read by key, a block of them at a time. Noted
     // in pieces, so that noting never copies the keys noted before.
     bool m_keyedRows = false;
+    bool m_hashedRows = false;
     bool m_byKey = false;
     std::deque<qint64> m_rowKeys;
+    std::deque<quint64> m_rowHashes;
+    std::vector<vb::Variant> m_scratch;
+    QString m_uncheckedWhy;
+    int m_readOnlyNumber = 0;
+    QString m_readOnlyWhy;
     std::vector<qint64> m_blockKeys;
     std::vector<vb::Variant> m_block;
     std::vector<char> m_blockFound;

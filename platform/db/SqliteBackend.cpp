@@ -1077,17 +1077,44 @@ private:
 
 namespace {
 
+// `sql` with `columns` put first in its select list (after its SELECT and
+// an ALL, in whatever form the statement builder wrote them), prepared; its
+// own ORDER BY and GROUP BY column numbers still name its own columns. False
+// with `why` when that does not prepare.
+bool prepareWithColumnsFirst(sqlite3 *h, const QString &sql, const QString &columns, int count, Statement &stmt,
+                             QString *why)
+{
+    const qsizetype start = selectListStart(sql);
+    if (start < 0) {
+        *why = QStringLiteral("the statement is no SELECT that other columns can be put into");
+        return false;
+    }
+    const QByteArray text =
+        (sql.left(start) + columns + QStringLiteral(", ") + shiftColumnNumbers(sql.mid(start), count)).toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), stmt.out(), nullptr) != SQLITE_OK || !stmt) {
+        *why = QStringLiteral("the statement with its rows' row ids does not prepare (%1)")
+                   .arg(QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_finalize(stmt.release());
+        return false;
+    }
+    return true;
+}
+
 // A join's rows are held, not read again; after a wait each is checked by
 // the row ids of its tables, read with it as its first columns: of those
 // tables whose row ids stay with their rows (counted up, or the INTEGER
 // PRIMARY KEY; not one a VACUUM renumbers). Returns how many columns come
-// before the fields; `stmt` is then the statement that reads them.
+// before the fields; `stmt` is then the statement that reads them. 0 with
+// target->unchecked telling why the rows cannot be checked.
 int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, WriteTarget *target)
 {
     QStringList tables;
     QStringList names;
-    if (!joinedTablesOf(sql, &tables, &names) || tables.size() < 2)
+    if (!joinedTablesOf(sql, &tables, &names) || tables.size() < 2) {
+        target->unchecked = QStringLiteral("its rows are made of other rows (grouping, DISTINCT, an aggregate, a "
+                                           "union, a derived table or a view)");
         return 0;
+    }
     QStringList keys;
     QStringList checked;
     for (qsizetype i = 0; i < tables.size(); ++i) {
@@ -1103,23 +1130,22 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
         keys.append(QStringLiteral("%1._rowid_ AS \"rowkey$%2\"").arg(names[i]).arg(checked.size()));
         checked.append(tables[i]);
     }
-    static const QRegularExpression selectStart(QStringLiteral("^\\s*SELECT\\s"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const auto m = selectStart.match(sql);
-    if (checked.isEmpty() || !m.hasMatch())
+    if (checked.isEmpty()) {
+        target->unchecked = QStringLiteral("none of its tables keeps a row id with each row");
         return 0;
+    }
     const int extra = int(checked.size());
-    const QByteArray keyed = (sql.left(m.capturedEnd()) + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-                              shiftColumnNumbers(sql.mid(m.capturedEnd()), extra))
-                                 .toUtf8();
     Statement withKeys;
-    if (sqlite3_prepare_v2(h, keyed.constData(), int(keyed.size()), withKeys.out(), nullptr) != SQLITE_OK ||
-        !withKeys || sqlite3_column_count(withKeys.get()) != fields + extra)
+    if (!prepareWithColumnsFirst(h, sql, keys.join(QStringLiteral(", ")), extra, withKeys, &target->unchecked))
         return 0;
-    for (int i = 0; i < extra; ++i) {
+    bool same = sqlite3_column_count(withKeys.get()) == fields + extra;
+    for (int i = 0; i < extra && same; ++i) {
         const char *table = sqlite3_column_table_name(withKeys.get(), i);
-        if (!table || QString::fromUtf8(table).compare(checked[i], Qt::CaseInsensitive) != 0)
-            return 0;
+        same = table && QString::fromUtf8(table).compare(checked[i], Qt::CaseInsensitive) == 0;
+    }
+    if (!same) {
+        target->unchecked = QStringLiteral("the statement with its rows' row ids reads other columns");
+        return 0;
     }
     sqlite3_finalize(stmt.release());
     *stmt.out() = withKeys.release();
@@ -1213,9 +1239,10 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
     if (oneTable && !readsDerivedRows(sql)) {
         // What the row id is to the table: the row's for good only when
         // counted up (AUTOINCREMENT); the row's key when it is the INTEGER
-        // PRIMARY KEY; else it may come to name another row (a VACUUM, a new
-        // row taking a freed id), and the row's identity is read with it;
-        // none in a table WITHOUT ROWID.
+        // PRIMARY KEY, which a new record may take once the row is gone;
+        // else it may come to name another row (a VACUUM, a new row taking a
+        // freed id), and the row's identity is read with it; none in a table
+        // WITHOUT ROWID.
         const QByteArray tableUtf8 = baseTable.toUtf8();
         const char *decl = nullptr;
         const char *coll = nullptr;
@@ -1224,33 +1251,40 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
         int rowidCounted = 0;
         const bool hasRowid = sqlite3_table_column_metadata(h, "main", tableUtf8.constData(), "_rowid_", &decl, &coll,
                                                            &notNull, &rowidPk, &rowidCounted) == SQLITE_OK;
-        const QString identity =
-            hasRowid && !rowidCounted && !rowidIsKey(h, baseTable) ? identityOf(h, baseTable) : QString();
-        static const QRegularExpression selectStart(QStringLiteral("^\\s*SELECT\\s"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-        const auto m = selectStart.match(sql);
-        if (m.hasMatch()) {
+        const bool keyIsRowid = hasRowid && !rowidCounted && rowidIsKey(h, baseTable);
+        // Where the key is the row id, a write after a wait compares a hash
+        // of the whole row as well: a record that took the key may show the
+        // same values.
+        QString identity;
+        if (hasRowid && !rowidCounted && (!keyIsRowid || wantUpdatable))
+            identity = identityOf(h, baseTable, keyIsRowid, &target.identityOfWholeRow);
+        if (hasRowid) {
             // The row id as an extra first column, then its identity.
-            const QString keyed = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"rowkey$\", ") +
-                                  (identity.isEmpty() ? QString() : identity + QStringLiteral(" AS \"rowid$\", ")) +
-                                  shiftColumnNumbers(sql.mid(m.capturedEnd()), identity.isEmpty() ? 1 : 2);
             const int extra = identity.isEmpty() ? 1 : 2;
             Statement withKey;
-            const char *tail = nullptr;
-            const QByteArray keyedUtf8 = keyed.toUtf8();
-            if (sqlite3_prepare_v2(h, keyedUtf8.constData(), int(keyedUtf8.size()), withKey.out(), &tail) ==
-                    SQLITE_OK &&
-                withKey && sqlite3_column_count(withKey.get()) == n + extra &&
-                utf8(sqlite3_column_table_name(withKey.get(), 0)) == baseTable) {
-                sqlite3_finalize(stmt.release());
-                *stmt.out() = withKey.release();
-                keyColumn = 0;
-                firstField = extra;
-                target.identity = identity;
+            if (prepareWithColumnsFirst(h, sql,
+                                        QStringLiteral("_rowid_ AS \"rowkey$\"") +
+                                            (identity.isEmpty() ? QString()
+                                                                : QStringLiteral(", ") + identity +
+                                                                      QStringLiteral(" AS \"rowid$\"")),
+                                        extra, withKey, &target.unchecked)) {
+                if (sqlite3_column_count(withKey.get()) == n + extra &&
+                    utf8(sqlite3_column_table_name(withKey.get(), 0)) == baseTable) {
+                    sqlite3_finalize(stmt.release());
+                    *stmt.out() = withKey.release();
+                    keyColumn = 0;
+                    firstField = extra;
+                    target.identity = identity;
+                } else {
+                    target.unchecked = QStringLiteral("the statement with its rows' row ids reads other columns");
+                }
             }
+        } else {
+            target.withoutRowid = wantUpdatable;
+            target.unchecked = QStringLiteral("its table has no row ids (WITHOUT ROWID)");
         }
         // A row whose identity cannot be read with it is not written back.
-        if (keyColumn < 0 && identity.isEmpty()) {
+        if (keyColumn < 0 && identity.isEmpty() && hasRowid) {
             // The row id may be among the fields.
             for (int i = 0; i < n && keyColumn < 0; ++i) {
                 const char *decl = nullptr;
@@ -1265,19 +1299,32 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
                     keyColumn = i;
             }
         }
-        if (!hasRowid)
-            keyColumn = -1;
-        updatable = wantUpdatable && keyColumn >= 0;
         if (keyColumn >= 0) {
-            target.table = baseTable;
+            target.unchecked.clear();
+        } else if (hasRowid) {
+            // Columns of one table read through a join: the rows are checked
+            // as the join's.
+            QStringList tables;
+            QStringList names;
+            if (joinedTablesOf(sql, &tables, &names) && tables.size() > 1)
+                firstField = readJoinedKeys(h, sql, n, stmt, &target);
+        }
+        updatable = wantUpdatable && keyColumn >= 0;
+        target.table = baseTable;
+        if (keyColumn >= 0) {
             for (const FieldInfo &f : fields)
                 target.columns.append(f.sourceField);
+            // Rows of the table alone are read again by their row ids.
             QString from;
-            target.lastingKeys = rowidCounted && baseTableOf(sql, &from) &&
-                                 from.compare(baseTable, Qt::CaseInsensitive) == 0;
+            target.keyedRows = (rowidCounted || keyIsRowid) && baseTableOf(sql, &from) &&
+                               from.compare(baseTable, Qt::CaseInsensitive) == 0;
+            target.rowidIsKey = keyIsRowid;
         }
     } else if (ownColumns) {
         firstField = readJoinedKeys(h, sql, n, stmt, &target);
+    } else {
+        target.unchecked = n > 0 ? QStringLiteral("its columns are of another file's table")
+                                 : QStringLiteral("it reads no columns");
     }
 
     return sqlite::openRecordset(std::make_shared<ConnectionLink>(m_conn), stmt.release(), type, fields,

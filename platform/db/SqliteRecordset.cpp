@@ -113,7 +113,13 @@ public:
             addHiddenValue();
         // A row is found again by its row id in its one table, where that
         // id is the row's for good.
-        setRowsHaveKeys(m_keyColumn >= 0 && m_target.lastingKeys);
+        setRowsHaveKeys(m_keyColumn >= 0 && m_target.keyedRows, m_target.rowidIsKey);
+        setUncheckedWhy(m_target.unchecked);
+        if (m_target.withoutRowid)
+            setReadOnlyWhy(err::NoRowIds,
+                           QStringLiteral("Cannot update: the table '%1' has no row ids (WITHOUT ROWID), so its rows "
+                                          "cannot be found again to be written back.")
+                               .arg(m_target.table));
     }
     ~SqliteRecordset() override { close(); }
 
@@ -190,18 +196,6 @@ protected:
         if (rc != SQLITE_DONE)
             m_conn->failRead(rc);
         return rc == SQLITE_DONE ? Fetch::End : Fetch::Failed;
-    }
-
-    // Reading again starts a new read of the database: rows beyond the kept
-    // ones show the data as it is then.
-    bool restartSource() override
-    {
-        if (!m_stmt || !m_conn->isOpen()) {
-            m_conn->failClosed();
-            return false;
-        }
-        sqlite3_reset(m_stmt);
-        return true;
     }
 
     // The row ids alone, by the same query in the read the statement is in.
@@ -400,7 +394,9 @@ protected:
             return false;
         }
         const size_t n = m_kinds.size();
-        if (m_identityColumn >= 0 && !sameStored(fresh[n], values[n])) {
+        // (Where the row id is the key, the record under it is the row, as
+        // changed: the callers compare its values.)
+        if (m_identityColumn >= 0 && !m_target.rowidIsKey && !sameStored(fresh[n], values[n])) {
             failWith(err::RecordDeleted, QStringLiteral("Record is deleted."));
             return false;
         }
@@ -437,8 +433,11 @@ protected:
         std::vector<vb::Variant> fresh;
         if (!readSameRow(key, expected, fresh))
             return false;
-        for (size_t i = 0, n = m_kinds.size(); i < n; ++i) {
-            if (fresh[i] != expected[i]) {
+        // Where the row id is the key, a record that took it may show the
+        // same values: the hash of the whole row tells it.
+        const size_t compared = m_kinds.size() + (m_target.rowidIsKey && m_identityColumn >= 0 ? 1 : 0);
+        for (size_t i = 0; i < compared; ++i) {
+            if (i < m_kinds.size() ? fresh[i] != expected[i] : !sameStored(fresh[i], expected[i])) {
                 failWith(err::DataChanged,
                          QStringLiteral("Data has changed; operation stopped. The record was changed by another "
                                         "user since it was read."));
@@ -513,16 +512,38 @@ protected:
             return false;
         }
         const size_t n = m_kinds.size();
-        std::vector<qint64> moved;  // rows not under their row id
+        std::vector<qint64> moved;    // rows not under their row id
+        std::vector<qint64> changed;  // rows whose row id holds other values
         for (qint64 i = 0; i < count; ++i) {
             const auto at = found.constFind(keys[i]);
             there[i] = at != found.constEnd() && (m_identityColumn < 0 || (rows[i] && rows[i][n].isString() &&
                                                                              rows[i][n].text() == *at));
-            if (!there[i] && m_identityColumn >= 0 && rows[i])
-                moved.push_back(i);
+            if (there[i] || m_identityColumn < 0 || !rows[i])
+                continue;
+            // Where the row id is the key, other values under it are the
+            // row as another user changed it: the rows shown are still those
+            // of the open.
+            if (m_target.rowidIsKey) {
+                there[i] = at != found.constEnd();
+                continue;
+            }
+            if (at != found.constEnd() && m_target.identityOfWholeRow)
+                changed.push_back(i);
+            moved.push_back(i);
         }
+        if (moved.empty())
+            return true;
         // A VACUUM gives rows new row ids: a row is there while its identity is.
-        return moved.empty() || findIdentities(moved, rows, there);
+        if (!findIdentities(moved, rows, there))
+            return false;
+        // A row without a key whose row id holds other values, its own found
+        // nowhere else, was changed by another user, unless rows were given
+        // new row ids meanwhile (one found elsewhere), when its row id may
+        // name another row.
+        if (std::none_of(moved.begin(), moved.end(), [&](qint64 i) { return there[i] != 0; }))
+            for (qint64 i : changed)
+                there[i] = 1;
+        return true;
     }
 
 private:
@@ -897,7 +918,7 @@ bool rowidIsKey(sqlite3 *h, const QString &table)
 // The values of the table's primary key's columns, or of all its columns
 // when it has none, hashed as stored (rowHash), so that an unchanged row
 // always gives the same identity and another row does not.
-QString identityOf(sqlite3 *h, const QString &table)
+QString identityOf(sqlite3 *h, const QString &table, bool wholeRow, bool *ofWholeRow)
 {
     // Made once on each connection: SQLite refuses to replace it while a
     // statement runs, and the one made first stays.
@@ -918,7 +939,10 @@ QString identityOf(sqlite3 *h, const QString &table)
     }
     if (all.isEmpty() && key.isEmpty())
         return QString();
-    return QStringLiteral("%1(%2)").arg(QLatin1String(kRowHash), (key.isEmpty() ? all : key).join(QLatin1Char(',')));
+    if (ofWholeRow)
+        *ofWholeRow = key.isEmpty() || wholeRow;
+    return QStringLiteral("%1(%2)").arg(QLatin1String(kRowHash),
+                                        (key.isEmpty() || wholeRow ? key + all : key).join(QLatin1Char(',')));
 }
 
 }  // namespace db::sqlite

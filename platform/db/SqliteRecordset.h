@@ -60,21 +60,36 @@ public:
 struct WriteTarget {
     QString table;
     QStringList columns;  // base column of each field
-    // The row ids are counted up and never given again (AUTOINCREMENT), and
-    // the query reads that table alone: a row is found again by its row id
-    // after the program waited.
-    bool lastingKeys = false;
+    // The query reads that table alone, whose row ids are counted up and
+    // never given again (AUTOINCREMENT) or are its INTEGER PRIMARY KEY: a row
+    // is found again by its row id, also after the program waited.
+    bool keyedRows = false;
+    // The row id is the table's INTEGER PRIMARY KEY, which a VACUUM keeps
+    // but a new record may take once its row is removed: a row read again by
+    // it is the row of the open only while its values are (see
+    // RowRecordset::setRowsHaveKeys); an identity is of the whole row.
+    bool rowidIsKey = false;
     // A row id that may come to name another row (no INTEGER PRIMARY KEY,
     // which a VACUUM renumbers and a new row may take): a hash of the stored
     // bytes of the table's primary key, or of all its columns when it has
     // none. Read with each row (shown or not), it tells the row written is
-    // the row read. (Where the key is the row id, a write after a wait
-    // compares the row's values instead, see RowRecordset::expectedRow.)
+    // the row read. Where the row id is the key (rowidIsKey), a hash of all
+    // the columns, read where rows are written: a write after a wait
+    // compares it as well as the values shown (see RowRecordset::expectedRow).
     QString identity;
+    // The identity hashes every column: other values under the row id may be
+    // the row as another user changed it.
+    bool identityOfWholeRow = false;
     // A join's tables whose row ids are read with each row before its
     // fields, in this order (not written to), so that a row is checked after
     // a wait.
     QStringList joined;
+    // The rows were to be written back, but the table has no row ids
+    // (WITHOUT ROWID): a write is refused and says so.
+    bool withoutRowid = false;
+    // Why the rows are neither found again nor checked after a wait (empty
+    // when they are).
+    QString unchecked;
 };
 
 // A recordset over `stmt` (which it owns), whose row id is column
@@ -95,7 +110,9 @@ QString shiftColumnNumbers(const QString &sql, int extra);
 // keeps), not an id of the file's own that a VACUUM may renumber.
 bool rowidIsKey(sqlite3 *h, const QString &table);
 
-// The identity of a row of `table` (see WriteTarget::identity).
-QString identityOf(sqlite3 *h, const QString &table);
+// The identity of a row of `table` (see WriteTarget::identity): of its
+// primary key's columns, or of all its columns (`ofWholeRow`) when it has
+// none or `wholeRow`.
+QString identityOf(sqlite3 *h, const QString &table, bool wholeRow, bool *ofWholeRow = nullptr);
 
 }  // namespace db::sqlite

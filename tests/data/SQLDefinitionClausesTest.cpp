@@ -2,6 +2,7 @@
 // texts per dialect (Jet, SQL Server, SQL Anywhere, Oracle 10).
 
 #include "tests/data/BuilderFixture.h"
+#include "tests/support/BuilderForms.h"
 
 using vb::Variant;
 
@@ -617,6 +618,86 @@ TEST_F(SQLDefinitionClauses, JoinOnAnUnknownServerTypeIsRefused)
     q.SQLJoin(15, "X", 16, "Y");
     EXPECT_EQ(q.SQLNoParser(), "SELECT  ALL A FROM MV_BEREICH");
     expectOneMessage(4, 48);
+}
+
+}  // namespace
+
+namespace {
+
+// The forms the engine's tests and benchmarks write as the builder writes
+// them (tests/support/BuilderForms.h) are still the builder's own.
+TEST_F(SQLDefinitionClauses, TheEnginesTestsWriteStatementsAsTheBuilderDoes)
+{
+    namespace bf = builderforms;
+    useServer(Jet);
+    struct Case {
+        const char *name;
+        std::function<void(SQLDefinition &)> build;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"select with conditions and order",
+         [](SQLDefinition &q) {
+             q.SQLSelect("K, V");
+             q.SQLFrom(Variant("A"));
+             q.SQLWhere("K > 1");
+             q.SQLWhere("V <> 'x'");
+             q.SQLOrder("K");
+         },
+         bf::selectAll("K, V", "A", "K > 1 AND V <> 'x'", "K")},
+        {"all columns", [](SQLDefinition &q) { q.SQLSelect("*"); q.SQLFrom(Variant("A")); },
+         bf::selectAll("*", "A")},
+        {"DISTINCT",
+         [](SQLDefinition &q) {
+             q.SQLSelectDistinct("V");
+             q.SQLFrom(Variant("A"));
+         },
+         bf::select("DISTINCT", "V", "A")},
+        {"DISTINCTROW",
+         [](SQLDefinition &q) {
+             q.SQLSelectDist("V");
+             q.SQLFrom(Variant("A"));
+         },
+         bf::select("DISTINCTROW", "V", "A")},
+        {"TOP n",
+         [](SQLDefinition &q) {
+             q.SQLSelect("K");
+             q.SQLMax(10);
+             q.SQLFrom(Variant("A"));
+             q.SQLOrder("K");
+         },
+         bf::selectAll(bf::top(10, "K"), "A", QString(), "K")},
+        {"aliases and a bracketed name",
+         [](SQLDefinition &q) {
+             q.SQLSelect("");
+             q.SQLAlias(Variant("g"), "NAME", Variant(), "GERAET");
+             q.SQLFromAlias(Variant("[Geräte Liste]"), Variant("g"));
+         },
+         bf::selectAll(bf::fieldAlias("g.NAME", "GERAET"), bf::tableAlias("[Geräte Liste]", "g"))},
+        {"a comma list of tables",
+         [](SQLDefinition &q) {
+             q.SQLSelect("A.K, B.X");
+             q.SQLFrom(Variant("A, B"));
+             q.SQLWhere("B.A_ID = A.ID");
+         },
+         bf::selectAll("A.K, B.X", "A, B", "B.A_ID = A.ID")},
+        {"two joins, one with an alias",
+         [](SQLDefinition &q) {
+             q.SQLSelect("A.K, B.X, c.X");
+             q.SQLFrom(Variant("A"));
+             q.SQLJoin(Variant("A"), "ID", Variant("B"), "A_ID");
+             q.SQLJoin(Variant("A"), "ID", Variant("C"), "A_ID", Variant("c"));
+         },
+         bf::selectAll("A.K, B.X, c.X", bf::leftJoin(bf::leftJoin("A", "B", "", "A.ID=B.A_ID"), "C", "c",
+                                                       "A.ID=c.A_ID"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLDefinition q;
+        c.build(q);
+        EXPECT_EQ(q.SQL(), c.expected);
+    }
+    EXPECT_EQ(bf::ofPlain("SELECT K FROM A"), bf::selectAll("K", "A"));
 }
 
 }  // namespace

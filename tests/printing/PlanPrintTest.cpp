@@ -948,8 +948,9 @@ public:
 }  // namespace
 
 // A plan longer than its recordset keeps and holds in memory, with "Drucker
-// bestätigen" on: while the options dialog waits for its answer a line is
-// removed and one added; the plan prints whole, each line of the open once.
+// bestätigen" on: while the options dialog waits for its answer a line's
+// relation is removed and a line added; the plan prints each line of the
+// open still there once, and neither the line removed nor the one added.
 TEST_F(PlanPrint, APlanLongerThanItsRecordsetHoldsPrintsWholeAfterTheOptionsDialog)
 {
     constexpr int kLines = 40;
@@ -986,6 +987,7 @@ TEST_F(PlanPrint, APlanLongerThanItsRecordsetHoldsPrintsWholeAfterTheOptionsDial
     const QString text = pdfText(pdf);
     ASSERT_TRUE(text.contains(QLatin1String("Waschbecken"))) << text.toStdString();
     for (int i = 0; i < kLines; ++i)
-        EXPECT_EQ(text.count(QStringLiteral("L%1L").arg(100 + i)), 1) << "line " << 100 + i << ": " << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("L%1L").arg(100 + i)), i == 20 ? 0 : 1)
+            << "line " << 100 + i << ": " << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("L500L")));
 }

@@ -18,7 +18,10 @@
 
 #include "platform/db/RowRecordset.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/support/BuilderForms.h"
 #include "tests/support/FileSystemKindSeam.h"
+
+namespace bf = builderforms;
 
 namespace {
 
@@ -1003,9 +1006,11 @@ TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
                                "DELETE FROM LINE WHERE ID IN (10, %1, %2)")
                                .arg(kLines - 10)
                                .arg(kLines / 2 + 7);
+    for (const QString &form : {QString::fromLatin1(sql), bf::ofPlain(QString::fromLatin1(sql))})
     for (const bool question : {true, false}) {
         for (const RecordsetKind &kind : kKeepingKinds) {
-            SCOPED_TRACE(std::string(kind.name) + (question ? ", a question before the walk" : ", no question"));
+            SCOPED_TRACE(form.toStdString() + ", " + kind.name +
+                         (question ? ", a question before the walk" : ", no question"));
             ForeignFile foreign;
             ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
             Rows open;
@@ -1014,7 +1019,7 @@ TEST_F(IdleStatements, APlanPrintPastTheHeldBytesGivesEveryRowOfItsOpenOnce)
                 open = rawRows(other.raw, sql);
             }
             ASSERT_EQ(open.size(), size_t(kLines));
-            auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+            auto rs = foreign.d->openRecordset(form, kind.type);
             ASSERT_TRUE(rs) << lastError();
             auto *rows = dynamic_cast<db::RowRecordset *>(rs.get());
             ASSERT_TRUE(rows);
@@ -1061,13 +1066,22 @@ TEST_F(IdleStatements, RowsOfAJoinRemovedDuringAWaitAreNotShownAfterIt)
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
                          "INSERT INTO A (K, V) SELECT i, 'v' || i FROM n;"
                          "INSERT INTO B VALUES (1, 'eins'), (2, 'zwei'), (3, 'drei');";
-    const char *sql = "SELECT a.K, a.V || '/' || b.NAME FROM A a, B AS b WHERE b.X < 3 ORDER BY a.K, b.X";
+    const char *plain = "SELECT a.K, a.V || '/' || b.NAME FROM A a, B AS b WHERE b.X < 3 ORDER BY a.K, b.X";
+    const QString forms[] = {
+        QString::fromLatin1(plain),
+        bf::selectAll("a.K, a.V || '/' || b.NAME", "A a, B AS b", "b.X < 3", "a.K, b.X"),
+        // The builder's join of the same rows.
+        bf::selectAll("a.K, a.V || '/' || b.NAME", bf::leftJoin(bf::tableAlias("A", "a"), "B", "b", "b.X<3"),
+                      "b.X IS NOT NULL", "a.K, b.X"),
+    };
+    for (const QString &form : forms)
     for (const RecordsetKind &kind : kKeepingKinds) {
-        SCOPED_TRACE(kind.name);
+        SCOPED_TRACE(form.toStdString() + ", " + kind.name);
+        const QByteArray sql = form.toUtf8();
         ForeignFile foreign;
         Rows open;
-        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, sql, open)) << lastError();
-        auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, plain, open)) << lastError();
+        auto rs = foreign.d->openRecordset(form, kind.type);
         ASSERT_TRUE(rs) << lastError();
         dynamic_cast<db::RowRecordset &>(*rs).setHeldByteLimit(4 * 1024);
         ASSERT_TRUE(rs->move(2500)) << lastError();
@@ -1120,13 +1134,14 @@ TEST_F(IdleStatements, RowsOfLongTextsAreKeptOnlyWithinTheBytesHeldInMemory)
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
                          "INSERT INTO BILD SELECT i, hex(randomblob(10000)) FROM n;";
     const char *sql = "SELECT N, DATEN FROM BILD";
+    for (const QString &form : {QString::fromLatin1(sql), bf::ofPlain(QString::fromLatin1(sql))})
     for (const RecordsetKind &kind : kKeepingKinds) {
-        SCOPED_TRACE(kind.name);
+        SCOPED_TRACE(form.toStdString() + ", " + kind.name);
         ForeignFile foreign;
         Rows open;
         ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, sql, open)) << lastError();
         ASSERT_EQ(open.size(), size_t(kRows));
-        auto rs = foreign.d->openRecordset(QString::fromLatin1(sql), kind.type);
+        auto rs = foreign.d->openRecordset(form, kind.type);
         ASSERT_TRUE(rs) << lastError();
         auto &rows = dynamic_cast<db::RowRecordset &>(*rs);
         rows.setHeldByteLimit(400 * 1024);  // about ten rows
@@ -1174,6 +1189,9 @@ TEST_F(IdleStatements, AWriteAfterAWaitNeverReachesARecordThatTookTheRowId)
          "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V) VALUES (5000, 'other')"},
         {"AUTOINCREMENT, the id given again", "CREATE TABLE R (K INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)",
          "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V) VALUES (3, 'other')"},
+        {"INTEGER PRIMARY KEY, a record with the same values shown",
+         "CREATE TABLE R (K INTEGER PRIMARY KEY, V TEXT, W TEXT)",
+         "DELETE FROM R WHERE K = 3; INSERT INTO R (K, V, W) VALUES (3, 'v3', 'other')"},
     };
     enum Write { Delete, EditAfter, UpdateAfter };
     const std::pair<Write, const char *> writes[] = {
@@ -1181,16 +1199,18 @@ TEST_F(IdleStatements, AWriteAfterAWaitNeverReachesARecordThatTookTheRowId)
         {EditAfter, "Edit and Update after the wait"},
         {UpdateAfter, "Edit before the wait, Update after it"},
     };
+    const char *plain = "SELECT K, V FROM R ORDER BY K";
+    for (const QString &sql : {QString::fromLatin1(plain), bf::ofPlain(QString::fromLatin1(plain))}) {
     for (const Shape &shape : shapes) {
         for (const auto &[write, writeName] : writes) {
             for (const bool taken : {true, false}) {
-                SCOPED_TRACE(std::string(shape.name) + ", " + writeName + (taken ? ", row id taken" : ", unchanged"));
+                SCOPED_TRACE(sql.toStdString() + ", " + shape.name + ", " + writeName +
+                             (taken ? ", row id taken" : ", unchanged"));
                 const std::string schema = std::string(shape.schema) +
                                            "; INSERT INTO R (K, V) VALUES (1, 'v1'), (2, 'v2'), (3, 'v3');";
                 ForeignFile foreign;
                 ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
-                auto rs = foreign.d->openRecordset(QStringLiteral("SELECT K, V FROM R ORDER BY K"),
-                                                   db::dbOpenDynaset);
+                auto rs = foreign.d->openRecordset(sql, db::dbOpenDynaset);
                 ASSERT_TRUE(rs) << lastError();
                 ASSERT_TRUE(rs->updatable());
                 ASSERT_TRUE(rs->moveLast()) << lastError();
@@ -1229,6 +1249,7 @@ TEST_F(IdleStatements, AWriteAfterAWaitNeverReachesARecordThatTookTheRowId)
                 }
             }
         }
+    }
     }
 }
 
@@ -1310,5 +1331,258 @@ TEST_F(IdleStatements, OrderByAColumnNumberSortsByTheQuerysOwnColumns)
         for (; !rs->eof(); rs->moveNext())
             order += rs->value(0).toString();
         EXPECT_EQ(order, QStringLiteral("bdac"));
+    }
+}
+
+namespace {
+
+// A file for the statement builder's forms: a table whose rows are counted
+// up (A), one joined to it (B), a bracketed name, an INTEGER PRIMARY KEY
+// table (P) and one without a key (U), 30 rows each.
+const char kBuilderSchema[] =
+    "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, V TEXT);"
+    "CREATE TABLE B (ID INTEGER PRIMARY KEY AUTOINCREMENT, A_ID INTEGER, X TEXT);"
+    "CREATE TABLE [Geräte Liste] (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, NAME TEXT);"
+    "CREATE TABLE P (K INTEGER PRIMARY KEY, V TEXT, W TEXT);"
+    "CREATE TABLE U (K INTEGER, V TEXT);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+    "INSERT INTO A (K, V) SELECT i, 'v' || i FROM n;"
+    "INSERT INTO B (A_ID, X) SELECT ID, 'x' || K FROM A;"
+    "INSERT INTO [Geräte Liste] (K, NAME) SELECT K, 'g' || K FROM A;"
+    "INSERT INTO P SELECT K, 'v' || K, 'w' FROM A;"
+    "INSERT INTO U SELECT K, 'v' || K FROM A;";
+
+}  // namespace
+
+// Every form of statement the program's builder writes (SELECT  ALL with its
+// two blanks, TOP n, aliases, bracketed names, comma lists and bracketed
+// joins) takes the recordset's checked path: while the program waits another
+// connection removes the row with K 20 (or the joined row of it), and the
+// walk after the wait does not give it. A DISTINCT form, whose rows are made
+// of others, says that it is not checked.
+TEST_F(IdleStatements, EveryFormOfTheStatementBuilderIsCheckedAfterAWait)
+{
+    struct Case {
+        const char *name;
+        QString sql;  // its first column is K
+        const char *remove;
+        bool checked;
+    };
+    const QString joins = bf::leftJoin(bf::leftJoin("A", "B", "", "A.ID=B.A_ID"), "[Geräte Liste]", "g", "A.K=g.K");
+    const Case cases[] = {
+        {"the key not shown", bf::selectAll("K, V", "A", "K > 0", "V"), "DELETE FROM A WHERE K = 20", true},
+        {"all columns", bf::selectAll("*", "A", QString(), "K"), "DELETE FROM A WHERE K = 20", true},
+        {"TOP n", bf::selectAll(bf::top(25, "K, V"), "A", QString(), "K"), "DELETE FROM A WHERE K = 20", true},
+        {"aliases and a bracketed name",
+         bf::selectAll(bf::fieldAlias("g.K", "NR") + ", g.NAME", bf::tableAlias("[Geräte Liste]", "g"), QString(),
+                       "NR"),
+         "DELETE FROM [Geräte Liste] WHERE K = 20", true},
+        {"an INTEGER PRIMARY KEY", bf::selectAll("K, V", "P", QString(), "K"), "DELETE FROM P WHERE K = 20", true},
+        {"no key", bf::selectAll("K, V", "U", QString(), "K"), "DELETE FROM U WHERE K = 20", true},
+        {"a comma list", bf::selectAll("A.K, B.X", "A, B", "B.A_ID = A.ID", "A.K"), "DELETE FROM B WHERE X = 'x20'",
+         true},
+        {"joins", bf::selectAll("A.K, B.X, g.NAME", joins, QString(), "A.K"), "DELETE FROM B WHERE X = 'x20'", true},
+        {"joins, a row of the last table removed", bf::selectAll("A.K, g.NAME", joins, "A.K < 100", "A.K"),
+         "DELETE FROM [Geräte Liste] WHERE K = 20", true},
+        {"DISTINCT", bf::select("DISTINCT", "K", "A", QString(), "K"), "DELETE FROM A WHERE K = 20", false},
+        {"DISTINCTROW", bf::select("DISTINCTROW", "K, V", "A", QString(), "K"), "DELETE FROM A WHERE K = 20", false},
+    };
+    for (const Case &c : cases) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + kind.name + ": " + c.sql.toStdString());
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), kBuilderSchema)) << lastError();
+            auto rs = foreign.d->openRecordset(c.sql, kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            auto &rows = dynamic_cast<db::RowRecordset &>(*rs);
+            if (!c.checked) {
+                EXPECT_FALSE(rows.uncheckedAfterWait().isEmpty());
+                continue;
+            }
+            EXPECT_EQ(rows.uncheckedAfterWait(), QString());
+            ASSERT_TRUE(rs->move(3)) << lastError();
+            waitAsTheProgramDoes();
+            {
+                Other other(foreign.file);
+                ASSERT_TRUE(other.runs(QString::fromUtf8(c.remove))) << sqlite3_errmsg(other.raw);
+            }
+            std::vector<qint64> walked;
+            while (walked.size() < 40 && rs->moveNext() && !rs->eof())
+                walked.push_back(rs->value(0).toLong());
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            EXPECT_EQ(std::count(walked.begin(), walked.end(), 20), 0) << "the row removed was given";
+            EXPECT_EQ(std::count(walked.begin(), walked.end(), 21), 1);
+        }
+    }
+}
+
+// The plan print's join as the builder writes it (its tables as a comma list,
+// the relations in its conditions): while the options dialog waits another
+// workstation removes a line's relation to the area; the line is not given
+// as current, the others are, each once and in order.
+TEST_F(IdleStatements, APlanPrintInTheBuildersFormDoesNotGiveALineWhoseRelationWasRemoved)
+{
+    const char *schema =
+        "CREATE TABLE MV_BEREICH (BA_RECID INTEGER PRIMARY KEY AUTOINCREMENT, BA_BEZEICH TEXT, BA_NOPRINT INTEGER);"
+        "CREATE TABLE MV_GRUPPEN (GRP_RECID INTEGER PRIMARY KEY AUTOINCREMENT, GRP_BEZEICH TEXT, GRP_GRUPPE INTEGER, "
+        "GRP_POSITION INTEGER);"
+        "CREATE TABLE MV_PLAN (PLA_RECID INTEGER PRIMARY KEY AUTOINCREMENT, PLA_WIE MEMO, PLA_OBJEKT INTEGER);"
+        "CREATE TABLE MV_PLANRELA (PR_RECID INTEGER PRIMARY KEY AUTOINCREMENT, PR_STATION INTEGER, PR_GRUPPE INTEGER, "
+        "PR_PLAN INTEGER, PR_POSITION INTEGER);"
+        "CREATE TABLE MV_OBJEKT (CHE_RECID INTEGER PRIMARY KEY AUTOINCREMENT, CHE_BEZEICH TEXT);"
+        "INSERT INTO MV_BEREICH (BA_BEZEICH, BA_NOPRINT) VALUES ('Station 1', 0);"
+        "INSERT INTO MV_GRUPPEN (GRP_BEZEICH, GRP_GRUPPE, GRP_POSITION) VALUES ('Hände', 201, 1);"
+        "INSERT INTO MV_OBJEKT (CHE_BEZEICH) VALUES ('Waschbecken');"
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 139) "
+        "INSERT INTO MV_PLAN (PLA_RECID, PLA_WIE, PLA_OBJEKT) SELECT i, 'Zeile ' || i || ' ' || hex(randomblob(200)), "
+        "1 FROM n;"
+        "INSERT INTO MV_PLANRELA (PR_RECID, PR_STATION, PR_GRUPPE, PR_PLAN, PR_POSITION) "
+        "SELECT PLA_RECID, 1, 1, PLA_RECID, PLA_RECID FROM MV_PLAN;";
+    const QString sql = bf::selectAll(
+        "BA_RECID, GRP_BEZEICH, PR_POSITION, PLA_RECID, PLA_WIE, CHE_BEZEICH",
+        "MV_PLANRELA, MV_PLAN, MV_GRUPPEN, MV_OBJEKT, MV_BEREICH",
+        "PR_STATION IN (1) AND PR_GRUPPE IN (1) AND PLA_RECID = PR_PLAN AND PLA_OBJEKT = CHE_RECID AND "
+        "PR_GRUPPE = GRP_RECID AND GRP_GRUPPE = 201 AND PR_STATION = BA_RECID AND BA_NOPRINT =0",
+        "BA_BEZEICH, GRP_POSITION, PR_POSITION");
+    // Few rows kept and held in memory, as on a long plan.
+    db::limitNewRecordsets(4, 512);
+    const auto restore = qScopeGuard([] { db::limitNewRecordsets(-1, -1); });
+    for (const bool moveLastFirst : {false, true}) {
+        SCOPED_TRACE(moveLastFirst ? "MoveLast and MoveFirst before the dialog" : "the first row read");
+        ForeignFile foreign;
+        ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema)) << lastError();
+        auto rs = foreign.d->openRecordset(sql, db::dbOpenSnapshot);
+        ASSERT_TRUE(rs) << lastError();
+        EXPECT_EQ(dynamic_cast<db::RowRecordset &>(*rs).uncheckedAfterWait(), QString());
+        if (moveLastFirst) {
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            ASSERT_EQ(rs->recordCount(), 40);
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+        }
+        waitAsTheProgramDoes();
+        {
+            Other other(foreign.file);
+            ASSERT_TRUE(other.runs(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_RECID = 120")))
+                << sqlite3_errmsg(other.raw);
+        }
+        std::vector<qint64> lines;
+        for (; !rs->eof() && lines.size() <= 40; rs->moveNext())
+            lines.push_back(rs->value(3).toLong());
+        EXPECT_FALSE(rs->walkFailed()) << lastError();
+        std::vector<qint64> expected;
+        for (qint64 line = 100; line < 140; ++line)
+            if (line != 120)
+                expected.push_back(line);
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// The catalogue list print's walk over entries with long memos, more bytes
+// than a recordset keeps (so it keeps fewer rows than its row bound): MoveLast,
+// the count, MoveFirst and the walk, while another workstation saves an
+// entry that sorts first, with no wait in between; every entry of the open
+// comes once, in order.
+TEST_F(IdleStatements, ACatalogueListWalkedWhileAnotherSavesGivesEveryEntryOnce)
+{
+    constexpr int kEntries = 1500;
+    const std::string schema =
+        "CREATE TABLE MV_DESINFEKT (DES_RECID INTEGER PRIMARY KEY AUTOINCREMENT, DES_BEZEICH TEXT, DES_MEMO1 MEMO, "
+        "DES_MEMO2 MEMO);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kEntries) +
+        ") INSERT INTO MV_DESINFEKT (DES_BEZEICH, DES_MEMO1, DES_MEMO2) SELECT printf('Mittel %05d', i), "
+        "hex(randomblob(400)), hex(randomblob(400)) FROM n;";
+    const char *plain = "SELECT * FROM MV_DESINFEKT ORDER BY DES_BEZEICH";
+    // The memos take more than the recordset holds in memory.
+    db::limitNewRecordsets(-1, 256 * 1024);
+    const auto restore = qScopeGuard([] { db::limitNewRecordsets(-1, -1); });
+    for (const QString &sql : {QString::fromLatin1(plain), bf::ofPlain(QString::fromLatin1(plain))}) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(sql.toStdString() + ", " + kind.name);
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema.c_str())) << lastError();
+            auto rs = foreign.d->openRecordset(sql, kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            ASSERT_EQ(rs->recordCount(), kEntries);
+            EXPECT_LT(dynamic_cast<db::RowRecordset &>(*rs).keptRowLimit(), kEntries / 2);
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            std::vector<qint64> walked;
+            for (; !rs->eof() && walked.size() <= size_t(kEntries); rs->moveNext()) {
+                walked.push_back(rs->value(0).toLong());
+                if (walked.size() == 10) {
+                    Other other(foreign.file);
+                    ASSERT_TRUE(other.runs(QStringLiteral(
+                        "INSERT INTO MV_DESINFEKT (DES_BEZEICH, DES_MEMO1) VALUES ('Aaa zuerst', 'neu')")))
+                        << sqlite3_errmsg(other.raw);
+                }
+            }
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            std::vector<qint64> expected(kEntries);
+            std::iota(expected.begin(), expected.end(), 1);
+            EXPECT_TRUE(walked == expected) << walked.size() << " entries walked";
+        }
+    }
+}
+
+// In a table without a key, a row another user changed during a wait is
+// still a row of the open: the walk after the wait gives it, as it was.
+TEST_F(IdleStatements, ARowAnotherUserChangedInATableWithoutAKeyStaysInTheWalk)
+{
+    const char *schema = "CREATE TABLE U (K INTEGER, V TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                         "INSERT INTO U SELECT i, 'v' || i FROM n;";
+    const char *plain = "SELECT K, V FROM U";
+    db::limitNewRecordsets(50, 4096);
+    const auto restore = qScopeGuard([] { db::limitNewRecordsets(-1, -1); });
+    for (const QString &sql : {QString::fromLatin1(plain), bf::ofPlain(QString::fromLatin1(plain))}) {
+        for (const RecordsetKind &kind : kKeepingKinds) {
+            SCOPED_TRACE(sql.toStdString() + ", " + kind.name);
+            ForeignFile foreign;
+            Rows open;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, plain, open)) << lastError();
+            auto rs = foreign.d->openRecordset(sql, kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_TRUE(rs->moveLast()) << lastError();
+            ASSERT_TRUE(rs->moveFirst()) << lastError();
+            waitAsTheProgramDoes();
+            {
+                Other other(foreign.file);
+                ASSERT_TRUE(other.runs("UPDATE U SET V = 'geändert' WHERE K IN (20, 200)")) << sqlite3_errmsg(other.raw);
+            }
+            Rows walked;
+            for (; !rs->eof() && walked.size() <= open.size(); rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            EXPECT_TRUE(walked == open) << walked.size() << " rows walked";
+        }
+    }
+}
+
+// A table WITHOUT ROWID: its rows cannot be found again to be written back,
+// and a write says so, with its own error.
+TEST_F(IdleStatements, AWriteIntoATableWithoutRowIdsSaysWhyItIsRefused)
+{
+    ForeignFile foreign;
+    ASSERT_NO_FATAL_FAILURE(makeForeignFile(
+        foreign, ws(), "CREATE TABLE R (K INTEGER PRIMARY KEY, V TEXT) WITHOUT ROWID; INSERT INTO R VALUES (1, 'v1');"))
+        << lastError();
+    for (const QString &sql : {QStringLiteral("R"), QStringLiteral("SELECT K, V FROM R"),
+                               bf::selectAll(QStringLiteral("*"), QStringLiteral("R"))}) {
+        SCOPED_TRACE(sql.toStdString());
+        auto rs = foreign.d->openRecordset(sql, sql == QLatin1String("R") ? db::dbOpenTable : db::dbOpenDynaset);
+        ASSERT_TRUE(rs) << lastError();
+        EXPECT_FALSE(rs->updatable());
+        const std::pair<const char *, std::function<bool()>> writes[] = {
+            {"Edit", [&] { return rs->edit(); }},
+            {"AddNew", [&] { return rs->addNew(); }},
+            {"Delete", [&] { return rs->deleteRecord(); }},
+        };
+        for (const auto &[name, write] : writes) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(write());
+            EXPECT_EQ(engine->errors().number(), db::err::NoRowIds);
+            EXPECT_FALSE(engine->errors().description().isEmpty());
+        }
     }
 }
