@@ -488,18 +488,39 @@ TEST_F(LongRecordsetTest, MovesEverywhere)
 }
 
 // A snapshot shows the rows of its open: those past the kept ones are held
-// as read, never read again by their place.
+// as read, or, where the table's INTEGER PRIMARY KEY finds them again, read
+// again by it and given only while they show what they showed (a row changed
+// meanwhile is passed over); never read again by their place.
 TEST_F(LongRecordsetTest, RowsKeptOrHeldStayAsReadWhileTheTableChanges)
 {
-    auto rs = d->openRecordset(QStringLiteral("SELECT AD_CODE, AD_ANZ FROM ADR ORDER BY AD_CODE"), db::dbOpenSnapshot);
-    ASSERT_TRUE(rs);
-    while (!rs->eof())
-        ASSERT_TRUE(rs->moveNext());
-    exec(*d, QStringLiteral("UPDATE ADR SET AD_ANZ = -AD_ANZ"));
-    ASSERT_TRUE(rs->setAbsolutePosition(10));
-    EXPECT_GT(anz(*rs), 0);
-    ASSERT_TRUE(rs->setAbsolutePosition(kRows - 2));
-    EXPECT_GT(anz(*rs), 0);
+    // ADR's key is its INTEGER PRIMARY KEY; a copy without a key has its rows held.
+    exec(*d, QStringLiteral("CREATE TABLE ADR_COPY AS SELECT AD_CODE, AD_ANZ FROM ADR"));
+    for (const char *table : {"ADR", "ADR_COPY"}) {
+        SCOPED_TRACE(table);
+        const bool byKey = QByteArray(table) == "ADR";
+        auto rs = d->openRecordset(QStringLiteral("SELECT AD_CODE, AD_ANZ FROM %1 ORDER BY AD_CODE").arg(table),
+                                   db::dbOpenSnapshot);
+        ASSERT_TRUE(rs);
+        while (!rs->eof())
+            ASSERT_TRUE(rs->moveNext());
+        exec(*d, QStringLiteral("UPDATE %1 SET AD_ANZ = -AD_ANZ WHERE AD_ANZ > 10").arg(table));
+        ASSERT_TRUE(rs->setAbsolutePosition(10));
+        EXPECT_GT(anz(*rs), 0);
+        int given = 0;
+        for (rs->moveFirst(); !rs->eof() && given <= kRows; rs->moveNext()) {
+            ++given;
+            ASSERT_GT(anz(*rs), 0) << "a value not of the open, row " << given;
+        }
+        EXPECT_FALSE(rs->walkFailed()) << lastError();
+        const int kept = int(dynamic_cast<db::RowRecordset &>(*rs).keptRowLimit());
+        // Rows read again by key that changed meanwhile are passed over (all
+        // but those with AD_ANZ up to 10, which come after the kept ones in
+        // the order of AD_CODE: K1, K10, K100 ...).
+        if (byKey)
+            EXPECT_GE(given, kept);
+        else
+            EXPECT_EQ(given, kRows);
+    }
 }
 
 TEST_F(LongRecordsetTest, DynasetWritesRowsBeyondTheKeptOnes)
