@@ -553,9 +553,33 @@ void RowRecordset::noteKey(qint64 row, qint64 key, quint64 hash)
 
 namespace {
 
-inline size_t mixHash(size_t seed, size_t value)
+// A hash of bytes eight at a time, four words at once: cheap enough for
+// every row of a walk.
+inline quint64 hashBytes(quint64 hash, const void *data, size_t size)
 {
-    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    constexpr quint64 k = 0x9e3779b97f4a7c15ull;
+    const auto *p = static_cast<const unsigned char *>(data);
+    auto word = [](const unsigned char *at) {
+        quint64 w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    if (size >= 32) {
+        quint64 a = hash, b = hash + k, c = hash - k, d = ~hash;
+        for (; size >= 32; p += 32, size -= 32) {
+            a = (a ^ word(p)) * k;
+            b = (b ^ word(p + 8)) * k;
+            c = (c ^ word(p + 16)) * k;
+            d = (d ^ word(p + 24)) * k;
+        }
+        hash = a ^ (b >> 7) ^ (c >> 13) ^ (d >> 19) ^ (b << 11) ^ (c << 23) ^ (d << 31);
+    }
+    for (; size >= 8; p += 8, size -= 8)
+        hash = (hash ^ word(p)) * k;
+    quint64 last = quint64(size) << 56;
+    std::memcpy(&last, p, size);
+    hash = (hash ^ last) * k;
+    return hash ^ (hash >> 29);
 }
 
 }  // namespace
@@ -564,15 +588,18 @@ inline size_t mixHash(size_t seed, size_t value)
 // the same hash shows what the row of the open showed.
 quint64 RowRecordset::shownHash(const vb::Variant *row) const
 {
-    size_t hash = 0x5ee5;
+    quint64 hash = 0x5ee5;
     for (int c = 0, n = shownFields(); c < n; ++c) {
         const vb::Variant &v = row[c];
-        hash = mixHash(hash, size_t(v.type()));
+        const quint64 type = quint64(v.type());
         if (v.isString()) {
-            hash = qHash(v.text(), hash);
+            const QString &text = v.text();
+            hash = hashBytes(hash ^ type, text.constData(), size_t(text.size()) * 2);
         } else if (!v.isEmpty() && !v.isNull()) {
             const double d = v.number();
-            hash = qHashBits(&d, sizeof d, hash);
+            hash = hashBytes(hash ^ type, &d, sizeof d);
+        } else {
+            hash = hashBytes(hash, &type, sizeof type);
         }
     }
     return hash;
