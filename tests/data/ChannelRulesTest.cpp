@@ -417,7 +417,10 @@ TEST_F(ChannelRulesTest, AnEngineErrorIsToldByTheLanguagesTextOfItsNumber)
     const struct {
         int number;
         bool hasText;
-    } cases[] = {{3045, true}, {3046, true}, {3187, true}, {3219, true}, {3146, false}};
+        int message;  // 0: the number past 10000
+    } cases[] = {{3045, true, 0},  {3046, true, 0}, {3187, true, 0}, {3219, true, 0}, {3146, false, 0},
+                 // The engine's own number among the program's messages: a write into a table WITHOUT ROWID.
+                 {db::err::NoRowIds, true, 9560}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
         testsupport::resetServices();
@@ -425,7 +428,8 @@ TEST_F(ChannelRulesTest, AnEngineErrorIsToldByTheLanguagesTextOfItsNumber)
         EXPECT_FALSE(DBTOOLS::ExecSQL("DELETE FROM X", 0));
         ASSERT_EQ(boxes().size(), 1);
         const QString text = boxes().first().text;
-        EXPECT_EQ(text.contains(QStringLiteral("MSG%1").arg(c.number + 10000)), c.hasText) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("MSG%1").arg(c.message ? c.message : c.number + 10000)), c.hasText)
+            << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("engine words")), !c.hasText) << text.toStdString();
         EXPECT_EQ(DBTOOLS::GetLastDBError(), c.number);
     }
@@ -467,7 +471,8 @@ TEST_F(ChannelRulesTest, ErrorNumbersToMessages)
         qint16 mode;
         int message;  // 0 = none
     };
-    const Case cases[] = {{3022, 1, 0}, {3022, 2, 510}, {3046, 2, 590}, {3078, 2, 13078}, {3022, 0, 4}, {3022, 3, 4}};
+    const Case cases[] = {{3022, 1, 0},  {3022, 2, 510}, {3046, 2, 590},
+                          {3078, 2, 13078}, {3022, 0, 4},  {3022, 3, 4}, {db::err::NoRowIds, 2, 9560}};
     for (const Case &c : cases) {
         testsupport::resetServices();
         DBTOOLS::ShowDBErrorNr(c.number, c.mode);
