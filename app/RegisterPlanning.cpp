@@ -24,11 +24,11 @@ void RegisterPlanningTargets()
     targets.registerForm(QStringLiteral("Planung"), [](QWidget *owner) { return new Planung(owner); });
     targets.registerForm(QStringLiteral("PLANHand"), [](QWidget *owner) { return new PLANHand(owner); });
     targets.registerForm(QStringLiteral("PlanungAW"), [](QWidget *owner) { return new PlanungAW(owner); });
-    targets.registerForm(QStringLiteral("StatWechsel"), [](QWidget *owner) { return new StatWechsel(owner); });
+    targets.registerForm(QStringLiteral("StatWechsel"), [](QWidget *owner) { return StatWechsel::Open(owner); });
     targets.registerForm(QStringLiteral("Legende"), [](QWidget *owner) { return new Legende(owner, false); });
     targets.registerForm(QStringLiteral("PleaseWait"), [](QWidget *owner) { return new PleaseWait(owner); });
-    targets.registerForm(QStringLiteral("Loeschen"), [](QWidget *owner) { return new Loeschen(owner); });
-    targets.registerForm(QStringLiteral("SuchErsetz"), [](QWidget *owner) { return new SuchErsetz(owner); });
+    targets.registerForm(QStringLiteral("Loeschen"), [](QWidget *owner) { return Loeschen::Open(owner); });
+    targets.registerForm(QStringLiteral("SuchErsetz"), [](QWidget *owner) { return SuchErsetz::Open(owner); });
     targets.registerForm(QStringLiteral("Reihenfolge"), [](QWidget *owner) { return Reihenfolge::Open(owner); });
     targets.registerForm(QStringLiteral("ToolTipFrm"), [](QWidget *owner) { return new ToolTipFrm(owner); });
     targets.registerForm(QStringLiteral("PlanungsÜbernahme"),

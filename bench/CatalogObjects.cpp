@@ -143,7 +143,7 @@ struct Runtime {
     bool open(const QString &file)
     {
         DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
-        return DBTOOLS::CountRecords(201) > 0;
+        return DBTOOLS::CountRecords(201).rows.value_or(0) > 0;
     }
 };
 

@@ -235,14 +235,17 @@ void Bereiche::InitStammForm()
     }
 }
 
-qint32 Bereiche::CountEntries()
+DBTOOLS::RowCount Bereiche::CountEntries()
 {
-    return DBTOOLS::CountRecords(Areas, vb::Variant(QStringLiteral("BA_TYP = ") + QString::number(AreaType(m_mode))));
+    return DBTOOLS::CountRecords(Areas, vb::Variant(QStringLiteral("BA_TYP = ") + QString::number(AreaType(m_mode))),
+                                 true);
 }
 
 QString Bereiche::CaptionText()
 {
     const QString caption = QString::fromUtf8(Modes[m_mode - 1].caption);
+    if (!entryCountKnown())
+        return caption;
     if (m_count <= 0)
         return caption + QStringLiteral(" (Kein Eintrag)");
     if (m_count == 1)

@@ -45,7 +45,7 @@ protected:
     bool CheckInput() override;
     QString SetSaveFields(qint32 recid, SQLDefinition &statement) override;
     QString UsedIn() override;
-    qint32 CountEntries() override;
+    DBTOOLS::RowCount CountEntries() override;
     QString CaptionText() override;
     void CancelEdit() override;
     int SearchPlanungsArt() const override { return m_mode; }

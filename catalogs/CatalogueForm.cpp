@@ -56,6 +56,8 @@ constexpr int MsgUseCheckLocked = 8042;
 constexpr int MsgUseCheckFailed = 8043;
 // A column the save writes was changed at another workstation since shown.
 constexpr int MsgChangedElsewhere = 8026;
+// The count of entries at the open was refused: the caption shows none.
+constexpr int MsgCountRefused = 9541;
 
 bool refusedByLock()
 {
@@ -377,7 +379,16 @@ void CatalogueForm::Load()
     }
     InitStammForm();
     orderTabChain();
-    m_count = CountEntries();
+    // A count the database refused was told; the caption then shows none,
+    // never "no entry".
+    const DBTOOLS::RowCount count = CountEntries();
+    m_countKnown = count.known();
+    m_count = count.rows.value_or(0);
+    if (!m_countKnown) {
+        const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
+        LanguageBas::ShowMsgVar(MsgCountRefused,
+                                reason.isEmpty() ? QString::number(DBTOOLS::GetLastDBError()) : reason);
+    }
     connectChangeEvents();
     NoDisplay();
     UpdateCaption();
@@ -510,7 +521,7 @@ void CatalogueForm::NoDisplay()
     ClearStammCard();
     setState(0);
     DisableStammFields();
-    SuchTab->setEnabled(m_count > 0);
+    SuchTab->setEnabled(m_count > 0 || !m_countKnown);
 }
 
 void CatalogueForm::ClearStammCard()
@@ -539,7 +550,7 @@ void CatalogueForm::UnlockSeekAndDelete()
         VBTools::EnableControls(BMDel, SuchTab);
     } else {
         BMDel->setEnabled(false);
-        SuchTab->setEnabled(m_count > 0);
+        SuchTab->setEnabled(m_count > 0 || !m_countKnown);
     }
 }
 
@@ -626,12 +637,14 @@ void CatalogueForm::onStateChanged(int value)
 
 QString CatalogueForm::CaptionText()
 {
+    if (!m_countKnown)
+        return DBTOOLS::GetTabCaption(tableNr());
     return Katalog::KatalogCaptionText(tableNr(), m_count);
 }
 
-qint32 CatalogueForm::CountEntries()
+DBTOOLS::RowCount CatalogueForm::CountEntries()
 {
-    return DBTOOLS::CountRecords(tableNr());
+    return DBTOOLS::CountRecords(tableNr(), vb::Variant(), true);
 }
 
 void CatalogueForm::UpdateCaption()

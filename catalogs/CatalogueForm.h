@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "data/DBTOOLSExec.h"
+#include "data/DBTOOLSRecords.h"
 #include "data/DBTOOLSTrans.h"
 #include "framework/UnsavedWork.h"
 #include "platform/vb/Variant.h"
@@ -107,6 +108,8 @@ public:
     bool isNewRecord() const { return m_newRecord; }
     bool recordShown() const { return m_recordShown; }
     qint32 entryCount() const { return m_count; }
+    // False when the count of entries was refused at the open (it was told).
+    bool entryCountKnown() const { return m_countKnown; }
     int callerCode() const { return m_callerCode; }
     int state() const;
     SeekCls *seek() const { return m_seek.get(); }
@@ -151,7 +154,7 @@ protected:
     virtual void SuchTabAdvance(bool forward);
     virtual void SuchTabFocus(bool gotFocus);
     virtual QString CaptionText();
-    virtual qint32 CountEntries();
+    virtual DBTOOLS::RowCount CountEntries();
     virtual QString KeyColumn() const { return QStringLiteral("RECID"); }
     // Runs the search of the edited criteria column.
     virtual void RunSearch(int column);
@@ -219,6 +222,7 @@ protected:
     bool m_newRecord = false;
     bool m_recordShown = false;
     qint32 m_count = 0;
+    bool m_countKnown = true;
     bool m_searchDone = false;
     int m_callerCode = 0;
     QPointer<QWidget> m_editor;

@@ -93,9 +93,9 @@ QString Gruppe::UsedIn()
                                                                                        : QString();
 }
 
-qint32 Gruppe::CountEntries()
+DBTOOLS::RowCount Gruppe::CountEntries()
 {
-    return DBTOOLS::CountRecords(tableNr(), vb::Variant(QStringLiteral("GRP_GRUPPE = 201")));
+    return DBTOOLS::CountRecords(tableNr(), vb::Variant(QStringLiteral("GRP_GRUPPE = 201")), true);
 }
 
 QString Gruppe::SearchStatement(int column, const QString &typed)

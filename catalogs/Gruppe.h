@@ -25,7 +25,7 @@ protected:
     void ClearStammCard() override;
     QString SetSaveFields(qint32 recid, SQLDefinition &statement) override;
     QString UsedIn() override;
-    qint32 CountEntries() override;
+    DBTOOLS::RowCount CountEntries() override;
     void RunSearch(int column) override;
     QString ListRowText() override;
 };

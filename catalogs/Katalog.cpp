@@ -723,7 +723,7 @@ QString SetStammSQLFieldsExt(QWidget *form, qint32 recid, qint16 tabNr, SQLDefin
     return SetStammSQLFields(form, recid, tabNr, statement);
 }
 
-qint32 CountKatalog(qint16 tabNr, const QString &condition, bool silent)
+DBTOOLS::RowCount CountKatalog(qint16 tabNr, const QString &condition, bool silent)
 {
     const QString filter = prefixedCondition(tabNr, condition, true);
     return DBTOOLS::CountRecords(tabNr, filter.isEmpty() ? vb::Variant() : vb::Variant(filter), silent);

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "data/DBTOOLSExec.h"
+#include "data/DBTOOLSRecords.h"
 #include "framework/KatalogSeek.h"
 
 class QLabel;
@@ -128,7 +129,7 @@ bool ReplaceReferences(QLabel *progress, qint32 oldNr, qint32 newNr, const QList
 bool ReplaceReferencesWhere(QLabel *progress, qint32 oldNr, qint32 newNr, const QString &extraCondition,
                             const QList<QPair<qint16, QString>> &uses);
 QString SetStammSQLFieldsExt(QWidget *form, qint32 recid, qint16 tabNr, SQLDefinition &statement);
-qint32 CountKatalog(qint16 tabNr, const QString &condition = QString(), bool silent = true);
+DBTOOLS::RowCount CountKatalog(qint16 tabNr, const QString &condition = QString(), bool silent = true);
 QString GetCodeTexts(const QString &recidList, const QString &field, const QString &separator = QString());
 bool UpdateRecordFields(qint16 tabNr, qint32 recid, const QStringList &fields, const QList<vb::Variant> &values);
 bool OpenStammRecordDynaset(RecordsetPtr &rs, qint16 tabNr, const QString &condition);

@@ -14,6 +14,7 @@
 #include "data/DBTOOLSState.h"
 #include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
+#include "platform/db/RowRecordset.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
@@ -366,6 +367,8 @@ void ShowDBErrorNr(qint32 number, qint16 mode)
 
 namespace {
 
+constexpr int MsgRowsNotHeld = 9540;
+
 // The files an engine text names in quotes: the German text keeps them, so
 // that the user still learns which file was gone, kept aside or damaged.
 // Anything else quoted (a statement, a column) stays out of the box.
@@ -387,6 +390,10 @@ QString EngineErrorText(const db::DbError &error)
 {
     if (error.number == 0)
         return error.description;
+    // Rows the temporary folder refused: which folder, and the system's reason.
+    QString folder, reason;
+    if (db::heldRowsRefused(error, &folder, &reason))
+        return LanguageBas::GetMsgTextVar(MsgRowsNotHeld, folder, reason);
     QString text = LanguageBas::GetMsgText(engineErrorMessage(error.number));
     // Only a message that was found carries a symbol (each of these has one).
     if (LanguageBas::LastMessageSymbol() == 0)

@@ -81,14 +81,14 @@ qint32 longOf(const vb::Variant &value)
     return ok ? n : 0;
 }
 
-qint32 countWith(qint16 tabNr, SQLDefinition &q, const QString &condition, SilentFlag silent)
+RowCount countWith(qint16 tabNr, SQLDefinition &q, const QString &condition, SilentFlag silent)
 {
     if (!condition.isEmpty())
         q.SQLWhere(condition);
     QList<vb::Variant> row;
-    if (!readFirstRow(q.SQLExt(tabNr), q.SQLRecordMode(), silent, row) || row.isEmpty())
-        return 0;
-    return longOf(row.first());
+    if (!readFirstRow(q.SQLExt(tabNr), q.SQLRecordMode(), silent, row))
+        return {};
+    return {row.isEmpty() ? 0 : longOf(row.first())};
 }
 
 bool existsWith(qint16 tabNr, const QString &selectList, const QString &condition, bool withCondition,
@@ -225,7 +225,7 @@ vb::Variant GetFieldValueList(const vb::Variant &table, const QString &field, co
 
 // ---- Counts and existence ----
 
-qint32 CountRecords(qint16 tabNr, const vb::Variant &filter, SilentFlag silent)
+RowCount CountRecords(qint16 tabNr, const vb::Variant &filter, SilentFlag silent)
 {
     SQLDefinition q = definition();
     q.SQLSelect(QStringLiteral("COUNT(*)"));
@@ -234,7 +234,7 @@ qint32 CountRecords(qint16 tabNr, const vb::Variant &filter, SilentFlag silent)
     return countWith(tabNr, q, textFilter ? prefixedCondition(tabNr, filter.text()) : QString(), silent);
 }
 
-qint32 CountRecords(qint16 tabNr, SQLDefinition &filter, SilentFlag silent)
+RowCount CountRecords(qint16 tabNr, SQLDefinition &filter, SilentFlag silent)
 {
     if (tabNr == 0)
         return CountDefinition(filter, QString(), silent);
@@ -244,7 +244,7 @@ qint32 CountRecords(qint16 tabNr, SQLDefinition &filter, SilentFlag silent)
     return countWith(tabNr, q, filter.SQLWhere(), silent);
 }
 
-qint32 CountDefinition(SQLDefinition &definition, const QString &countExpression, SilentFlag silent)
+RowCount CountDefinition(SQLDefinition &definition, const QString &countExpression, SilentFlag silent)
 {
     const int options = definition.SQLRecordMode();
     RecordsetPtr rs;
@@ -252,20 +252,24 @@ qint32 CountDefinition(SQLDefinition &definition, const QString &countExpression
         GetLastDBError() == 0) {
         const qint32 n = rs->eof() || rs->fieldCount() == 0 ? 0 : longOf(rs->value(0));
         rs->close();
-        return n;
+        return {n};
     }
     // The COUNT form cannot be written for every statement (grouped, distinct):
     // count the rows of the statement itself.
     rs.reset();
     if (!OpenRS(rs, definition.SQL(), db::dbOpenSnapshot, options, silent))
-        return 0;
+        return {};
     qint32 n = 0;
     if (!rs->eof()) {
-        rs->moveLast();
+        // Rows that could not all be read or held are no count.
+        if (!rs->moveLast()) {
+            ShowDBErrors(QString(), silent);
+            return {};
+        }
         n = rs->recordCount();
     }
     rs->close();
-    return n;
+    return {n};
 }
 
 bool RecordExists(qint16 tabNr, const vb::Variant &filter, const QString &selectList, SilentFlag silent)

@@ -48,15 +48,28 @@ vb::Variant GetFieldValueList(const vb::Variant &table, const QString &field, co
 
 // ---- Counts and existence ----
 
+// A count of rows. A count the database refused (the statement failed, or
+// its rows could not all be read) has no value, never 0: its error is kept,
+// and told unless silent.
+struct [[nodiscard]] RowCount {
+    std::optional<qint32> rows;
+    bool known() const { return rows.has_value(); }
+    // The count; only when known().
+    qint32 value() const
+    {
+        Q_ASSERT(known());
+        return *rows;
+    }
+};
+
 // Rows of the table that satisfy the filter: a WHERE text (the prefix goes in
 // front when it names neither the prefix nor the logical name) or nothing.
-// 0 when the statement fails.
-qint32 CountRecords(qint16 tabNr, const vb::Variant &filter = vb::Variant(), SilentFlag silent = false);
+RowCount CountRecords(qint16 tabNr, const vb::Variant &filter = vb::Variant(), SilentFlag silent = false);
 // The same with the condition of a definition; with tabNr 0 the definition's
 // own statement is counted (CountDefinition).
-qint32 CountRecords(qint16 tabNr, SQLDefinition &filter, SilentFlag silent = false);
-qint32 CountDefinition(SQLDefinition &definition, const QString &countExpression = QString(),
-                       SilentFlag silent = false);
+RowCount CountRecords(qint16 tabNr, SQLDefinition &filter, SilentFlag silent = false);
+RowCount CountDefinition(SQLDefinition &definition, const QString &countExpression = QString(),
+                         SilentFlag silent = false);
 // True when a row satisfies the filter (as CountRecords). A filter that is
 // neither a text nor Empty shows message 4 and tests without a condition.
 bool RecordExists(qint16 tabNr, const vb::Variant &filter = vb::Variant(), const QString &selectList = QString(),

@@ -81,7 +81,9 @@ qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &, qint
 {
     PartnerRegistry partner;
     const QString rows = admissionRows(fall, client, aufnahmeNr, true);
-    const qint32 count = DBTOOLS::CountRecords(InfDiag, vb::Variant(rows));
+    const DBTOOLS::RowCount counted = DBTOOLS::CountRecords(InfDiag, vb::Variant(rows));
+    // A refused count was told; it counts as none, as before.
+    const qint32 count = counted.rows.value_or(0);
     if (count == 1) {
         const qint32 noInfection = GetNoInfectionId();
         if (noInfection != 0) {

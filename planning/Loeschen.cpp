@@ -200,7 +200,12 @@ Loeschen::Loeschen(QWidget *owner) : QWidget(owner, Qt::Window)
     InitTab();
 }
 
-void Loeschen::InitTab()
+Loeschen *Loeschen::Open(QWidget *owner)
+{
+    return ToolForms::OpenUnlessRefused<Loeschen>(owner);
+}
+
+bool Loeschen::InitTab()
 {
     SQLDefinition select = PlanBulk::statement();
     select.SQLSelect(QStringLiteral("*"));
@@ -209,12 +214,20 @@ void Loeschen::InitTab()
     select.SQLOrder(m_table == PlanData::AreaTable ? QStringLiteral("BA_TYP desc, ") + name : name);
     QList<PlanBulk::Row> rows;
     Listtab->clear();
-    if (m_prefix.isEmpty() || !PlanBulk::readOrTell(select, m_table, rows))
-        return;
+    if (m_prefix.isEmpty())
+        return true;
+    if (!PlanBulk::readOrTell(select, m_table, rows)) {
+        // The reason was told; an empty list would say there is nothing to delete.
+        m_readRefused = true;
+        if (isVisible())
+            close();
+        return false;
+    }
     for (const PlanBulk::Row &row : rows) {
         auto *item = new QListWidgetItem(row.text(name), Listtab);
         ui::setItemData(item, row.number(m_prefix + QStringLiteral("RECID")));
     }
+    return true;
 }
 
 void Loeschen::LöschePläne() {}
@@ -339,16 +352,16 @@ void Loeschen::BMDELETEClick()
             else
                 message(QStringLiteral("Fehler beim Speichern der Daten"), ui::OkOnly);
             // Entries deleted before the failure stay deleted: show what is left.
-            InitTab();
             AnzahlGruppen->setText(QStringLiteral("0"));
+            InitTab();
             return;
         }
         GAUGE::GaugeStep(++i);
     }
-    InitTab();
     GAUGE::GaugeClose(this);
     AnzahlGruppen->setText(QStringLiteral("0"));
     VBTools::WaitCursorOff();
+    InitTab();
 }
 
 void Loeschen::closeEvent(QCloseEvent *event)

@@ -16,8 +16,13 @@ class Loeschen : public QWidget {
     Q_OBJECT
 public:
     explicit Loeschen(QWidget *owner = nullptr);
+    // The dialog, or nullptr when its list could not be read (told).
+    static Loeschen *Open(QWidget *owner = nullptr);
 
-    void InitTab();
+    // The list of entries; false when it could not be read (told): no list
+    // is then shown, and a dialog on screen closes.
+    bool InitTab();
+    bool readRefused() const { return m_readRefused; }
     // Kept for callers of the old interface; it does nothing.
     void LöschePläne();
 
@@ -43,4 +48,5 @@ private:
     qint16 m_table = 0;
     QString m_prefix;
     bool m_unloading = false;
+    bool m_readRefused = false;
 };

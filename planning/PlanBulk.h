@@ -33,11 +33,11 @@ struct Row {
 };
 // All rows of the select, read before the caller changes anything; false
 // when it cannot be opened.
-bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
+[[nodiscard]] bool read(SQLDefinition &select, qint16 table, QList<Row> &rows);
 // The same for a tool that stops on a failed read: why the rows could not be
 // read is told in the user's words (another workstation's write, or the
 // database's reason), without the statement.
-bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows);
+[[nodiscard]] bool readOrTell(SQLDefinition &select, qint16 table, QList<Row> &rows);
 // Tells why the last read failed, as readOrTell does.
 void TellReadRefused();
 // Whether the last read or write was refused by another workstation's write.

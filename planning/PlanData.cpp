@@ -228,7 +228,10 @@ Failure writeRelations(qint32 recid, qint32 firstObject, const QList<qint32> &ar
     for (qint32 area : areas) {
         const QString where = eq("PR_PLAN", recid) + QStringLiteral(" AND ") + eq("PR_STATION", area);
         // An area keeps its row (and its position); a row is never doubled.
-        const bool exists = DBTOOLS::CountRecords(RelationTable, vb::Variant(where), true) > 0;
+        const DBTOOLS::RowCount rows = DBTOOLS::CountRecords(RelationTable, vb::Variant(where), true);
+        if (!rows.known())
+            return Failure::RelationSave;
+        const bool exists = rows.value() > 0;
         SQLDefinition statement = passThrough();
         if (exists) {
             statement.SQLUpdate(vb::Variant(int(RelationTable)));

@@ -271,7 +271,11 @@ void PlanEditor::showStoredLine(qint32 recid)
 {
     m_newLine = false;
     FormShowMode->setValue(0);
-    if (DBTOOLS::CountRecords(PlanData::PlanTable, vb::Variant(QStringLiteral("PLA_RECID = %1").arg(recid)), true) > 0) {
+    // A line whose count was refused is still there for all that is known:
+    // its read tells why it cannot be shown.
+    const DBTOOLS::RowCount stored =
+        DBTOOLS::CountRecords(PlanData::PlanTable, vb::Variant(QStringLiteral("PLA_RECID = %1").arg(recid)), true);
+    if (!stored.known() || stored.value() > 0) {
         BufToScr(recid);
     } else {
         m_seek->SeekTabDel(recid);

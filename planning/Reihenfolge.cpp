@@ -347,11 +347,7 @@ void Reihenfolge::listRefused()
 
 Reihenfolge *Reihenfolge::Open(QWidget *owner)
 {
-    auto *form = new Reihenfolge(owner);
-    if (!form->readRefused())
-        return form;
-    delete form;
-    return nullptr;
+    return ToolForms::OpenUnlessRefused<Reihenfolge>(owner);
 }
 
 void Reihenfolge::setArea(qint32 area, const QString &caption)

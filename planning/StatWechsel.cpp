@@ -122,13 +122,29 @@ void StatWechsel::buildControls()
     connect(BMCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void StatWechsel::InitForm()
+StatWechsel *StatWechsel::Open(QWidget *owner)
 {
-    InitTab(VonTab, 1, true);
-    InitTab(NachTab, 0, true);
+    return ToolForms::OpenUnlessRefused<StatWechsel>(owner);
 }
 
-void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withWhere)
+bool StatWechsel::InitForm()
+{
+    if (InitTab(VonTab, 1, true) && InitTab(NachTab, 0, true))
+        return true;
+    // The reason was told; empty lists would say there is nothing to switch.
+    m_readRefused = true;
+    m_readTypes.clear();
+    for (grid::SpreadGrid *tabelle : {VonTab, NachTab}) {
+        tabelle->clearSelection();
+        tabelle->setMaxRows(0);
+    }
+    BMOK->setEnabled(false);
+    if (isVisible())
+        close();
+    return false;
+}
+
+bool StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withWhere)
 {
     tabelle->setMaxCols(3);
     TabTools::SetColumn(tabelle, 1, 0, QString(), grid::CellTypeEdit, false, 20);
@@ -147,7 +163,8 @@ void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withW
         select.SQLWhere(QStringLiteral("(BA_TYP = 0 OR BA_TYP = 1)"));
     select.SQLOrder(QStringLiteral("BA_Bezeich"));
     QList<PlanBulk::Row> rows;
-    PlanBulk::readOrTell(select, PlanData::AreaTable, rows);
+    if (!PlanBulk::readOrTell(select, PlanData::AreaTable, rows))
+        return false;
     tabelle->clearSelection();
     tabelle->setMaxRows(0);
     tabelle->setMaxRows(int(rows.size()));
@@ -159,6 +176,7 @@ void StatWechsel::InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withW
         tabelle->setCellText(2, r, row.text(QStringLiteral("BA_BEZEICH")).trimmed().remove(QLatin1Char('~')));
     }
     setbackcolor(tabelle, White);
+    return true;
 }
 
 void StatWechsel::MoveSelected(grid::SpreadGrid *source, grid::SpreadGrid *destination)
@@ -192,7 +210,9 @@ void StatWechsel::AllClick(bool toLeaflets)
 {
     grid::SpreadGrid *filled = toLeaflets ? NachTab : VonTab;
     grid::SpreadGrid *emptied = toLeaflets ? VonTab : NachTab;
-    InitTab(filled, 0, false);
+    // A list that could not be read was told; both stay as they were.
+    if (!InitTab(filled, 0, false))
+        return;
     emptied->clearSelection();
     emptied->setMaxRows(0);
     BMOK->setEnabled(true);
@@ -334,10 +354,9 @@ void StatWechsel::BMOKClick()
         else
             message(QStringLiteral("Die Stationen wurden gewechselt."), ui::OkOnly | ui::Information);
     }
-    // The lists show the database again.
-    InitTab(VonTab, 1, true);
-    InitTab(NachTab, 0, true);
+    // The lists show the database again, or the dialog closes.
     VBTools::WaitCursorOff();
+    InitForm();
 }
 
 void StatWechsel::closeEvent(QCloseEvent *event)

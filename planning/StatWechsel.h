@@ -23,6 +23,8 @@ class StatWechsel : public QWidget {
     Q_OBJECT
 public:
     explicit StatWechsel(QWidget *owner = nullptr);
+    // The dialog, or nullptr when its lists could not be read (told).
+    static StatWechsel *Open(QWidget *owner = nullptr);
 
     // ---- Data work, usable without the dialog ----
 
@@ -48,8 +50,12 @@ public:
 
     // ---- The dialog ----
 
-    void InitForm();
-    void InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withWhere = true);
+    // Both lists; false when one could not be read (told): no list is then
+    // shown, and a dialog on screen closes.
+    bool InitForm();
+    // False when the list could not be read (told); the grid is left as it was.
+    [[nodiscard]] bool InitTab(grid::SpreadGrid *tabelle, int bereichsTyp, bool withWhere = true);
+    bool readRefused() const { return m_readRefused; }
     void MoveSelected(grid::SpreadGrid *source, grid::SpreadGrid *destination);
     void setbackcolor(grid::SpreadGrid *tabelle, qint32 color);
 
@@ -75,4 +81,5 @@ private:
     // when the user moved it, and only while its area still has that kind.
     QHash<qint32, int> m_readTypes;
     bool m_unloading = false;
+    bool m_readRefused = false;
 };

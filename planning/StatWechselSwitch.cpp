@@ -210,8 +210,10 @@ bool StatWechsel::AendernPlanArt(qint32 area, qint32 neuerTyp)
 
 bool StatWechsel::CheckBereichsTyp(qint32 area, qint32 typ)
 {
-    return DBTOOLS::CountRecords(PlanData::AreaTable,
-                                 vb::Variant(PlanBulk::eq(QStringLiteral("BA_RECID"), area) +
-                                             QStringLiteral(" AND ") + PlanBulk::eq(QStringLiteral("BA_TYP"), typ)),
-                                 true) > 0;
+    const DBTOOLS::RowCount rows =
+        DBTOOLS::CountRecords(PlanData::AreaTable,
+                              vb::Variant(PlanBulk::eq(QStringLiteral("BA_RECID"), area) + QStringLiteral(" AND ") +
+                                          PlanBulk::eq(QStringLiteral("BA_TYP"), typ)),
+                              true);
+    return rows.known() && rows.value() > 0;
 }

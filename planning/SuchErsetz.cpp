@@ -72,6 +72,11 @@ SuchErsetz::SuchErsetz(QWidget *owner) : QWidget(owner, Qt::Window)
 
 SuchErsetz::~SuchErsetz() = default;
 
+SuchErsetz *SuchErsetz::Open(QWidget *owner)
+{
+    return ToolForms::OpenUnlessRefused<SuchErsetz>(owner);
+}
+
 void SuchErsetz::buildControls()
 {
     setFixedSize(twips(11700), twips(8700));
@@ -410,8 +415,9 @@ void SuchErsetz::SetFormMode()
         FormShowMode->setValue(1);
 }
 
-void SuchErsetz::InitBereichTab()
+bool SuchErsetz::InitBereichTab()
 {
+    m_readRefused = false;
     for (QListWidget *list : {BerTab, AnwTab}) {
         SQLDefinition select = PlanBulk::statement();
         select.SQLSelect(QStringLiteral("*"));
@@ -420,8 +426,14 @@ void SuchErsetz::InitBereichTab()
         select.SQLOrder(QStringLiteral("BA_Bezeich"));
         QList<PlanBulk::Row> rows;
         list->clear();
-        if (!PlanBulk::read(select, PlanData::AreaTable, rows))
-            continue;
+        if (!PlanBulk::readOrTell(select, PlanData::AreaTable, rows)) {
+            m_readRefused = true;
+            BerTab->clear();
+            AnwTab->clear();
+            AnzahlStationen->clear();
+            AnzahlAnwendungen->clear();
+            return false;
+        }
         for (const PlanBulk::Row &row : rows) {
             auto *item = new QListWidgetItem(row.text(QStringLiteral("BA_BEZEICH")).remove(QLatin1Char('~')), list);
             ui::setItemData(item, row.number(QStringLiteral("BA_RECID")));
@@ -429,6 +441,7 @@ void SuchErsetz::InitBereichTab()
     }
     showCount(BerTab, AnzahlStationen);
     showCount(AnwTab, AnzahlAnwendungen);
+    return true;
 }
 
 void SuchErsetz::FormShowModeClick()
@@ -448,7 +461,8 @@ void SuchErsetz::FormShowModeClick()
 
 void SuchErsetz::BMAcceptClick()
 {
-    if (!canEdit())
+    // Lists that were never read stand for no area, not for all of them.
+    if (m_readRefused || !canEdit())
         return;
     const Criteria c = criteria();
     if (!RunAllowed(c))

@@ -29,6 +29,11 @@ class SuchErsetz : public QWidget {
     Q_OBJECT
 public:
     explicit SuchErsetz(QWidget *owner = nullptr);
+    // The dialog, or nullptr when its lists of areas and leaflets could not
+    // be read (told): an empty list would stand for "all" and a run would
+    // search none of them.
+    static SuchErsetz *Open(QWidget *owner = nullptr);
+    bool readRefused() const { return m_readRefused; }
     ~SuchErsetz() override;
 
     // What the twenty grids hold: record numbers, 0 for none.
@@ -57,7 +62,8 @@ public:
     static Result Run(const Criteria &c, const QList<qint32> &areas, const QList<qint32> &leaflets,
                       const std::function<bool()> &confirm, const std::function<void(qint32, qint32)> &progress = {});
 
-    void InitBereichTab();
+    // False when a list could not be read (told); both are then empty.
+    bool InitBereichTab();
     void SetFormMode();
     void CheckAusfuehren();
     Criteria criteria() const;
@@ -94,4 +100,5 @@ private:
 
     std::unique_ptr<SeekCls> m_seek;
     bool m_unloading = false;
+    bool m_readRefused = false;
 };

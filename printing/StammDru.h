@@ -102,6 +102,10 @@ public:
     static std::array<QString, 4> GetMultiDESListTexts(const framework::PrintDialogChoices *dialog, const QString &list,
                                                        bool html = false);
     static QString GetMultiPerListText(const QString &list);
+    // A look-up of the print under way (a catalogue's texts of a line) that
+    // could not read its rows: told once (unless `told` already), and the
+    // print is dropped at its end rather than printed with texts missing.
+    static void noteFailedLookup(bool told);
     static QString ElimDelim(const QString &text);
     static qint32 getnummer(qint32 nummer) { return nummer == 0 ? 1 : nummer; }
     // A numeric range box ("Gruppe", "Kennung") as the whole number the
@@ -221,6 +225,10 @@ private:
     // A print whose walk of rows ended on a read error: the error is told and
     // the print is dropped without output, never ended as if whole. True then.
     static bool dropFailedWalk(const db::Recordset &rs);
+    // The rows of the list, counted by a move to its last row and back to
+    // the first; when that cannot be done (a row that could not be read or
+    // held) the print is dropped with the reason, and false.
+    static bool countRowsOrDrop(db::Recordset &rs, qint32 &count);
     void buildControls();
     void showFor(const QList<QWidget *> &widgets, bool visible);
     void fillList(QListWidget *list, QLabel *count, const QString &where, const QString &order, qint16 table = 15);

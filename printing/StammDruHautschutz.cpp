@@ -103,9 +103,11 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
         }
     }
     CheckCopies();
-    rs->moveLast();
-    const qint32 count = rs->recordCount();
-    rs->moveFirst();
+    qint32 count = 0;
+    if (!countRowsOrDrop(*rs, count)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
     HygienePrinting::DefineCommonValues(true, count);
     HygienePrinting::DefineCommonValues(false, 0);
     currentArea = ElimZZ(textOf(*rs, "BA_Bezeich"));

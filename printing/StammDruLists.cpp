@@ -61,11 +61,15 @@ QHash<qint32, vb::Variant> valuesById(qint16 table, const QList<qint32> &ids, co
     sql.SQLFrom(table);
     sql.SQLWhere(prefix + QStringLiteral("RECID IN (") + numberList(ids) + QLatin1Char(')'));
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot) || !rs)
+    if (!DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot) || !rs) {
+        StammDru::noteFailedLookup(true);
         return values;
+    }
     for (; !rs->eof(); rs->moveNext())
         if (!rs->value(1).isNull())
             values.insert(rs->value(0).toLong(), rs->value(1));
+    if (rs->walkFailed())
+        StammDru::noteFailedLookup(false);
     return values;
 }
 
@@ -263,6 +267,10 @@ std::array<QString, 4> StammDru::GetMultiDESListTexts(const framework::PrintDial
                 }
                 products.insert(rs->value(u"DES_RECID").toLong(), p);
             }
+            if (rs->walkFailed())
+                noteFailedLookup(false);
+        } else {
+            noteFailedLookup(true);
         }
     }
     for (const ProductListField::Item &item : items) {
@@ -292,13 +300,18 @@ QString StammDru::GetMultiPerListText(const QString &list)
     if (ids.isEmpty() ||
         !DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_RECID, BA_BEZEICH FROM %1 ORDER BY BA_BEZEICH").arg(DBTOOLS::GetTabName(15)),
                          db::dbOpenSnapshot) ||
-        !rs)
+        !rs) {
+        if (!ids.isEmpty())
+            noteFailedLookup(true);
         return text;
+    }
     // Whole entries: area 12 is not found in 10012.
     const QSet<qint32> wanted(ids.cbegin(), ids.cend());
     for (; !rs->eof(); rs->moveNext())
         if (wanted.contains(rs->value(0).toLong()))
             text += ElimZZ(rs->value(1).toString().trimmed()) + QLatin1Char('\r');
+    if (rs->walkFailed())
+        noteFailedLookup(false);
     text.chop(1);
     return text;
 }

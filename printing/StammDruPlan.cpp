@@ -140,9 +140,11 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         VBTools::WaitCursorOff();
         return;
     }
-    rs->moveLast();
-    const qint32 count = rs->recordCount();
-    rs->moveFirst();
+    qint32 count = 0;
+    if (!countRowsOrDrop(*rs, count)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
     QString currentArea = ElimZZ(textOf(*rs, "BA_BEZEICH"));
     QString currentGroup = textOf(*rs, "GRP_BEZEICH");
     DefineField(QStringLiteral("Station"), currentArea);

@@ -134,9 +134,9 @@ void StammDru::PrintPlanDat()
     DefineVariable(QStringLiteral("Druckbereich"), range);
     DefineVariable(QStringLiteral("Objektgruppe"), QString());
     Print();
-    rs->moveLast();
-    const qint32 count = rs->recordCount();
-    rs->moveFirst();
+    qint32 count = 0;
+    if (!countRowsOrDrop(*rs, count))
+        return;
     HygienePrinting::DefineCommonValues(true, count);
     const bool oldNames = VBTools::GetGlobalValue(VBTools::GVAlteVariablen).toLong() == 1;
     for (; !rs->eof(); rs->moveNext()) {

@@ -2,6 +2,8 @@
 
 #include "printing/StammDru.h"
 
+#include <utility>
+
 #include "data/DBTOOLSExec.h"
 #include "data/DBTOOLSMarkers.h"
 #include "data/DBTOOLSRecords.h"
@@ -286,9 +288,9 @@ void StammDru::Printstamm(qint16 dbid)
     };
     pageVariables();
     PRNTOOLS::Print();
-    rs->moveLast();
-    const qint32 count = rs->recordCount();
-    rs->moveFirst();
+    qint32 count = 0;
+    if (!countRowsOrDrop(*rs, count))
+        return;
     HygienePrinting::DefineCommonValues(true, count);
     int counter = 1;
     CatalogueLookups lookups;
@@ -318,11 +320,46 @@ void StammDru::Printstamm(qint16 dbid)
         PRNTOOLS::PrintEnd(this);
 }
 
+namespace {
+// A look-up of the print under way failed (noteFailedLookup).
+bool lookupFailed = false;
+}  // namespace
+
+void StammDru::noteFailedLookup(bool told)
+{
+    if (!std::exchange(lookupFailed, true) && !told)
+        DBTOOLS::ShowDBErrors();
+}
+
+bool StammDru::countRowsOrDrop(db::Recordset &rs, qint32 &count)
+{
+    count = 0;
+    lookupFailed = false;
+    if (!rs.moveLast()) {
+        PRNTOOLS::PrintDiscard();
+        DBTOOLS::ShowDBErrors();
+        return false;
+    }
+    count = rs.recordCount();
+    if (!rs.moveFirst()) {
+        PRNTOOLS::PrintDiscard();
+        DBTOOLS::ShowDBErrors();
+        return false;
+    }
+    return true;
+}
+
 bool StammDru::dropFailedWalk(const db::Recordset &rs)
 {
-    if (!rs.walkFailed())
+    const bool lookup = std::exchange(lookupFailed, false);
+    if (rs.walkFailed()) {
+        PRNTOOLS::PrintDiscard();
+        DBTOOLS::ShowDBErrors();
+        return true;
+    }
+    if (!lookup)
         return false;
+    // Told when the look-up failed.
     PRNTOOLS::PrintDiscard();
-    DBTOOLS::ShowDBErrors();
     return true;
 }

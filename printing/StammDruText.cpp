@@ -279,7 +279,9 @@ QString StammDru::GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QS
             const qint64 planId = rest.toLongLong(&numeric);
             if (numeric && planId != 0) {
                 const QString filter = QStringLiteral("PR_STATION = %1 AND PR_PLAN = %2").arg(StationId).arg(planId);
-                if (DBTOOLS::CountRecords(210, vb::Variant(filter), true) > 0) {
+                // A link whose line could not be looked up is not written.
+                const DBTOOLS::RowCount lines = DBTOOLS::CountRecords(210, vb::Variant(filter), true);
+                if (lines.known() && lines.value() > 0) {
                     DateiName = VBTools::ExtractFileName(DateiName);
                     target = DateiName + QLatin1Char('#') + HtmlPlanSite::LineAnchor(qint32(planId));
                 } else {

@@ -342,8 +342,10 @@ bool loginDispatch()
     if (!shell::Entwicklermodus() && !VBTools::IsCtrlPressed()) {
         qint32 standard = 0;
         switch (ReadWaitingForOthers([&standard] {
-            standard = DBTOOLS::CountRecords(UserTable, vb::Variant(QStringLiteral("USR_MENU = '1'")), true);
-            return DBTOOLS::GetLastDBError() == 0;
+            const DBTOOLS::RowCount users =
+                DBTOOLS::CountRecords(UserTable, vb::Variant(QStringLiteral("USR_MENU = '1'")), true);
+            standard = users.rows.value_or(0);
+            return users.known();
         })) {
         case WaitedRead::Read:
             break;

@@ -231,7 +231,8 @@ QString freeImportCode()
     do {
         code = QString::number(n++) + QStringLiteral("IMP");
     } while (DBTOOLS::CountRecords(202, vb::Variant(QStringLiteral("DES_CODE = ") + DBTOOLS::detail::quotedLiteral(code)),
-                                   true) > 0);
+                                   true)
+                 .rows.value_or(0) > 0);
     return code;
 }
 
@@ -481,8 +482,9 @@ void ImportiereDatei(const QString &file)
             showProgress(++g_summary.counted);
             continue;
         }
-        const qint32 existing = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)), true);
-        if (DBTOOLS::GetLastDBError() != 0) {
+        const DBTOOLS::RowCount counted = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)), true);
+        const qint32 existing = counted.rows.value_or(0);
+        if (!counted.known()) {
             // A check that could not read is no entry that is not there: the
             // import stops before it could store the entry twice.
             const int number = DBTOOLS::GetLastDBError();

@@ -209,7 +209,10 @@ void SchliesseProjekt()
 bool AnlegenWartungsbenutzer()
 {
     const QString condition = QStringLiteral("USR_NAME = ") + DBTOOLS::SQLString(QStringLiteral("HYGIENEWARTUNG"));
-    if (DBTOOLS::CountRecords(54, vb::Variant(condition), true) > 0)
+    const DBTOOLS::RowCount users = DBTOOLS::CountRecords(54, vb::Variant(condition), true);
+    if (!users.known())
+        return false;
+    if (users.value() > 0)
         return true;
     SQLDefinition def;
     def.SQLRecordMode(DBTOOLS::PassThroughMode());

@@ -335,8 +335,8 @@ bool UserInst::checkEntries()
     if (m_newUser) {
         // The same name, without regard to case: "ABCD" may join "ABCDE".
         // The save asks again inside its transaction.
-        const qint32 same = DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(name)), true);
-        if (same != 0) {
+        const DBTOOLS::RowCount same = DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(name)), true);
+        if (same.known() && same.value() != 0) {
             box(QStringLiteral("Ein User mit diesem Namen existiert bereits."), ui::Critical | ui::OkOnly);
             return false;
         }
@@ -381,8 +381,10 @@ bool UserInst::save()
     // a count that could not be read is no free name.
     bool taken = false;
     if (ok && m_newUser) {
-        taken = DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(Namen->text().trimmed())), true) != 0;
-        ok = DBTOOLS::GetLastDBError() == 0;
+        const DBTOOLS::RowCount same =
+            DBTOOLS::CountRecords(UserTable, vb::Variant(nameTaken(Namen->text().trimmed())), true);
+        taken = same.known() && same.value() != 0;
+        ok = same.known();
     }
     ok = ok && !taken;
     SQLDefinition q;

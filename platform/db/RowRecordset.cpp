@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdlib>
@@ -36,7 +37,32 @@ const vb::Variant &emptyValue()
     return empty;
 }
 
+const QString &heldRowsText()
+{
+    static const QString text = QStringLiteral(
+        "The recordset cannot hold its rows: the temporary folder '%1' refused them (%2). Open the recordset again.");
+    return text;
+}
+
 }  // namespace
+
+bool heldRowsRefused(const DbError &error, QString *folder, QString *reason)
+{
+    static const QRegularExpression form([] {
+        QStringList pieces = heldRowsText().split(QRegularExpression(QStringLiteral("%[12]")));
+        for (QString &piece : pieces)
+            piece = QRegularExpression::escape(piece);
+        return QLatin1Char('^') + pieces.join(QStringLiteral("(.*)")) + QLatin1Char('$');
+    }());
+    if (error.number != err::InvalidOperation || error.source != kSource)
+        return false;
+    const QRegularExpressionMatch m = form.match(error.description);
+    if (!m.hasMatch())
+        return false;
+    *folder = m.captured(1);
+    *reason = m.captured(2);
+    return true;
+}
 
 void failWalksFromRow(qint64 row)
 {
@@ -112,17 +138,21 @@ public:
             m_inMemory += size;
         } else {
             if (!m_file.isOpen()) {
-                m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/meravo-rows-XXXXXX"));
-                if (!m_file.open())
+                m_file.setFileTemplate(folder() + QStringLiteral("/meravo-rows-XXXXXX"));
+                if (!m_file.open()) {
+                    m_why = m_file.errorString();
                     return false;
+                }
             }
             if (!m_atEnd && !m_file.seek(m_end))
                 return false;
             m_atEnd = true;
             m_buffer.resize(size);
             serialize(row, width, m_buffer.data());
-            if (m_file.write(m_buffer) != size)
+            if (m_file.write(m_buffer) != size) {
+                m_why = m_file.errorString();
                 return false;
+            }
             place.at = m_end;
             m_end += size;
         }
@@ -202,7 +232,17 @@ public:
         return true;
     }
 
-    QString why() const { return m_file.errorString(); }
+    // Why the last write was refused, in the system's words.
+    QString why() const { return m_why.isEmpty() ? m_file.errorString() : m_why; }
+
+    // The temporary folder; a TMPDIR naming no folder leaves Qt without one
+    // (an empty path, which would put the file in the root folder): then
+    // the system's own.
+    static QString folder()
+    {
+        const QString temp = QDir::tempPath();
+        return temp.isEmpty() ? QStringLiteral("/tmp") : temp;
+    }
 
 private:
     // At `at` of piece `chunk` in memory, or of the file (chunk -1).
@@ -255,6 +295,7 @@ private:
     std::deque<Place> m_places;
     QByteArray m_buffer;
     qint64 m_end = 0;
+    QString m_why;
     qint64 m_readAt = -1;
     bool m_atEnd = true;
 };
@@ -728,8 +769,10 @@ RowRecordset::Fetch RowRecordset::holdNext()
     qint64 key = 0;
     m_spare.resize(w);
     Fetch f = fetchRow(m_spare.data(), &key);
-    if (f == Fetch::Row && !m_file->put(m_aheadRows, m_spare.data(), w, heldInMemory()))
+    if (f == Fetch::Row && !m_file->put(m_aheadRows, m_spare.data(), w, heldInMemory())) {
+        refuseHold(m_cursor);
         f = Fetch::Failed;
+    }
     // A keeping recordset's row just read stays at hand as its current
     // row, so that a walk does not read it back.
     if (f == Fetch::Row && keeping()) {
@@ -783,17 +826,30 @@ bool RowRecordset::keepWritten(qint64 row)
         return true;
     if (m_file->put(row - m_aheadFirst, m_current.data(), size_t(width()), heldInMemory()))
         return true;
-    failNotHeld(row);
+    refuseHold(row);
     return false;
 }
+
+// Rows that cannot be held are rows that cannot be walked: the walk ends with
+// the reason, for good, never as if the rows were all.
+void RowRecordset::refuseHold(qint64 row)
+{
+    failNotHeld(row);
+    m_refused = errorList().items();
+}
+
+namespace {
+void tellErrors(ErrorList &errors, const QList<DbError> &items)
+{
+    for (qsizetype i = 0; i < items.size(); ++i)
+        i == 0 ? errors.set(items[i]) : errors.add(items[i]);
+}
+}  // namespace
 
 void RowRecordset::failNotHeld(qint64) const
 {
     if (m_file)
-        failWith(err::InvalidOperation,
-                 QStringLiteral("The recordset cannot hold its rows: the temporary folder refused them (%1). Open "
-                                "the recordset again.")
-                     .arg(m_file->why()));
+        failWith(err::InvalidOperation, heldRowsText().arg(HeldFile::folder(), m_file->why()));
     else
         failWith(err::InvalidOperation,
                  QStringLiteral("The recordset cannot go back to this row after the program waited: it does not "
@@ -945,6 +1001,12 @@ bool RowRecordset::checkCurrent() const
 bool RowRecordset::enter() const
 {
     errorList().clear();
+    if (m_open && !m_refused.isEmpty()) {
+        // The walk is over, both ways, as after a move that failed.
+        tellErrors(errorList(), m_refused);
+        m_ended = true;
+        return false;
+    }
     return checkOpen();
 }
 
@@ -974,7 +1036,7 @@ bool RowRecordset::checkBackward() const
 
 bool RowRecordset::bof() const
 {
-    return m_pos < 0 || (endKnown() && knownRows() == 0);
+    return m_pos < 0 || (m_ended && !m_refused.isEmpty()) || (endKnown() && knownRows() == 0);
 }
 
 bool RowRecordset::eof() const
@@ -1023,10 +1085,13 @@ bool RowRecordset::moveNext()
 
 bool RowRecordset::walkFailed() const
 {
+    if (!m_refused.isEmpty()) {
+        tellErrors(errorList(), m_refused);
+        return true;
+    }
     if (!m_ended)
         return false;
-    for (qsizetype i = 0; i < m_endError.size(); ++i)
-        i == 0 ? errorList().set(m_endError[i]) : errorList().add(m_endError[i]);
+    tellErrors(errorList(), m_endError);
     return true;
 }
 

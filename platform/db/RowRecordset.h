@@ -49,6 +49,10 @@ void failWalksFromRow(qint64 row);
 // both; a negative value goes back to the engine's own.
 void limitNewRecordsets(qint64 keptRows, qint64 heldBytes);
 
+// Whether the error is that of rows the temporary folder refused to hold;
+// then the folder and the system's reason.
+bool heldRowsRefused(const DbError &error, QString *folder, QString *reason);
+
 class RowRecordset : public Recordset {
 public:
     // Rows a keeping recordset stores.
@@ -270,6 +274,8 @@ private:
     qint64 loadPresent(qint64 row, int step);
     bool loadByKey(qint64 row);
     void failNotHeld(qint64 row) const;
+    // The rows could not be held: every move from now on fails, with why.
+    void refuseHold(qint64 row);
 
     int m_type;
     bool m_updatable;
@@ -311,8 +317,10 @@ private:
     // row is read from it again.
     bool m_letGo = false;
     // A move on failed: the walk has ended, with this error.
-    bool m_ended = false;
+    mutable bool m_ended = false;
     QList<DbError> m_endError;
+    // A row could not be held (see refuseHold): the error every move gives.
+    QList<DbError> m_refused;
 
     // A source with keys: the key of each row read past the kept ones (row
     // m_limit + i), and once the source was let go, every row's (m_byKey),

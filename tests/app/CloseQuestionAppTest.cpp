@@ -47,7 +47,7 @@ TEST_F(CloseQuestionApp, ThePlanEditorAsksForTheLookUpItOpenedBeforeItCloses)
     areas->BMAccept->click();
     QTest::keyClicks(areas->Bezeich, QStringLiteral("Station 9 Geriatrie"));
     ASSERT_EQ(areas->state(), 1);
-    const qint32 areasBefore = DBTOOLS::CountRecords(15, vb::Variant(), true);
+    const qint32 areasBefore = DBTOOLS::CountRecords(15, vb::Variant(), true).value();
     const QStringList questions = {LanguageBas::GetMsgTextVar(2595, editor->windowTitle()),
                                    LanguageBas::GetMsgTextVar(2595, areas->windowTitle())};
 
@@ -70,7 +70,7 @@ TEST_F(CloseQuestionApp, ThePlanEditorAsksForTheLookUpItOpenedBeforeItCloses)
     QApplication::processEvents();
     EXPECT_EQ(shownTexts(), questions);
     EXPECT_TRUE(areas.isNull() || !areas->isVisible());
-    EXPECT_EQ(DBTOOLS::CountRecords(15, vb::Variant(), true), areasBefore);
+    EXPECT_EQ(DBTOOLS::CountRecords(15, vb::Variant(), true).rows, areasBefore);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct ScriptedSessionEnd : MainMenu::SessionEnd {
 
 class EndQuestionApp : public DemoAppFixture {
 protected:
-    static qint32 areaCount() { return DBTOOLS::CountRecords(15, vb::Variant(), true); }
+    static qint32 areaCount() { return DBTOOLS::CountRecords(15, vb::Variant(), true).rows.value_or(-1); }
 };
 
 TEST_F(EndQuestionApp, EveryEndOfTheProgramAsksAndCancelKeepsTheProgramWithTheTypedText)

@@ -194,7 +194,7 @@ private:
         // The cancel button's own caption, so that its access key is there.
         texts.append({7, QStringLiteral("A&bbrechen")});
         QList<testsupport::LanguageMessage> list;
-        for (int n : {540, 2100, 2595, 5010, 5600, 5601, 8000, 8001, 8002, 8005, 8021, 8022, 8023, 8024, 8025, 8026, 8040, 8041, 8042, 8043, 8044, 8045, 22002, 22020, 22030, 22040, 22050, 22150, 9402})
+        for (int n : {540, 2100, 2595, 5010, 5600, 5601, 8000, 8001, 8002, 8005, 8021, 8022, 8023, 8024, 8025, 8026, 8040, 8041, 8042, 8043, 8044, 8045, 22002, 22020, 22030, 22040, 22050, 22150, 9402, 9541})
             list.append({n, n == 22020 || n == 2595 ? 2 : 3, QStringLiteral("MSG%1 [<VAR>]").arg(n)});
         testsupport::writeLanguageDb(path("prog/language.mdb"), texts, list);
     }

@@ -233,8 +233,8 @@ TEST_F(KatalogTest, FieldUseAndCounts)
     EXPECT_TRUE(Katalog::CheckFieldUse(7, true, 201, "SYMBOL"));
     EXPECT_EQ(messageNumbers(), QStringList{"2100"});
     EXPECT_FALSE(Katalog::CheckFieldUse(8, true, 201, "SYMBOL"));
-    EXPECT_EQ(Katalog::CountKatalog(201), 1);
-    EXPECT_EQ(Katalog::CountKatalog(201, "CODE = 'B'"), 0);
+    EXPECT_EQ(Katalog::CountKatalog(201).rows, 1);
+    EXPECT_EQ(Katalog::CountKatalog(201, "CODE = 'B'").rows, 0);
     EXPECT_TRUE(Katalog::CheckDeleteAllowed(201, 1));
     EXPECT_FALSE(Katalog::CheckLinkListUse(1, 201));
     EXPECT_EQ(Katalog::GetCodeTexts("0001|", "CODE"), "");

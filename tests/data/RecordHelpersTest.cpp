@@ -120,7 +120,7 @@ TEST_F(RecordHelpersTest, CountsCompleteATextFilterWithThePrefix)
 {
     struct Case {
         const char *filter;
-        qint32 expected;
+        std::optional<qint32> expected;  // none: the count is refused
     };
     const Case cases[] = {
         {"TYP = 2", 2},
@@ -128,13 +128,14 @@ TEST_F(RecordHelpersTest, CountsCompleteATextFilterWithThePrefix)
         {"BA_TYP = 2", 2},
         {"BEREICH_ID.TYP = 2", 2},
         {"BA_TYP = 2 OR BA_TYP = 3", 3},
-        // The test is case-sensitive: "BA_" goes in front and the statement fails.
-        {"ba_TYP = 2", 0},
+        // The test is case-sensitive: "BA_" goes in front and the statement
+        // fails: no count, never 0.
+        {"ba_TYP = 2", std::nullopt},
         {"", 4},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DBTOOLS::CountRecords(15, c.filter, true), c.expected) << c.filter;
-    EXPECT_EQ(DBTOOLS::CountRecords(15), 4);
+        EXPECT_EQ(DBTOOLS::CountRecords(15, c.filter, true).rows, c.expected) << c.filter;
+    EXPECT_EQ(DBTOOLS::CountRecords(15).rows, 4);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -144,19 +145,19 @@ TEST_F(RecordHelpersTest, CountsWithADefinition)
     d.SQLSelect("BA_BEZEICH");
     d.SQLFrom(15);
     d.SQLWhere("BA_TYP >= 2");
-    EXPECT_EQ(DBTOOLS::CountRecords(15, d), 3);
+    EXPECT_EQ(DBTOOLS::CountRecords(15, d).rows, 3);
     // Table 0 counts the definition's own statement.
-    EXPECT_EQ(DBTOOLS::CountRecords(0, d), 3);
+    EXPECT_EQ(DBTOOLS::CountRecords(0, d).rows, 3);
     SQLDefinition grouped;
     grouped.SQLSelect("BA_TYP");
     grouped.SQLFrom(15);
     grouped.SQLGroup("BA_TYP");
-    EXPECT_GE(DBTOOLS::CountDefinition(grouped, QString()), 1);
-    // A failing count gives 0.
+    EXPECT_GE(DBTOOLS::CountDefinition(grouped, QString()).rows, 1);
+    // A failing count is no count, never 0.
     SQLDefinition missing;
     missing.SQLSelect("*");
     missing.SQLFrom(16);
-    EXPECT_EQ(DBTOOLS::CountRecords(0, missing, true), 0);
+    EXPECT_FALSE(DBTOOLS::CountRecords(0, missing, true).known());
     EXPECT_TRUE(boxes().isEmpty());
 }
 

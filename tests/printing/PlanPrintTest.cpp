@@ -991,3 +991,51 @@ TEST_F(PlanPrint, APlanLongerThanItsRecordsetHoldsPrintsWholeAfterTheOptionsDial
             << "line " << 100 + i << ": " << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("L500L")));
 }
+
+namespace {
+
+class HeldRowsPlanPrint : public PlanPrint {
+protected:
+    QList<Message> messages() const override
+    {
+        QList<Message> list = PlanPrint::messages();
+        list.append({9540, 1, "MSG9540 [<VAR>|<VAR1>]"});
+        return list;
+    }
+};
+
+}  // namespace
+
+// A plan longer than its recordset keeps and holds in memory, with TMPDIR
+// naming a file, so that the rest of its rows cannot be held: the print is
+// dropped with a German box that names the folder and the system's reason,
+// never printed short as if whole.
+TEST_F(HeldRowsPlanPrint, APlanWhoseRowsTheTemporaryFolderRefusesIsDroppedWithTheReason)
+{
+    constexpr int kLines = 40;
+    for (int i = 0; i < kLines; ++i) {
+        plan(100 + i, 0, 1, 0, 1, "", "", "", "", QStringLiteral("Zeile L%1L").arg(100 + i).toUtf8().constData(), "");
+        relate(100 + i, 100 + i, 1, 1);
+    }
+    framework::HandOver().IstHygieneplan = true;
+    const QString notAFolder = path("kein-ordner");
+    ASSERT_TRUE(writeBytes(notAFolder, "x"));
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    db::limitNewRecordsets(4, 512);
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    const auto restore = qScopeGuard([&] {
+        db::limitNewRecordsets(-1, -1);
+        qputenv("TMPDIR", tempBefore);
+    });
+    auto d = open(0);
+    d->AllesText->setChecked(true);
+    d->ExportPDF->setChecked(true);
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+    ASSERT_EQ(boxes().size(), 1);
+    const QString box = boxes().first().text;
+    EXPECT_TRUE(box.contains(QStringLiteral("MSG9540 [") + notAFolder + QLatin1Char('|'))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral(", 3219"))) << box.toStdString();
+    EXPECT_FALSE(PRNTOOLS::IsPrinting());
+    EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty());
+}

@@ -35,7 +35,7 @@ protected:
         ShellFixture::TearDown();
     }
     QString samples() const { return installation() + QStringLiteral("/beispiele/"); }
-    qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)); }
+    qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)).rows.value_or(-1); }
 
     ui::RecordingDocumentOpener opener;
 };

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)); }
+    qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)).rows.value_or(-1); }
 
     ui::RecordingDocumentOpener opener;
 };
