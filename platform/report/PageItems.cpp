@@ -496,6 +496,43 @@ void setPageLayoutOf(QPagedPaintDevice &device, const QSizeF &mm)
         device.setPageLayout(wanted);
 }
 
+namespace {
+
+// The layout draws the last line above its window of a paragraph the window
+// begins in: that paragraph's lines in the window are drawn here, one by one,
+// and the window left to the layout begins below the paragraph.
+void drawCutParagraph(QPainter &painter, const QTextDocument &doc, QAbstractTextDocumentLayout::PaintContext &ctx)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const double top = ctx.clip.top(), bottom = ctx.clip.bottom();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *tl = b.layout();
+        if (!tl || tl->lineCount() == 0 || !b.isVisible())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        // The window, shrunk by a few pixels, still holds its lines whole.
+        const double near = 3;
+        if (r.top() + tl->lineAt(0).y() >= top - near)
+            return;  // the window begins at a paragraph's first line
+        if (r.bottom() <= top)
+            continue;
+        painter.save();
+        painter.setPen(ctx.palette.color(QPalette::Text));
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine l = tl->lineAt(i);
+            const double lineTop = r.top() + l.y();
+            if (lineTop >= top - near && lineTop + l.height() <= bottom + near)
+                l.draw(&painter, r.topLeft());
+        }
+        painter.restore();
+        const double below = qMax(r.bottom(), r.top() + tl->boundingRect().bottom()) + 0.01;
+        ctx.clip.setTop(qMin(below, bottom + 0.01));
+        return;
+    }
+}
+
+}  // namespace
+
 void paintPage(QPainter &painter, const Page &page)
 {
     for (const PageItem &item : page.items) {
@@ -547,15 +584,19 @@ void paintPage(QPainter &painter, const Page &page)
                 // A part of the document: the lines just outside its window
                 // are drawn on another page, so they must not be drawn here,
                 // not even clipped (a PDF would hold their text twice).
-                const double inside = 0.1;  // document pixels; the layout rounds to 1/64
+                // Document pixels: the layout may round the window to whole ones.
+                const double inside = 2;
                 ctx.clip.adjust(0, inside, 0, -inside);
                 // Borders and shadings that run on are cut near the window.
                 const double margin = 300 / UnitsPerRichPixel;
                 painter.setClipRect(QRectF(-margin, top - margin, width + 2 * margin, height + 2 * margin),
                                     Qt::IntersectClip);
+                drawCutParagraph(painter, *doc, ctx);
             } else if (item.clip) {
                 painter.setClipRect(ctx.clip, Qt::IntersectClip);
             }
+            if (!ctx.clip.isValid())
+                break;
             doc->documentLayout()->draw(&painter, ctx);
             break;
         }
