@@ -41,7 +41,7 @@
 namespace {
 
 // Lines of the plan: about 2,000 pages in the shipped layout.
-constexpr int PlanLines = 1000;
+constexpr int PlanLines = 1500;
 
 QString warumRtf(int line)
 {
