@@ -8,15 +8,22 @@
 #include <QFile>
 #include <QProcess>
 
-inline qint64 PeakResidentKb()
+// A size in kB from this process's status ("VmHWM", "VmRSS"); 0 when unknown.
+inline qint64 StatusKb(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+inline qint64 PeakResidentKb()
+{
+    return StatusKb("VmHWM");
 }
 
 // The peak that this program reports when started with `argument`.

@@ -200,7 +200,8 @@ void StammDru::PrintPlanDat()
             DefineField(QStringLiteral("InfoRTF"), warumRtf, PrintTypeRTF);
         }
         qint32 r = PrintFields();
-        if (r == PrintResultPageFull) {
+        // A line taller than a page goes on over as many pages as it needs.
+        while (r == PrintResultPageFull) {
             ++page;
             DefineField(QStringLiteral("Seite"), pageText(page));
             DefineVariable(QStringLiteral("Seite"), pageText(page));

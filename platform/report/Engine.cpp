@@ -96,6 +96,25 @@ struct Engine::CompiledObject {
     bool isTable() const { return sameKind(source.kind, "Table"); }
 };
 
+struct Engine::LaidCell {
+    PageItem content;  // its box's top at 0
+    double height = 0;  // of the content
+    double x = 0, width = 0;  // of the column
+    bool frame = false;
+    QList<double> breaks;  // where the content may be broken; made when it is
+    const QList<double> &breakOffsets()
+    {
+        if (breaks.isEmpty())
+            breaks = report::breakOffsets(content, height);
+        return breaks;
+    }
+};
+
+struct Engine::LaidRow {
+    std::vector<LaidCell> cells;
+    double height = 0;  // with the cells' padding
+};
+
 struct Engine::Output {
     enum class Target { Storage, Pdf, Printer } target = Target::Storage;
     StorageWriter storage;
@@ -390,6 +409,7 @@ qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32
     m_pageOpen = false;
     m_anyPage = false;
     m_linesOnPage = 0;
+    m_resume.reset();
     m_output.reset();
     m_owner = owner;
     m_title = title;
@@ -613,10 +633,10 @@ void Engine::drawObjects()
     }
 }
 
-double Engine::layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items)
+std::vector<Engine::LaidRow> Engine::layoutRows(const QString &kind)
 {
     const auto fields = [this](const QString &n) { return lookupFieldFirst(n); };
-    double total = 0;
+    std::vector<LaidRow> rows;
     for (const auto &o : m_objects) {
         if (!o->isTable() || !o->enabled)
             continue;
@@ -626,12 +646,17 @@ double Engine::layoutTableLines(const QString &kind, double y, bool place, QList
                 continue;
             if (!line->condition.isEmpty() && !line->condition.eval(fields, m_pageNumber).truth())
                 continue;
-            QList<PageItem> cells;
-            double x = left, height = 0;
+            LaidRow row;
+            row.cells.reserve(line->columns.size());
+            double x = left;
             for (const auto &col : line->columns) {
                 const double inner = qMax(100.0, col.width - 2 * CellPadX);
-                PageItem item;
-                item.rect = QRectF(x + CellPadX, y + total + CellPadY, inner, 0);
+                LaidCell cell;
+                cell.x = x;
+                cell.width = col.width;
+                cell.frame = col.frame;
+                PageItem &item = cell.content;
+                item.rect = QRectF(x + CellPadX, 0, inner, 0);
                 const Value v = col.text.eval(fields, m_pageNumber);
                 double h = 0;
                 if (v.kind == Value::Kind::Drawing) {
@@ -648,34 +673,132 @@ double Engine::layoutTableLines(const QString &kind, double y, bool place, QList
                 } else {
                     h = layoutText(item, v.toText(), col.font, inner, col.align);
                 }
-                height = qMax(height, h + 2 * CellPadY);
-                if (place)
-                    cells.append(item);
-                if (col.frame && place) {
-                    PageItem frame;
-                    frame.kind = PageItem::Kind::Rect;
-                    frame.rect = QRectF(x, y + total, col.width, 0);
-                    frame.penWidth = 200;
-                    cells.append(frame);
-                }
+                item.rect.setHeight(h);
+                // Text wraps within its cell and the line is as tall as its
+                // tallest cell: nothing to clip.
+                item.clip = false;
+                cell.height = h;
+                row.height = qMax(row.height, h + 2 * CellPadY);
+                row.cells.push_back(std::move(cell));
                 x += col.width;
             }
-            if (place) {
-                for (PageItem &c : cells) {
-                    if (c.kind == PageItem::Kind::Rect)
-                        c.rect.setHeight(height);
-                    else
-                        c.rect.setHeight(height - 2 * CellPadY);
-                    // Text wraps within its cell and the line is as tall as
-                    // its tallest cell: nothing to clip.
-                    c.clip = false;
-                }
-                *items << cells;
-            }
-            total += height;
+            rows.push_back(std::move(row));
         }
     }
+    return rows;
+}
+
+double Engine::placeRowPart(LaidRow &row, const QList<double> &from, const QList<double> &to,
+                            const QList<double> &scales, double y, QList<PageItem> *items)
+{
+    double content = 0;
+    for (size_t c = 0; c < row.cells.size(); ++c)
+        content = qMax(content, (to[c] - from[c]) * scales[c]);
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+        LaidCell &cell = row.cells[c];
+        const bool whole = from[c] <= 0 && to[c] >= cell.height;
+        if (to[c] > from[c] || whole) {
+            PageItem part = whole ? cell.content : partOf(cell.content, from[c], to[c]);
+            // A rich part shows the window of its document that its box is
+            // tall; everything else fills the line (a picture is scaled into it).
+            const bool window = part.kind == PageItem::Kind::Rich && !whole;
+            part.rect.setHeight(window ? to[c] - from[c] : content / scales[c]);
+            part.scale = scales[c];
+            moveDown(part, y + CellPadY);
+            items->append(std::move(part));
+        }
+        if (cell.frame) {
+            PageItem frame;
+            frame.kind = PageItem::Kind::Rect;
+            frame.rect = QRectF(cell.x, y, cell.width, content + 2 * CellPadY);
+            frame.penWidth = 200;
+            items->append(frame);
+        }
+    }
+    return content + 2 * CellPadY;
+}
+
+double Engine::layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items)
+{
+    std::vector<LaidRow> rows = layoutRows(kind);
+    double total = 0;
+    for (LaidRow &row : rows) {
+        if (place) {
+            const QList<double> from(row.cells.size(), 0.0), scales(row.cells.size(), 1.0);
+            QList<double> to;
+            for (const LaidCell &cell : row.cells)
+                to << cell.height;
+            placeRowPart(row, from, to, scales, y + total, items);
+        }
+        total += row.height;
+    }
     return total;
+}
+
+double Engine::placeLinePart(std::vector<LaidRow> &rows, Resume &resume, double limit, bool emptyPage,
+                             QList<PageItem> *items)
+{
+    double y = m_tableCursor;
+    for (; resume.row < rows.size(); ++resume.row) {
+        LaidRow &row = rows[resume.row];
+        const qsizetype n = qsizetype(row.cells.size());
+        QList<double> from = resume.offsets, to, scales(n, 1.0);
+        from.resize(n, 0.0);
+        double rest = 0;
+        for (qsizetype c = 0; c < n; ++c) {
+            from[c] = qBound(0.0, from[c], row.cells[c].height);
+            to << row.cells[c].height;
+            rest = qMax(rest, row.cells[c].height - from[c]);
+        }
+        if (y + rest + 2 * CellPadY <= limit) {
+            y += placeRowPart(row, from, to, scales, y, items);
+            resume.offsets.clear();
+            continue;
+        }
+        // Each cell is broken after the last of its lines that fits.
+        const double space = limit - y - 2 * CellPadY;
+        bool unbroken = false;
+        for (qsizetype c = 0; c < n; ++c) {
+            if (from[c] >= row.cells[c].height)
+                continue;
+            double fits = -1;
+            for (const double b : row.cells[c].breakOffsets())
+                if (b > from[c] && b - from[c] <= space)
+                    fits = b;
+            to[c] = fits;
+            unbroken = unbroken || fits < 0;
+        }
+        if (unbroken) {
+            // A cell whose next line does not fit: the rest waits for the next
+            // page, unless this page holds nothing else.
+            if (y > m_tableCursor || !emptyPage) {
+                resume.offsets = from;
+                return y;
+            }
+            // On a page of its own, what cannot be broken is scaled to fit.
+            for (qsizetype c = 0; c < n; ++c) {
+                if (to[c] >= 0 || from[c] >= row.cells[c].height)
+                    continue;
+                const QList<double> &breaks = row.cells[c].breakOffsets();
+                const auto next = std::find_if(breaks.cbegin(), breaks.cend(), [&](double b) { return b > from[c]; });
+                to[c] = next != breaks.cend() ? *next : row.cells[c].height;
+                scales[c] = qMax(space, 1.0) / (to[c] - from[c]);
+            }
+        }
+        for (qsizetype c = 0; c < n; ++c)
+            if (from[c] >= row.cells[c].height)
+                to[c] = from[c];
+        y += placeRowPart(row, from, to, scales, y, items);
+        bool done = true;
+        for (qsizetype c = 0; c < n; ++c)
+            done = done && to[c] >= row.cells[c].height;
+        if (!done) {
+            resume.offsets = to;
+            return y;
+        }
+        resume.offsets.clear();
+    }
+    return y;
 }
 
 // A table's lines stay within its rectangle and within the page's margins,
@@ -731,30 +854,44 @@ qint32 Engine::printFields(qint32 job)
     for (const auto &o : m_objects)
         if (o->isTable() && o->enabled)
             table = o.get();
-    if (!table)
-        return Ok;
-    const double bottom = tableBottom(*table);
-    QList<PageItem> items;
-    const double h = layoutTableLines(QStringLiteral("Data"), m_tableCursor, true, &items);
-    const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
-    if (m_tableCursor + h + footer > bottom) {
-        if (m_linesOnPage > 0)
-            return PageFull;
-        // A line taller than the page prints clipped, once.
-        const double limit = qMax(m_tableCursor, bottom - footer);
-        for (PageItem &i : items) {
-            i.clip = true;
-            if (i.rect.bottom() > limit)
-                i.rect.setBottom(qMax(i.rect.top(), limit));
-        }
-        m_page.items << items;
-        m_tableCursor = limit;
-        ++m_linesOnPage;
+    if (!table) {
+        m_resume.reset();
         return Ok;
     }
+    const double bottom = tableBottom(*table);
+    const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
+    const double limit = bottom - footer;
+    std::vector<LaidRow> rows = layoutRows(QStringLiteral("Data"));
+    // A line broken at the end of the last page goes on where it stopped.
+    const bool goesOn = m_resume.has_value();
+    Resume resume = m_resume.value_or(Resume());
+    double rest = 0;
+    for (size_t r = resume.row; r < rows.size(); ++r) {
+        double cells = 0;
+        for (size_t c = 0; c < rows[r].cells.size(); ++c)
+            cells = qMax(cells, rows[r].cells[c].height - (r == resume.row ? resume.offsets.value(c) : 0.0));
+        rest += r == resume.row ? cells + 2 * CellPadY : rows[r].height;
+    }
+    if (!goesOn && m_linesOnPage > 0 && m_tableCursor + rest > limit) {
+        // A line that fits an empty page but not the space left goes there
+        // whole; one taller than any page begins here.
+        const double emptyPageTop = tableTop(*table) + layoutTableLines(QStringLiteral("Header"), 0, false, nullptr);
+        if (rest <= limit - emptyPageTop)
+            return PageFull;
+    }
+    QList<PageItem> items;
+    const double end = placeLinePart(rows, resume, limit, m_linesOnPage == 0, &items);
+    // On a page with other lines, a line none of which fits goes on the next.
+    if (resume.row < rows.size() && items.isEmpty() && m_linesOnPage > 0)
+        return PageFull;
     m_page.items << items;
-    m_tableCursor += h;
+    m_tableCursor = end;
     ++m_linesOnPage;
+    if (resume.row < rows.size()) {
+        m_resume = resume;
+        return PageFull;
+    }
+    m_resume.reset();
     return Ok;
 }
 
@@ -1033,6 +1170,7 @@ qint32 Engine::printEnd(qint32 job, qint32 flags)
     m_output.reset();
     m_box.reset();
     m_printing = false;
+    m_resume.reset();
     m_exportParams.clear();
     m_objects.clear();
     m_richDocuments.clear();

@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPainter;
 class QPdfWriter;
@@ -97,6 +99,14 @@ private:
     struct CompiledLine;
     struct CompiledObject;
     struct Output;
+    struct LaidCell;
+    struct LaidRow;
+    // Where a line broken at a page's end goes on: its table line and how far
+    // each cell of that line was printed (1/1000 mm below the cell's top).
+    struct Resume {
+        size_t row = 0;
+        QList<double> offsets;
+    };
 
     bool validJob(qint32 job) const { return m_jobOpen && job == m_job; }
     qint32 define(QHash<QString, Definition> &into, const QString &name, const QString &content, qint32 type);
@@ -106,6 +116,18 @@ private:
     void drawObjects();
     void finishPage();
     double layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items);
+    // The table lines of the kind that print now, laid out at the top.
+    std::vector<LaidRow> layoutRows(const QString &kind);
+    // Places the part of a table line between two places of each cell
+    // (`from`, `to`, 1/1000 mm below each cell's top) at `y`, each cell drawn
+    // at its scale; returns the part's height.
+    double placeRowPart(LaidRow &row, const QList<double> &from, const QList<double> &to, const QList<double> &scales,
+                        double y, QList<PageItem> *items);
+    // Places as much of the line as fits above `limit`, from `resume` on; sets
+    // `resume` to where it goes on and returns where the placed part ends.
+    // `emptyPage`: nothing else is on the page, so a part that cannot be
+    // broken and is too tall is scaled to the space there is.
+    double placeLinePart(std::vector<LaidRow> &rows, Resume &resume, double limit, bool emptyPage, QList<PageItem> *items);
     double headerHeight() const;
     double tableTop(const CompiledObject &table) const;
     double tableBottom(const CompiledObject &table) const;
@@ -155,6 +177,7 @@ private:
     bool m_anyPage = false;
     int m_linesOnPage = 0;
     double m_tableCursor = 0;
+    std::optional<Resume> m_resume;  // of the line broken at the end of the last page
     Page m_page;
     RichDocuments m_richDocuments;  // of the running print
     std::unique_ptr<Output> m_output;

@@ -1,20 +1,22 @@
 #include "platform/report/OutputService.h"
 
 #include "platform/report/PageItems.h"
+#include "platform/report/PreviewWindow.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace report {
 
@@ -96,37 +98,15 @@ bool QtOutputService::optionsDialog(QWidget *owner, const QString &hint, PrintCh
 
 void QtOutputService::showPreview(QWidget *owner, const QString &storageFile, const QString &title)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dlg(&printer, owner);
-    dlg.setObjectName(QStringLiteral("Vorschau"));
-    dlg.setWindowTitle(title.isEmpty() ? QStringLiteral("Vorschau") : title);
-    dlg.resize(900, 1000);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) {
-        StorageReader reader;
-        if (!reader.open(storageFile))
-            return;
-        QPainter painter;
-        Page page;
-        bool first = true;
-        while (reader.next(page)) {
-            p->setPageSize(QPageSize(QSizeF(page.size) / 1000.0, QPageSize::Millimeter));
-            p->setPageMargins(QMarginsF(0, 0, 0, 0));
-            if (first) {
-                if (!painter.begin(p))
-                    return;
-                first = false;
-            } else {
-                p->newPage();
-            }
-            painter.save();
-            scaleToUnits(painter, p->logicalDpiX(), p->logicalDpiY());
-            paintPage(painter, page);
-            painter.restore();
-        }
-        if (!first)
-            painter.end();
-    });
-    dlg.exec();
+    {
+        PreviewWindow window(owner, storageFile, title);
+        window.exec();
+    }
+#ifdef __GLIBC__
+    // The pages shown are gone with the window; the memory they took goes
+    // back to the system, not only to the heap.
+    malloc_trim(0);
+#endif
 }
 
 QStringList QtOutputService::printers()

@@ -5,6 +5,7 @@
 #include "platform/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QTextLayout>
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace report {
@@ -316,7 +318,11 @@ void RichDocuments::clear()
 double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFont, double width, RichDocuments *documents)
 {
     item.kind = PageItem::Kind::Rich;
-    item.html.clear();
+    // Kept so that a page read back from storage lays the text out again as
+    // it was: far quicker to write and read than the document itself.
+    item.source = rtf;
+    item.fontSpec = defaultFont.toString();
+    item.docTop = 0;
     const void *font = &fontsOf(defaultFont);
     if (documents) {
         for (const auto &laid : documents->m_kept->recent) {
@@ -352,6 +358,132 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
     return height;
 }
 
+namespace {
+
+// Offsets closer than this (1/1000 mm) are the same place.
+constexpr double SamePlace = 0.5;
+
+// The document of a rich item, laid out again from its source when the item
+// was read back from storage.
+std::shared_ptr<QTextDocument> documentOf(const PageItem &item)
+{
+    if (item.doc || item.source.isEmpty())
+        return item.doc;
+    PageItem laid;
+    layoutRich(laid, item.source, FontSpec::parse(item.fontSpec), item.rect.width());
+    return laid.doc;
+}
+
+// Calls `line` with each line of the document: its band in page units below
+// the document's top and the text it shows.
+template <typename F>
+void forEachRichLine(const QTextDocument &doc, F &&line)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *tl = b.layout();
+        if (!tl || !b.isVisible())
+            continue;
+        const double blockTop = layout->blockBoundingRect(b).top();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine l = tl->lineAt(i);
+            const double top = (blockTop + l.y()) * UnitsPerRichPixel;
+            line(LineBand{top, top + l.height() * UnitsPerRichPixel}, b, l);
+        }
+    }
+}
+
+// The lines of a plain text item: tops from their baselines.
+QList<LineBand> textBands(const PageItem &item)
+{
+    QList<LineBand> bands;
+    if (item.origins.isEmpty())
+        return bands;
+    const QFontMetricsF fm(item.font);
+    const double ascent = fm.ascent(), spacing = fm.lineSpacing();
+    bands.reserve(item.origins.size());
+    for (const QPointF &o : item.origins) {
+        const double top = o.y() - item.rect.top() - ascent;
+        bands.append({top, top + spacing});
+    }
+    return bands;
+}
+
+}  // namespace
+
+QList<LineBand> lineBands(const PageItem &item)
+{
+    if (item.kind == PageItem::Kind::Text)
+        return textBands(item);
+    QList<LineBand> bands;
+    if (item.kind != PageItem::Kind::Rich)
+        return bands;
+    const std::shared_ptr<QTextDocument> doc = documentOf(item);
+    if (!doc)
+        return bands;
+    const double from = item.docTop, to = item.docTop + item.rect.height();
+    forEachRichLine(*doc, [&](const LineBand &band, const QTextBlock &, const QTextLine &) {
+        if (band.top >= from - SamePlace && band.bottom <= to + SamePlace)
+            bands.append({band.top - from, band.bottom - from});
+    });
+    return bands;
+}
+
+QList<double> breakOffsets(const PageItem &item, double height)
+{
+    QList<LineBand> bands = lineBands(item);
+    std::sort(bands.begin(), bands.end(), [](const LineBand &a, const LineBand &b) { return a.top < b.top; });
+    QList<double> candidates;
+    candidates.reserve(bands.size() + 1);
+    for (const LineBand &b : bands)
+        if (b.bottom > SamePlace && b.bottom < height - SamePlace)
+            candidates.append(b.bottom);
+    std::sort(candidates.begin(), candidates.end());
+    // A place breaks no line when every line that begins above it also ends
+    // above it (lines side by side, as in a table, may end lower).
+    QList<double> out;
+    qsizetype next = 0;
+    double lowestEnd = 0;
+    for (const double c : candidates) {
+        while (next < bands.size() && bands[next].top < c - SamePlace)
+            lowestEnd = qMax(lowestEnd, bands[next++].bottom);
+        if (lowestEnd <= c + SamePlace && (out.isEmpty() || c - out.last() > SamePlace))
+            out.append(c);
+    }
+    out.append(height);
+    return out;
+}
+
+PageItem partOf(const PageItem &item, double from, double to)
+{
+    PageItem part = item;
+    part.rect.setHeight(to - from);
+    if (item.kind == PageItem::Kind::Rich) {
+        part.docTop = item.docTop + from;
+    } else if (item.kind == PageItem::Kind::Text) {
+        const QList<LineBand> bands = textBands(item);
+        part.lines.clear();
+        part.origins.clear();
+        part.runs.clear();
+        for (qsizetype i = 0; i < bands.size() && i < item.lines.size(); ++i) {
+            if (bands[i].top < from - SamePlace || bands[i].bottom > to + SamePlace)
+                continue;
+            part.lines.append(item.lines[i]);
+            part.origins.append(item.origins[i] - QPointF(0, from));
+            if (i < item.runs.size())
+                part.runs.append(item.runs[i]);
+        }
+    }
+    return part;
+}
+
+void moveDown(PageItem &item, double dy)
+{
+    item.rect.translate(0, dy);
+    for (QPointF &o : item.origins)
+        o.ry() += dy;
+}
+
 void scaleToUnits(QPainter &painter, double dpiX, double dpiY)
 {
     painter.scale(dpiX / UnitsPerInch, dpiY / UnitsPerInch);
@@ -364,14 +496,58 @@ void setPageLayoutOf(QPagedPaintDevice &device, const QSizeF &mm)
         device.setPageLayout(wanted);
 }
 
+namespace {
+
+// The layout draws the last line above its window of a paragraph the window
+// begins in: that paragraph's lines in the window are drawn here, one by one,
+// and the window left to the layout begins below the paragraph.
+void drawCutParagraph(QPainter &painter, const QTextDocument &doc, QAbstractTextDocumentLayout::PaintContext &ctx)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const double top = ctx.clip.top(), bottom = ctx.clip.bottom();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *tl = b.layout();
+        if (!tl || tl->lineCount() == 0 || !b.isVisible())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        // The window, shrunk by a few pixels, still holds its lines whole.
+        const double near = 3;
+        if (r.top() + tl->lineAt(0).y() >= top - near)
+            return;  // the window begins at a paragraph's first line
+        if (r.bottom() <= top)
+            continue;
+        painter.save();
+        painter.setPen(ctx.palette.color(QPalette::Text));
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine l = tl->lineAt(i);
+            const double lineTop = r.top() + l.y();
+            if (lineTop >= top - near && lineTop + l.height() <= bottom + near)
+                l.draw(&painter, r.topLeft());
+        }
+        painter.restore();
+        const double below = qMax(r.bottom(), r.top() + tl->boundingRect().bottom()) + 0.01;
+        ctx.clip.setTop(qMin(below, bottom + 0.01));
+        return;
+    }
+}
+
+}  // namespace
+
 void paintPage(QPainter &painter, const Page &page)
 {
     for (const PageItem &item : page.items) {
         // Saving the state costs a graphics-state block in a PDF: only items
         // that clip or transform need it.
-        const bool keepState = item.clip || item.kind == PageItem::Kind::Rich || item.kind == PageItem::Kind::Picture;
+        const bool scaled = item.scale != 1;
+        const bool keepState =
+            item.clip || scaled || item.kind == PageItem::Kind::Rich || item.kind == PageItem::Kind::Picture;
         if (keepState)
             painter.save();
+        if (scaled) {
+            painter.translate(item.rect.topLeft());
+            painter.scale(item.scale, item.scale);
+            painter.translate(-item.rect.topLeft());
+        }
         if (item.clip)
             painter.setClipRect(item.rect, Qt::IntersectClip);
         switch (item.kind) {
@@ -394,20 +570,33 @@ void paintPage(QPainter &painter, const Page &page)
             break;
         }
         case PageItem::Kind::Rich: {
-            std::shared_ptr<QTextDocument> doc = item.doc;
-            if (!doc) {
-                doc = std::make_shared<QTextDocument>();
-                doc->setDocumentMargin(0);
-                doc->setHtml(item.html);
-            doc->documentLayout()->setPaintDevice(richDevice());
-                doc->setTextWidth(item.rect.width() / UnitsPerRichPixel);
-            }
+            const std::shared_ptr<QTextDocument> doc = documentOf(item);
+            if (!doc)
+                break;
+            const double width = item.rect.width() / UnitsPerRichPixel;
+            const double top = item.docTop / UnitsPerRichPixel, height = item.rect.height() / UnitsPerRichPixel;
             painter.translate(item.rect.topLeft());
             painter.scale(UnitsPerRichPixel, UnitsPerRichPixel);
+            painter.translate(0, -top);
             QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.clip = QRectF(0, 0, item.rect.width() / UnitsPerRichPixel, item.rect.height() / UnitsPerRichPixel);
-            if (item.clip)
+            ctx.clip = QRectF(0, top, width, height);
+            if (item.docTop > 0 || item.rect.height() < doc->size().height() * UnitsPerRichPixel - SamePlace) {
+                // A part of the document: the lines just outside its window
+                // are drawn on another page, so they must not be drawn here,
+                // not even clipped (a PDF would hold their text twice).
+                // Document pixels: the layout may round the window to whole ones.
+                const double inside = 2;
+                ctx.clip.adjust(0, inside, 0, -inside);
+                // Borders and shadings that run on are cut near the window.
+                const double margin = 300 / UnitsPerRichPixel;
+                painter.setClipRect(QRectF(-margin, top - margin, width + 2 * margin, height + 2 * margin),
+                                    Qt::IntersectClip);
+                drawCutParagraph(painter, *doc, ctx);
+            } else if (item.clip) {
                 painter.setClipRect(ctx.clip, Qt::IntersectClip);
+            }
+            if (!ctx.clip.isValid())
+                break;
             doc->documentLayout()->draw(&painter, ctx);
             break;
         }
@@ -437,16 +626,39 @@ void paintPage(QPainter &painter, const Page &page)
     }
 }
 
+void restoreDocuments(Page &page)
+{
+    for (PageItem &item : page.items)
+        if (item.kind == PageItem::Kind::Rich && !item.doc)
+            item.doc = documentOf(item);
+}
+
+QString pageText(const Page &page)
+{
+    QStringList out;
+    for (const PageItem &item : page.items) {
+        if (item.kind == PageItem::Kind::Text) {
+            out << item.lines;
+        } else if (item.kind == PageItem::Kind::Rich) {
+            const std::shared_ptr<QTextDocument> doc = documentOf(item);
+            if (!doc)
+                continue;
+            const double from = item.docTop, to = item.docTop + item.rect.height();
+            forEachRichLine(*doc, [&](const LineBand &band, const QTextBlock &b, const QTextLine &l) {
+                if (band.top >= from - SamePlace && band.bottom <= to + SamePlace)
+                    out << b.text().mid(l.textStart(), l.textLength());
+            });
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 QDataStream &operator<<(QDataStream &out, const Page &page)
 {
     out << page.size << qint32(page.items.size());
-    for (const PageItem &i : page.items) {
-        QString html = i.html;
-        if (i.kind == PageItem::Kind::Rich && i.doc)
-            html = i.doc->toHtml();
-        out << qint32(i.kind) << i.rect << i.clip << i.font << i.color << i.lines << i.origins << html << i.penWidth
-            << i.file;
-    }
+    for (const PageItem &i : page.items)
+        out << qint32(i.kind) << i.rect << i.clip << i.font << i.color << i.lines << i.origins << i.source << i.fontSpec
+            << i.docTop << i.scale << i.penWidth << i.file;
     return out;
 }
 
@@ -458,7 +670,8 @@ QDataStream &operator>>(QDataStream &in, Page &page)
     for (qint32 k = 0; k < n && in.status() == QDataStream::Ok; ++k) {
         PageItem i;
         qint32 kind = 0;
-        in >> kind >> i.rect >> i.clip >> i.font >> i.color >> i.lines >> i.origins >> i.html >> i.penWidth >> i.file;
+        in >> kind >> i.rect >> i.clip >> i.font >> i.color >> i.lines >> i.origins >> i.source >> i.fontSpec >> i.docTop
+            >> i.scale >> i.penWidth >> i.file;
         i.kind = PageItem::Kind(kind);
         page.items.append(i);
     }
@@ -466,8 +679,9 @@ QDataStream &operator>>(QDataStream &in, Page &page)
 }
 
 namespace {
-constexpr quint32 StorageMagic = 0x4d525054;  // "MRPT"
-}
+constexpr quint32 StorageMagic = 0x4d525032;  // "MRP2"
+constexpr QDataStream::Version StorageVersion = QDataStream::Qt_6_4;
+}  // namespace
 
 bool StorageWriter::open(const QString &path)
 {
@@ -481,7 +695,7 @@ bool StorageWriter::open(const QString &path)
         return false;
     }
     m_out.setDevice(m_file.get());
-    m_out.setVersion(QDataStream::Qt_6_4);
+    m_out.setVersion(StorageVersion);
     m_out << StorageMagic;
     return m_out.status() == QDataStream::Ok;
 }
@@ -490,7 +704,15 @@ bool StorageWriter::append(const Page &page)
 {
     if (!m_file)
         return false;
-    m_out << page;
+    {
+        QBuffer buffer(&m_record);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream record(&buffer);
+        record.setVersion(StorageVersion);
+        record << page;
+    }
+    m_out << quint32(m_record.size());
+    m_out.writeRawData(m_record.constData(), int(m_record.size()));
     ++m_pages;
     if (m_out.status() == QDataStream::Ok)
         return true;
@@ -506,6 +728,7 @@ bool StorageWriter::close()
     const bool ok = m_file->commit();
     m_reason = m_file->reason();
     m_file.reset();
+    m_record = QByteArray();
     return ok;
 }
 
@@ -513,32 +736,68 @@ void StorageWriter::cancel()
 {
     m_out.setDevice(nullptr);
     m_file.reset();
+    m_record = QByteArray();
 }
 
 bool StorageReader::open(const QString &path)
 {
+    m_offsets.clear();
+    m_next = 0;
     m_file = std::make_unique<QFile>(path);
     if (!m_file->open(QIODevice::ReadOnly))
         return false;
-    m_in.setDevice(m_file.get());
-    m_in.setVersion(QDataStream::Qt_6_4);
+    QDataStream in(m_file.get());
+    in.setVersion(StorageVersion);
     quint32 magic = 0;
-    m_in >> magic;
-    return magic == StorageMagic;
+    in >> magic;
+    if (magic != StorageMagic)
+        return false;
+    // The places of the pages; a page cut short at the end is none.
+    const qint64 size = m_file->size();
+    qint64 at = m_file->pos();
+    while (at + 4 <= size) {
+        quint32 length = 0;
+        in >> length;
+        if (in.status() != QDataStream::Ok || at + 4 + qint64(length) > size)
+            break;
+        m_offsets.append(at);
+        at += 4 + qint64(length);
+        if (!m_file->seek(at))
+            break;
+    }
+    return true;
+}
+
+bool StorageReader::read(int index, Page &page)
+{
+    if (!m_file || index < 0 || index >= m_offsets.size() || !m_file->seek(m_offsets[index]))
+        return false;
+    QDataStream in(m_file.get());
+    in.setVersion(StorageVersion);
+    quint32 length = 0;
+    in >> length;
+    const QByteArray record = m_file->read(length);
+    if (in.status() != QDataStream::Ok || record.size() != qsizetype(length))
+        return false;
+    QDataStream pageIn(record);
+    pageIn.setVersion(StorageVersion);
+    page = Page();
+    pageIn >> page;
+    return pageIn.status() == QDataStream::Ok;
 }
 
 bool StorageReader::next(Page &page)
 {
-    if (!m_file || m_in.atEnd())
+    if (m_next >= m_offsets.size())
         return false;
-    m_in >> page;
-    return m_in.status() == QDataStream::Ok;
+    return read(m_next++, page);
 }
 
 void StorageReader::close()
 {
-    m_in.setDevice(nullptr);
     m_file.reset();
+    m_offsets.clear();
+    m_next = 0;
 }
 
 int storagePageCount(const QString &path)
@@ -546,11 +805,7 @@ int storagePageCount(const QString &path)
     StorageReader r;
     if (!r.open(path))
         return -1;
-    int n = 0;
-    Page p;
-    while (r.next(p))
-        ++n;
-    return n;
+    return r.pageCount();
 }
 
 }  // namespace report

@@ -38,10 +38,16 @@ struct PageItem {
     QColor color = Qt::black;
     QStringList lines;      // Text: the laid-out lines
     QList<QPointF> origins; // Text: baseline start of each line
-    QString html;           // Rich: the document
+    QString source;         // Rich: the text as given (RTF or plain)
+    QString fontSpec;       // Rich: its default font, as a layout writes it
+    double docTop = 0;      // Rich: where the part shown begins in the document
+    // Drawn at this scale from the box's top left: a part that cannot be
+    // broken and is taller than the space a page has for it.
+    double scale = 1;
     double penWidth = 300;
     QString file;           // Picture
-    std::shared_ptr<QTextDocument> doc;  // Rich: laid-out document, made from html when missing
+    // Rich: the laid-out document, laid out again from the source when missing.
+    std::shared_ptr<QTextDocument> doc;
     // Text: the shaped glyphs of each line, kept from layout so that drawing
     // does not shape again; not stored, so pages read back draw `lines`.
     QList<QList<QGlyphRun>> runs;  // baseline at 0, relative to `origins`
@@ -57,6 +63,27 @@ QFont unitFont(const FontSpec &spec);
 
 // Lays out plain text in a box of `width`; returns the height used.
 double layoutText(PageItem &item, const QString &text, const FontSpec &spec, double width, int align);
+
+// A line of laid-out text: its top and bottom below the top of its box.
+struct LineBand {
+    double top = 0;
+    double bottom = 0;
+};
+
+// The lines of a laid-out text item (plain or rich), top to bottom.
+QList<LineBand> lineBands(const PageItem &item);
+
+// Where an item `height` tall may be broken without cutting through a line:
+// the offsets from its top, ascending, ending with `height`.
+QList<double> breakOffsets(const PageItem &item, double height);
+
+// The part of a laid-out item between the offsets `from` and `to` below its
+// top (two of its break offsets), in a box at the item's top: plain text
+// keeps the lines between them, rich text shows that window of its document.
+PageItem partOf(const PageItem &item, double from, double to);
+
+// Moves an item down by `dy`.
+void moveDown(PageItem &item, double dy);
 
 // Documents for rich cells, used again once the page that drew them is gone:
 // making a document and its layout costs about as much as laying out a short
@@ -85,6 +112,14 @@ double layoutRich(PageItem &item, const QString &rtf, const FontSpec &defaultFon
 // Draws the page on a painter whose coordinates are 1/1000 mm.
 void paintPage(QPainter &painter, const Page &page);
 
+// Lays out again the rich texts of a page read back from storage, so that
+// drawing it more than once does not lay them out each time.
+void restoreDocuments(Page &page);
+
+// The text a page shows, line by line in drawing order: rich text only in the
+// window its part shows.
+QString pageText(const Page &page);
+
 // Scales a painter of a device with `dpi` dots per inch to page units.
 void scaleToUnits(QPainter &painter, double dpiX, double dpiY);
 
@@ -96,8 +131,9 @@ void setPageLayoutOf(QPagedPaintDevice &device, const QSizeF &mm);
 QDataStream &operator<<(QDataStream &out, const Page &page);
 QDataStream &operator>>(QDataStream &in, Page &page);
 
-// A storage file: pages written one after another, and put in place whole by
-// close(); until then, and when any write failed, the older file stays.
+// A storage file: pages written one after another, each with its length, so
+// that a reader finds any page without reading the ones before; put in place
+// whole by close(); until then, and when any write failed, the older file stays.
 class StorageWriter {
 public:
     bool open(const QString &path);
@@ -114,19 +150,26 @@ private:
     std::unique_ptr<win::WholeFileWriter> m_file;
     QString m_path;
     QDataStream m_out;
+    QByteArray m_record;  // the page being written, kept for its capacity
     int m_pages = 0;
     QString m_reason;
 };
 
+// Reads a storage file's pages in order or by number; only the places of the
+// pages are held.
 class StorageReader {
 public:
     bool open(const QString &path);
     bool next(Page &page);
+    // Page `index` (from 0); false when there is none or it cannot be read.
+    bool read(int index, Page &page);
+    int pageCount() const { return int(m_offsets.size()); }
     void close();
 
 private:
     std::unique_ptr<QFile> m_file;
-    QDataStream m_in;
+    QList<qint64> m_offsets;  // of each page's record
+    int m_next = 0;
 };
 
 // The number of pages in a storage file; -1 when it cannot be read.

@@ -84,9 +84,10 @@ TEST_F(PrintToPdf, PageFullOnlyOnAPageThatHoldsALine)
     exportToPdf(QStringLiteral("hoch.pdf"));
     ASSERT_TRUE(startList());
     PRNTOOLS::Print();
-    // A line taller than the page is placed clipped on the empty page.
+    // A line of two thirds of a page: on the empty page it prints, on a page
+    // that holds it already it moves to the next one whole.
     PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("X"));
-    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(400, QLatin1Char('\n')) + QStringLiteral("Ende"));
+    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(40, QLatin1Char('\n')) + QStringLiteral("Ende"));
     EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
     EXPECT_EQ(PRNTOOLS::PrintFields(), PRNTOOLS::PrintResultPageFull);
     PRNTOOLS::Print();

@@ -1,6 +1,6 @@
 // Report text is drawn from the glyphs kept at layout; a page read back from
-// storage has only the lines (plain text) or the document's HTML (rich text)
-// and lays them out again. Both must put the same ink in the same place.
+// storage has only the lines (plain text) or the rich text as given, laid out
+// again. Both must put the same ink in the same place.
 
 #include "platform/report/LayoutFile.h"
 #include "platform/report/PageItems.h"
