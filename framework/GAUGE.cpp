@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "framework/Gauger.h"
+#include "framework/HandlerWait.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
@@ -46,6 +47,8 @@ Module &module()
 
 void runEvents()
 {
+    // No window goes while the gauge's work is still on the stack.
+    const framework::HandlerWait hold;
     QCoreApplication::processEvents();
 }
 

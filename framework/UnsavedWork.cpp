@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "platform/ui/BoxOwner.h"
 #include "platform/ui/MessageService.h"
@@ -23,6 +24,12 @@ bool AskSaveBeforeClose(QWidget *window, const std::function<bool()> &save)
     const ui::BoxOwner owner(window);
     const int answer = LanguageBas::ShowMsgVar(MsgSaveBeforeClose, window->windowTitle(), QString(), QString(),
                                                ui::YesNoCancel);
+    // Asked while the window's own handler waits: its running save stands
+    // for "Ja", and "Nein" stops it; the close follows the handler.
+    if (ClosingDuringOwnWait(window) && (answer == ui::AnswerNo || answer == ui::AnswerYes)) {
+        NoteAnswerDuringWait(window, answer == ui::AnswerNo);
+        return true;
+    }
     if (answer == ui::AnswerNo)
         return true;
     if (answer != ui::AnswerYes)

@@ -171,7 +171,8 @@ bool DBExport::Accept()
     if (!MeravoBAS::OpenAsCurrent(temporary))
         return fail(temporary, MsgCopyFailed, DBTOOLS::EngineErrorsText(db::engine().errors()));
     const int mode = DBTOOLS::PassThroughMode();
-    DBTOOLS::DBBeginTrans(mode);
+    if (!DBTOOLS::DBBeginTrans(mode, true))
+        return fail(temporary, 0, QStringLiteral("Fehler beim Übertragen"));
     if (Loeschen->isChecked()) {
         SQLDefinition plans;
         plans.SQLRecordMode(qint16(mode));
@@ -210,11 +211,12 @@ bool DBExport::Accept()
     DataInitialize::CloseSetAsideDataDatabase();
     shell::KlinikTyp() = 2;
 
+    // The INI file names the session's new file before the box says so.
+    MeravoBAS::SetAktuelleDatenbank(QFileInfo(target).fileName());
     BMEnd->setText(QStringLiteral("&Schließen"));
     BMAccept->setEnabled(false);
     VBTools::WaitCursorOff();
     showBox(QStringLiteral("Die Datenbank wurde erfolgreich exportiert!"), ui::Information);
-    MeravoBAS::SetAktuelleDatenbank(QFileInfo(target).fileName());
     NeueDateiTxt->clear();
     ExportDateiTxt->setText(VBTools::ReadIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"),
                                              vb::Variant(QStringLiteral("Meravo.mdb")))

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "data/DBTOOLS.h"
+#include "framework/HandlerWait.h"
 #include "framework/UnsavedWork.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
@@ -81,9 +82,15 @@ bool DBWechsel::Accept()
     if (m_switching)
         return false;
     m_switching = true;
-    const bool switched = switchToChosen();
+    bool switched = false;
+    {
+        // A close asked for during the switch's waits comes once the switch
+        // is over (the waits hold it).
+        const framework::HandlerOf handler(this);
+        switched = switchToChosen();
+    }
     m_switching = false;
-    if (switched || std::exchange(m_closeAsked, false))
+    if (switched)
         close();
     return switched;
 }
@@ -137,11 +144,6 @@ bool DBWechsel::switchToChosen()
 
 void DBWechsel::closeEvent(QCloseEvent *event)
 {
-    if (m_switching) {
-        m_closeAsked = true;
-        event->ignore();
-        return;
-    }
     VBTools::SaveFormPosition(this);
     event->accept();
 }

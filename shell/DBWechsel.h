@@ -36,5 +36,4 @@ private:
     // running: a close asked for meanwhile comes once the switch is over, so
     // that the form is never deleted under it.
     bool m_switching = false;
-    bool m_closeAsked = false;
 };

@@ -17,6 +17,7 @@
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/GAUGE.h"
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "platform/db/Compact.h"
 #include "platform/db/FileSystemKind.h"
@@ -329,8 +330,9 @@ bool loginDialog()
     poll.stop();
     VBTools::WaitCursorOn();
     if (!User::LoggedIn()) {
-        // The window was closed without a login: the program ends.
-        endProgram();
+        // The window was closed without a login: the program ends as
+        // Schließen ends it.
+        endProgram(0);
         return false;
     }
     return true;
@@ -555,6 +557,9 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
         ShortTries(const ShortTries &) = delete;
         ShortTries &operator=(const ShortTries &) = delete;
     } shortTries;
+    // No window goes while this handler waits; a close of the handler's own
+    // window answered "Nein" ends the wait.
+    const framework::HandlerWait hold;
     QWidget *owner = util::ShellServices::instance().mainWindow();
     // A gauge already shown (the upgrade's) shows the wait and stays shown.
     const bool gaugeBefore = GAUGE::GaugeState().active;
@@ -586,6 +591,11 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
         // The wait shows (and window events run) before the next attempt
         // or the question.
         pauseBriefly();
+        if (hold.discarded()) {
+            stopWaiting();
+            *cancelled = true;
+            return false;
+        }
         if (waited.elapsed() < waitLimit())
             continue;
         stopWaiting();
@@ -992,6 +1002,9 @@ void leaveCurrentDatabase()
     if (current && !setAside() && !DBTOOLS::IsServer() && samePath(current->name(), dataFilePath()) &&
         !db::databaseFileMoved(*current)) {
         setAside() = DBTOOLS::TakeCurrentDB();
+        // Its file stays signed, but no transaction of the database worked
+        // in now locks it.
+        db::setAsideFromTransactions(*setAside(), true);
         return;
     }
     DBTOOLS::CloseDB();
@@ -1010,6 +1023,7 @@ bool takeBackSetAside(const QString &path)
         return false;
     }
     DBTOOLS::CloseDB();
+    db::setAsideFromTransactions(*kept, false);
     DBTOOLS::SetCurrentDB(std::move(kept));
     return true;
 }
@@ -1037,7 +1051,9 @@ bool openStartDatabase(qint16 options)
                                                             },
                                                             &cancelled, MsgFormWaitQuestion);
         if (!free && (cancelled || db::err::isBusyRefusal(db::engine().errors().number()))) {
-            LanguageBas::ShowMsgVar(MsgStartNotOpened, file);
+            // A window closed with its work thrown away needs no word.
+            if (!framework::CloseDiscardsPendingWork())
+                LanguageBas::ShowMsgVar(MsgStartNotOpened, file);
             startRefused() = true;
             return false;
         }

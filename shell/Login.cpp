@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "platform/ui/ExitService.h"
 #include "platform/vb/Strings.h"
@@ -274,16 +275,16 @@ void Login::okClicked()
     if (m_checking)
         return;
     m_checking = true;
-    // A close asked for during the check comes once the check is over: the
-    // window is never deleted under this handler. It ends the program as a
-    // close without a log-in does, whatever the check found.
+    // A close asked for during the check comes once the check is over (the
+    // waits hold it). It ends the program as a close without a log-in does,
+    // whatever the check found.
+    const framework::HandlerOf handler(this);
     const auto checked = qScopeGuard([this] {
         m_checking = false;
-        if (!m_closeAsked)
+        if (!framework::ClosePending(this))
             return;
         User::ResetUser();
         VBTools::WaitCursorOff();
-        close();
     });
     VBTools::WaitCursorOn();
     UserCls &user = UserCls::instance();
@@ -295,7 +296,7 @@ void Login::okClicked()
     if (m_awaitSupervisor) {
         // The maintenance secret was right; SUPERVISOR's own password decides.
         const User::LoginCheck found = User::VerifyPassword(QStringLiteral("SUPERVISOR"), password);
-        if (m_closeAsked || notRead(found))
+        if (framework::ClosePending(this) || notRead(found))
             return;
         m_awaitSupervisor = false;
         if (found != User::LoginCheck::Verified) {
@@ -318,7 +319,7 @@ void Login::okClicked()
     }
 
     const User::LoginCheck found = User::CheckLogin(name, password);
-    if (m_closeAsked || notRead(found))
+    if (framework::ClosePending(this) || notRead(found))
         return;
     if (found == User::LoginCheck::Verified) {
         ArbeitsPlatzCls::instance().LastUser(name);
@@ -386,13 +387,6 @@ void Login::reject()
 
 void Login::closeEvent(QCloseEvent *event)
 {
-    // Closed while OK's check waits for another workstation: the window
-    // closes when the check is over (see okClicked).
-    if (m_checking) {
-        m_closeAsked = true;
-        event->ignore();
-        return;
-    }
     m_unloaded = true;
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(false));
     // Not QDialog::closeEvent, which would go through reject().

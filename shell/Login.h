@@ -70,5 +70,4 @@ private:
     bool m_awaitSupervisor = false;
     bool m_unloaded = false;
     bool m_checking = false;
-    bool m_closeAsked = false;
 };

@@ -11,6 +11,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/HandlerWait.h"
 #include "framework/TabTools.h"
 #include "framework/UnsavedWork.h"
 #include "platform/grid/SpreadGrid.h"
@@ -167,12 +168,10 @@ void UserInst::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     // The load waits for another workstation's write to the start database
-    // with window events running: a close asked for meanwhile comes once the
-    // load is over, so that the form is never deleted under it.
-    m_loading = true;
-    const bool loaded = loadForm();
-    m_loading = false;
-    if (!loaded || std::exchange(m_closeAsked, false))
+    // with window events running; a close asked for meanwhile comes once
+    // the load is over (the waits hold it).
+    const framework::HandlerOf handler(this);
+    if (!loadForm())
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -198,7 +197,7 @@ bool UserInst::loadForm()
     if (!shell::CheckSupervisorRight())
         return false;
     VBTools::WaitCursorOn();
-    m_startOpen = shell::OpenStartForUserForm();
+    m_startOpen = shell::OpenStartForUserForm(this);
     VBTools::WaitCursorOff();
     return m_startOpen;
 }
@@ -521,11 +520,6 @@ bool UserInst::ConfirmClose()
 
 void UserInst::closeEvent(QCloseEvent *event)
 {
-    if (m_loading) {
-        m_closeAsked = true;
-        event->ignore();
-        return;
-    }
     if (!MayClose()) {
         event->ignore();
         return;

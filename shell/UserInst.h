@@ -90,7 +90,5 @@ private:
     QString m_readPassword;
     bool m_newUser = false;
     bool m_loaded = false;
-    bool m_loading = false;
-    bool m_closeAsked = false;
     bool m_startOpen = false;
 };

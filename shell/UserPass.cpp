@@ -10,6 +10,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "framework/UnsavedWork.h"
 #include "platform/ui/HiddenControls.h"
@@ -72,12 +73,10 @@ void UserPass::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     // The load waits for another workstation's write to the start database
-    // with window events running: a close asked for meanwhile comes once the
-    // load is over, so that the form is never deleted under it.
-    m_loading = true;
-    const bool loaded = loadForm();
-    m_loading = false;
-    if (!loaded || std::exchange(m_closeAsked, false))
+    // with window events running; a close asked for meanwhile comes once
+    // the load is over (the waits hold it).
+    const framework::HandlerOf handler(this);
+    if (!loadForm())
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -92,7 +91,7 @@ bool UserPass::loadForm()
     for (int i = 0; i < 3; ++i)
         m_labels[i]->setText(LanguageBas::GetText(156 + i));
     setWindowTitle(LanguageBas::GetText(155));
-    m_startOpen = shell::OpenStartForUserForm();
+    m_startOpen = shell::OpenStartForUserForm(this);
     if (m_startOpen) {
         if (!readRow()) {
             LanguageBas::ShowMsg(5520);
@@ -237,11 +236,6 @@ bool UserPass::ConfirmClose()
 
 void UserPass::closeEvent(QCloseEvent *event)
 {
-    if (m_loading) {
-        m_closeAsked = true;
-        event->ignore();
-        return;
-    }
     if (!MayClose()) {
         event->ignore();
         return;

@@ -58,7 +58,5 @@ private:
     QLabel *m_labels[3] = {nullptr, nullptr, nullptr};
     DBTOOLS::RecordsetPtr m_row;
     bool m_loaded = false;
-    bool m_loading = false;
-    bool m_closeAsked = false;
     bool m_startOpen = false;
 };

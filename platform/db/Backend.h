@@ -30,6 +30,10 @@ public:
     // Called by the workspace that opened the database; joins a running
     // transaction of the workspace.
     void attachTo(std::shared_ptr<WorkspaceRegistry> registry);
+    // Out of the workspace's transactions while set aside (see
+    // setAsideFromTransactions); joins a running one when it comes back.
+    void setAside(bool aside);
+    bool isAside() const { return m_aside; }
 
 protected:
     // Leaves the workspace; a backend's close() calls it.
@@ -37,6 +41,7 @@ protected:
 
 private:
     std::shared_ptr<WorkspaceRegistry> m_registry;
+    bool m_aside = false;
 };
 
 struct OpenRequest {

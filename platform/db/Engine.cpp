@@ -156,8 +156,26 @@ void BackendDatabase::attachTo(std::shared_ptr<WorkspaceRegistry> registry)
     detach();
     m_registry = std::move(registry);
     m_registry->databases.append(this);
-    for (int level = 1; level <= m_registry->level; ++level)
+    for (int level = 1; !m_aside && level <= m_registry->level; ++level)
         beginTransaction(level);
+}
+
+void BackendDatabase::setAside(bool aside)
+{
+    if (aside == m_aside)
+        return;
+    const int level = m_registry ? m_registry->level : 0;
+    if (aside && level > 0)
+        return;
+    m_aside = aside;
+    for (int l = 1; !aside && l <= level; ++l)
+        beginTransaction(l);
+}
+
+void setAsideFromTransactions(Database &database, bool aside)
+{
+    if (auto *d = dynamic_cast<BackendDatabase *>(&database))
+        d->setAside(aside);
 }
 
 void BackendDatabase::detach()
@@ -216,6 +234,8 @@ public:
         const int level = m_registry->level + 1;
         QList<BackendDatabase *> begun;
         for (BackendDatabase *d : m_registry->databases) {
+            if (d->isAside())
+                continue;
             if (!d->beginTransaction(level)) {
                 for (BackendDatabase *b : begun)
                     b->rollbackTransaction(level);
@@ -269,6 +289,8 @@ private:
         }
         bool ok = true;
         for (BackendDatabase *d : m_registry->databases) {
+            if (d->isAside())
+                continue;
             const bool done = commit ? d->commitTransaction(level) : d->rollbackTransaction(level);
             ok = ok && done;
         }

@@ -429,6 +429,12 @@ protected:
     ErrorListPtr m_errors;
 };
 
+// A connection kept open but not worked in (its file stays signed as in use)
+// takes no part in its workspace's transactions while `aside`: a transaction
+// locks only the databases it writes. Taken back inside a transaction, it
+// joins it. A connection already in a transaction stays in it.
+void setAsideFromTransactions(Database &database, bool aside);
+
 // The program's engine. Created on first use (SQLite backend); tests install
 // their own. installEngine returns the previous one.
 Engine &engine();

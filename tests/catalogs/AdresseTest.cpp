@@ -1,6 +1,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
+#include <QTest>
 
 #include "catalogs/Adresse.h"
 #include "tests/catalogs/CatalogFixture.h"
@@ -135,4 +137,55 @@ TEST_F(AdresseTest, OpensWithTheCodeSelectedSoATypedCodeReplacesIt)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K9"));
     EXPECT_EQ(form->Code->text(), "K9");
     delete form;
+}
+
+// The form closed (its close box) while its save waits for another
+// workstation's write: the question is answered at once, the form goes once
+// the save is over and is never deleted under it; "Nein" stores nothing and
+// says nothing more, "Ja" stores the address.
+TEST_F(AdresseTest, ClosedDuringTheSavesWaitGoesAfterItAndStoresOnlyWhatWasAnsweredJa)
+{
+    struct Case {
+        const char *name;
+        int answer;
+        QString stored;
+    };
+    const Case cases[] = {{"Nein", ui::AnswerNo, QStringLiteral("040 1")}, {"Ja", ui::AnswerYes, QStringLiteral("040 12")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE MV_KLINIKDATEN SET KL_TEL = '040 1'");
+        start.load();
+        start.calls.clear();
+        testsupport::messages().clear();
+        QPointer<Adresse> form = CatalogueForm::make<Adresse>(nullptr);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        QApplication::setActiveWindow(form);
+        type(form->Tel, QStringLiteral("040 12"));
+        bool closed = false;
+        bool shownAfterClose = false;
+        start.held = true;
+        start.whileHeld = [&] {
+            if (closed || !form)
+                return;
+            closed = true;
+            answerNext(c.answer);
+            form->close();
+            shownAfterClose = form && form->isVisible();
+            start.held = false;
+        };
+        QTest::mouseClick(form->BMAccept, Qt::LeftButton);
+        start.whileHeld = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(shownAfterClose);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_EQ(value("SELECT KL_TEL FROM MV_KLINIKDATEN"), c.stored);
+        EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("2595")});
+        EXPECT_EQ(start.calls.last(), QStringLiteral("reopen data"));
+        delete form.data();
+    }
 }

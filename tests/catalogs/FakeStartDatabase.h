@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QHash>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 
 #include "data/DBTOOLS.h"
+#include "framework/HandlerWait.h"
 #include "framework/StartDatabase.h"
 
 namespace testsupport {
@@ -25,9 +29,26 @@ public:
     int KlinikTyp() const override { return kind; }
     void SetKlinikTyp(int k) override { kind = k; }
     QString AktuelleDatenbank() const override { return QStringLiteral("Meravo.mdb"); }
+    // When set, the open waits for another workstation's write as the
+    // program's wait does (window events run), calling it every pass, until
+    // `held` is cleared; a close answered "Nein" ends the wait unopened.
+    std::function<void()> whileHeld;
+    bool held = false;
+
     bool OpenStartDatabaseExclusive() override
     {
         calls << "open start";
+        if (whileHeld) {
+            const framework::HandlerWait hold;
+            while (held && !hold.discarded()) {
+                whileHeld();
+                QEventLoop pause;
+                QTimer::singleShot(5, &pause, &QEventLoop::quit);
+                pause.exec();
+            }
+            if (hold.discarded())
+                return false;
+        }
         return startOpens;
     }
     bool ReopenDataDatabase() override

@@ -56,7 +56,7 @@ const Work works[] = {
     {"Settings", "the settings' reopen", [] { MeravoBAS::ReopenCurrent(); }},
     {"UserForms", "the user forms' reopen",
      [] {
-         if (shell::OpenStartForUserForm())
+         if (shell::OpenStartForUserForm(nullptr))
              shell::LeaveUserForm();
      }},
     {"RefusedSwitch", "a refused switch",

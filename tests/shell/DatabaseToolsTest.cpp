@@ -1,6 +1,7 @@
 // Switching, exporting and copying databases, the manufacturer's database and
 // the rework of the plan-to-area rows.
 
+#include <sqlite3.h>
 #include <QDir>
 #include <cstring>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "shell/DBExport.h"
 #include "shell/DBWechsel.h"
 #include "shell/DataInitializeStart.h"
+#include "shell/MeravoBASUpgrade.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "util/LanguageBas.h"
 #include "tests/shell/ShellWindowFixture.h"
@@ -141,6 +143,42 @@ TEST_F(DatabaseToolsTest, SwitchUpgradesAnOlderDatabaseAndRefusesAVeryOldOne)
     EXPECT_TRUE(form.Accept());
     EXPECT_EQ(currentFile(), QStringLiteral("Alt38.mdb"));
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+}
+
+// A switch to a database a step behind while another workstation writes in
+// the file the switch leaves: the upgrade of the chosen file neither waits
+// for nor holds the file left, so the switch goes on at once, and a
+// colleague's save into the old file during the upgrade goes through.
+TEST_F(DatabaseToolsTest, ASwitchsUpgradeNeitherWaitsForNorHoldsTheFileItLeaves)
+{
+    copyOf(QStringLiteral("Alt.mdb"), 43);
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(300);
+    auto holder = std::make_unique<testsupport::DatabaseHolder>(dbFile(), "write");
+    ASSERT_TRUE(holder->held);
+    int colleaguesSave = -1;
+    MeravoBAS::SetUpgradeHoldForTests([&] {
+        holder.reset();
+        sqlite3 *other = nullptr;
+        if (sqlite3_open_v2(dbFile().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(other, 300);
+            colleaguesSave = sqlite3_exec(
+                other, "INSERT INTO MV_PLANRELA (PR_PLAN, PR_STATION, PR_POSITION, PR_GRUPPE) VALUES (9, 9, 9, 9)",
+                nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(other);
+    });
+    DBWechsel form;
+    form.List1->setCurrentRow(0);
+    ASSERT_EQ(form.List1->currentItem()->text(), QStringLiteral("Alt.mdb"));
+    const bool switched = form.Accept();
+    MeravoBAS::SetUpgradeHoldForTests(nullptr);
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(boxes().size(), 0) << (boxes().isEmpty() ? std::string() : boxes().first().text.toStdString());
+    EXPECT_EQ(currentFile(), QStringLiteral("Alt.mdb"));
+    EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+    EXPECT_EQ(colleaguesSave, SQLITE_OK);
 }
 
 // A switch to a database a step behind while another workstation writes it

@@ -8,7 +8,9 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QProcess>
 #include <QTest>
@@ -417,3 +419,81 @@ INSTANTIATE_TEST_SUITE_P(Forms, StartFormWhile, ::testing::Range(0, int(std::siz
                          });
 
 }  // namespace
+
+namespace {
+
+// Users stored in the start database, read on a connection of their own.
+QStringList startUsers(const QString &startDb)
+{
+    auto d = db::engine().workspace(0)->openConnection(startDb, 0, true);
+    if (!d)
+        return {QStringLiteral("<no start database>")};
+    QStringList names;
+    auto rs = d->openRecordset(QStringLiteral("SELECT USR_NAME FROM MV_USER ORDER BY USR_NAME"), db::dbOpenSnapshot);
+    for (; rs && !rs->eof(); rs->moveNext())
+        names << rs->value(0).toString();
+    return names;
+}
+
+}  // namespace
+
+// Another workstation's write holds only the data file while Benutzerrechte
+// saves a user into the start database: the save takes only the start
+// database and is stored at once, without a wait or a message.
+TEST_F(SessionFileTest, ABenutzerrechteSaveIsStoredWhileOnlyTheDataFileIsHeld)
+{
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
+    QPointer<UserInst> form = new UserInst(nullptr);
+    form->show();
+    ASSERT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo.mdb")));
+    testsupport::DatabaseHolder holder(dataFile(), "save");
+    ASSERT_TRUE(holder.held);
+    form->BMAccept->click();
+    ASSERT_EQ(form->FormShowMode->Value(), 1);
+    form->Namen->setText(QStringLiteral("NEUER"));
+    form->Passwort[0]->setText(QStringLiteral("neu1"));
+    form->Passwort[1]->setText(QStringLiteral("neu1"));
+    form->BMAccept->click();
+    EXPECT_EQ(form->FormShowMode->Value(), 0);
+    EXPECT_EQ(shownTexts(), QStringList());
+    EXPECT_TRUE(startUsers(startDb()).contains(QStringLiteral("NEUER"))) << startUsers(startDb()).join(',').toStdString();
+    holder.release();
+    form->close();
+    settle();
+    ASSERT_TRUE(onDataFile());
+    EXPECT_EQ(savedAreas(), QStringLiteral("S0,S1,S2"));
+}
+
+// A data tool left open (here one that stores an area, as Stationen wechseln
+// does) while Benutzerrechte has the start database current: a click on its
+// OK does nothing there, and the tool works again in the data file once the
+// form has gone.
+TEST_F(SessionFileTest, ADataToolLeftOpenDoesNotActWhileBenutzerrechteHasTheStartDatabase)
+{
+    VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
+    QDialog tool;
+    auto *ok = new QPushButton(QStringLiteral("OK"), &tool);
+    int runs = 0;
+    QObject::connect(ok, &QPushButton::clicked, &tool, [&runs] {
+        ++runs;
+        DBTOOLS::ExecSQL(QStringLiteral("UPDATE MV_BEREICH SET BA_BEZEICH = 'gewechselt' WHERE BA_CODE = 'S1'"), 0,
+                         true);
+    });
+    tool.show();
+    QPointer<UserInst> form = new UserInst(nullptr);
+    form->show();
+    ASSERT_TRUE(DBTOOLS::CurrentDB()->name().endsWith(QStringLiteral("Meravo.mdb")));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(runs, 0);
+    form->close();
+    settle();
+    ASSERT_TRUE(onDataFile());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shownTexts(), QStringList());
+    DBTOOLS::RecordsetPtr rs;
+    ASSERT_TRUE(DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_BEZEICH FROM MV_BEREICH WHERE BA_CODE = 'S1'"),
+                                db::dbOpenSnapshot, 0, true) &&
+                rs && !rs->eof());
+    EXPECT_EQ(rs->value(0).toString(), QStringLiteral("gewechselt"));
+}

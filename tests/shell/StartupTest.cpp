@@ -1,5 +1,6 @@
 #include "tests/shell/ShellFixture.h"
 
+#include <QTest>
 #include <QLockFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -833,7 +834,7 @@ TEST_F(StartupTest, ALoginWaitsForAnotherWorkstationsWriteAndIsNoFailedTry)
 // The log-in window closed (its close box, Alt+F4) while OK's check waits
 // for another workstation's write: the window goes only once the check is
 // over, and the program ends as when the window is closed without a log-in,
-// with the same status and no log-in, whatever the check found.
+// with the status Schließen gives and no log-in, whatever the check found.
 TEST_F(StartupTest, TheLogInWindowClosedDuringTheWaitEndsTheProgramAsItsCloseDoes)
 {
     install();
@@ -847,7 +848,9 @@ TEST_F(StartupTest, TheLogInWindowClosedDuringTheWaitEndsTheProgramAsItsCloseDoe
         int exitCode = -1;
         bool closedWhileWaiting = false;
     };
-    const auto start = [&](bool duringWait) {
+    enum class How { Schliessen, CloseBox, CloseBoxDuringWait };
+    const auto start = [&](How how) {
+        const bool duringWait = how == How::CloseBoxDuringWait;
         Outcome out;
         resetProgramState();
         testsupport::resetServices();
@@ -865,6 +868,10 @@ TEST_F(StartupTest, TheLogInWindowClosedDuringTheWaitEndsTheProgramAsItsCloseDoe
         });
         watch.start(10);
         whenLoginDialog([&](Login &login) {
+            if (how == How::Schliessen) {
+                QTest::mouseClick(login.BMAbbruch, Qt::LeftButton);
+                return;
+            }
             if (!duringWait) {
                 login.close();
                 return;
@@ -882,11 +889,14 @@ TEST_F(StartupTest, TheLogInWindowClosedDuringTheWaitEndsTheProgramAsItsCloseDoe
         out.exitCode = testsupport::exitRequests().code();
         return out;
     };
-    const Outcome closed = start(false);
+    const Outcome schliessen = start(How::Schliessen);
+    ASSERT_TRUE(schliessen.exitRequested);
+    const Outcome closed = start(How::CloseBox);
     EXPECT_FALSE(closed.ran);
     EXPECT_FALSE(closed.loggedIn);
     ASSERT_TRUE(closed.exitRequested);
-    const Outcome closedWaiting = start(true);
+    EXPECT_EQ(closed.exitCode, schliessen.exitCode);
+    const Outcome closedWaiting = start(How::CloseBoxDuringWait);
     EXPECT_TRUE(closedWaiting.closedWhileWaiting);
     EXPECT_FALSE(closedWaiting.ran);
     EXPECT_FALSE(closedWaiting.loggedIn);
