@@ -24,6 +24,7 @@
 #include "util/LanguageBas.h"
 #include "util/ProjektDefaultsCLS.h"
 #include "util/ReadStream.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsProtocol.h"
 
 namespace DBTOOLS {
@@ -388,8 +389,13 @@ QStringList quotedFiles(const QString &description)
 
 QString EngineErrorText(const db::DbError &error)
 {
+    // What the operating system said: a read-only file system and a full
+    // disk need different help, and the engine's number says neither.
+    const QString system =
+        error.systemError != 0 ? QStringLiteral(" Grund: ") + util::SystemReason(error.systemError) + QLatin1Char('.')
+                               : QString();
     if (error.number == 0)
-        return error.description;
+        return error.description + system;
     // Rows the temporary folder refused: which folder, and the system's reason.
     QString folder, reason;
     if (db::heldRowsRefused(error, &folder, &reason))
@@ -397,11 +403,11 @@ QString EngineErrorText(const db::DbError &error)
     QString text = LanguageBas::GetMsgText(engineErrorMessage(error.number));
     // Only a message that was found carries a symbol (each of these has one).
     if (LanguageBas::LastMessageSymbol() == 0)
-        return error.description;
+        return error.description + system;
     const QStringList files = quotedFiles(error.description);
     if (!files.isEmpty())
         text += QStringLiteral(" (") + files.join(QStringLiteral("; ")) + QLatin1Char(')');
-    return text;
+    return text + system;
 }
 
 QString EngineErrorsText(const db::ErrorList &errors)

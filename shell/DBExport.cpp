@@ -145,9 +145,10 @@ bool DBExport::Accept()
         }
         // Never over the start database or a data file in use, whatever
         // name or link leads to it, and only over a database of ours.
-        if (const int refusal = MeravoBAS::CopyTargetRefusal(target, false, true)) {
+        QString why;
+        if (const int refusal = MeravoBAS::CopyTargetRefusal(target, false, MeravoBAS::CopyKind::DataFile, &why)) {
             VBTools::WaitCursorOff();
-            LanguageBas::ShowMsgVar(refusal, target);
+            LanguageBas::ShowMsgVar(refusal, target, why);
             return false;
         }
     }

@@ -22,6 +22,11 @@
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 
+namespace {
+// The chosen file cannot be opened or written by this user.
+constexpr int MsgCannotUse = 9494;
+}  // namespace
+
 DBWechsel::DBWechsel(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("DBWechsel"));
@@ -111,6 +116,10 @@ bool DBWechsel::switchToChosen()
     const QString path = MeravoBAS::DatenbankPfad(name);
     if (!QFileInfo(path).isFile())
         return refuse(QStringLiteral("Die Datenbank ") + vb::UCase(path) + QStringLiteral(" existiert nicht"));
+    // A file this user cannot write is refused as at the log-in: every save
+    // in it would fail.
+    if (const QString why = DataInitialize::WhyNotUsable(path); !why.isEmpty())
+        return refuse(LanguageBas::GetMsgTextVar(MsgCannotUse, path, why));
     // The clinic table is looked for read-only first: opening a foreign file
     // for writing would already change it (its journal, its header).
     const QString notOurs = QStringLiteral("Die von Ihnen ausgewählt Datenbank ist keine Meravo  Datenbank");

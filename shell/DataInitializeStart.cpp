@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -37,6 +38,7 @@
 #include "shell/User.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsFiles.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
@@ -68,6 +70,13 @@ constexpr int MsgFormWaitQuestion = 9451;
 // A form could not open the start database or reopen the data database.
 constexpr int MsgStartNotOpened = 9452;
 constexpr int MsgDataFileNotReopened = 9453;
+// Why a database file cannot be worked in.
+constexpr int MsgFileUnreadable = 9522;
+constexpr int MsgFileReadOnly = 9523;
+constexpr int MsgFolderReadOnly = 9524;
+// A folder of the INI file that cannot be looked up now.
+constexpr int MsgFolderUnreachable = 9525;
+constexpr int MsgStartUnusable = 9526;
 
 std::function<void()> &dataFileOpenedHook()
 {
@@ -123,7 +132,22 @@ QString nativeFile(const QString &path)
 
 QString systemReason(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return util::SystemReason(code);
+}
+
+std::function<int(const QString &, int)> &fileAccessHook()
+{
+    static std::function<int(const QString &, int)> hook;
+    return hook;
+}
+
+// errno of this user's `mode` access to `path` (0 when granted).
+int accessError(const QString &path, int mode)
+{
+    if (fileAccessHook())
+        if (const int refused = fileAccessHook()(path, mode))
+            return refused;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 using PathNow = db::DatabasePath;
@@ -386,21 +410,6 @@ bool openDataFile(const QString &path)
     return true;
 }
 
-// Why this user could not write the data file at `path`, which the program
-// writes whenever a user saves: the file, or its folder, where the journal
-// and the log are made, is not writable. "" when both are.
-QString whyNotWritable(const QString &path)
-{
-    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
-        return QStringLiteral("the file can be read but not written: %1").arg(systemReason(errno));
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(real.isEmpty() ? path : real).absolutePath();
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return QStringLiteral("its folder %1 cannot be written, so no journal or log can be made beside it: %2")
-            .arg(folder, systemReason(errno));
-    return QString();
-}
-
 void fallback()
 {
     shell::AktuelleDatenbank() = StartDBName;
@@ -452,9 +461,12 @@ void openCurrentData()
     bool ours = false;
     for (;;) {
         const PathNow now = lookUp(path);
-        if (now.missing() || (now.error == 0 && !now.file))
+        if (now.missing())
             return fallback();
-        QString reason = now.error != 0 ? systemReason(now.error) : whyNotWritable(path);
+        // Anything but a file at the path (a folder) is no missing file.
+        QString reason = now.error != 0 ? systemReason(now.error)
+                         : !now.file    ? systemReason(EISDIR)
+                                        : WhyNotUsable(path);
         if (reason.isEmpty()) {
             // The open and the read of its tables wait for another
             // workstation's write; a read refused is never taken for a
@@ -525,6 +537,24 @@ void openCurrentData()
 }
 
 }  // namespace
+
+QString WhyNotUsable(const QString &path)
+{
+    if (const int error = accessError(path, R_OK))
+        return LanguageBas::GetMsgTextVar(MsgFileUnreadable, systemReason(error));
+    if (const int error = accessError(path, W_OK))
+        return LanguageBas::GetMsgTextVar(MsgFileReadOnly, systemReason(error));
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(real.isEmpty() ? path : real).absolutePath();
+    if (const int error = accessError(folder, W_OK | X_OK))
+        return LanguageBas::GetMsgTextVar(MsgFolderReadOnly, folder, systemReason(error));
+    return QString();
+}
+
+void SetFileAccessHookForTests(std::function<int(const QString &path, int mode)> hook)
+{
+    fileAccessHook() = std::move(hook);
+}
 
 // ---- Waiting for another workstation ----
 
@@ -757,6 +787,22 @@ bool ReadFolders()
         if (!f.shown)
             continue;
         if (!folderExists(value)) {
+            // A folder that cannot be looked up now (a share whose service
+            // ended, no permission on the way) is no wrong entry.
+            struct stat st = {};
+            const int error = value.trimmed().isEmpty() ||
+                                      ::stat(QFile::encodeName(win::findPathNoCase(value)).constData(), &st) == 0
+                                  ? 0
+                                  : errno;
+            if (error != 0 && error != ENOENT && error != ENOTDIR) {
+                if (!LanguageBas::IsLanguageDBOpen())
+                    LanguageBas::InitLanguage(3000);
+                LanguageBas::ShowMsgVar(MsgFolderUnreachable, value, systemReason(error),
+                                        QStringLiteral("[%1] %2").arg(QLatin1String(f.section), QLatin1String(f.shown)),
+                                        ui::OkOnly);
+                endProgram();
+                return false;
+            }
             MeravoBAS::ZeigePfadFehler(QLatin1String(f.section), QLatin1String(f.shown), QString::fromUtf8(f.hint),
                                        f.number);
             return false;
@@ -773,8 +819,18 @@ bool EnsureStartDatabase()
         return true;
     const QString folder1 = GetPfad(1);
     const QString start = folder1 + StartDBName;
-    if (QFileInfo::exists(nativeFile(start)))
-        return true;
+    // Only a start database that is not there is looked for elsewhere; one
+    // that cannot be looked up, or a folder at its name, is told as such.
+    if (const PathNow now = lookUp(nativeFile(start)); !now.missing()) {
+        if (now.error == 0 && now.file)
+            return true;
+        if (!LanguageBas::IsLanguageDBOpen())
+            LanguageBas::InitLanguage(3000);
+        LanguageBas::ShowMsgVar(MsgStartUnusable, win::nativePath(nativeFile(start)),
+                                systemReason(now.error != 0 ? now.error : EISDIR), QString(), ui::OkOnly);
+        endProgram();
+        return false;
+    }
 
     const QString pfad = iniText(QStringLiteral("Options"), QStringLiteral("PFAD"), QStringLiteral("C:\\"));
     const QString old16 = nativeFile(pfad + QStringLiteral("meravo16.mdb"));

@@ -74,6 +74,15 @@ int OtherWorkstationWaitLimit();
 // INI file, before its tables are read.
 void SetDataFileOpenedHookForTests(std::function<void()> hook);
 
+// Why this user cannot work in the database file at `path`, which the
+// program writes whenever a user saves: the file cannot be read, or read but
+// not written, or its folder, where the journal is made, cannot be written;
+// in German with the system's reason. "" when it can.
+QString WhyNotUsable(const QString &path);
+// Tests: the access checks above ask the hook (path and R_OK/W_OK mode)
+// first; a non-zero errno it returns is the check's answer.
+void SetFileAccessHookForTests(std::function<int(const QString &path, int mode)> hook);
+
 // Opens the start database exclusively at start-up (its step 12), waiting for
 // another workstation's write. False after the message.
 bool OpenStartDatabaseAtStart();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QFileInfo>
 #include <QWidget>
+#include <cerrno>
 #include <optional>
 
 #include "data/DBTOOLS.h"
@@ -22,6 +23,7 @@
 #include "shell/DataInitializeStart.h"
 #include "shell/ShellState.h"
 #include "util/LanguageBas.h"
+#include "util/SystemReason.h"
 #include "util/VBTools.h"
 
 namespace MeravoBAS {
@@ -42,6 +44,9 @@ constexpr int MsgStartDatabase = 9491;
 constexpr int MsgUnfinishedSave = 9492;
 constexpr int MsgDamagedCopy = 9493;
 constexpr int MsgCannotOpen = 9494;
+// A target whose kind cannot be read is not replaced.
+constexpr int MsgTargetUnreadable = 9520;
+constexpr int MsgNotAPrintDatabase = 9521;
 
 int showBox(const QString &text, int style)
 {
@@ -148,29 +153,78 @@ db::DatabaseFileId identityOf(const QString &path)
     return now.error == 0 ? now.id : db::DatabaseFileId{};
 }
 
-// Whether both files hold the same bytes (one file reached two ways, or a
-// plain copy of it).
-bool sameBytes(const QString &a, const QString &b)
+// What an existing target holds, read from the file itself (opened
+// read-only, never changed). `error` is the open's or a read's refusal: then
+// nothing else is known.
+struct TargetLook {
+    int error = 0;
+    QString reason;
+    bool ours = false;      // the clinic table
+    bool users = false;     // users in it: what a start-up needs
+    bool exported = false;  // the clinic record marks an exported copy
+    bool printMark = false;
+};
+
+TargetLook lookAt(const QString &file)
 {
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 kChunk = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray left = fa.read(kChunk);
-        if (left.isEmpty() || left != fb.read(kChunk))
-            return false;
+    TargetLook look;
+    const db::DatabasePath now = db::lookUpDatabasePath(file);
+    if (now.error != 0 || !now.file) {
+        look.error = db::err::CannotOpenFile;
+        look.reason = util::SystemReason(now.error != 0 ? now.error : EISDIR);
+        return look;
     }
-    return fb.atEnd();
+    std::unique_ptr<db::Database> other = db::engine().openDatabase(file, 0, true);
+    if (!other) {
+        look.error = db::engine().errors().number();
+        look.reason = DBTOOLS::EngineErrorsText(db::engine().errors());
+        return look;
+    }
+    // Each read that is refused leaves the answer open.
+    const auto value = [&](const QString &sql) -> vb::Variant {
+        std::unique_ptr<db::Recordset> rs = other->openRecordset(sql, db::dbOpenSnapshot, db::dbSQLPassThrough);
+        if (!rs) {
+            if (look.error == 0) {
+                look.error = other->errors().number() != 0 ? other->errors().number() : db::err::CannotOpenFile;
+                look.reason = DBTOOLS::EngineErrorsText(other->errors());
+            }
+            return vb::Variant();
+        }
+        return rs->eof() ? vb::Variant() : rs->value(0);
+    };
+    const QStringList tables = other->tableNames();
+    if (other->errors().number() != 0) {
+        look.error = other->errors().number();
+        look.reason = DBTOOLS::EngineErrorsText(other->errors());
+    }
+    look.printMark = value(QStringLiteral("PRAGMA application_id")).toLong() == qint32(PrintDatabaseMark);
+    look.ours = tables.contains(QStringLiteral("MV_KLINIKDATEN"));
+    if (look.ours && tables.contains(QStringLiteral("MV_USER")))
+        look.users = value(QStringLiteral("SELECT count(*) FROM MV_USER")).toLong() > 0;
+    if (look.ours)
+        look.exported = value(QStringLiteral("SELECT count(*) FROM MV_KLINIKDATEN WHERE KL_TYP = 2")).toLong() > 0;
+    other->close();
+    if (look.reason.isEmpty() && look.error != 0)
+        look.reason = LanguageBas::GetMsgText(look.error + 10000);
+    return look;
 }
 
 }  // namespace
 
-int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind)
+int CopyTargetRefusal(const QString &target, bool inFolder, CopyKind kind, QString *why)
 {
-    const db::DatabaseFileId id = identityOf(target);
-    if (!id.known)
+    if (why)
+        why->clear();
+    const db::DatabasePath at = db::lookUpDatabasePath(target);
+    if (at.missing())
         return 0;
+    // A path that cannot be looked up hides which file it is.
+    if (at.error != 0) {
+        if (why)
+            *why = util::SystemReason(at.error);
+        return MsgTargetUnreadable;
+    }
+    const db::DatabaseFileId id = at.id;
     const QString folder = DataInitialize::GetPfad(1);
     const QString iniData =
         VBTools::ReadIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(DataInitialize::GetStartDBName()))
@@ -188,28 +242,39 @@ int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind)
     const db::DatabaseFileId folderId = identityOf(folder);
     if (inFolder && folderId.known && identityOf(QFileInfo(target).absolutePath()) == folderId)
         return MsgOwnDatabase;
-    // Another mount of the database folder (or a copy of the start database)
-    // shows no identity of ours: the file itself says what it holds. A copy
-    // without users never replaces a file with them; a copy of a data file
-    // that is a start database itself replaces an earlier copy, never the
-    // installation's own file, which it is byte for byte however reached.
-    if (ofItsKind && IsStartDatabase(target)) {
-        const QString source = DatenbankPfad(shell::AktuelleDatenbank());
-        if (!IsStartDatabase(source) || sameBytes(target, FindInFolder(folder, DataInitialize::GetStartDBName())) ||
-            sameBytes(target, source))
-            return MsgStartDatabase;
+    if (kind == CopyKind::Any)
+        return 0;
+    // Another mount of the database folder shows no identity of ours: the
+    // file itself says what it is. A file that cannot be read says nothing,
+    // and is not replaced; a save a dead writer left in it stays for the
+    // program that owns it to roll back.
+    const TargetLook look = lookAt(target);
+    if (db::err::isBusyRefusal(look.error))
+        return MsgHeldByOther;
+    if (look.error != 0) {
+        if (why)
+            *why = look.reason;
+        return MsgTargetUnreadable;
     }
-    // A save that a dead writer left unfinished would keep the file from
-    // opening read-only: it is rolled back first, as any next program would.
-    // One that stays is refused by the replacement, which tells why.
-    // A read that another workstation's write refuses says nothing of the
-    // file's kind; the replacement then meets that workstation and says so.
-    db::ErrorList unfinished;
-    int error = 0;
-    if (ofItsKind && db::rollBackUnfinishedSave(target, unfinished) && !IsMeravoDatabase(target, &error) &&
-        !db::err::isBusyRefusal(error))
+    if (!look.ours)
         return MsgNotOfItsKind;
-    return 0;
+    // The print database replaces only one it made; an export only a data
+    // file that no start-up needs (no users, or an exported copy, which no
+    // start-up takes).
+    if (kind == CopyKind::PrintDatabase && look.printMark)
+        return 0;
+    if (look.users && !look.exported)
+        return MsgStartDatabase;
+    return kind == CopyKind::PrintDatabase ? MsgNotAPrintDatabase : 0;
+}
+
+bool ShowCopyTargetRefusal(const QString &target, bool inFolder, CopyKind kind)
+{
+    QString why;
+    const int refusal = CopyTargetRefusal(target, inFolder, kind, &why);
+    if (refusal)
+        LanguageBas::ShowMsgVar(refusal, target, why);
+    return refusal != 0;
 }
 
 bool IsMeravoDatabase(const QString &file, int *error)
@@ -229,25 +294,6 @@ bool IsMeravoDatabase(const QString &file, int *error)
         *error = other->errors().number();
     other->close();
     return ours;
-}
-
-bool IsStartDatabase(const QString &file)
-{
-    if (!QFileInfo(file).isFile())
-        return false;
-    std::unique_ptr<db::Database> other = db::engine().openDatabase(file, 0, true);
-    if (!other)
-        return false;
-    // Every database the program makes has the users' table; only a start
-    // database has users in it.
-    bool start = other->tableExists(QStringLiteral("MV_USER")) && other->tableExists(QStringLiteral("MV_KLINIKDATEN"));
-    if (start) {
-        std::unique_ptr<db::Recordset> users =
-            other->openRecordset(QStringLiteral("SELECT count(*) FROM MV_USER"), db::dbOpenSnapshot, db::dbSQLPassThrough);
-        start = users && !users->eof() && users->value(0).toLong() > 0;
-    }
-    other->close();
-    return start;
 }
 
 bool OpenAsCurrent(const QString &file)
@@ -336,15 +382,14 @@ void ErstelleDruckDiskette()
     }
     // Only an earlier print database is replaced, never one of the
     // installation's own, however the folder is named or reached.
-    if (const int refusal = CopyTargetRefusal(target, true, true)) {
-        LanguageBas::ShowMsgVar(refusal, target);
+    if (ShowCopyTargetRefusal(target, true, CopyKind::PrintDatabase))
         return;
-    }
     VBTools::WaitCursorOn();
     db::ErrorList errors;
     // A consistent copy while the database stays open; the old print
     // database is replaced only by a whole new one.
-    const bool done = db::compactDatabaseFile(DatenbankPfad(shell::AktuelleDatenbank()), target, errors);
+    const bool done =
+        db::compactDatabaseFile(DatenbankPfad(shell::AktuelleDatenbank()), target, errors, PrintDatabaseMark);
     VBTools::WaitCursorOff();
     if (!done && ShowReplaceRefusal(errors, target))
         return;
@@ -363,10 +408,8 @@ void ImportHerstellerDB(const QString &drive)
         LanguageBas::ShowMsgVar(MsgOpenHere, target);
         return;
     }
-    if (const int refusal = CopyTargetRefusal(target, false, false)) {
-        LanguageBas::ShowMsgVar(refusal, target);
+    if (ShowCopyTargetRefusal(target, false, CopyKind::Any))
         return;
-    }
     const bool existed = QFileInfo(target).isFile();
     if (existed &&
         showBox(QStringLiteral("Es existiert bereits eine Datenbank von Tremmel & Sauer.\r\n"

@@ -52,15 +52,25 @@ int ReplaceRefusal(const db::ErrorList &errors);
 // Shows the message of ReplaceRefusal(errors) for `target`, with the
 // engine's reason where the message has one; false when there is none.
 bool ShowReplaceRefusal(const db::ErrorList &errors, const QString &target);
+// What a copy is about to replace: anything but the installation's own
+// files, a data file of the program, or only a print database.
+enum class CopyKind { Any, DataFile, PrintDatabase };
+// The mark in the header of a print database (its application id).
+inline constexpr quint32 PrintDatabaseMark = 0x4D565044;
 // Why a copy may not replace the file `target`, as the message to show with
-// `target`: one of the installation's own databases (the start database, the
-// data file that the INI file names, the current one; with `inFolder` also
-// any file of the database folder and the folder itself), known by the
-// file's identity whatever its name; with `ofItsKind`, an existing file that
-// is no database of this program, or a start database (its users and clinic
-// table, read from the file, whatever path or mount leads to it) that the
-// copy of the current data file must not replace. 0 when it may.
-int CopyTargetRefusal(const QString &target, bool inFolder, bool ofItsKind);
+// `target` and `why`: one of the installation's own databases (the start
+// database, the data file that the INI file names, the current one; with
+// `inFolder` also any file of the database folder and the folder itself),
+// known by the file's identity whatever its name. For a data file or a
+// print database also, read from the file whatever path or mount leads to
+// it: a file that cannot be read (`why` gets the reason; a save a dead
+// writer left unfinished is one), one that another workstation's write
+// keeps from being read, no database of this program, a start database (its
+// users, unless its clinic record marks an exported copy), and for the
+// print database anything but one with its mark. 0 when it may.
+int CopyTargetRefusal(const QString &target, bool inFolder, CopyKind kind, QString *why = nullptr);
+// Shows the refusal above for `target`; false when there is none.
+bool ShowCopyTargetRefusal(const QString &target, bool inFolder, CopyKind kind);
 // Whether the file is a database of this program (it opens and holds the
 // clinic table). Opened read-only, never changed. When it is not, `error`
 // gets the engine's error of the open or the read (0 when both worked).
@@ -77,9 +87,6 @@ QString NotOursText(const QString &file, int error, const QString &notOurs);
 // Whether the engine's `error` of an open says the file cannot be opened at
 // all (no permission, an input/output error, missing): no wait changes it.
 bool IsOpenFailure(int error);
-// Whether the file is a start database: it opens read-only, holds the
-// clinic table and users.
-bool IsStartDatabase(const QString &file);
 // Reopens folder 1 + AktuelleDatenbank; says so when that fails.
 bool ReopenCurrent();
 // Writes the new current data database's name to the INI file, the shell

@@ -382,10 +382,18 @@ bool openProjektSettings(DBTOOLS::RecordsetPtr &rs, bool silent)
 
 QString LoadProjektSettings()
 {
+    QString setting;
+    LoadProjektSettings(setting);
+    return setting;
+}
+
+bool LoadProjektSettings(QString &setting)
+{
     DBTOOLS::RecordsetPtr rs;
     if (!openProjektSettings(rs, false))
-        return QString();
-    return applyProjektSettings(*rs);
+        return false;
+    setting = applyProjektSettings(*rs);
+    return true;
 }
 
 bool LoadProjektSettingsAtStart()

@@ -22,6 +22,9 @@ void ZeigePfadFehler(const QString &section, const QString &keyShown, const QStr
 // database into the settings table and the project defaults, and the text
 // separators from the INI file. The text it read ("" when there is none).
 QString LoadProjektSettings();
+// The same; false (the database's error shown) when the read failed, and
+// `setting` is left as it was.
+bool LoadProjektSettings(QString &setting);
 // The same at start-up: a read that another workstation's write refuses is
 // waited for. False when the user gave up waiting and the program has been
 // ended.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <utility>
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
@@ -21,6 +22,9 @@ namespace MeravoBAS {
 namespace {
 
 constexpr int MsgUpgradeFailed = 10000;
+// The same with the reason of the step that failed.
+constexpr int MsgUpgradeFailedWhy = 9528;
+constexpr int UpgradeFailedStatus = 1;
 constexpr int MsgUpgradeRunning = 9050;
 constexpr int TextUpgradeCaption = 390;
 constexpr int MsgBackupFailed = 9401;
@@ -216,6 +220,30 @@ bool storeVersion(qint32 version)
     return storeClinicValue(QStringLiteral("DBVERSION"), vb::Variant(version));
 }
 
+// Why the upgrade failed, kept where it failed: what runs after it (a
+// roll-back, the commit of the steps before) may report its own.
+QString &keptFailure()
+{
+    static QString reason;
+    return reason;
+}
+
+QString currentFailure()
+{
+    QString reason = DBTOOLS::LastTransactionError().trimmed();
+    if (reason.isEmpty())
+        reason = DBTOOLS::GetLastErrorReason().trimmed();
+    if (reason.isEmpty())
+        reason = DBTOOLS::EngineErrorsText(db::engine().errors()).trimmed();
+    return reason;
+}
+
+void keepFailure(const QString &reason = QString())
+{
+    if (keptFailure().isEmpty())
+        keptFailure() = reason.isEmpty() ? currentFailure() : reason;
+}
+
 // One step and its version, nested in the upgrade's transaction: all of it
 // or nothing. The last step also forgets the copy, so a later upgrade makes
 // its own.
@@ -223,11 +251,13 @@ bool runStepAndStore(qint32 version, qint32 &failedVersion)
 {
     DBTOOLS::Transaction transaction(DBTOOLS::PassThroughMode(), false);
     if (!transaction.started() || !runStep(version)) {
+        keepFailure();
         failedVersion = version;
         return false;
     }
     const bool last = version + 1 >= SchemaTargetVersion;
     if (!storeVersion(version + 1) || (last && !recordBackup(QString())) || !transaction.commit()) {
+        keepFailure();
         failedVersion = version + 1;
         return false;
     }
@@ -292,6 +322,7 @@ bool makeBackup(qint32 version, QString *made)
         backup = first.chopped(4) + QStringLiteral("-%1.bak").arg(n);
     db::ErrorList errors;
     if (!db::compactDatabaseFile(file, backup, errors)) {
+        keepFailure(DBTOOLS::EngineErrorsText(errors));
         LanguageBas::ShowMsgVar(MsgBackupFailed, backup, DBTOOLS::EngineErrorsText(errors));
         return false;
     }
@@ -324,8 +355,15 @@ void givePagesBack()
 void fail(qint32 version)
 {
     GAUGE::GaugeClose(util::ShellServices::instance().mainWindow());
-    LanguageBas::ShowMsgVar(MsgUpgradeFailed, QStringLiteral(" %1").arg(version));
-    VBTools::EndProgram();
+    QString reason = std::exchange(keptFailure(), QString());
+    if (reason.isEmpty())
+        reason = currentFailure();
+    const QString target = QStringLiteral(" %1").arg(version);
+    const int message = reason.isEmpty() ? MsgUpgradeFailed : MsgUpgradeFailedWhy;
+    VBTools::WriteSystemProtocol(LanguageBas::GetMsgTextVar(message, target, reason), reason, false);
+    LanguageBas::ShowMsgVar(message, target, reason);
+    // A session script sees that the program did not start.
+    VBTools::EndProgram(QString(), ui::ExitService::Question::Ask, UpgradeFailedStatus);
 }
 
 }  // namespace

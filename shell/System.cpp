@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,8 @@ constexpr int MsgChangedElsewhere = 8003;
 // The separators and zoom factors could not be written to the INI file:
 // nothing was saved.
 constexpr int MsgIniNotWritten = 8004;
+// The stored settings were not read: nothing is saved.
+constexpr int MsgSettingsUnread = 9527;
 const QString kSection = QStringLiteral("EINSTELLUNGEN");
 const QStringList kSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 
@@ -308,14 +311,15 @@ void System::fontBoxClicked(QComboBox *box)
         SetFormMode();
 }
 
-void System::FillControls()
+bool System::FillControls()
 {
     // Another workstation may have saved the settings since they were
-    // loaded: the form shows them as stored.
-    DataInitialize::InStartDatabase([this] {
-        m_storedSetting = MeravoBAS::LoadProjektSettings();
-        return true;
-    });
+    // loaded: the form shows them as stored. A read that was refused or
+    // given up is no empty setting.
+    QString stored;
+    m_settingsRead = DataInitialize::InStartDatabase([&stored] { return MeravoBAS::LoadProjektSettings(stored); });
+    if (m_settingsRead)
+        m_storedSetting = stored;
     FormShowMode->setValue(2);
     HygChk->setChecked(cellTrue(VBTools::GVHygieneplan));
     DesInfCHK->setChecked(cellTrue(VBTools::GVDesinfektionsplan));
@@ -367,6 +371,7 @@ void System::FillControls()
     ZoomFaktorWie->setText(
         QString::number(VBTools::ReadIni(QStringLiteral("TEXT"), QStringLiteral("ZoomFaktorWie"), vb::Variant(0)).toLong()));
     FormShowMode->setValue(0);
+    return m_settingsRead;
 }
 
 bool System::eventFilter(QObject *watched, QEvent *event)
@@ -495,6 +500,12 @@ bool System::store()
         XAchse[size_t(i)]->setText(clampedPosition(XAchse[size_t(i)]->text()));
         YAchse[size_t(i)]->setText(clampedPosition(YAchse[size_t(i)]->text()));
     }
+    // Without the settings as stored, the check for another workstation's
+    // save has nothing to compare with.
+    if (!m_settingsRead) {
+        LanguageBas::ShowMsg(MsgSettingsUnread);
+        return false;
+    }
     const QString text = profileText();
     if (!DataInitialize::OpenStartDatabaseExclusive()) {
         MeravoBAS::ReopenCurrent();
@@ -544,7 +555,7 @@ bool System::store()
         LanguageBas::ShowMsg(MsgChangedElsewhere);
         return false;
     }
-    m_storedSetting = MeravoBAS::LoadProjektSettings();
+    m_settingsRead = MeravoBAS::LoadProjektSettings(m_storedSetting);
 
     ProjektDefaultsCLS &defaults = GLOBAL::ProjektDefaults();
     defaults.CopyrightX = cell(VBTools::GVCopyrightX).toLong();
@@ -563,11 +574,21 @@ void System::End()
 {
     if (FormShowMode->Value() == 1) {
         Busy busy(this);
-        FillControls();
+        const bool read = FillControls();
         FormShowMode->setValue(0);
+        if (!read)
+            m_closeAsked = true;
     } else if (FormShowMode->Value() == 0) {
         close();
     }
+}
+
+void System::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The settings as stored could not be read: the form does not stay.
+    if (!m_settingsRead)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void System::keyPressEvent(QKeyEvent *event)

@@ -38,7 +38,9 @@ public:
     // 1 unless the form is loading (2).
     void SetFormMode();
     // Fills the controls from the settings (load, and discarding edits).
-    void FillControls();
+    // False when the stored settings could not be read (told already): the
+    // form then stores nothing and closes.
+    bool FillControls();
     // Stores the settings. False when refused or failed; the form stays open.
     bool Accept();
     // State 1: discard the edits; state 0: close.
@@ -82,6 +84,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,6 +97,8 @@ private:
 
     // The settings text as stored when the form last read it.
     QString m_storedSetting;
+    // Whether that read succeeded: a save compares with what was read.
+    bool m_settingsRead = false;
     // While a handler waits for another workstation's write, window events
     // run: a close asked for meanwhile comes once the outermost handler is
     // over, so that the form is never deleted under it.

@@ -414,14 +414,21 @@ bool rollBackUnfinishedSave(const QString &target, ErrorList &errors)
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
         sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    const int systemError = h ? sqlite3_system_errno(h) : 0;
     sqlite3_close_v2(h);
     if (!hasHotJournal(target) || isDatabaseFileHeld(target))
         return true;
-    errors.set(err::DiskError,
-               QStringLiteral("The file '%1' holds a save that another program broke off, and it could not be "
-                              "rolled back (%2); the file is not replaced.")
-                   .arg(QFileInfo(target).fileName(), why),
-               kUnfinishedSave);
+    // SQLite opens a file it may not write read-only, without a word: the
+    // roll-back then fails for want of the write permission, which is said.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    int refused = ::access(QFile::encodeName(target).constData(), W_OK) == 0 ? 0 : errno;
+    if (refused == 0 && ::access(folder.constData(), W_OK | X_OK) != 0)
+        refused = errno;
+    errors.set(DbError{err::DiskError,
+                       QStringLiteral("The file '%1' holds a save that another program broke off, and it could not "
+                                      "be rolled back (%2); the file is not replaced.")
+                           .arg(QFileInfo(target).fileName(), why),
+                       kUnfinishedSave, refused != 0 ? refused : systemError});
     return false;
 }
 
@@ -492,6 +499,13 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
                    kUnfinishedSave);
         return false;
     }
+    // Another replacement may have put its file at the path since this one
+    // opened the old: the held file is the one renamed over, or nothing is
+    // touched, its companions neither.
+    if (!hold.holdsFileAt(target)) {
+        setInUse(errors, target);
+        return false;
+    }
     // The old file's journal and logs leave the path before the new file
     // takes it, so that nothing that opens the path reads them with the new
     // one; they come back if the rename fails.
@@ -520,15 +534,6 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
     const QByteArray oldKept = QFile::encodeName(aside);
     const bool keptOld = !aside.isEmpty() && ::link(QFile::encodeName(target).constData(), oldKept.constData()) == 0;
     const FileId made = fileIdOf(QFile::encodeName(replacement));
-    // Another replacement may have put its file at the path since this one
-    // opened the old: the held file is the one renamed over, or nothing is.
-    if (!hold.holdsFileAt(target)) {
-        if (keptOld)
-            ::unlink(oldKept.constData());
-        putBack();
-        setInUse(errors, target);
-        return false;
-    }
     if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0) {
         if (keptOld)
             ::unlink(oldKept.constData());
@@ -557,7 +562,7 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
     return true;
 }
 
-bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors)
+bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors, quint32 mark)
 {
     errors.clear();
     const QFileInfo sourceInfo(source);
@@ -607,7 +612,7 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
     }
     if (rc != SQLITE_OK) {
         const QString message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
-        errors.set(sqliteError(rc, message, true));
+        errors.set(sqliteErrorOf(h, rc, message, true));
         sqlite3_close_v2(h);
         QFile::remove(temporary);
         return false;
@@ -622,12 +627,17 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
     rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = registerJetExtensions(copy);
+    // The copy carries its maker's mark, never one the source had.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, QByteArray("PRAGMA application_id=" + QByteArray::number(qint32(mark))).constData(),
+                          nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = onNetworkFileSystem(target) ? useRollbackJournal(copy, "main")
                                          : sqlite3_exec(copy, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const DbError prepared = sqliteErrorOf(copy, rc, QStringLiteral("the copy cannot be prepared"), true);
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK) {
-        errors.set(sqliteError(rc, QStringLiteral("the copy cannot be prepared"), true));
+        errors.set(prepared);
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(temporary + QLatin1String(suffix));
         return false;

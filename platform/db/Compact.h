@@ -18,8 +18,9 @@ namespace db {
 // missing source (FileNotFound), a source that is no database
 // (UnrecognizedFormat), a target that any connection holds (FileInUse), a
 // target that cannot be locked for writing (CannotLockFile) or the same file
-// as the source (InvalidArgument) is refused; errors go to `errors`.
-bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors);
+// as the source (InvalidArgument) is refused; errors go to `errors`. The
+// copy's header carries `mark` as its application id (see databaseMark).
+bool compactDatabaseFile(const QString &source, const QString &target, ErrorList &errors, quint32 mark = 0);
 
 // Replaces the database file `target` by the finished file `replacement`,
 // renamed over it in one step, once the replacement opens whole. A target

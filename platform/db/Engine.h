@@ -150,6 +150,7 @@ struct DbError {
     int number = 0;
     QString description;
     QString source;  // the component that reported it ("Workspace", "Recordset", "SQLite", ...)
+    int systemError = 0;  // the operating system's errno behind it, where one is known
 };
 
 // The error collection of the engine.

@@ -163,7 +163,7 @@ public:
     void beforeWrite();
     void fail(int rc, bool opening = false, bool reading = false) const
     {
-        errors->set(sqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening, reading));
+        errors->set(sqliteErrorOf(handle, rc, QString::fromUtf8(sqlite3_errmsg(handle)), opening, reading));
         if (rc == SQLITE_READONLY_DBMOVED)
             noteMovedWrite();
         if (rc == SQLITE_CONSTRAINT_COMMITHOOK || rc == SQLITE_READONLY_DBMOVED)
@@ -1436,9 +1436,10 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
             hook(path);
     if (openResult != SQLITE_OK) {
         const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
+        const DbError failed = sqliteErrorOf(opened, openResult, message + QStringLiteral(": ") + path, true);
         sqlite3_close_v2(opened);
         releaseOpenSign(sign.token);
-        errors.set(sqliteError(openResult, message + QStringLiteral(": ") + path, true));
+        errors.set(failed);
         return nullptr;
     }
     if (request.create) {
@@ -1459,7 +1460,7 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
     auto failOpen = [&](int rc) {
         const QString message = (sqlite3_errcode(h) & 0xFF) == (rc & 0xFF) ? QString::fromUtf8(sqlite3_errmsg(h))
                                                                           : QString();
-        errors.set(sqliteError(rc, message, true));
+        errors.set(sqliteErrorOf(h, rc, message, true));
         conn->close();
         return nullptr;
     };
@@ -1701,6 +1702,34 @@ int sqliteBusyTimeout()
 std::shared_ptr<Backend> createSqliteBackend()
 {
     return std::make_shared<SqliteBackend>();
+}
+
+DbError sqliteErrorOf(sqlite3 *handle, int resultCode, const QString &message, bool opening, bool reading)
+{
+    DbError error = sqliteError(resultCode, message, opening, reading);
+    switch (resultCode & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        // SQLite keeps the errno of these two.
+        error.systemError = handle ? sqlite3_system_errno(handle) : 0;
+        break;
+    case SQLITE_FULL:
+        // Said only for a write that found no space.
+        error.systemError = ENOSPC;
+        break;
+    case SQLITE_READONLY:
+        // A file that SQLite could open only for reading: the file system
+        // says why it may not be written.
+        if (resultCode == SQLITE_READONLY && handle) {
+            const char *file = sqlite3_db_filename(handle, "main");
+            if (file && *file && ::access(file, W_OK) != 0)
+                error.systemError = errno;
+        }
+        break;
+    default:
+        break;
+    }
+    return error;
 }
 
 DbError sqliteError(int resultCode, const QString &message, bool opening, bool reading)

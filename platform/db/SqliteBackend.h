@@ -141,5 +141,10 @@ int registerJetExtensions(sqlite3 *handle);
 // while opening the file, `reading` whether the statement only read: a lock
 // that refuses a read is told as a refused read, not as a refused save.
 DbError sqliteError(int resultCode, const QString &message, bool opening = false, bool reading = false);
+// The same for the last failure of the connection `handle`, with the
+// operating system's errno behind a file's failure (open, input/output, full
+// disk, read-only).
+DbError sqliteErrorOf(sqlite3 *handle, int resultCode, const QString &message, bool opening = false,
+                      bool reading = false);
 
 }  // namespace db

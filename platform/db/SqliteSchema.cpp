@@ -255,14 +255,14 @@ bool SqliteSchema::notFound(const QString &item)
 
 bool SqliteSchema::failSqlite()
 {
-    m_errors.set(sqliteError(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle))));
+    m_errors.set(sqliteErrorOf(m_handle, sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle))));
     return false;
 }
 
 bool SqliteSchema::failRead()
 {
-    m_errors.set(sqliteError(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)), false,
-                             true));
+    m_errors.set(sqliteErrorOf(m_handle, sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                               false, true));
     return false;
 }
 

@@ -9,6 +9,8 @@
 // password below and checked against the server before it is stored.
 // meravo-install <folder> --remove-unfinished: removes what the record of an
 // interrupted run proves that run made, and the record; nothing else.
+// meravo-install --lock-check-hold <file> and --lock-check <file>: whether a
+// shared folder passes locks between two workstations (see LockCheck.h).
 //
 // Passwords never come from the command line. SUPERVISOR's first password
 // comes from MERAVO_SUPERVISOR_PASSWORD or is asked twice on standard input
@@ -54,6 +56,7 @@ extern "C" BOOL _odbcinst_SystemINI(char *fileName, BOOL verify);
 #include "platform/win/Paths.h"
 #include "platform/win/WholeFile.h"
 #include "shell/Install.h"
+#include "shell/tools/LockCheck.h"
 #include "util/LanguageBas.h"
 
 namespace {
@@ -62,7 +65,9 @@ const char *const kUsage =
     "usage: meravo-install <folder> [--demo] [--shared]\n"
     "       meravo-install <folder> --server <data source> [--database <name>] [--user <role>] [--demo]\n"
     "       meravo-install <folder> --update-server-password\n"
-    "       meravo-install <folder> --remove-unfinished\n";
+    "       meravo-install <folder> --remove-unfinished\n"
+    "       meravo-install --lock-check-hold <file>\n"
+    "       meravo-install --lock-check <file>\n";
 
 // What ends the tool from its terminal: Ctrl+C, Ctrl+\, a kill, the
 // terminal closed.
@@ -238,6 +243,14 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The lock check needs nothing of the program: no window system, no texts.
+    if (argc >= 2 && std::strncmp(argv[1], "--lock-check", 12) == 0) {
+        const int status = argc == 3 ? shell::tools::RunLockCheck(argv[1], argv[2]) : -1;
+        if (status >= 0)
+            return status;
+        std::cerr << kUsage;
+        return 2;
+    }
     // No window ever opens: an inherited platform (xcb over ssh without a
     // display) would only end the step before it starts.
     qputenv("QT_QPA_PLATFORM", "offscreen");

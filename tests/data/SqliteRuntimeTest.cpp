@@ -11,10 +11,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <unistd.h>
 
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/MessageService.h"
 #include "tests/data/DataFixture.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsSystem.h"
 
 namespace {
@@ -537,3 +541,74 @@ TEST_F(SqliteRuntimeTest, ARowChangedMeanwhileIsEditedAfterAsking)
 }
 
 }  // namespace
+
+namespace {
+
+// A small file system of its own (tmpfs), mounted for the test; root only.
+struct SmallFileSystem {
+    QString at;
+    bool mounted = false;
+    explicit SmallFileSystem(const QString &folder) : at(folder)
+    {
+        QDir().mkpath(folder);
+        mounted = ::geteuid() == 0 &&
+                  QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                              QStringLiteral("-o"), QStringLiteral("size=256k"),
+                                                              QStringLiteral("tmpfs"), folder}) == 0;
+    }
+    bool readOnly()
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), at}) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+    }
+};
+
+}  // namespace
+
+// A save that meets a full disk, or a folder on a file system mounted
+// read-only, is told with the system's reason, in the program's words: the
+// two need different help, and the bare engine number says neither.
+TEST_F(SqliteRuntimeTest, AFullDiskAndAReadOnlyFileSystemAreToldWithTheSystemsReason)
+{
+    SmallFileSystem small(path("klein"));
+    if (!small.mounted)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const QString file = path("klein/Daten.mdb");
+    ASSERT_TRUE(QFile::copy(startDb(), file));
+    struct Case {
+        const char *name;
+        std::function<bool()> prepare;
+        QString statement;
+        int systemError;
+    };
+    const Case cases[] = {
+        {"full disk", [] { return true; },
+         QStringLiteral("INSERT INTO MV_PLANUNG (PLA_BA, PLA_TEXT) SELECT a.BA_RECID, a.BA_BEZ || b.BA_BEZ FROM "
+                        "MV_BEREICH a, MV_BEREICH b"),
+         ENOSPC},
+        // Rollback journal: a save makes its journal in the folder.
+        {"read-only file system", [&small] { return small.readOnly(); },
+         QStringLiteral("UPDATE MV_BEREICH SET BA_BEZ = 'neu'"), EROFS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.prepare());
+        // Refused by the open (a log that cannot be made) or by the save.
+        auto d = db::engine().openDatabase(file, 0, false);
+        if (d)
+            EXPECT_FALSE(d->execute(c.statement, db::dbSQLPassThrough));
+        const db::ErrorList &errors = d ? d->errors() : db::engine().errors();
+        ASSERT_FALSE(errors.isEmpty());
+        const db::DbError error = errors.items().last();
+        EXPECT_EQ(error.systemError, c.systemError) << error.number << " " << error.description.toStdString();
+        EXPECT_TRUE(DBTOOLS::EngineErrorText(error).contains(util::SystemReason(c.systemError)))
+            << DBTOOLS::EngineErrorText(error).toStdString();
+        if (d)
+            d->close();
+    }
+}

@@ -29,6 +29,7 @@
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "util/LanguageBas.h"
+#include "util/SystemReason.h"
 #include "tests/shell/ShellWindowFixture.h"
 #include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSystemKindSeam.h"
@@ -878,13 +879,18 @@ namespace {
 // A copy over a file whose writer was killed mid-save: the unfinished save
 // is rolled back first, and the new file at the path opens whole with only
 // its own rows; success is told only then.
-TEST_F(DatabaseToolsTest, ACopyOverAFileWhoseWriterDiedMidSaveLeavesItWhole)
+// A target whose writer died mid-save (its hot journal beside it) cannot be
+// read as it is: the export and the print database, which must know what
+// they replace, leave it and its journal byte for byte and say why; the
+// manufacturer's import, which replaces its own file whatever it holds,
+// rolls the save back and replaces it whole.
+TEST_F(DatabaseToolsTest, ACopyOverAFileWhoseWriterDiedMidSaveLeavesItWholeOrAsItWas)
 {
     struct Caller {
         const char *name;
         QString target;
         std::function<void()> run;
-        QString done;
+        bool replaced;
     };
     QDir().mkpath(path("medium/daten"));
     QDir().mkpath(path("stick/DATEN"));
@@ -896,19 +902,19 @@ TEST_F(DatabaseToolsTest, ACopyOverAFileWhoseWriterDiedMidSaveLeavesItWhole)
              form.NeueDateiTxt->setText(QStringLiteral("Ziel"));
              form.Accept();
          },
-         QStringLiteral("Die Datenbank wurde erfolgreich exportiert!")},
+         false},
         {"manufacturer's import", path("db/MERAVO_TREMMEL_SAUER.mdb"),
          [this] {
              testsupport::messages().answerNext(ui::AnswerYes);
              MeravoBAS::ImportHerstellerDB(path("medium"));
          },
-         QStringLiteral("Die Datenbank wurde erfolgreich importiert.")},
-        {"print copy", path("stick/DATEN/MERAVO.mdb"),
+         true},
+        {"print copy over an earlier print database", path("stick/DATEN/MERAVO.mdb"),
          [this] {
              testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
              MeravoBAS::ErstelleDruckDiskette();
          },
-         QStringLiteral("Druck-Datenbank erfolgreich erstellt.")},
+         false},
     };
     for (const Caller &caller : callers) {
         SCOPED_TRACE(caller.name);
@@ -918,15 +924,32 @@ TEST_F(DatabaseToolsTest, ACopyOverAFileWhoseWriterDiedMidSaveLeavesItWhole)
         VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Daten.mdb")));
         for (const QString &file : {caller.target, path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")})
             QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(dbFile(), caller.target));
+        // The earlier print database is one the program made.
+        db::ErrorList made;
+        ASSERT_TRUE(db::compactDatabaseFile(dbFile(), caller.target, made, MeravoBAS::PrintDatabaseMark))
+            << made.description().toStdString();
         ASSERT_TRUE(QFile::copy(dbFile(), path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")));
         ASSERT_TRUE(testsupport::killWriterMidSave(caller.target, QStringLiteral("MV_PLANUNG")));
+        const QByteArray file = readFile(QDir(tmp.path()).relativeFilePath(caller.target));
+        const QByteArray journal = readFile(QDir(tmp.path()).relativeFilePath(caller.target + "-journal"));
+        ASSERT_FALSE(journal.isEmpty());
         ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
 
         caller.run();
 
         ASSERT_FALSE(boxes().isEmpty());
-        EXPECT_EQ(boxes().last().text, caller.done);
+        if (!caller.replaced) {
+            // Told with the open's reason, never as a file of another kind.
+            EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG9520 [") + caller.target + "] ["))
+                << boxes().last().text.toStdString();
+            EXPECT_FALSE(boxes().last().text.endsWith(QStringLiteral("[<VAR1>]"))) << boxes().last().text.toStdString();
+            EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(caller.target)) == file) << "byte for byte";
+            EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(caller.target + "-journal")) == journal)
+                << "the journal stays for the file's own program";
+            EXPECT_EQ(testsupport::messages().pendingAnswers(), 0);
+            continue;
+        }
+        EXPECT_EQ(boxes().last().text, QStringLiteral("Die Datenbank wurde erfolgreich importiert."));
         EXPECT_FALSE(QFileInfo::exists(caller.target + "-journal"));
         std::unique_ptr<db::Database> copy = db::engine().openDatabase(caller.target, 0, true);
         ASSERT_TRUE(copy) << db::engine().errors().description().toStdString();
@@ -1144,12 +1167,35 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesAStartDatabaseWhateverPathOrMountLeadsTo
     }
     QDir().mkpath(path("stick3/DATEN"));
     db::ErrorList errors;
-    ASSERT_TRUE(db::compactDatabaseFile(dbFile(), path("stick3/DATEN/MERAVO.mdb"), errors))
+    ASSERT_TRUE(db::compactDatabaseFile(dbFile(), path("stick3/DATEN/MERAVO.mdb"), errors, MeravoBAS::PrintDatabaseMark))
         << errors.description().toStdString();
     testsupport::resetServices();
     testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick3")));
     MeravoBAS::ErstelleDruckDiskette();
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Druck-Datenbank erfolgreich erstellt.")});
+    // Another installation's start database in a DATEN folder, and a plain
+    // copy of the data file there: neither is a print database, whatever
+    // users the data file holds.
+    QDir().mkpath(path("other/DATEN"));
+    ASSERT_TRUE(QFile::copy(path("db/Meravo.mdb"), path("other/DATEN/MERAVO.mdb")));
+    {
+        std::unique_ptr<db::Database> other = db::engine().openDatabase(path("other/DATEN/MERAVO.mdb"));
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO MV_USER (USR_NAME) VALUES ('ANDERE')"), db::dbSQLPassThrough));
+        other->close();
+    }
+    QDir().mkpath(path("copy/DATEN"));
+    ASSERT_TRUE(QFile::copy(dbFile(), path("copy/DATEN/MERAVO.mdb")));
+    for (const char *folder : {"other", "copy"}) {
+        SCOPED_TRACE(folder);
+        const QString target = path(folder) + QStringLiteral("/DATEN/MERAVO.mdb");
+        const QByteArray before = readFile(QDir(tmp.path()).relativeFilePath(target));
+        testsupport::resetServices();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path(folder)));
+        MeravoBAS::ErstelleDruckDiskette();
+        EXPECT_EQ(shownTexts(), QStringList{msg(9491, target)});
+        EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(target)) == before) << "byte for byte";
+    }
     if (view && view->mounted) {
         const QByteArray before = readFile("db/Meravo.mdb");
         testsupport::resetServices();
@@ -1157,12 +1203,65 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesAStartDatabaseWhateverPathOrMountLeadsTo
         MeravoBAS::ErstelleDruckDiskette();
         EXPECT_EQ(shownTexts(), QStringList{msg(9491, path("stick/DATEN/Meravo.mdb"))});
         EXPECT_TRUE(readFile("db/Meravo.mdb") == before) << "byte for byte";
+        // A writer of the start database killed mid-save: through the second
+        // mount nothing is seen held, and the file cannot be read as it is.
+        // It is never rolled back and replaced.
+        ASSERT_TRUE(testsupport::killWriterMidSave(path("db/Meravo.mdb"), QStringLiteral("MV_PLANUNG")));
+        const QByteArray broken = readFile("db/Meravo.mdb");
+        const QByteArray journal = readFile("db/Meravo.mdb-journal");
+        ASSERT_FALSE(journal.isEmpty());
+        testsupport::resetServices();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+        MeravoBAS::ErstelleDruckDiskette();
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_TRUE(shownTexts().first().startsWith(QStringLiteral("MSG9520 [") + path("stick/DATEN/Meravo.mdb") + "] ["))
+            << shownTexts().first().toStdString();
+        EXPECT_TRUE(readFile("db/Meravo.mdb") == broken) << "byte for byte";
+        EXPECT_TRUE(readFile("db/Meravo.mdb-journal") == journal);
     }
     QFile::remove(path("db/Ansicht.mdb"));
     view.reset();
     if (!QFileInfo(QStringLiteral("/dev/fuse")).exists() ||
         QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
         GTEST_SKIP() << "the cases through a second mount need bindfs and /dev/fuse; the others ran";
+}
+
+// A switch to a file this user may not read, or may read but not write,
+// is refused before the switch as the log-in refuses it, with the system's
+// reason and which permission is missing; the session stays on its file.
+TEST_F(DatabaseToolsTest, ASwitchToAFileThisUserCannotWriteIsRefusedAsAtTheLogIn)
+{
+    copyOf(QStringLiteral("Andere.mdb"));
+    struct Case {
+        const char *name;
+        int mode;     // the access refused
+        int message;  // the reason's text
+    };
+    const Case cases[] = {
+        {"not readable (another owner's file with mode 0600)", R_OK, 9522},
+        {"readable but not writable", W_OK, 9523},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetServices();
+        const QByteArray before = readFile("db/Andere.mdb");
+        const int mode = c.mode;
+        DataInitialize::SetFileAccessHookForTests([this, mode](const QString &file, int asked) {
+            return file == path("db/Andere.mdb") && (asked & mode) ? EACCES : 0;
+        });
+        DBWechsel form;
+        form.List1->setCurrentRow(0);
+        ASSERT_EQ(form.List1->currentItem()->text(), QStringLiteral("Andere.mdb"));
+        EXPECT_FALSE(form.Accept());
+        DataInitialize::SetFileAccessHookForTests(nullptr);
+        EXPECT_EQ(shownTexts(),
+                  QStringList{msg(9494, path("db/Andere.mdb"),
+                                  LanguageBas::GetMsgTextVar(c.message, util::SystemReason(EACCES)))});
+        ASSERT_TRUE(DBTOOLS::IsConnected());
+        EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
+        EXPECT_EQ(iniCurrent(), QStringLiteral("Daten.mdb"));
+        EXPECT_TRUE(readFile("db/Andere.mdb") == before);
+    }
 }
 
 // A database file that this user may not open (a file of another owner with
@@ -1202,7 +1301,26 @@ TEST_F(DatabaseToolsTest, AFileThatCannotBeOpenedIsToldSoNeverAsAnotherWorkstati
              return MeravoBAS::ReopenCurrent();
          },
          msg(9409, dbFile())},
+        // The export and the print database cannot tell what the file is:
+        // the open's reason, never "no database of this program".
+        {"export", path("db/Andere.mdb"),
+         [this] {
+             testsupport::messages().answerNext(ui::AnswerYes);
+             DBExport form;
+             form.NeueDateiTxt->setText(QStringLiteral("Andere"));
+             return form.Accept() || !QFileInfo::exists(path("db/Andere.mdb"));
+         },
+         msg(9520, path("db/Andere.mdb"), noPermission)},
+        {"print copy", path("stick/DATEN/MERAVO.mdb"),
+         [this] {
+             testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+             MeravoBAS::ErstelleDruckDiskette();
+             return shownTexts().contains(QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
+         },
+         msg(9520, path("stick/DATEN/MERAVO.mdb"), noPermission)},
     };
+    QDir().mkpath(path("stick/DATEN"));
+    ASSERT_TRUE(QFile::copy(path("db/Andere.mdb"), path("stick/DATEN/MERAVO.mdb")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::resetServices();

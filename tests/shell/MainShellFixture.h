@@ -22,7 +22,7 @@ protected:
         win::Clock::install(&movingClock);
         LanguageBas::CloseLanguageDB();
         QList<testsupport::LanguageMessage> shellMessages;
-        for (int n : {9401, 9402, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 9411, 9412, 9413, 9414, 9415, 9425, 9426, 9431, 9432, 9446, 9491, 9492, 9493, 9494, 10000, 9050, 1506, 1508, 1509, 1510, 8002, 8003, 8004})
+        for (int n : {9401, 9402, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 9411, 9412, 9413, 9414, 9415, 9425, 9426, 9431, 9432, 9446, 9491, 9492, 9493, 9494, 9520, 9521, 9522, 9523, 9524, 9525, 9526, 9527, 9528, 10000, 9050, 1506, 1508, 1509, 1510, 8002, 8003, 8004})
             shellMessages.append({n, 4});
         shellMessages.append({2595, 2});
         testsupport::addLanguageMessages(path("prog/language.mdb"), shellMessages);

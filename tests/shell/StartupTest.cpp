@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -22,10 +23,12 @@
 #include "platform/db/FileSystemKind.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/win/Paths.h"
+#include "shell/DataInitializeStart.h"
 #include "shell/MainMenu.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsProtocol.h"
 #include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSizeLimit.h"
@@ -532,7 +535,14 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/Daten.mdb"), data));
         testsupport::setUnwritable(elsewhere, true);
     };
-    const QString reason = QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES));
+    const QString reason = util::SystemReason(::geteuid() == 0 ? EPERM : EACCES);
+    // The reasons as the program words them: which permission is missing.
+    LanguageBas::InitLanguage(600, QString(), QString(), path("prog/"), true);
+    const QString notReadable = LanguageBas::GetMsgTextVar(9522, util::SystemReason(EACCES));
+    const QString notWritable = LanguageBas::GetMsgTextVar(9523, reason);
+    const QString folderNotWritable = LanguageBas::GetMsgText(9524).section(QStringLiteral("<VAR>"), 0, 0);
+    LanguageBas::CloseLanguageDB();
+    ASSERT_FALSE(notReadable.isEmpty() || notWritable.isEmpty() || folderNotWritable.isEmpty());
     const auto notPermitted = [] {
         db::setSignOpenHook([](const QString &file) {
             return QFileInfo(file).fileName() == QLatin1String("Daten.mdb") ? EACCES : 0;
@@ -545,21 +555,35 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
              ASSERT_TRUE(QFile::remove(data));
              ASSERT_TRUE(QFile::link(data, data));
          },
-         false, {}, QString::fromLocal8Bit(std::strerror(ELOOP))},
+         false, {}, util::SystemReason(ELOOP)},
+        // A folder where the file should be is no missing file.
+        {"a folder at its path", "local", false,
+         [data] {
+             ASSERT_TRUE(QFile::remove(data));
+             ASSERT_TRUE(QDir().mkpath(data));
+         },
+         false, {}, util::SystemReason(EISDIR)},
         {"tried again once let go", "network", true, {}, true, {}, QString()},
         {"its header damaged", "local", false, writeHead(QByteArray(16, 'x')), false, {},
          QStringLiteral("Unrecognized database format")},
         {"empty", "local", false, emptied, false, {}, QStringLiteral("the file is empty")},
         {"empty, tried again once the good file is back", "local", false, emptied, true, goodAgain, QString()},
         {"readable but not writable", "local", false, [&] { unwritable(true); }, false, {},
-         QStringLiteral("the file can be read but not written: ") + reason},
+         notWritable},
         {"readable but not writable, tried again once writable", "local", false, [&] { unwritable(true); }, true,
          [&] { unwritable(false); }, QString()},
         {"in a folder that cannot be written", "local", false, unwritableFolder, false, {},
-         QStringLiteral("anderswo cannot be written")},
+         folderNotWritable},
+        // A file of another owner with mode 0600, told as not readable.
+        {"a file this user may not read", "local", false,
+         [data] {
+             DataInitialize::SetFileAccessHookForTests(
+                 [data](const QString &file, int mode) { return file == data && (mode & R_OK) ? EACCES : 0; });
+         },
+         false, {}, notReadable},
         // A file of another owner with mode 0600: its open is refused.
         {"a file this user may not open", "local", false, notPermitted, false, {},
-         QString::fromLocal8Bit(std::strerror(EACCES))},
+         util::SystemReason(EACCES)},
         {"a file this user may not open, tried again once it may", "local", false, notPermitted, true,
          [] { db::setSignOpenHook(nullptr); }, QString()},
     };
@@ -569,9 +593,11 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         db::setSignOpenHook(nullptr);
+        DataInitialize::SetFileAccessHookForTests(nullptr);
         testsupport::setUnwritable(data, false);
         testsupport::setUnwritable(elsewhere, false);
         QFile::remove(data);
+        QDir(data).removeRecursively();
         QDir(elsewhere).removeRecursively();
         ASSERT_TRUE(QFile::copy(startDb(), data));
         if (c.spoil)
@@ -634,6 +660,7 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         EXPECT_EQ(ini.readAll(), iniBefore);
     }
     db::setSignOpenHook(nullptr);
+    DataInitialize::SetFileAccessHookForTests(nullptr);
     testsupport::setUnwritable(data, false);
     testsupport::setUnwritable(elsewhere, false);
     db::setSqliteBusyTimeout(busyTimeout);
@@ -1039,6 +1066,86 @@ TEST_F(StartupTest, AMissingStartDatabaseNamesTheDatabaseFolder)
     ASSERT_FALSE(shownTexts().isEmpty());
     EXPECT_TRUE(shownTexts().first().contains(startDb())) << shownTexts().first().toStdString();
     EXPECT_TRUE(testsupport::exitRequests().requested());
+}
+
+// A start database that cannot be used because a folder stands at its name,
+// and a folder of the INI file that cannot be looked up because the share's
+// service ended (its FUSE process killed): each is told with the system's
+// reason, never as a missing file or a wrong entry to correct, and the
+// program ends with the INI file as it was.
+TEST_F(StartupTest, WhatCannotBeLookedUpIsToldWithTheSystemsReason)
+{
+    install();
+    const QString share = path("freigabe");
+    const QString mount = path("freigabe-mount");
+    QDir().mkpath(share);
+    QDir().mkpath(mount);
+    // bindfs in the foreground, so that its process is this test's own.
+    QProcess fuse;
+    bool killed = false;
+    const auto killShare = [&] {
+        if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty() || !QFileInfo::exists("/dev/fuse"))
+            return;
+        fuse.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), share, mount});
+        if (!fuse.waitForStarted(20000))
+            return;
+        // Mounted once the mount table lists it.
+        for (int round = 0; round < 400; ++round) {
+            QFile table(QStringLiteral("/proc/self/mountinfo"));
+            if (table.open(QIODevice::ReadOnly) && table.readAll().contains(QFile::encodeName(mount) + ' '))
+                break;
+            fuse.waitForFinished(50);
+        }
+        ::kill(pid_t(fuse.processId()), SIGKILL);
+        fuse.waitForFinished(20000);
+        struct stat st = {};
+        killed = ::stat(QFile::encodeName(mount).constData(), &st) != 0 && errno == ENOTCONN;
+    };
+    LanguageBas::InitLanguage(600, QString(), QString(), path("prog/"), true);
+    const QString folderAtStart = LanguageBas::GetMsgTextVar(9526, startDb(), util::SystemReason(EISDIR));
+    const QString shareGone = LanguageBas::GetMsgTextVar(9525, mount + QLatin1Char('/'), util::SystemReason(ENOTCONN),
+                                                         QStringLiteral("[Directory] Database"));
+    LanguageBas::CloseLanguageDB();
+    struct Case {
+        const char *name;
+        std::function<bool()> spoil;  // false: cannot be set up here
+        QString shown;
+    };
+    const QString folder = iniValue("Directory", "Database");
+    const Case cases[] = {
+        {"a folder at the start database's name",
+         [this] { return QFile::remove(startDb()) && QDir().mkpath(startDb()); }, folderAtStart},
+        {"the database folder on a share whose service was killed",
+         [&] {
+             killShare();
+             setIni("Directory", "Database", mount + QLatin1Char('/'));
+             return killed;
+         },
+         shareGone},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        testsupport::resetServices();
+        if (!c.spoil()) {
+            std::fprintf(stderr, "passed over: %s (needs bindfs, /dev/fuse and root)\n", c.name);
+            continue;
+        }
+        win::PrivateProfile::clearCache();
+        const QByteArray iniBefore = [this] {
+            QFile f(iniFile());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        EXPECT_FALSE(runMain());
+        EXPECT_EQ(shownTexts(), QStringList{c.shown});
+        EXPECT_TRUE(testsupport::exitRequests().requested());
+        QFile ini(iniFile());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), iniBefore);
+    }
+    setIni("Directory", "Database", folder);
+    if (killed)
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mount});
 }
 
 // A failed open of the start database whose protocol entry cannot be

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,10 +20,12 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/EntryControls.h"
 #include "platform/ui/HiddenControls.h"
+#include "shell/DataInitializeStart.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/ShellState.h"
 #include "shell/System.h"
 #include "tests/shell/MainShellFixture.h"
+#include "tests/shell/holder/DatabaseHolder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScreenRoom.h"
 #include "tests/support/FocusReturn.h"
@@ -444,6 +447,43 @@ TEST_F(SystemTest, CloseBoxAsksBeforeChangedSettingsAreLost)
             EXPECT_EQ(form.FormShowMode->Value(), 1);
         }
     }
+}
+
+// The stored settings that could not be read (another workstation's save
+// held the start database past the wait, and the user gave up) are never
+// taken for empty ones: the form does not stay, nothing is saved, and no
+// save is refused as "changed at another workstation" that nobody changed.
+TEST_F(SystemTest, WithoutItsSettingsReadTheFormDoesNotStay)
+{
+    const QString before = setting();
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(300);
+    const int busyTimeout = db::sqliteBusyTimeout();
+    db::setSqliteBusyTimeout(100);
+    QPointer<System> form;
+    {
+        testsupport::DatabaseHolder holder(path("db/Meravo.mdb"), "write");
+        ASSERT_TRUE(holder.held);
+        testsupport::messages().answerNext(ui::AnswerCancel);
+        form = new System;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    }
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+    db::setSqliteBusyTimeout(busyTimeout);
+    for (int round = 0; round < 50 && form; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(form.isNull()) << "the form stayed without its settings";
+    if (form) {
+        form->DesInfCHK->click();
+        form->Accept();
+        delete form;
+    }
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.startsWith(QStringLiteral("MSG8003"))) << box.text.toStdString();
+    EXPECT_EQ(setting(), before);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "framework/Gauger.h"
 #include "platform/db/Compact.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/win/Paths.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/MeravoBASUpgrade.h"
 #include "tests/shell/MainShellFixture.h"
@@ -21,6 +22,21 @@ namespace {
 
 class UpgradeTest : public MainShellFixture {
 protected:
+    // The failed upgrade's box names the version and a reason, and its
+    // entry in the system protocol says the same.
+    void expectToldWithReason(const QString &box, int version)
+    {
+        const QString head = QStringLiteral("MSG9528 [ %1] [").arg(version);
+        EXPECT_TRUE(box.startsWith(head)) << box.toStdString();
+        EXPECT_FALSE(box.endsWith(QStringLiteral("[<VAR1>]"))) << box.toStdString();
+        QString protocol;
+        for (const QFileInfo &f : QDir(win::logFolder()).entryInfoList({QStringLiteral("*Systemprotokolle.HTML")})) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                protocol += QString::fromUtf8(file.readAll());
+        }
+        EXPECT_TRUE(protocol.contains(head)) << protocol.toStdString();
+    }
     // The backups in the database folder, oldest first.
     QStringList backups() const
     {
@@ -193,9 +209,12 @@ TEST_F(UpgradeTest, FailedStepIsUndoneAndResumedLater)
         testsupport::messages().answerNext(ui::AnswerOk);  // the database's own error report
 
         EXPECT_FALSE(MeravoBAS::UpdateDBVersion());
+        // Ended with a failure's status, the step's reason told and in the
+        // system protocol.
         EXPECT_TRUE(testsupport::exitRequests().requested());
+        EXPECT_EQ(testsupport::exitRequests().code(), 1);
         ASSERT_FALSE(boxes().isEmpty());
-        EXPECT_EQ(boxes().last().text, msg(10000, QStringLiteral(" %1").arg(c.failedAt)));
+        expectToldWithReason(boxes().last().text, c.failedAt);
         EXPECT_EQ(MeravoBAS::ReadDBVersion(), c.failedAt);
         EXPECT_TRUE(firstValue("SELECT DES_LINK FROM MV_DESINFEKT WHERE DES_CODE = 'D1'").isNull() ==
                     (c.failedAt == 40));
@@ -432,9 +451,10 @@ TEST_F(UpgradeTest, NoStepRunsWithoutABackup)
     ASSERT_TRUE(QDir().mkpath(name));
     EXPECT_FALSE(MeravoBAS::UpdateDBVersion());
     EXPECT_TRUE(testsupport::exitRequests().requested());
+    EXPECT_EQ(testsupport::exitRequests().code(), 1);
     ASSERT_EQ(boxes().size(), 2);
     EXPECT_TRUE(boxes().at(0).text.startsWith(QStringLiteral("MSG9401 [%1]").arg(name)));
-    EXPECT_EQ(boxes().at(1).text, msg(10000, QStringLiteral(" 40")));
+    expectToldWithReason(boxes().at(1).text, 40);
     EXPECT_EQ(MeravoBAS::ReadDBVersion(), 40);
     EXPECT_TRUE(firstValue("SELECT DES_LINK FROM MV_DESINFEKT WHERE DES_CODE = 'D1'").isNull());
     win::Clock::install(&movingClock);

@@ -204,6 +204,71 @@ second_user_tidies_away() {
 }
 second_user() { [ "$(id -u)" -eq 0 ] && [ "$group" != "$(id -gn)" ] && command -v setpriv >/dev/null; }
 
+# ---- The lock check ----
+# The hold block runs for `holder` on the share `from`, in the background
+# until it says it holds; the check block then runs as a user of the group
+# other than the holder (as root: a user id of its own) on the share `at`.
+# The check's status, its output in $WORK/check.out.
+lock_hold="$(block_of lock-check-hold)"
+lock_try="$(block_of lock-check)"
+lock_check() {
+  local from="$1" at="$2" hold_pid="" attempt status=0 gid child
+  printf 'umask 022\nshare=%q group=%q\n' "$from" "$group" | cat - "$lock_hold" >"$WORK/hold.sh"
+  printf 'umask 022\nshare=%q group=%q\n' "$at" "$group" | cat - "$lock_try" >"$WORK/check.sh"
+  chmod 644 "$WORK/check.sh"
+  : >"$WORK/hold.out"
+  if [ -n "$from" ]; then
+    env HOME="$WORK/admin" PATH="$PROGRAMS:$PATH" bash "$WORK/hold.sh" >"$WORK/hold.out" 2>&1 &
+    hold_pid=$!
+    for attempt in $(seq 1 80); do
+      grep -q '^held' "$WORK/hold.out" && break
+      kill -0 "$hold_pid" 2>/dev/null || break
+      sleep 0.25
+    done
+    grep -q '^held' "$WORK/hold.out" || { cat "$WORK/hold.out" >&2; fail "the hold block does not hold the lock"; }
+  fi
+  if second_user; then
+    gid="$(getent group "$group" | cut -d: -f3)"
+    setpriv --reuid=60123 --regid=60123 --groups="$gid" env HOME=/ PATH="$PROGRAMS:$PATH" \
+      bash "$WORK/check.sh" >"$WORK/check.out" 2>&1 || status=$?
+  else
+    env HOME="$WORK/ws2" PATH="$PROGRAMS:$PATH" bash "$WORK/check.sh" >"$WORK/check.out" 2>&1 || status=$?
+  fi
+  if [ -n "$hold_pid" ]; then
+    for child in $(pgrep -P "$hold_pid" || true); do kill "$child" 2>/dev/null || true; done
+    wait "$hold_pid" 2>/dev/null || true
+    grep -qx released "$WORK/hold.out" || { cat "$WORK/hold.out" >&2; fail "the hold block did not end cleanly"; }
+  fi
+  return "$status"
+}
+# Both on one share, whose locks one kernel keeps: it passes.
+lock_check "$share" "$share" || { cat "$WORK/check.out" >&2; fail "the lock check does not pass on one share"; }
+grep -q '^PASSED' "$WORK/check.out" || { cat "$WORK/check.out" >&2; fail "the passed lock check does not say so"; }
+[ ! -e "$db/locktest" ] || fail "the hold block left its test file"
+echo "ok: the README's lock check passes where locks are passed"
+# Nothing holds the lock: a file that is not there is no pass.
+if lock_check "" "$share"; then fail "the lock check passed with no lock held"; fi
+grep -q '^NOT PASSED' "$WORK/check.out" || { cat "$WORK/check.out" >&2; fail "the failed lock check does not say so"; }
+echo "ok: the README's lock check fails when the test file cannot be opened"
+# Two FUSE mounts of the folder, which pass no locks to each other, stand
+# for two workstations on a share without lock forwarding: it does not pass.
+if [ ${#mounts[@]} -gt 0 ]; then
+  other_view="$WORK/share-second-mount"
+  mkdir -p "$other_view"
+  bindfs "$share.disk" "$other_view" || fail "a second mount of the share"
+  mounts+=("$other_view")
+  if lock_check "$share" "$other_view"; then
+    cat "$WORK/check.out" >&2
+    fail "the lock check passed between two mounts that pass no locks"
+  fi
+  grep -q '^NOT PASSED' "$WORK/check.out" || { cat "$WORK/check.out" >&2; fail "the failed lock check does not say so"; }
+  grep -q 'did not refuse' "$WORK/check.out" || { cat "$WORK/check.out" >&2; fail "the lock check failed for another reason"; }
+  umount "$other_view" 2>/dev/null || umount -l "$other_view"
+  echo "ok: the README's lock check does not pass between two mounts without lock forwarding"
+else
+  echo "skipped: the lock check between two mounts (needs root, bindfs and /dev/fuse)"
+fi
+
 # ---- Restoring the backup ----
 users="$(sqlite3 "$db/Meravo.mdb" "SELECT count(*) FROM MV_USER")"
 as_user ws1 "$(block_of restore)" || { cat "$WORK/out" >&2; fail "the restore block"; }

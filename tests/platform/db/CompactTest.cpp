@@ -629,10 +629,19 @@ TEST_F(CompactTest, AReplacementWhoseHeldFileLeftThePathIsRefused)
         exec(*d, QStringLiteral("INSERT INTO T (N) VALUES (8)"));
     }
     bool ran = false;
+    // The file put there has a log of its own beside it, which a workstation
+    // may be reading: it never leaves the path, not even for a moment (a
+    // rename would change its inode's change time).
+    const QByteArray log = QFile::encodeName(target + QStringLiteral("-wal"));
+    struct stat logBefore = {};
     db::setReplaceHeldHook([&](const QString &) {
         // The first replacement's rename, while this one holds the old file.
         ran = ::rename(QFile::encodeName(path(QStringLiteral("other.db"))).constData(),
                        QFile::encodeName(target).constData()) == 0;
+        QFile wal(QString::fromUtf8(log));
+        ran = ran && wal.open(QIODevice::WriteOnly) && wal.write("log") == 3;
+        wal.close();
+        ran = ran && ::stat(log.constData(), &logBefore) == 0;
     });
     db::ErrorList errors;
     const bool replaced = db::replaceDatabaseFile(path(QStringLiteral("new.db")), target, errors);
@@ -640,6 +649,13 @@ TEST_F(CompactTest, AReplacementWhoseHeldFileLeftThePathIsRefused)
     ASSERT_TRUE(ran);
     EXPECT_FALSE(replaced);
     EXPECT_EQ(errors.number(), db::err::FileInUse) << errors.description().toStdString();
+    struct stat logAfter = {};
+    ASSERT_EQ(::stat(log.constData(), &logAfter), 0);
+    EXPECT_EQ(logAfter.st_ino, logBefore.st_ino);
+    EXPECT_TRUE(logAfter.st_ctim.tv_sec == logBefore.st_ctim.tv_sec &&
+                logAfter.st_ctim.tv_nsec == logBefore.st_ctim.tv_nsec)
+        << "the log of the file at the path was moved";
+    QFile::remove(QString::fromUtf8(log));
     EXPECT_EQ(rowsOf(target), 2) << "the file at the path is the one put there meanwhile";
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("new.db"))));
 }
