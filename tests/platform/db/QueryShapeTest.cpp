@@ -53,3 +53,26 @@ TEST(QueryShape, AJoinsTablesAreThoseOfItsOwnFromList)
 }
 
 }  // namespace
+
+namespace {
+
+// Where columns can be put before a query's own: after its SELECT and an ALL
+// in whatever spacing, never into a DISTINCT.
+TEST(QueryShape, TheSelectListStartsAfterSelectAndItsAll)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"SELECT K FROM A", 7},
+        {"SELECT  ALL K FROM A", 12},
+        {"  select all\n*", 13},
+        {"SELECT ALLES FROM A", 7},
+        {"SELECT  DISTINCT K FROM A", -1},
+        {"SELECT DISTINCTROW K FROM A", -1},
+        {"SELECT ALL DISTINCT K FROM A", -1},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", -1},
+        {"UPDATE A SET K = 1", -1},
+    };
+    for (const auto &[sql, start] : cases)
+        EXPECT_EQ(db::selectListStart(QString::fromLatin1(sql)), start) << sql;
+}
+
+}  // namespace
