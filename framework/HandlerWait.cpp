@@ -141,9 +141,16 @@ void closeLater(const PendingClose &close)
     auto *carrier = new QObject;
     state().closing.append(close.window);
     QObject::connect(carrier, &QObject::destroyed, [close] {
-        state().closing.removeOne(close.window);
+        State &s = state();
+        s.closing.removeOne(close.window);
+        // Sent in a wait after all (a handler called outside any event
+        // loop): it waits for that one, its question answered.
+        if (s.depth > 0 && close.window) {
+            s.closes.append(close);
+            return;
+        }
         if (close.discard)
-            --state().discardsPending;
+            --s.discardsPending;
         QWidget *window = close.window;
         if (!window || !window->isVisible())
             return;

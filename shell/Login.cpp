@@ -285,6 +285,7 @@ void Login::okClicked()
             return;
         User::ResetUser();
         VBTools::WaitCursorOff();
+        close();
     });
     VBTools::WaitCursorOn();
     UserCls &user = UserCls::instance();

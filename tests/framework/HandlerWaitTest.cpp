@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "framework/HandlerWait.h"
 #include "framework/UnsavedWork.h"
@@ -36,7 +37,7 @@ public:
             const framework::HandlerWait hold;
             for (int pass = 0; held && !hold.discarded(); ++pass) {
                 if (whileHeld)
-                    whileHeld();
+                    std::exchange(whileHeld, nullptr)();
                 QEventLoop pause;
                 QTimer::singleShot(5, &pause, &QEventLoop::quit);
                 pause.exec();
@@ -106,7 +107,6 @@ TEST_F(HandlerWaitTest, AWindowClosedDuringItsHandlersWaitGoesAfterTheHandlerAsA
         bool otherShownAfterClose = true;
         form->whileHeld = [&] {
             WaitingForm *f = form;
-            f->whileHeld = nullptr;
             if (c.answer != 0)
                 testsupport::messages().answerNext(c.answer);
             f->close();
