@@ -399,6 +399,15 @@ bool loginDispatch()
     return loginDialog();
 }
 
+// Why an open was refused: the engine's words, or, where the operating
+// system refused it, the report's German text with the system's reason.
+QString openRefusal(const db::ErrorList &errors)
+{
+    if (!errors.isEmpty() && errors.items().last().systemError != 0)
+        return DBTOOLS::EngineErrorsText(errors);
+    return errors.description();
+}
+
 // Opens folder 1 + name shared as the current database; the caller tells
 // the engine's errors.
 bool openDataFile(const QString &path)
@@ -476,7 +485,7 @@ void openCurrentData()
                 path,
                 [&] {
                     if (!openDataFile(path)) {
-                        reason = db::engine().errors().description();
+                        reason = openRefusal(db::engine().errors());
                         const int number = db::engine().errors().number();
                         return number != 0 ? number : -1;
                     }

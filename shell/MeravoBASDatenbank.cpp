@@ -251,6 +251,9 @@ int CopyTargetRefusal(const QString &target, bool inFolder, CopyKind kind, QStri
     const TargetLook look = lookAt(target);
     if (db::err::isBusyRefusal(look.error))
         return MsgHeldByOther;
+    // Read, and no database at all.
+    if (look.error == db::err::UnrecognizedFormat)
+        return MsgNotOfItsKind;
     if (look.error != 0) {
         if (why)
             *why = look.reason;

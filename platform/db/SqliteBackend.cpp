@@ -1421,7 +1421,10 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
     // Only a replacement that keeps the sign's byte is "in use"; a file that
     // cannot be opened is told with the system's reason, so that nobody
     // waits for a workstation that is not there.
-    auto refuseUnsigned = [&] { errors.set(openSignRefusalNumber(sign), openSignRefusal(path, sign), kSource); };
+    auto refuseUnsigned = [&] {
+        errors.set(DbError{openSignRefusalNumber(sign), openSignRefusal(path, sign), kSource,
+                           sign.replacing() ? 0 : sign.error});
+    };
     if (!request.create && !(sign = holdOpenSign(path)).held()) {
         refuseUnsigned();
         return nullptr;
@@ -1720,7 +1723,7 @@ DbError sqliteErrorOf(sqlite3 *handle, int resultCode, const QString &message, b
     case SQLITE_READONLY:
         // A file that SQLite could open only for reading: the file system
         // says why it may not be written.
-        if (resultCode == SQLITE_READONLY && handle) {
+        if (resultCode != SQLITE_READONLY_DBMOVED && handle) {
             const char *file = sqlite3_db_filename(handle, "main");
             if (file && *file && ::access(file, W_OK) != 0)
                 error.systemError = errno;

@@ -308,16 +308,27 @@ TEST_F(DatabaseToolsTest, PrintCopyGoesIntoTheChosenFolder)
     EXPECT_EQ(boxes().first().text, msg(9415, path("stick/DATEN/MERAVO.mdb")));
     EXPECT_EQ(readFile("stick/DATEN/MERAVO.mdb"), QByteArray("alt"));
 
-    // An earlier print database is replaced.
+    // A database of ours that the print database did not make (a plain copy
+    // of the data file) is not replaced either.
     QFile::remove(path("stick/DATEN/MERAVO.mdb"));
     DBTOOLS::CloseDB();
     ASSERT_TRUE(QFile::copy(dbFile(), path("stick/DATEN/MERAVO.mdb")));
     ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    const QByteArray copy = readFile("stick/DATEN/MERAVO.mdb");
     testsupport::resetServices();
     testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
     MeravoBAS::ErstelleDruckDiskette();
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().first().text, QStringLiteral("Druck-Datenbank erfolgreich erstellt."));
+    EXPECT_EQ(shownTexts(), QStringList{msg(9521, path("stick/DATEN/MERAVO.mdb"))});
+    EXPECT_TRUE(readFile("stick/DATEN/MERAVO.mdb") == copy);
+
+    // An earlier print database is replaced.
+    QFile::remove(path("stick/DATEN/MERAVO.mdb"));
+    for (int round = 0; round < 2; ++round) {
+        testsupport::resetServices();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(path("stick")));
+        MeravoBAS::ErstelleDruckDiskette();
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Druck-Datenbank erfolgreich erstellt.")});
+    }
     EXPECT_TRUE(MeravoBAS::IsMeravoDatabase(path("stick/DATEN/MERAVO.mdb")));
     // The current database stayed open.
     EXPECT_EQ(currentFile(), QStringLiteral("Daten.mdb"));
@@ -434,9 +445,9 @@ TEST_F(DatabaseToolsTest, PrintCopyOverAFileThatCannotBeLockedSaysWhy)
     const QString target = path("stick/DATEN/MERAVO.mdb");
     QDir().mkpath(path("stick/DATEN"));
     // An earlier print database, in rollback mode as on a stick.
-    DBTOOLS::CloseDB();
-    ASSERT_TRUE(QFile::copy(dbFile(), target));
-    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    db::ErrorList made;
+    ASSERT_TRUE(db::compactDatabaseFile(dbFile(), target, made, MeravoBAS::PrintDatabaseMark))
+        << made.description().toStdString();
     ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {target, QStringLiteral("PRAGMA journal_mode=DELETE")}), 0);
     const QByteArray before = readFile("stick/DATEN/MERAVO.mdb");
     // Anyone may reach the sandbox and rename in the folder; the old print
@@ -825,7 +836,12 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesADatabaseAnotherWorkstationHolds)
             for (const QString &file : {caller.target, caller.target + "-wal", caller.target + "-shm",
                                         path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")})
                 QFile::remove(file);
-            ASSERT_TRUE(QFile::copy(dbFile(), caller.target));
+            // An earlier print database is one the program made.
+            db::ErrorList made;
+            ASSERT_TRUE(db::compactDatabaseFile(dbFile(), caller.target, made, MeravoBAS::PrintDatabaseMark))
+                << made.description().toStdString();
+            for (const char *suffix : {"-wal", "-shm"})
+                QFile::remove(caller.target + QLatin1String(suffix));
             ASSERT_TRUE(QFile::copy(dbFile(), path("medium/daten/MERAVO_TREMMEL_SAUER.mdb")));
             ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
             std::unique_ptr<Holder> holder;
@@ -1333,7 +1349,14 @@ TEST_F(DatabaseToolsTest, AFileThatCannotBeOpenedIsToldSoNeverAsAnotherWorkstati
         EXPECT_FALSE(done);
         // Told at once: nothing waited for another workstation.
         ASSERT_FALSE(shownTexts().isEmpty());
-        EXPECT_EQ(shownTexts().last(), c.shown);
+        if (c.shown.startsWith(QLatin1String("MSG9520"))) {
+            // The open's reason, as the engine words it.
+            EXPECT_TRUE(shownTexts().last().startsWith(c.shown.section(QStringLiteral("] ["), 0, 0) + "] ["))
+                << shownTexts().last().toStdString();
+            EXPECT_FALSE(shownTexts().last().endsWith(QStringLiteral("[<VAR1>]")));
+        } else {
+            EXPECT_EQ(shownTexts().last(), c.shown);
+        }
         for (const QString &text : shownTexts()) {
             EXPECT_FALSE(text.contains(QLatin1String("anderer Arbeitsplatz")) || text.startsWith(QLatin1String("MSG9432")) ||
                          text.startsWith(QLatin1String("MSG9431")))

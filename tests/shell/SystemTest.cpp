@@ -17,6 +17,7 @@
 #include "framework/ComboBoxCls.h"
 #include "framework/PrintStartService.h"
 #include "platform/db/Engine.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/EntryControls.h"
 #include "platform/ui/HiddenControls.h"
@@ -25,7 +26,8 @@
 #include "shell/ShellState.h"
 #include "shell/System.h"
 #include "tests/shell/MainShellFixture.h"
-#include "tests/shell/holder/DatabaseHolder.h"
+#include "tests/support/FileSystemKindSeam.h"
+#include "tests/support/OtherWorkstationWrites.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScreenRoom.h"
 #include "tests/support/FocusReturn.h"
@@ -461,8 +463,12 @@ TEST_F(SystemTest, WithoutItsSettingsReadTheFormDoesNotStay)
     const int busyTimeout = db::sqliteBusyTimeout();
     db::setSqliteBusyTimeout(100);
     QPointer<System> form;
+    // On a share, where another workstation's write keeps every read out.
+    const testsupport::FileSystemIs network("network");
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(path("db/Meravo.mdb")));
     {
-        testsupport::DatabaseHolder holder(path("db/Meravo.mdb"), "write");
+        testsupport::OtherWorkstationWrites holder(path("db/Meravo.mdb"), "EXCLUSIVE");
         ASSERT_TRUE(holder.held);
         testsupport::messages().answerNext(ui::AnswerCancel);
         form = new System;
@@ -476,6 +482,7 @@ TEST_F(SystemTest, WithoutItsSettingsReadTheFormDoesNotStay)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_TRUE(form.isNull()) << "the form stayed without its settings";
+    EXPECT_EQ(testsupport::messages().pendingAnswers(), 0) << "the wait's question was not asked";
     if (form) {
         form->DesInfCHK->click();
         form->Accept();
