@@ -18,6 +18,7 @@
 #include "shell/DBWechsel.h"
 #include "shell/MeravoBASDatenbank.h"
 #include "shell/UserForms.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsSystem.h"
 
 namespace {
@@ -247,7 +248,7 @@ TEST_F(ComeBackWhileTheLookupFails, TheReopenFailsWithItsReasonAndTheProgramRuns
         // The session stays on the data database it has open.
         EXPECT_TRUE(MeravoBAS::ReopenCurrent());
         c.unblock(folder);
-        const QString reason = QString::fromLocal8Bit(std::strerror(c.error));
+        const QString reason = util::SystemReason(c.error);
         const QStringList shown = shownTexts();
         EXPECT_TRUE(shown.contains(LanguageBas::GetMsgTextVar(9430, dataFile(), reason)))
             << shown.join(QLatin1Char('|')).toStdString();
