@@ -47,6 +47,8 @@
 
 namespace {
 
+// The dialog's selection lists could not be read when it opened.
+constexpr int MsgListsNotRead = 9542;
 const char *const NoEntries = "Es existieren keine Einträge, die zu Ihren Einschränkungen passen.";
 const int PdfKindTables[7] = {211, 213, 231, 221, 218, 214, 233};
 const char *const KindLabels[7] = {"Hygienepläne", "Desinfektionspläne", "Pflegestandards", "Merkblätter",
@@ -684,13 +686,26 @@ void StammDru::fillList(QListWidget *list, QLabel *count, const QString &where, 
         sql.SQLWhere(where);
     sql.SQLOrder(order);
     DBTOOLS::RecordsetPtr rs;
-    if (DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot, 0, true) && rs) {
-        while (!rs->eof()) {
-            auto *it = new QListWidgetItem(rs->value(1).toString());
-            ui::setItemData(it, rs->value(0).toLong());
-            list->addItem(it);
-            rs->moveNext();
-        }
+    bool read = DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot, 0, true) && rs;
+    while (read && !rs->eof()) {
+        auto *it = new QListWidgetItem(rs->value(1).toString());
+        ui::setItemData(it, rs->value(0).toLong());
+        list->addItem(it);
+        rs->moveNext();
+    }
+    if (read && rs->walkFailed())
+        read = false;
+    if (!read) {
+        // An empty selection means every entry: a list that could not be
+        // read must not pass for one with nothing in it. Told once.
+        if (!m_listsRefused)
+            DBTOOLS::ShowDBErrors();
+        m_listsRefused = true;
+        list->clear();
+        list->setEnabled(false);
+        if (count)
+            count->clear();
+        return;
     }
     if (count)
         count->setText(QStringLiteral("Alle"));
@@ -954,6 +969,10 @@ void StammDru::PrintClicked(int index)
     // A print that runs keeps its preview flag and its values.
     if (PRNTOOLS::IsPrinting())
         return;
+    if (m_listsRefused) {
+        LanguageBas::ShowMsg(MsgListsNotRead);
+        return;
+    }
     PRNTOOLS::SetPreview(index == 1);
     if (m_mode == 3 || m_mode == 5) {
         framework::HtmlExport::instance().PrintHTML(*this);

@@ -247,6 +247,9 @@ private:
     void rememberPdfFolder(const QString &pdf, const QDateTime &before);
     void showEvent(QShowEvent *event) override;
     bool m_shownOnce = false;
+    // A selection list could not be read: it is not "all entries", so nothing
+    // is printed from this dialog.
+    bool m_listsRefused = false;
 
     int m_textNesting = 0;
     QString m_reportedLinks;

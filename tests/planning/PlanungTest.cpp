@@ -24,7 +24,7 @@
 #include "platform/ui/HiddenControls.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/AltLetters.h"
-#include "tests/planning/HeldWrite.h"
+#include "tests/support/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 #include "tests/support/FormWithWork.h"
 #include "tests/support/WindowKeys.h"

@@ -15,7 +15,7 @@
 #include "planning/SuchErsetz.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/grid/SpreadGrid.h"
-#include "tests/planning/HeldWrite.h"
+#include "tests/support/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 
 namespace {

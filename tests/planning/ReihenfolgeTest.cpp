@@ -11,7 +11,7 @@
 #include "platform/grid/KeyCodes.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
-#include "tests/planning/HeldWrite.h"
+#include "tests/support/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 #include "util/VBToolsForms.h"
 

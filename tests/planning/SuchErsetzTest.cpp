@@ -10,7 +10,7 @@
 #include "planning/SuchErsetz.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/ui/HiddenControls.h"
-#include "tests/planning/HeldWrite.h"
+#include "tests/support/HeldWrite.h"
 #include "tests/planning/PlanningFixture.h"
 
 namespace {

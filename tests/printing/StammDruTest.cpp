@@ -5,6 +5,7 @@
 #include "tests/support/ScreenRoom.h"
 #include "tests/support/FocusReturn.h"
 #include "tests/support/CutWrite.h"
+#include "tests/support/HeldWrite.h"
 
 #include "data/DataSchema.h"
 #include "framework/HandOver.h"
@@ -605,3 +606,46 @@ TEST_F(PrintDialog, RangeBoxComingBackAfterABoxKeepsItsTypedText)
     EXPECT_EQ(testsupport::typedAcrossWindowReturn(d->Von, QStringLiteral("AB"), QStringLiteral("C")),
               QStringLiteral("ABC"));
 }
+
+namespace {
+
+class PrintDialogOnAShare : public PrintDialog {
+protected:
+    QList<Message> messages() const override
+    {
+        QList<Message> list = PrintDialog::messages();
+        list.append({9542, 3});
+        return list;
+    }
+};
+
+TEST_F(PrintDialogOnAShare, ListsRefusedAtTheOpenAreToldAndNothingIsPrintedAsIfAllWereChosen)
+{
+    exec(QStringLiteral("INSERT INTO MV_BEREICH (BA_CODE, BA_BEZEICH, BA_TYP, BA_NOPRINT) VALUES ('S1', 'Station 1', 1, 0)"));
+    framework::HandOver().DruckVorauswahl = 4;
+    auto other = std::make_unique<HeldWrite>(path("db/Meravo.mdb"));
+    ASSERT_TRUE(other->hold());
+    auto d = open(0);
+    other->release();
+    // The refusal is told once, with the database's reason, not per list.
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral(", 3187"))) << boxes().first().text.toStdString();
+    EXPECT_EQ(d->BereichList->count(), 0);
+    EXPECT_FALSE(d->BereichList->isEnabled());
+    EXPECT_NE(d->AnzahlBereiche->text(), QStringLiteral("Alle"));
+
+    // A print from the empty list would stand for every area: refused.
+    d->FormularList->setCurrentRow(0);
+    d->BMDrucken[1]->click();
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG9542"))) << boxes().last().text.toStdString();
+
+    // Opened again once the save is over, the dialog lists and prints as ever.
+    testsupport::messages().clear();
+    d = open(0);
+    EXPECT_EQ(d->BereichList->count(), 1);
+    EXPECT_EQ(d->AnzahlBereiche->text(), QStringLiteral("Alle"));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+}  // namespace
