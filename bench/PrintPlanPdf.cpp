@@ -21,6 +21,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchPdf.h"
 #include "bench/BenchTiming.h"
+#include "platform/ui/MessageService.h"
 #include "printing/PRNTOOLS.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -54,8 +55,13 @@ QString richText(int i)
 
 struct Sandbox {
     QTemporaryDir dir;
+    // Nobody answers a box here: it is recorded and told on standard error,
+    // and the side that showed it fails, rather than the run waiting forever.
+    ui::ScriptedMessageService messages;
     Sandbox()
     {
+        messages.onShown = [](const QString &text) { fprintf(stderr, "box: %s\n", qPrintable(text)); };
+        ui::MessageService::install(&messages);
         dir.setAutoRemove(qEnvironmentVariableIsEmpty("MERAVO_BENCH_KEEP"));
         QDir(dir.path()).mkpath(QStringLiteral("layouts"));
         QFile f(dir.path() + QStringLiteral("/layouts/HYGPBENCH.lst"));
@@ -152,10 +158,13 @@ void PlanReport200Pages(benchmark::State &state)
         timing.run([&] { started = printOurs(ours, 200); }, [&] { printBaseline(base, 200); });
         const int oursPages = pdfPages(ours), basePages = pdfPages(base);
         if (!started || oursPages != 200 || basePages != 200) {
-            state.SkipWithError(QStringLiteral("pages printed: ours %1 (%2), baseline %3")
+            state.SkipWithError(QStringLiteral("pages printed: ours %1 (%2), baseline %3%4")
                                     .arg(oursPages)
                                     .arg(started ? "started" : "no start")
                                     .arg(basePages)
+                                    .arg(sandbox.messages.shown().isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("; box: ") + sandbox.messages.shown().last().text)
                                     .toUtf8()
                                     .constData());
             break;

@@ -71,6 +71,9 @@ int main(int argc, char **argv)
         const QString work = workFolder->path();
         QDir::setCurrent(work);
         qputenv("XDG_STATE_HOME", QFile::encodeName(work + QStringLiteral("/state")));
+        // The print layer's private folder lies in the cache folder, under
+        // fixed names: programs printing side by side would share it.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(work + QStringLiteral("/cache")));
         const QString runtime = work + QStringLiteral("/run");
         if (QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
