@@ -139,6 +139,15 @@ protected:
         exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_RECID, PR_PLAN, PR_STATION, PR_GRUPPE, PR_POSITION) VALUES (%1, %2, %3, %4, %1)")
                  .arg(id).arg(planId).arg(area).arg(group));
     }
+    // A hygiene plan of `lines` lines "Zeile L100L", "Zeile L101L", ... in area 1.
+    void hygienePlanOf(int lines)
+    {
+        for (int i = 0; i < lines; ++i) {
+            plan(100 + i, 0, 1, 0, 1, "", "", "", "", QStringLiteral("Zeile L%1L").arg(100 + i).toUtf8().constData(), "");
+            relate(100 + i, 100 + i, 1, 1);
+        }
+        framework::HandOver().IstHygieneplan = true;
+    }
     struct Separators {
         QString konz, des, objects, when, staff;
     };
@@ -954,11 +963,7 @@ public:
 TEST_F(PlanPrint, APlanLongerThanItsRecordsetHoldsPrintsWholeAfterTheOptionsDialog)
 {
     constexpr int kLines = 40;
-    for (int i = 0; i < kLines; ++i) {
-        plan(100 + i, 0, 1, 0, 1, "", "", "", "", QStringLiteral("Zeile L%1L").arg(100 + i).toUtf8().constData(), "");
-        relate(100 + i, 100 + i, 1, 1);
-    }
-    framework::HandOver().IstHygieneplan = true;
+    hygienePlanOf(kLines);
     db::limitNewRecordsets(4, 512);
     WaitingOutput waiting;
     waiting.onUnscripted = [] { ADD_FAILURE() << "print options dialog with no scripted answer"; };
@@ -1013,11 +1018,7 @@ protected:
 TEST_F(HeldRowsPlanPrint, APlanWhoseRowsTheTemporaryFolderRefusesIsDroppedWithTheReason)
 {
     constexpr int kLines = 40;
-    for (int i = 0; i < kLines; ++i) {
-        plan(100 + i, 0, 1, 0, 1, "", "", "", "", QStringLiteral("Zeile L%1L").arg(100 + i).toUtf8().constData(), "");
-        relate(100 + i, 100 + i, 1, 1);
-    }
-    framework::HandOver().IstHygieneplan = true;
+    hygienePlanOf(kLines);
     const QString notAFolder = path("kein-ordner");
     ASSERT_TRUE(writeBytes(notAFolder, "x"));
     const QByteArray tempBefore = qgetenv("TMPDIR");
