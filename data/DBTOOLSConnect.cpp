@@ -12,6 +12,7 @@
 #include "data/DBTOOLSServerInfo.h"
 #include "data/DBTOOLSState.h"
 #include "platform/db/SqliteBackend.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/Environment.h"
@@ -258,7 +259,7 @@ bool OpenDB(const QString &defaultUser, const QString &defaultPassword, qint16 o
             return false;
         }
     }
-    QCoreApplication::processEvents();
+    ui::EventPump::run();
 
     if (opened) {
         ReadServerInfo(true);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "framework/ConverterBox.h"
+#include "framework/HandlerWait.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/vb/Strings.h"
 #include "util/Global.h"
@@ -149,7 +150,7 @@ void ReplaceInConverter(const QString &find, const QString &replacement)
         else
             box.setSelText(replacement);
         box.refresh();
-        QCoreApplication::processEvents();
+        framework::RunEvents();
         // Search on behind the insertion: a replacement that holds the
         // searched text would otherwise be found again and again.
         const QString changed = box.text();

@@ -8,6 +8,7 @@
 
 #include "framework/EditConversions.h"
 #include "framework/EditRTF.h"
+#include "framework/HandlerWait.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/ui/HiddenControls.h"
 #include "platform/vb/Strings.h"
@@ -127,7 +128,7 @@ QString ShowEditor(QWidget *owner, const QString &text, int maxLength, bool read
     }
     const QString handed = state().editorText;
     state().accepted = true;
-    QCoreApplication::processEvents();
+    framework::RunEvents();
     if (!form)
         return handed;
 

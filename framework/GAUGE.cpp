@@ -31,6 +31,10 @@ constexpr qint32 CloseStep = 3;
 struct Module {
     State state;
     QPointer<Gauger> window;
+    // The window whose handler runs with the gauge, and whether the gauge
+    // found it enabled: the close gives back only what the gauge took.
+    QPointer<QWidget> owner;
+    bool ownerEnabled = true;
     // An owner that was hidden when the gauge disabled it, and whether it
     // was enabled then: the close puts it back as it was, still hidden.
     QPointer<QWidget> hiddenOwner;
@@ -48,8 +52,7 @@ Module &module()
 void runEvents()
 {
     // No window goes while the gauge's work is still on the stack.
-    const framework::HandlerWait hold;
-    QCoreApplication::processEvents();
+    framework::RunEvents();
 }
 
 void unloadWindow()
@@ -78,6 +81,10 @@ void disableOwner(QWidget *owner)
     if (!owner)
         return;
     Module &m = module();
+    if (m.owner != owner) {
+        m.owner = owner;
+        m.ownerEnabled = owner->isEnabled();
+    }
     if (!owner->isVisible() && m.hiddenOwner != owner) {
         m.hiddenOwner = owner;
         m.hiddenOwnerEnabled = owner->isEnabled();
@@ -93,10 +100,14 @@ void releaseOwner(QWidget *owner)
     if (owner && owner == m.hiddenOwner && !owner->isVisible()) {
         owner->setEnabled(m.hiddenOwnerEnabled);
     } else if (owner) {
-        owner->setEnabled(true);
+        // A window that another form had taken the input from before the
+        // gauge stays without it: that form gives it back.
+        if (owner != m.owner || m.ownerEnabled)
+            owner->setEnabled(true);
         owner->show();
     }
     m.hiddenOwner = nullptr;
+    m.owner = nullptr;
 }
 
 void drawNeedle()
@@ -272,6 +283,11 @@ State GaugeState()
 Gauger *GaugeWindow()
 {
     return module().window;
+}
+
+QWidget *GaugeOwner()
+{
+    return module().owner;
 }
 
 }  // namespace GAUGE

@@ -63,5 +63,7 @@ struct State {
 State GaugeState();
 // The shown window; nullptr when none.
 Gauger *GaugeWindow();
+// The window the shown gauge disabled; nullptr when none.
+QWidget *GaugeOwner();
 
 }  // namespace GAUGE

@@ -2,10 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
+#include <utility>
 
+#include "framework/GAUGE.h"
+#include "framework/Gauger.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/UnsavedWork.h"
+#include "util/LanguageBas.h"
 
 namespace framework {
 
@@ -16,8 +23,22 @@ struct PendingClose {
     bool discard = false;
 };
 
+// Running task texts: anything asked for during a run waits for its end.
+constexpr int MsgRunUnderWay = 9570;
+
+// A handler's run lets events run (Run), or a handler waits on a window it
+// has shown (Window: a form shown modal, the log-in at the start).
+enum class Kind { Run, Window };
+
+struct Frame {
+    Kind kind = Kind::Run;
+    // For a window wait: the window waited on.
+    QPointer<QWidget> shown;
+};
+
 struct State {
     int depth = 0;
+    QList<Frame> frames;
     // The windows whose handlers wait, innermost last.
     QList<QPointer<QWidget>> waiting;
     QList<QPointer<QObject>> heldDeletions;
@@ -48,6 +69,9 @@ bool isInput(QEvent::Type type)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
         return true;
     default:
         return false;
@@ -62,13 +86,62 @@ PendingClose *pendingClose(const QWidget *window)
     return nullptr;
 }
 
-// A close of a window whose handler waits: asks about its unsaved work
-// now, closes after the handler.
-void closeAfterHandler(QWidget *window)
+bool runInnermost()
+{
+    const State &s = state();
+    return !s.frames.isEmpty() && s.frames.last().kind == Kind::Run;
+}
+
+bool anyRun()
+{
+    for (const Frame &f : state().frames)
+        if (f.kind == Kind::Run)
+            return true;
+    return false;
+}
+
+bool ownedBy(const QWidget *window, const QWidget *owner)
+{
+    for (const QWidget *up = window; up; up = up->parentWidget())
+        if (up == owner)
+            return true;
+    return false;
+}
+
+// The windows that work on during a run: the progress box (its break
+// button), the boxes and dialogs asked meanwhile (modal) and the toolkit's
+// popups.
+bool worksDuringRun(const QWidget *window)
+{
+    // The window whose handler runs is the run's, however it is shown.
+    if (!window || state().waiting.contains(window))
+        return false;
+    if (QWidget *gauge = GAUGE::GaugeWindow(); gauge && ownedBy(window, gauge))
+        return true;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return true;
+    if (window->windowModality() != Qt::NonModal || window->isModal())
+        return true;
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && ownedBy(window, modal))
+        return true;
+    return false;
+}
+
+// A close of a window during a run: the window of a waiting handler is
+// asked about its unsaved work now (ask), any other is asked when its close
+// is carried out; either closes after the handler.
+void closeAfterHandler(QWidget *window, bool ask)
 {
     State &s = state();
     if (pendingClose(window))
         return;
+    // Its question is out already (this wait is its save's): the answer
+    // given there stands.
+    if (!ask || s.asking == window || QuestionOut(window)) {
+        s.closes.append({window, false});
+        return;
+    }
     auto *work = dynamic_cast<ui::UnsavedWork *>(window);
     s.asking = window;
     s.answerDiscards = false;
@@ -89,9 +162,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         State &s = state();
-        if (isInput(event->type()) && watched->isWidgetType())
+        const bool input = isInput(event->type());
+        // The window a handler starts from: a click or key outside any run
+        // (a click on the progress box is no handler's window).
+        if (input && watched->isWidgetType() && !runInnermost())
             s.lastInput = static_cast<QWidget *>(watched)->window();
-        if (s.depth == 0 || !watched->isWidgetType())
+        if (s.depth == 0)
+            return false;
+        // Keys and clicks meant for other windows wait for the run's end:
+        // no command starts inside it. A shortcut goes to its action.
+        if (input && runInnermost() && (watched->isWidgetType() || event->type() == QEvent::Shortcut)) {
+            QWidget *target = watched->isWidgetType() ? static_cast<QWidget *>(watched)->window()
+                                                      : QApplication::activeWindow();
+            if (!worksDuringRun(target)) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        }
+        if (!watched->isWidgetType())
             return false;
         if (event->type() == QEvent::DeferredDelete) {
             s.heldDeletions.append(watched);
@@ -99,9 +188,14 @@ protected:
         }
         if (event->type() == QEvent::Close) {
             auto *window = static_cast<QWidget *>(watched);
-            if (!s.waiting.contains(window))
+            if (!window->isWindow())
                 return false;
-            closeAfterHandler(window);
+            const bool own = s.waiting.contains(window);
+            // Outside a run (a window waited on), only the waiting
+            // handlers' windows wait.
+            if (!own && (!anyRun() || worksDuringRun(window)))
+                return false;
+            closeAfterHandler(window, own);
             event->ignore();
             return true;
         }
@@ -118,6 +212,11 @@ void installFilter()
         filter = new WaitFilter(qApp);
         qApp->installEventFilter(filter);
     }
+    // The layers below let events run through the one pump.
+    if (!ui::EventPump::installed())
+        ui::EventPump::install(
+            {[](ui::EventPump::Input input) { RunEvents(input == ui::EventPump::Input::Delivered); },
+             [](int milliseconds, const std::function<bool()> &done) { RunEventsFor(milliseconds, done); }});
 }
 Q_COREAPP_STARTUP_FUNCTION(installFilter)
 
@@ -126,6 +225,13 @@ QWidget *handlerWindow()
     State &s = state();
     if (!s.named.isEmpty() && s.named.last())
         return s.named.last();
+    // A wait inside a run belongs to that run's window.
+    if (runInnermost() && !s.waiting.isEmpty() && s.waiting.last())
+        return s.waiting.last();
+    // A gauge's owner is the window whose handler counts with it.
+    if (GAUGE::GaugeState().active)
+        if (QWidget *owner = GAUGE::GaugeOwner(); owner && owner->isVisible())
+            return owner->window();
     if (s.lastInput && s.lastInput->isVisible())
         return s.lastInput;
     if (QWidget *modal = QApplication::activeModalWidget())
@@ -143,9 +249,9 @@ void closeLater(const PendingClose &close)
     QObject::connect(carrier, &QObject::destroyed, [close] {
         State &s = state();
         s.closing.removeOne(close.window);
-        // Sent in a wait after all (a handler called outside any event
+        // Sent in a run after all (a handler called outside any event
         // loop): it waits for that one, its question answered.
-        if (s.depth > 0 && close.window) {
+        if (runInnermost() && close.window) {
             s.closes.append(close);
             return;
         }
@@ -164,25 +270,26 @@ void closeLater(const PendingClose &close)
     carrier->deleteLater();
 }
 
-}  // namespace
-
-HandlerWait::HandlerWait(QWidget *window)
+void enter(Kind kind, QWidget *window, QWidget *shown)
 {
     installFilter();
     State &s = state();
-    m_window = window ? window->window() : handlerWindow();
     ++s.depth;
-    s.waiting.append(m_window);
+    s.frames.append({kind, shown});
+    s.waiting.append(window);
 }
 
-HandlerWait::~HandlerWait()
+// Back in the handler's turn: once no run is left on the stack (the event
+// loop it returns to is the program's or a waited window's), what waited
+// goes when the handler has returned.
+void leave()
 {
     State &s = state();
     s.waiting.removeLast();
-    if (--s.depth > 0)
+    s.frames.removeLast();
+    --s.depth;
+    if (runInnermost())
         return;
-    // In the handler's turn again: what waited goes when the handler has
-    // returned.
     const QList<QPointer<QObject>> held = std::exchange(s.heldDeletions, {});
     for (const QPointer<QObject> &object : held)
         if (object)
@@ -190,6 +297,92 @@ HandlerWait::~HandlerWait()
     const QList<PendingClose> closes = std::exchange(s.closes, {});
     for (const PendingClose &close : closes)
         closeLater(close);
+}
+
+// The window a wait on `shown` belongs to: the handler's that shows it.
+class WindowWait {
+public:
+    explicit WindowWait(QWidget *shown) { enter(Kind::Window, nullptr, shown); }
+    ~WindowWait() { leave(); }
+    WindowWait(const WindowWait &) = delete;
+    WindowWait &operator=(const WindowWait &) = delete;
+};
+
+}  // namespace
+
+HandlerWait::HandlerWait(QWidget *window)
+{
+    installFilter();
+    enter(Kind::Run, window ? window->window() : handlerWindow(), nullptr);
+    m_window = state().waiting.last();
+}
+
+HandlerWait::~HandlerWait()
+{
+    leave();
+}
+
+void RunEvents(bool userInput)
+{
+    const HandlerWait hold;
+    QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void RunEventsFor(int milliseconds, const std::function<bool()> &done)
+{
+    const HandlerWait hold;
+    if (done && done())
+        return;
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    if (done) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &done] {
+            if (done())
+                loop.quit();
+        });
+        poll.start(10);
+    }
+    end.start(qMax(0, milliseconds));
+    loop.exec();
+}
+
+void WaitUntil(const std::function<bool()> &done, QWidget *window)
+{
+    const WindowWait wait(window);
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &done] {
+        if (done())
+            loop.quit();
+    });
+    if (window)
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    poll.start(10);
+    loop.exec();
+}
+
+void InstallEventPump()
+{
+    ui::EventPump::install({});
+    installFilter();
+}
+
+bool RunUnderWay()
+{
+    return runInnermost();
+}
+
+bool RefuseDuringRun()
+{
+    if (!RunUnderWay())
+        return false;
+    LanguageBas::ShowMsg(MsgRunUnderWay);
+    return true;
 }
 
 bool HandlerWait::discarded() const
@@ -216,6 +409,31 @@ bool ClosePending(const QWidget *window)
 bool CloseDiscardsPendingWork()
 {
     return state().discardsPending > 0;
+}
+
+namespace {
+
+QList<const QWidget *> &questionsOut()
+{
+    static QList<const QWidget *> windows;
+    return windows;
+}
+
+}  // namespace
+
+QuestionAsked::QuestionAsked(const QWidget *window) : m_window(window)
+{
+    questionsOut().append(window);
+}
+
+QuestionAsked::~QuestionAsked()
+{
+    questionsOut().removeOne(m_window);
+}
+
+bool QuestionOut(const QWidget *window)
+{
+    return window && questionsOut().contains(window);
 }
 
 bool ClosingDuringOwnWait(const QWidget *window)

@@ -1,8 +1,6 @@
 #include "framework/SeekCls.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QLabel>
@@ -12,6 +10,7 @@
 #include <algorithm>
 
 #include "framework/EditConversions.h"
+#include "framework/HandlerWait.h"
 #include "framework/SeekTab.h"
 #include "framework/TabTools.h"
 #include "platform/grid/KeyCodes.h"
@@ -141,7 +140,7 @@ grid::SpreadGrid *SeekCls::listGrid() const
 
 void SeekCls::runPendingEvents()
 {
-    QCoreApplication::processEvents();
+    framework::RunEvents();
 }
 
 // ---- Binding ----
@@ -397,15 +396,15 @@ void SeekCls::arrange()
             m_shownOnce = true;
             QPointer<SeekTab> window = m_window;
             window->setWindowModality(Qt::ApplicationModal);
-            QEventLoop loop;
-            connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-            connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
             window->show();
             window->activateWindow();
             // The list ends by unloading or, with an embedded grid, by hiding.
-            connect(window, &SeekTab::hidden, &loop, &QEventLoop::quit);
-            if (window->isVisible())
-                loop.exec();
+            bool hidden = false;
+            const QMetaObject::Connection ended =
+                connect(window, &SeekTab::hidden, this, [&hidden] { hidden = true; });
+            framework::WaitUntil([&] { return !self || !window || hidden || !window->isVisible(); }, window);
+            if (self)
+                disconnect(ended);
             if (!self)
                 return;
         } else {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QPushButton>
 
+#include "framework/HandlerWait.h"
 #include "framework/TabTools.h"
 #include "framework/TabToolsDetail.h"
 #include "platform/grid/KeyCodes.h"
@@ -156,7 +157,7 @@ void SetActiveCellVisible(Grid *grid, int column, int row, bool giveFocus)
         const detail::RedrawOff quiet(grid);
         grid->SetActiveCell(column, row);
     }
-    QCoreApplication::processEvents();
+    framework::RunEvents();
 }
 
 void SetActiveCell(Grid *grid, int column, int row)
@@ -506,7 +507,7 @@ void DeleteRows(Grid *grid, int startRow, int count)
 {
     if (startRow <= grid->MaxRows())
         grid->DeleteRows(startRow, count);
-    QCoreApplication::processEvents();
+    framework::RunEvents();
 }
 
 bool SetNewRowMark(Grid *grid, int column, int row, int firstRow, int lastRow, bool force)

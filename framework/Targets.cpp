@@ -1,8 +1,10 @@
 #include "framework/Targets.h"
 
 #include <QDialog>
-#include <QEventLoop>
+#include <QPointer>
 #include <QWidget>
+
+#include "framework/HandlerWait.h"
 
 namespace framework {
 
@@ -80,6 +82,9 @@ QWidget *Targets::create(const QString &name, QWidget *owner)
 
 QWidget *Targets::open(const QString &name, QWidget *owner, ShowAs how)
 {
+    // No form opens inside a running task's work.
+    if (framework::RefuseDuringRun())
+        return nullptr;
     QWidget *form = create(name, owner);
     if (!form)
         return nullptr;
@@ -93,11 +98,8 @@ QWidget *Targets::open(const QString &name, QWidget *owner, ShowAs how)
             form->setAttribute(Qt::WA_DeleteOnClose, true);
             form->setWindowModality(Qt::ApplicationModal);
             ownedWindow(form, owner);
-            QEventLoop loop;
-            QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
             form->show();
-            if (guard && guard->isVisible())
-                loop.exec();
+            framework::WaitUntil([&guard] { return !guard || !guard->isVisible(); }, form);
         }
         if (guard)
             guard->deleteLater();

@@ -22,6 +22,7 @@ bool AskSaveBeforeClose(QWidget *window, const std::function<bool()> &save)
     // The question and what its save says go with the window they name,
     // which may not be active yet, so that the keys go back to it.
     const ui::BoxOwner owner(window);
+    const QuestionAsked out(window);
     const int answer = LanguageBas::ShowMsgVar(MsgSaveBeforeClose, window->windowTitle(), QString(), QString(),
                                                ui::YesNoCancel);
     // Asked while the window's own handler waits: its running save stands

@@ -10,6 +10,7 @@
 #include "data/DBTOOLSRegistry.h"
 #include "partner/NorvexHygiene.h"
 #include "partner/NorvexHygieneShared.h"
+#include "platform/ui/EventPump.h"
 #include "platform/vb/Strings.h"
 #include "util/Global.h"
 #include "util/ProjektDefaultsCLS.h"
@@ -164,7 +165,7 @@ bool MergePatients(qint32 &targetCase, qint32 &client, const vb::Variant &source
         const QString sql = q.SQL();
         if (vb::Trim(sql).isEmpty() || !DBTOOLS::ExecSQL(sql, q.SQLRecordMode(), false, quiet))
             return false;
-        QCoreApplication::processEvents();
+        ui::EventPump::run();
     }
     return transaction.commit();
 }

@@ -18,6 +18,7 @@
 #include "framework/EditKeys.h"
 #include "framework/EditRTF.h"
 #include "framework/EditToolbar.h"
+#include "framework/HandlerWait.h"
 #include "planning/PlanungAW.h"
 #include "platform/grid/KeyCodes.h"
 #include "platform/richtext/RichTextBox.h"
@@ -295,13 +296,13 @@ void PlanungAW::CheckCutCopyPaste()
     if (m_checking)
         return;
     m_checking = true;
-    QCoreApplication::processEvents();
+    framework::RunEvents();
     const bool selected = RTFWARUM->selLength() > 0;
     for (const char *key : {"Cut", "Copy", "del"})
         button(QString::fromLatin1(key))->setEnabled(selected);
     button(QStringLiteral("paste"))
         ->setEnabled(richtext::RichTextBox::clipboardHasText() || richtext::RichTextBox::clipboardHasRtf());
-    QCoreApplication::processEvents();
+    framework::RunEvents();
     m_checking = false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "data/DBTOOLS.h"
 #include "framework/GAUGE.h"
+#include "framework/HandlerWait.h"
 #include "framework/TabTools.h"
 #include "planning/Legende.h"
 #include "planning/PlanBulk.h"
@@ -236,7 +237,7 @@ bool StatWechsel::switchRows(grid::SpreadGrid *tabelle, int targetType, SwitchRu
                                                     : QStringLiteral("bearbeite Stationen ")) +
                                         QStringLiteral("\r\n\r\n") + name));
         TabTools::SetBlockBackColor(tabelle, 2, row, 2, row, Green);
-        QCoreApplication::processEvents();
+        framework::RunEvents();
         // A row left where the lists put it keeps its area as it is now,
         // whatever another workstation made of it meanwhile.
         const auto read = m_readTypes.constFind(area);
@@ -313,7 +314,7 @@ void StatWechsel::BMOKClick()
     auto *legend = new Legende(this, true);
     legend->move(frameGeometry().right() + 1, frameGeometry().top());
     legend->show();
-    QCoreApplication::processEvents();
+    framework::RunEvents();
     GAUGE::GaugeShowText(this, vb::Variant(QStringLiteral("Einen Moment Geduld, Stationen werden verschoben  ")),
                          QString());
 

@@ -9,6 +9,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/HandlerWait.h"
 #include "framework/PlanListFields.h"
 #include "framework/Targets.h"
 #include "planning/PlanData.h"
@@ -38,8 +39,8 @@ QString StatWechsel::ErrorLogFile()
 
 bool StatWechsel::TestAendernPlan(qint32 statid, qint32 typ)
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    framework::RunEvents();
+    framework::RunEvents();
     const QString file = ErrorLogFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile log(file);

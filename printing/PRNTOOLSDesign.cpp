@@ -1,5 +1,6 @@
 // The designer, layout files, font strings and the version information.
 
+#include "framework/HandlerWait.h"
 #include "printing/PRNTOOLSState.h"
 
 #include "platform/report/Library.h"
@@ -35,7 +36,7 @@ void DesignLayout(QWidget *form)
         const QString folder = s.LayoutFolders[0];
         if (!folder.isEmpty())
             QDir::setCurrent(folder);
-        QApplication::processEvents();
+        framework::RunEvents();
         s.Job.FORMULARNAME = win::findPathNoCase(win::joinPath(folder, s.Job.FORMULARNAME));
         s.LastResult = lib->defineLayout(Job(), form, LanguageBas::ProgramTitle(), s.Job.PROJECTTYPE, s.Job.FORMULARNAME);
         return;
@@ -48,7 +49,7 @@ void DesignLayout(QWidget *form)
         if (!QFileInfo(path).isFile())
             continue;
         QDir::setCurrent(folder);
-        QApplication::processEvents();
+        framework::RunEvents();
         s.Job.FORMULARNAME = path;
         s.LastResult = lib->defineLayout(Job(), form, LanguageBas::ProgramTitle(), s.Job.PROJECTTYPE, path);
         return;

@@ -1,5 +1,6 @@
 // Print end, preview, storage files and their conversion.
 
+#include "framework/HandlerWait.h"
 #include "printing/PRNTOOLSState.h"
 
 #include "framework/ShowDocument.h"
@@ -52,7 +53,7 @@ void pauseFor(int milliseconds)
         viewerPause()(milliseconds);
         return;
     }
-    QCoreApplication::processEvents();
+    framework::RunEvents();
     QThread::msleep(milliseconds);
 }
 

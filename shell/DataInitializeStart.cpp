@@ -93,9 +93,7 @@ int &waitLimit()
 // Lets the window events run for a moment before the next attempt.
 void pauseBriefly()
 {
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
+    framework::RunEventsFor(200);
 }
 
 void endProgram(int code = 1)
@@ -342,16 +340,7 @@ bool loginDialog()
     }
     login->FormMode->setValue(1);
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(true));
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &wait, [&wait] {
-        if (!VBTools::GetGlobalValue(VBTools::GVFormModus).toBool())
-            wait.quit();
-    });
-    poll.start(10);
-    if (VBTools::GetGlobalValue(VBTools::GVFormModus).toBool())
-        wait.exec();
-    poll.stop();
+    framework::WaitUntil([] { return !VBTools::GetGlobalValue(VBTools::GVFormModus).toBool(); }, login);
     VBTools::WaitCursorOn();
     if (!User::LoggedIn()) {
         // The window was closed without a login: the program ends as
@@ -613,7 +602,17 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
     };
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
+    for (bool paused = false;; paused = true) {
+        // A close answered "Nein" during the pause: the wait gives up
+        // before anything more is tried.
+        if (paused && hold.discarded()) {
+            stopWaiting();
+            *cancelled = true;
+            return false;
+        }
+        // Tried again after every pause, however long a question asked
+        // during it took: a write over meanwhile lets the work go on at
+        // once, never a question about a wait that has ended.
         const int number = attempt();
         if (!db::err::isBusyRefusal(number)) {
             stopWaiting();
@@ -627,16 +626,12 @@ bool WaitForOtherWorkstation(const QString &file, const std::function<int()> &at
             else
                 GAUGE::GaugeShowText(owner, vb::Variant(MsgWaitingForOther), LanguageBas::ProgramTitle(), file);
         }
-        // The wait shows (and window events run) before the next attempt
-        // or the question.
-        pauseBriefly();
-        if (hold.discarded()) {
-            stopWaiting();
-            *cancelled = true;
-            return false;
-        }
-        if (waited.elapsed() < waitLimit())
+        if (waited.elapsed() < waitLimit()) {
+            // The wait shows (and window events run) before the next
+            // attempt.
+            pauseBriefly();
             continue;
+        }
         stopWaiting();
         const QString seconds = QString::number((waited.elapsed() + 500) / 1000);
         if (LanguageBas::ShowMsgVar(question, file, LanguageBas::GetMsgTextVar(MsgOtherStillWriting, seconds), third,
@@ -1126,6 +1121,12 @@ bool openStartDatabase(qint16 options)
     leaveCurrentDatabase();
     if (!DBTOOLS::OpenDB(GetDBUser(), GetDBPasswort(), options, true, true))
         return false;
+    // The form's close answered "Nein" while the open let events run: its
+    // work is thrown away, and nothing is stored in the start database.
+    if (framework::CloseDiscardsPendingWork()) {
+        startRefused() = true;
+        return false;
+    }
     return !endedForAnotherFile(DBTOOLS::CurrentDB()->name(), true);
 }
 

@@ -12,6 +12,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "framework/MeravoBAS.h"
 #include "framework/ShowDocument.h"
@@ -96,7 +97,7 @@ void showProgress(int count)
     label->show();
     label->raise();
     label->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    framework::RunEvents(false);
 }
 
 void hideProgress()

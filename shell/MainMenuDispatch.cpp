@@ -6,6 +6,7 @@
 
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "framework/Targets.h"
 #include "platform/ui/MessageService.h"
@@ -166,12 +167,16 @@ bool RunMainCommand(framework::MainWindowService &window, const MainCommand &c)
     // Items that nothing shows do nothing, should one ever be shown.
     if (c.how == ShowKind::Separator || c.hidden)
         return false;
+    // No command starts inside a running task's work (a bulk tool, an
+    // import, a print, a wait for another workstation).
+    if (framework::RefuseDuringRun())
+        return false;
     if (!User::LoggedIn() && !allowedBeforeLogin(c)) {
         LanguageBas::ShowMsg(MsgNotLoggedIn);
         return false;
     }
     if (c.source == CommandSource::Toolbar)
-        QCoreApplication::processEvents();
+        framework::RunEvents();
     const bool disabled = disablesFirst(c) && c.how != ShowKind::NoOwner;
     if (disabled)
         window.setWindowEnabled(false);

@@ -11,6 +11,7 @@
 #include "data/SQLDefinition.h"
 #include "framework/EditDialogs.h"
 #include "framework/EditEditor.h"
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "framework/OCXTools.h"
 #include "framework/PrintStartService.h"
@@ -289,7 +290,7 @@ bool Main(const QString &commandLine)
     login->setAttribute(Qt::WA_DeleteOnClose);
     login->show();
     login->repaint();
-    QApplication::processEvents();
+    framework::RunEvents();
 
     // 17. Clinic record, login, project settings, current data database.
     if (!DataInitialize::CheckStartDB(false)) {

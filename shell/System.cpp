@@ -18,6 +18,7 @@
 #include "data/DBTOOLS.h"
 #include "data/SQLDefinition.h"
 #include "framework/ComboBoxCls.h"
+#include "framework/HandlerWait.h"
 #include "framework/PrintStartService.h"
 #include "framework/UnsavedWork.h"
 #include "platform/grid/SpreadGrid.h"
@@ -460,26 +461,13 @@ QString System::profileText() const
     return text;
 }
 
-class System::Busy {
-public:
-    explicit Busy(System *form) : m_form(form) { ++m_form->m_busy; }
-    ~Busy()
-    {
-        if (--m_form->m_busy == 0 && std::exchange(m_form->m_closeAsked, false))
-            m_form->close();
-    }
-    Busy(const Busy &) = delete;
-    Busy &operator=(const Busy &) = delete;
-
-private:
-    System *m_form;
-};
-
 bool System::Accept()
 {
     bool stored = false;
     {
-        Busy busy(this);
+        // The waits of the save know their window: a close meanwhile is
+        // asked and follows the save.
+        const framework::HandlerOf handler(this);
         stored = store();
     }
     if (!stored)
@@ -509,7 +497,9 @@ bool System::store()
     const QString text = profileText();
     if (!DataInitialize::OpenStartDatabaseExclusive()) {
         MeravoBAS::ReopenCurrent();
-        LanguageBas::ShowMsg(MsgNoExclusiveStart);
+        // A close answered "Nein" meanwhile needs no word.
+        if (!framework::CloseDiscardsPendingWork())
+            LanguageBas::ShowMsg(MsgNoExclusiveStart);
         return false;
     }
     // The separators and zoom factors are this workstation's own (INI file):
@@ -573,11 +563,14 @@ bool System::store()
 void System::End()
 {
     if (FormShowMode->Value() == 1) {
-        Busy busy(this);
-        const bool read = FillControls();
+        bool read = false;
+        {
+            const framework::HandlerOf handler(this);
+            read = FillControls();
+        }
         FormShowMode->setValue(0);
         if (!read)
-            m_closeAsked = true;
+            close();
     } else if (FormShowMode->Value() == 0) {
         close();
     }
@@ -602,17 +595,12 @@ void System::keyPressEvent(QKeyEvent *event)
 
 bool System::ConfirmClose()
 {
-    Busy busy(this);
+    const framework::HandlerOf handler(this);
     return FormShowMode->Value() != 1 || framework::AskSaveBeforeClose(this, [this] { return store(); });
 }
 
 void System::closeEvent(QCloseEvent *event)
 {
-    if (m_busy > 0) {
-        m_closeAsked = true;
-        event->ignore();
-        return;
-    }
     if (!MayClose()) {
         event->ignore();
         return;

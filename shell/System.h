@@ -99,10 +99,4 @@ private:
     QString m_storedSetting;
     // Whether that read succeeded: a save compares with what was read.
     bool m_settingsRead = false;
-    // While a handler waits for another workstation's write, window events
-    // run: a close asked for meanwhile comes once the outermost handler is
-    // over, so that the form is never deleted under it.
-    class Busy;
-    int m_busy = 0;
-    bool m_closeAsked = false;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/DBTOOLS.h"
+#include "framework/HandlerWait.h"
 #include "framework/MainWindowService.h"
 #include "platform/ui/MessageService.h"
 #include "shell/DataInitializeStart.h"
@@ -62,6 +63,9 @@ void enableMainWindow()
 
 bool OpenStartForUserForm(const QWidget *form)
 {
+    // Never inside a running task: its work goes on in the data database.
+    if (framework::RefuseDuringRun())
+        return false;
     holdOtherWindows(form);
     if (DataInitialize::OpenStartDatabaseExclusive())
         return true;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QThread>
 
+#include "platform/ui/EventPump.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
@@ -419,7 +420,7 @@ void WaitSeconds(qint16 seconds, bool yield)
     int rounds = 0;
     while (win::Clock::instance().now() < until) {
         if (yield && ++rounds % 201 == 0)
-            QCoreApplication::processEvents();
+            ui::EventPump::run();
         QThread::msleep(1);
     }
 }

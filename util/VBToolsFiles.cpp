@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/ui/EventPump.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Dates.h"
@@ -153,10 +154,9 @@ FileFindRecord recordOf(const QString &folder, const QFileInfo &info)
     return r;
 }
 
-void processEvents()
+void letEventsRun()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    ui::EventPump::run();
 }
 
 // Copies through a temporary file, so a failed copy leaves the target as it was.
@@ -213,7 +213,7 @@ bool mayRename(const QString &oldName, const QString &newName, QString *from, QS
 void searchFolder(const QString &folder, qint16 recursive, const QString &pattern, const QRegularExpression &rx,
                   QList<FileFindRecord> &records)
 {
-    processEvents();
+    letEventsRun();
     const QString native = win::findPathNoCase(stripOneTrailingSeparator(folder));
     const QString prefix = win::withTrailingSeparator(native);
     const QFileInfoList entries = listFolder(native);
@@ -222,7 +222,7 @@ void searchFolder(const QString &folder, qint16 recursive, const QString &patter
             records.append(recordOf(prefix, info));
             FindFilesFound = true;
         }
-        processEvents();
+        letEventsRun();
         if (FindFilesCancel)
             return;
     }
@@ -366,10 +366,10 @@ bool MoveFile(const QString &source, const QString &target)
     QString from, to;
     if (!mayRename(source, target, &from, &to))
         return false;
-    processEvents();
+    letEventsRun();
     // QFile::rename copies across file systems; folders can only be renamed.
     const bool moved = QFileInfo(from).isDir() ? QDir().rename(from, to) : QFile::rename(from, to);
-    processEvents();
+    letEventsRun();
     return moved;
 }
 
@@ -379,13 +379,13 @@ bool MoveFileByCopy(const QString &source, const QString &target)
     if (!mayRename(source, target, &from, &to))
         return false;
     const bool copied = copyFile(from, to);
-    processEvents();
+    letEventsRun();
     if (!copied)
         return false;
     // Give scanners and network shares time to let go of the source.
     QDeadlineTimer wait(2000);
     while (!wait.hasExpired()) {
-        processEvents();
+        letEventsRun();
         QThread::msleep(20);
     }
     return QFile::remove(from);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "platform/ui/EventPump.h"
 #include "platform/vb/Strings.h"
 #include "util/VBToolsText.h"
 
@@ -137,7 +138,7 @@ void HeapSortDoubles(QList<double> &array, bool descending, const std::function<
 {
     heapSort(array, descending, exchangeMirror, [] {
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            ui::EventPump::run();
     });
 }
 

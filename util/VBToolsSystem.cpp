@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/ui/EventPump.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Dates.h"
@@ -244,7 +245,7 @@ bool ActivateWindowByTitle(QWidget *, const QString &title, int n, bool testOnly
                 --n;
             }
         }
-        QCoreApplication::processEvents();
+        ui::EventPump::run();
     }
     return false;
 }
@@ -259,7 +260,7 @@ QWidget *FindWindowByTitle(const QString &title, int &n)
             if (n <= 0)
                 return w;
         }
-        QCoreApplication::processEvents();
+        ui::EventPump::run();
     }
     return nullptr;
 }
@@ -279,9 +280,7 @@ bool CloseWindowAndWait(QWidget *window, QString *error)
     }
     // Give the window the time to handle the request; callers rely on the
     // return, not on the window being gone.
-    QDeadlineTimer deadline(100);
-    while (!deadline.hasExpired() && guarded && guarded->isVisible())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ui::EventPump::runFor(100, [&guarded] { return !guarded || !guarded->isVisible(); });
     return true;
 }
 
@@ -341,7 +340,7 @@ bool ShellAndWait(const QString &command, QWidget *mainForm, bool wait, QString 
             reason = QStringLiteral("no program given");
         } else {
             started = win::Processes::instance().start(parts.first(), parts.mid(1), wait,
-                                                        [] { QCoreApplication::processEvents(); }, &reason);
+                                                        [] { ui::EventPump::run(); }, &reason);
         }
         if (!started) {
             if (util::ShellServices::instance().developerMode()) {

@@ -5,6 +5,7 @@
 #include "platform/report/ProgressBox.h"
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/EventPump.h"
 #include "platform/win/WholeFile.h"
 
 #include <QCoreApplication>
@@ -523,7 +524,7 @@ bool Engine::pump()
 {
     if (m_box) {
         if (!m_pumpTimer.isValid() || m_pumpTimer.elapsed() >= 30) {
-            QCoreApplication::processEvents();
+            ui::EventPump::run();
             m_pumpTimer.restart();
         }
         if (m_box->cancelled() && !m_aborted) {

@@ -1,4 +1,5 @@
 #include "platform/ui/OutlineAnimation.h"
+#include "platform/ui/EventPump.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -85,7 +86,7 @@ void OutlineAnimation::drawFrame(const QRect &rect)
         m_edges[i]->show();
         m_edges[i]->repaint();
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui::EventPump::run(ui::EventPump::Input::Excluded);
     QThread::msleep(FrameMilliseconds);
 }
 

@@ -264,7 +264,8 @@ TEST_F(Gauge, BreakCaptionAndHideWhileShown)
 
 // An owner hidden when the gauge came (the main window before the log-in)
 // is never shown by it, and gets back the enabled state it had; a shown
-// owner is enabled again.
+// owner is enabled again, unless another form had taken its input before
+// the gauge came (that form gives it back).
 TEST_F(Gauge, AHiddenOwnerStaysHiddenAndKeepsItsState)
 {
     struct Case {
@@ -278,6 +279,8 @@ TEST_F(Gauge, AHiddenOwnerStaysHiddenAndKeepsItsState)
         {"hidden, disabled, text", false, false, false},
         {"hidden, enabled, tacho", false, true, true},
         {"shown, text", true, true, false},
+        {"shown, disabled, text", true, false, false},
+        {"shown, disabled, tacho", true, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

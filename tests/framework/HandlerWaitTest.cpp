@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "framework/HandlerWait.h"
+#include "framework/Targets.h"
 #include "framework/UnsavedWork.h"
+#include "platform/ui/EventPump.h"
 #include "tests/framework/FrameworkFixture.h"
 
 namespace {
@@ -76,7 +78,8 @@ void settle()
 // Windows closed (their close box) while a handler of the form waits: none
 // is deleted under the handler; the form's question is answered at once and
 // its close follows the handler; "Nein" stores nothing, "Ja" lets the save
-// go on, "Abbrechen" keeps the form; another window closes at once.
+// go on, "Abbrechen" keeps the form; another window's close follows the
+// handler too (the run owns the program).
 TEST_F(HandlerWaitTest, AWindowClosedDuringItsHandlersWaitGoesAfterTheHandlerAsAnswered)
 {
     struct Case {
@@ -104,7 +107,7 @@ TEST_F(HandlerWaitTest, AWindowClosedDuringItsHandlersWaitGoesAfterTheHandlerAsA
         other->setAttribute(Qt::WA_DeleteOnClose);
         other->show();
         bool shownAfterClose = false;
-        bool otherShownAfterClose = true;
+        bool otherShownAfterClose = false;
         form->whileHeld = [&] {
             WaitingForm *f = form;
             if (c.answer != 0)
@@ -121,13 +124,73 @@ TEST_F(HandlerWaitTest, AWindowClosedDuringItsHandlersWaitGoesAfterTheHandlerAsA
         ASSERT_FALSE(other.isNull());
         settle();
         EXPECT_TRUE(shownAfterClose);
-        EXPECT_FALSE(otherShownAfterClose);
+        EXPECT_TRUE(otherShownAfterClose);
         EXPECT_TRUE(other.isNull());
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(form.isNull(), c.formGone);
         EXPECT_EQ(boxes().size(), c.answer != 0 ? 1 : 0);
         delete form.data();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class OneWaitTest : public FrameworkFixture {
+protected:
+    QList<Message> messages() const override { return {{9570, 4}}; }
+};
+
+// While a handler lets events run through the one pump, a form asked for
+// by name is refused with the reason, clicks on another window wait, and a
+// layer below pumps through the same wait (its close held); outside a run
+// the same request opens the form.
+TEST_F(OneWaitTest, ARunOwnsTheProgramWhileItsEventsRun)
+{
+    framework::Targets &targets = framework::Targets::instance();
+    targets.clear();
+    int created = 0;
+    targets.registerForm(QStringLiteral("Anders"), [&created](QWidget *) {
+        ++created;
+        auto *w = new QWidget;
+        return w;
+    });
+    QWidget tool;
+    tool.show();
+    QPushButton other(QStringLiteral("Anders"));
+    int clicked = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&clicked] { ++clicked; });
+    other.show();
+    bool inRun = false;
+    bool toolShownAfterClose = false;
+    QTimer::singleShot(0, [&] {
+        inRun = framework::RunUnderWay();
+        EXPECT_EQ(targets.open(QStringLiteral("Anders"), nullptr), nullptr);
+        QTest::mouseClick(&other, Qt::LeftButton);
+        tool.close();
+        toolShownAfterClose = tool.isVisible();
+    });
+    {
+        framework::HandlerOf handler(&tool);
+        ui::EventPump::runFor(50);
+    }
+    EXPECT_TRUE(inRun);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(clicked, 0);
+    EXPECT_TRUE(toolShownAfterClose);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, LanguageBas::GetMsgText(9570));
+    settle();
+    EXPECT_FALSE(tool.isVisible());
+    EXPECT_FALSE(framework::RunUnderWay());
+    QWidget *opened = targets.open(QStringLiteral("Anders"), nullptr);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_EQ(created, 1);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(clicked, 1);
+    delete opened;
+    targets.clear();
 }
 
 }  // namespace

@@ -315,32 +315,47 @@ TEST_F(SessionFileTest, AnExportFromAnotherProgramOntoTheFileOfASessionInBenutze
 }
 
 // Systemeinstellungen closed (its close box) while its save waits for
-// another workstation's write to the start database: the form stays until
-// the save is over, then closes; nothing is deleted under the save.
+// another workstation's write to the start database: the one wait asks about
+// the changed settings at once; "Ja" lets the save go on, "Nein" stores
+// nothing and says nothing more. The form stays until the save is over, then
+// closes; nothing is deleted under the save.
 TEST_F(SessionFileTest, SystemeinstellungenClosedDuringTheSavesWaitCloseOnceTheSaveIsOver)
 {
+    struct Case {
+        const char *name;
+        int answer;
+        bool stored;
+    };
+    const Case cases[] = {{"Ja", ui::AnswerYes, true}, {"Nein", ui::AnswerNo, false}};
     VBTools::SetGlobalValue(VBTools::GVSupervisor, vb::Variant(true));
     const int limit = DataInitialize::OtherWorkstationWaitLimit();
     DataInitialize::SetOtherWorkstationWaitLimit(20000);
-    QPointer<System> form = new System(nullptr);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
-    const bool planBefore = form->DesInfCHK->isChecked();
-    form->DesInfCHK->setChecked(!planBefore);
-    testsupport::DatabaseHolder holder(startDb(), "save");
-    ASSERT_TRUE(holder.held);
-    CloseDuringWait closer(form, holder);
-    const bool stored = form->Accept();
-    closer.watch.stop();
-    settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        const bool planBefore = VBTools::GetGlobalValue(VBTools::GVDesinfektionsplan).toBool();
+        QPointer<System> form = new System(nullptr);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        ASSERT_EQ(form->DesInfCHK->isChecked(), planBefore);
+        form->DesInfCHK->setChecked(!planBefore);
+        testsupport::DatabaseHolder holder(startDb(), "save");
+        ASSERT_TRUE(holder.held);
+        CloseDuringWait closer(form, holder);
+        const QString question = LanguageBas::GetMsgTextVar(2595, form->windowTitle());
+        testsupport::messages().answerNext(c.answer);
+        const bool stored = form->Accept();
+        closer.watch.stop();
+        settle();
+        EXPECT_TRUE(closer.closedWhileWaiting);
+        EXPECT_TRUE(closer.visibleAfterClose);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVDesinfektionsplan).toBool(), c.stored ? !planBefore : planBefore);
+        EXPECT_TRUE(onDataFile());
+        EXPECT_EQ(shownTexts(), QStringList{question});
+    }
     DataInitialize::SetOtherWorkstationWaitLimit(limit);
-    EXPECT_TRUE(closer.closedWhileWaiting);
-    EXPECT_TRUE(closer.visibleAfterClose);
-    EXPECT_TRUE(stored);
-    EXPECT_TRUE(form.isNull());
-    EXPECT_EQ(VBTools::GetGlobalValue(VBTools::GVDesinfektionsplan).toBool(), !planBefore);
-    EXPECT_TRUE(onDataFile());
-    EXPECT_EQ(shownTexts(), QStringList());
 }
 
 // Benutzerrechte or the password form closed (its close box) while its load

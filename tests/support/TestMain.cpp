@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include "platform/ui/EventPump.h"
 #include "platform/win/Paths.h"
 #include "tests/support/TestSupport.h"
 
@@ -99,6 +101,19 @@ int main(int argc, char **argv)
                       << "): " << request.title.toStdString();
     };
     ui::DialogService::install(&testsupport::dialogs());
+    // Tests of the layers below the form framework, which installs the
+    // program's pump at the application's start, let events run plainly.
+    if (!ui::EventPump::installed())
+        ui::EventPump::install({[](ui::EventPump::Input input) {
+                                    QCoreApplication::processEvents(input == ui::EventPump::Input::Delivered
+                                                                        ? QEventLoop::AllEvents
+                                                                        : QEventLoop::ExcludeUserInputEvents);
+                                },
+                                [](int milliseconds, const std::function<bool()> &done) {
+                                    QDeadlineTimer deadline(milliseconds);
+                                    while (!deadline.hasExpired() && !(done && done()))
+                                        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                                }});
     ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ServiceReset);
     return RUN_ALL_TESTS();
 }
