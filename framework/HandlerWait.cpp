@@ -30,15 +30,9 @@ constexpr int MsgRunUnderWay = 9570;
 // has shown (Window: a form shown modal, the log-in at the start).
 enum class Kind { Run, Window };
 
-struct Frame {
-    Kind kind = Kind::Run;
-    // For a window wait: the window waited on.
-    QPointer<QWidget> shown;
-};
-
 struct State {
     int depth = 0;
-    QList<Frame> frames;
+    QList<Kind> frames;
     // The windows whose handlers wait, innermost last.
     QList<QPointer<QWidget>> waiting;
     QList<QPointer<QObject>> heldDeletions;
@@ -89,15 +83,12 @@ PendingClose *pendingClose(const QWidget *window)
 bool runInnermost()
 {
     const State &s = state();
-    return !s.frames.isEmpty() && s.frames.last().kind == Kind::Run;
+    return !s.frames.isEmpty() && s.frames.last() == Kind::Run;
 }
 
 bool anyRun()
 {
-    for (const Frame &f : state().frames)
-        if (f.kind == Kind::Run)
-            return true;
-    return false;
+    return state().frames.contains(Kind::Run);
 }
 
 bool ownedBy(const QWidget *window, const QWidget *owner)
@@ -270,12 +261,12 @@ void closeLater(const PendingClose &close)
     carrier->deleteLater();
 }
 
-void enter(Kind kind, QWidget *window, QWidget *shown)
+void enter(Kind kind, QWidget *window)
 {
     installFilter();
     State &s = state();
     ++s.depth;
-    s.frames.append({kind, shown});
+    s.frames.append(kind);
     s.waiting.append(window);
 }
 
@@ -299,10 +290,10 @@ void leave()
         closeLater(close);
 }
 
-// The window a wait on `shown` belongs to: the handler's that shows it.
+// A handler's wait on a window it has shown.
 class WindowWait {
 public:
-    explicit WindowWait(QWidget *shown) { enter(Kind::Window, nullptr, shown); }
+    WindowWait() { enter(Kind::Window, nullptr); }
     ~WindowWait() { leave(); }
     WindowWait(const WindowWait &) = delete;
     WindowWait &operator=(const WindowWait &) = delete;
@@ -313,7 +304,7 @@ public:
 HandlerWait::HandlerWait(QWidget *window)
 {
     installFilter();
-    enter(Kind::Run, window ? window->window() : handlerWindow(), nullptr);
+    enter(Kind::Run, window ? window->window() : handlerWindow());
     m_window = state().waiting.last();
 }
 
@@ -351,7 +342,7 @@ void RunEventsFor(int milliseconds, const std::function<bool()> &done)
 
 void WaitUntil(const std::function<bool()> &done, QWidget *window)
 {
-    const WindowWait wait(window);
+    const WindowWait wait;
     if (done())
         return;
     QEventLoop loop;

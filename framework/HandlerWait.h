@@ -58,9 +58,10 @@ public:
 void RunEvents(bool userInput = true);
 // Runs events for `milliseconds`, ending early once `done` returns true.
 void RunEventsFor(int milliseconds, const std::function<bool()> &done = {});
-// Runs events until `done` returns true, for a window the handler waits on
-// (a form shown modal, the log-in at the start): that window works as in
-// any event loop, and its close goes through.
+// Runs events until `done` returns true or `window` (when given) is gone,
+// for a window the handler waits on (a form shown modal, the log-in at the
+// start): that window works as in any event loop and its close goes
+// through; deletions wait for the wait's end.
 void WaitUntil(const std::function<bool()> &done, QWidget *window = nullptr);
 // Points ui::EventPump at RunEvents and RunEventsFor; done at the
 // application's start.

@@ -338,7 +338,9 @@ TEST_F(SessionFileTest, SystemeinstellungenClosedDuringTheSavesWaitCloseOnceTheS
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
         ASSERT_EQ(form->DesInfCHK->isChecked(), planBefore);
-        form->DesInfCHK->setChecked(!planBefore);
+        QTest::mouseClick(form->DesInfCHK, Qt::LeftButton, {}, QPoint(8, form->DesInfCHK->height() / 2));
+        ASSERT_EQ(form->DesInfCHK->isChecked(), !planBefore);
+        ASSERT_EQ(form->FormShowMode->Value(), 1);
         testsupport::DatabaseHolder holder(startDb(), "save");
         ASSERT_TRUE(holder.held);
         CloseDuringWait closer(form, holder);
