@@ -104,8 +104,11 @@ bool ownedBy(const QWidget *window, const QWidget *owner)
 // popups.
 bool worksDuringRun(const QWidget *window)
 {
-    // The window whose handler runs is the run's, however it is shown.
-    if (!window || state().waiting.contains(window))
+    // The window whose handler runs is the run's, however it is shown: a
+    // key or click there (OK again, Enter) would start its handler a second
+    // time inside the first.
+    const State &s = state();
+    if (!window || s.waiting.contains(window) || s.named.contains(window))
         return false;
     if (QWidget *gauge = GAUGE::GaugeWindow(); gauge && ownedBy(window, gauge))
         return true;

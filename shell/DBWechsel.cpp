@@ -84,17 +84,16 @@ bool DBWechsel::refuse(const QString &text)
 
 bool DBWechsel::Accept()
 {
-    if (m_switching)
-        return false;
-    m_switching = true;
     bool switched = false;
     {
-        // A close asked for during the switch's waits comes once the switch
-        // is over (the waits hold it).
+        // The switch waits for another workstation's write with window
+        // events running. The wait keeps keys and clicks away from this form
+        // (OK again is no second switch), and a close asked for meanwhile
+        // comes once the switch is over, so that the form is never deleted
+        // under it.
         const framework::HandlerOf handler(this);
         switched = switchToChosen();
     }
-    m_switching = false;
     if (switched)
         close();
     return switched;

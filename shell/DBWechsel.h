@@ -31,9 +31,4 @@ private:
     void fillList();
     bool refuse(const QString &text);
     bool switchToChosen();
-
-    // The switch waits for another workstation's write with window events
-    // running: a close asked for meanwhile comes once the switch is over, so
-    // that the form is never deleted under it.
-    bool m_switching = false;
 };

@@ -271,16 +271,12 @@ QString Login::detailText() const
 void Login::okClicked()
 {
     // While a check waits for another workstation's write, window events
-    // run: OK again is no second log-in.
-    if (m_checking)
-        return;
-    m_checking = true;
-    // A close asked for during the check comes once the check is over (the
-    // waits hold it). It ends the program as a close without a log-in does,
-    // whatever the check found.
+    // run; the wait keeps keys and clicks away from this window, so OK again
+    // is no second log-in. A close asked for during the check comes once the
+    // check is over (the waits hold it). It ends the program as a close
+    // without a log-in does, whatever the check found.
     const framework::HandlerOf handler(this);
     const auto checked = qScopeGuard([this] {
-        m_checking = false;
         if (!framework::ClosePending(this))
             return;
         User::ResetUser();

@@ -69,5 +69,4 @@ private:
     int m_tries = 0;
     bool m_awaitSupervisor = false;
     bool m_unloaded = false;
-    bool m_checking = false;
 };

@@ -19,6 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QTest>
+#include <QTimer>
+
+#include "framework/GAUGE.h"
+#include "framework/Gauger.h"
 
 #include "platform/db/Compact.h"
 #include "platform/db/RowRecordset.h"
@@ -228,6 +232,71 @@ TEST_F(DatabaseToolsTest, GivingUpTheWaitOfASwitchGoesBackToThePreviousDatabase)
         }
         d->close();
     }
+}
+
+// Datenbank wechseln while its switch waits for another workstation's write
+// in the chosen file: Enter typed on the form (its OK is the default button)
+// starts no second switch, and its close box closes it only once the switch
+// is over. Either way the one switch goes through when the write ends.
+TEST_F(DatabaseToolsTest, EnterOrACloseDuringTheSwitchsWaitStartsNoSecondSwitch)
+{
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(20000);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Enter");
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path("db/Alt.mdb") + QLatin1String(suffix));
+        copyOf(QStringLiteral("Alt.mdb"), 43);
+        auto holder = std::make_unique<testsupport::DatabaseHolder>(path("db/Alt.mdb"), "write");
+        ASSERT_TRUE(holder->held);
+        DBWechsel form;
+        form.List1->setCurrentRow(0);
+        ASSERT_EQ(form.List1->currentItem()->text(), QStringLiteral("Alt.mdb"));
+        form.show();
+        int okClicks = 0;
+        QObject::connect(form.BMAccept, &QPushButton::clicked, &form, [&okClicks] { ++okClicks; });
+        bool duringWait = false;
+        bool visibleAfterClose = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+            if (!GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible())
+                return;
+            watch.stop();
+            if (closeBox) {
+                form.close();
+                visibleAfterClose = form.isVisible();
+            } else {
+                QApplication::setActiveWindow(&form);
+                duringWait = QApplication::activeWindow() == &form;
+                QTest::keyClick(QApplication::activeWindow(), Qt::Key_Return);
+            }
+            duringWait = duringWait || closeBox;
+            holder->release();
+        });
+        watch.start(10);
+        ++okClicks;
+        const bool switched = form.Accept();
+        watch.stop();
+        holder.reset();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(duringWait);
+        EXPECT_EQ(okClicks, 1);
+        EXPECT_TRUE(switched);
+        if (closeBox)
+            EXPECT_TRUE(visibleAfterClose) << "the form closes once the switch is over";
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().first().text.toStdString();
+        EXPECT_EQ(currentFile(), QStringLiteral("Alt.mdb"));
+        EXPECT_EQ(MeravoBAS::ReadDBVersion(), 44);
+        EXPECT_EQ(iniCurrent(), QStringLiteral("Alt.mdb"));
+        DBTOOLS::CloseDB();
+        ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+        shell::AktuelleDatenbank() = QStringLiteral("Daten.mdb");
+        VBTools::WriteIni(QStringLiteral("Datenbank"), QStringLiteral("Aktuelle"), vb::Variant(QStringLiteral("Daten.mdb")));
+    }
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
 }
 
 TEST_F(DatabaseToolsTest, ExportCopiesWithoutPlansAndMakesTheCopyCurrent)

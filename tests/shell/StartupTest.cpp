@@ -934,6 +934,53 @@ TEST_F(StartupTest, TheLogInWindowClosedDuringTheWaitEndsTheProgramAsItsCloseDoe
     DataInitialize::SetOtherWorkstationWaitLimit(limit);
 }
 
+// Enter typed on the log-in window while OK's check waits for another
+// workstation's write: the wait keeps the key away from the window, so it
+// starts no second check; the one check logs in once the write is over.
+TEST_F(StartupTest, EnterTypedDuringTheLogInsWaitStartsNoSecondCheck)
+{
+    install();
+    const int limit = DataInitialize::OtherWorkstationWaitLimit();
+    DataInitialize::SetOtherWorkstationWaitLimit(20000);
+    testsupport::FileSystemIs share("network");
+    std::unique_ptr<testsupport::DatabaseHolder> holder;
+    int okClicks = 0;
+    bool typedDuringWait = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+        if (!holder || !GAUGE::GaugeWindow() || !GAUGE::GaugeWindow()->isVisible() || !Login::current())
+            return;
+        watch.stop();
+        // The user brings the log-in window to the front and types Enter
+        // (its OK is the default button); the write ends after it.
+        QApplication::setActiveWindow(Login::current());
+        typedDuringWait = QApplication::activeWindow() == Login::current();
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_Return);
+        holder->release();
+    });
+    watch.start(10);
+    int tries = -1;
+    whenLoginDialog([&](Login &login) {
+        QObject::connect(login.BMOK, &QPushButton::clicked, &login, [&okClicks] { ++okClicks; });
+        holder = std::make_unique<testsupport::DatabaseHolder>(startDb(), "save");
+        ASSERT_TRUE(holder->held);
+        typeLogin(login, QStringLiteral("SUPERVISOR"), QStringLiteral("quorta"));
+        tries = login.failedTries();
+    });
+    const bool ran = runMain();
+    watch.stop();
+    holder.reset();
+    DataInitialize::SetOtherWorkstationWaitLimit(limit);
+
+    EXPECT_TRUE(typedDuringWait);
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(User::LoggedIn());
+    EXPECT_EQ(tries, 0);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(testsupport::exitRequests().requested());
+}
+
 // The log-in reads the data file's table list while another workstation's
 // save holds the file (refusing every read) past the limit: 9429 names the file, the
 // INI file stays as it was, and nothing falls back to the start database;
