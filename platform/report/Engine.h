@@ -67,7 +67,8 @@ public:
     qint32 printCheckTarget(qint32 job) override;
 
     qint32 print(qint32 job) override;
-    qint32 printFields(qint32 job) override;
+    qint32 printLine(qint32 job, const NewPageHook &newPage, LinePages *pages) override;
+    qint32 printSetPageNumber(qint32 job, qint32 number) override;
     qint32 printFieldsEnd(qint32 job) override;
     qint32 printCheckLineFit(qint32 job) override;
     qint32 printerInfo(qint32 job, QString &printer, QString &port) override;
@@ -112,7 +113,12 @@ private:
     qint32 define(QHash<QString, Definition> &into, const QString &name, const QString &content, qint32 type);
     bool compile(QString *error);
     bool pump();
+    // Opens the next page; it carries the next number in "Seite".
     void openPage();
+    // Ends the open page and opens the next one within a line; false when
+    // the print stopped there.
+    bool turnPage(const NewPageHook &newPage);
+    qint32 lineUnfinished();
     void drawObjects();
     void finishPage();
     double layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items);
@@ -173,11 +179,13 @@ private:
     bool m_aborted = false;
     qint32 m_abortCode = 0;
     int m_pageNumber = 0;
+    qint32 m_shownPage = 0;  // the number "Seite" of the open or last page
+    std::optional<qint32> m_nextShownPage;  // set by the caller for the next page
     bool m_pageOpen = false;
     bool m_anyPage = false;
     int m_linesOnPage = 0;
     double m_tableCursor = 0;
-    std::optional<Resume> m_resume;  // of the line broken at the end of the last page
+    std::optional<Resume> m_resume;  // of a line broken off unfinished
     Page m_page;
     RichDocuments m_richDocuments;  // of the running print
     std::unique_ptr<Output> m_output;

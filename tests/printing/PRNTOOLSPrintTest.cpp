@@ -24,7 +24,10 @@ TEST_F(PrintToPdf, ListLayoutFillsPagesWithHeaderFooterAndImprint)
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const int pages = pdfPages(pdf);
     EXPECT_GE(pages, 2);
-    EXPECT_EQ(results.count(PRNTOOLS::PrintResultPageFull), pages - 1);
+    EXPECT_EQ(results.count(0), 120);
+    // The lines count the pages as the footers do.
+    EXPECT_EQ(linePages.first().first, 1);
+    EXPECT_EQ(linePages.last().last, pages);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QLatin1String("Liste: Gruppen")));
     EXPECT_TRUE(text.contains(QLatin1String("Zeile 1 ")) || text.contains(QLatin1String("Zeile 1\n")));
@@ -79,7 +82,7 @@ TEST_F(PrintToPdf, CancelInTheBoxStopsTheLoopAndKeepsThePagesMade)
     EXPECT_FALSE(text.contains(QLatin1String("Zeile 200")));
 }
 
-TEST_F(PrintToPdf, PageFullOnlyOnAPageThatHoldsALine)
+TEST_F(PrintToPdf, ALineThatFitsAPageMovesToTheNextWholeWithItsNumber)
 {
     exportToPdf(QStringLiteral("hoch.pdf"));
     ASSERT_TRUE(startList());
@@ -88,12 +91,19 @@ TEST_F(PrintToPdf, PageFullOnlyOnAPageThatHoldsALine)
     // that holds it already it moves to the next one whole.
     PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("X"));
     PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(40, QLatin1Char('\n')) + QStringLiteral("Ende"));
-    EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
-    EXPECT_EQ(PRNTOOLS::PrintFields(), PRNTOOLS::PrintResultPageFull);
-    PRNTOOLS::Print();
-    EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
+    PRNTOOLS::LinePages first, second;
+    int hookPages = 0;
+    EXPECT_EQ(PRNTOOLS::PrintLine([&](qint32) { ++hookPages; }, &first), 0);
+    EXPECT_EQ(PRNTOOLS::PrintLine([&](qint32 page) { hookPages += page; }, &second), 0);
+    EXPECT_EQ(first.first, 1);
+    EXPECT_EQ(first.last, 1);
+    EXPECT_EQ(second.first, 2);
+    EXPECT_EQ(second.last, 2);
+    EXPECT_EQ(hookPages, 2);  // called once, for page 2
     PRNTOOLS::PrintEnd(nullptr);
-    EXPECT_EQ(pdfPages(path("out/hoch.pdf")), 2);
+    const QString pdf = path("out/hoch.pdf");
+    ASSERT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("Seite 2")));
 }
 
 TEST_F(PrintToPdf, PdfWithoutFileAsksForItAndCancelWritesNothing)
