@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -1034,6 +1035,12 @@ bool Engine::ensureOutput()
         out.target = Output::Target::Storage;
         const QString folder = m_previewFolder.isEmpty() ? QFileInfo(m_layoutPath).absolutePath() : m_previewFolder;
         const QString file = QDir(folder).filePath(QFileInfo(m_layoutPath).completeBaseName() + QLatin1String(".LL"));
+        if (!lockSpool(file)) {
+            out.failed = true;
+            m_aborted = true;
+            m_abortCode = ErrExport;
+            return false;
+        }
         if (!out.storage.open(file)) {
             out.failed = true;
             m_aborted = true;
@@ -1241,7 +1248,53 @@ qint32 Engine::previewSetTempPath(qint32 job, const QString &folder)
     if (!validJob(job))
         return ErrNoJob;
     m_previewFolder = folder;
+    // Once per folder: preview files left by a program that was killed.
+    const QString canonical = QFileInfo(folder).absoluteFilePath();
+    if (!folder.isEmpty() && !m_sweptFolders.contains(canonical)) {
+        m_sweptFolders << canonical;
+        removeStaleSpools(folder);
+    }
     return Ok;
+}
+
+namespace {
+QString spoolLockOf(const QString &file)
+{
+    return file + QLatin1String(".lock");
+}
+}  // namespace
+
+bool Engine::lockSpool(const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (m_spoolLocks.contains(path))
+        return true;
+    auto lock = std::make_shared<QLockFile>(spoolLockOf(path));
+    // Only a lock whose program is gone is stale, never one that is old.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        m_exprError = lock->error() == QLockFile::LockFailedError
+                          ? QStringLiteral("Die Vorschaudatei %1 gehört einem anderen laufenden Programm.").arg(path)
+                          : cannotWritePreview(path, QStringLiteral("ihre Sperrdatei kann nicht angelegt werden"));
+        return false;
+    }
+    m_spoolLocks.insert(path, std::move(lock));
+    return true;
+}
+
+void Engine::removeStaleSpools(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.LL.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString lockPath = dir.filePath(name);
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0);
+        // Taken only when the program that held it is gone.
+        if (!lock.tryLock(0))
+            continue;
+        QFile::remove(lockPath.chopped(int(strlen(".lock"))));
+        lock.unlock();
+    }
 }
 
 qint32 Engine::previewDisplay(qint32 job, const QString &name, const QString &folder, QWidget *owner)
@@ -1262,6 +1315,8 @@ qint32 Engine::previewDeleteFiles(qint32 job, const QString &name, const QString
     const QString file = QDir(folder).filePath(name + QLatin1String(".LL"));
     if (QFileInfo::exists(file) && !QFile::remove(file))
         return ErrGeneric;
+    // The file is gone: its lock goes with it.
+    m_spoolLocks.remove(QFileInfo(file).absoluteFilePath());
     return Ok;
 }
 

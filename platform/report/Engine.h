@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QLockFile;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -148,6 +149,13 @@ private:
     QStringList allowedTargets() const;
     // Keeps the chosen target within the allowed ones.
     void fitTarget();
+    // Holds the lock that marks the preview file `file` as this program's
+    // until it is deleted; false with the reason when another running
+    // program holds it.
+    bool lockSpool(const QString &file);
+    // Removes the preview files in `folder` whose locks name a program that
+    // is gone; files of running programs and files without a lock stay.
+    static void removeStaleSpools(const QString &folder);
     // The printer of the running print: the default one until the user chooses.
     const QString &printerName();
 
@@ -193,6 +201,9 @@ private:
     QPointer<QWidget> m_owner;
     QElapsedTimer m_pumpTimer;
     QString m_title;
+    // The locks of our preview files, by absolute path, until they are deleted.
+    QHash<QString, std::shared_ptr<QLockFile>> m_spoolLocks;
+    QStringList m_sweptFolders;
 };
 
 // The engine the program uses.

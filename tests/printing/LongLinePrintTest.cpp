@@ -5,6 +5,7 @@
 
 #include "tests/printing/PrintDialogFixture.h"
 
+#include "platform/grid/SpreadGrid.h"
 #include "printing/MeravoBASContents.h"
 
 #include <QCheckBox>
@@ -151,14 +152,17 @@ TEST_F(LongLinePrint, TheContentsNameThePageWhereEachLineBegins)
     for (const ContentsGridRow &r : contentsRows)
         rows << QStringLiteral("%1 %2 %3-%4").arg(r.ZTYP, r.BEZEICH.section(QLatin1Char(' '), 0, 0)).arg(r.SEITE).arg(r.SEITEBIS);
     // Line 1 fills pages 1 to 3; line 2 begins on page 3, below it, and ends
-    // on page 5, where the short line 3 follows.
+    // on page 6, where the short line 3 follows.
     EXPECT_EQ(rows, (QStringList{"B Station 1-1", "G Abfall 1-1", "P Waschbecken 1-3", "G Böden 3-3",
-                                 "P Waschbecken 3-5", "G O'Brien 5-5", "P Waschbecken 5-5"}));
-    // The plan's pages after the contents page: "Seite 1" to "Seite 5".
+                                 "P Waschbecken 3-6", "G O'Brien 6-6", "P Waschbecken 6-6"}));
+    // The plan's pages after the contents page: "Seite 1" to "Seite 6", the
+    // short line on the last.
     const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    ASSERT_EQ(pages.size(), 6);
+    ASSERT_EQ(pages.size(), 7);
     EXPECT_TRUE(pages[0].contains(QLatin1String("Seite I")));
-    for (int p = 1; p <= 5; ++p)
+    EXPECT_TRUE(pages[6].contains(QLatin1String("kurz")));
+    EXPECT_FALSE(pages[5].contains(QLatin1String("kurz")));
+    for (int p = 1; p <= 6; ++p)
         EXPECT_TRUE(pages[p].contains(QStringLiteral("Seite %1\n").arg(p)) ||
                     pages[p].trimmed().endsWith(QStringLiteral("Seite %1").arg(p)))
             << "page " << p << ": " << pages[p].right(200).toStdString();

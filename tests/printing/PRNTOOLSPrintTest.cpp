@@ -106,6 +106,33 @@ TEST_F(PrintToPdf, ALineThatFitsAPageMovesToTheNextWholeWithItsNumber)
     EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("Seite 2")));
 }
 
+// A line stopped between its pages by a cancel is unfinished: no later line
+// call and no page call may take its place, each is refused with its reason,
+// so that no text goes missing without a word.
+TEST_F(PrintToPdf, ALineStoppedBetweenItsPagesRefusesTheNextLine)
+{
+    exportToPdf(QStringLiteral("halb.pdf"));
+    ASSERT_TRUE(startList());
+    PRNTOOLS::Print();
+    PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("X"));
+    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(200, QLatin1Char('\n')) + QStringLiteral("Ende"));
+    // Cancelled on the line's second page: it stops at the turn to its third.
+    const auto cancel = [](qint32) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<report::ProgressBox *>(w))
+                box->Abbrechen->click();
+    };
+    EXPECT_EQ(PRNTOOLS::PrintLine(cancel), -1);
+    EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("20008")});
+    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("kurz"));
+    EXPECT_EQ(engine.printLine(PRNTOOLS::GetJobHandle(), {}, nullptr), report::ErrLineUnfinished);
+    EXPECT_EQ(engine.print(PRNTOOLS::GetJobHandle()), report::ErrLineUnfinished);
+    EXPECT_LT(PRNTOOLS::PrintLine(), 0);
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes().last().text.contains(QLatin1String("nicht zu Ende gedruckt"))) << boxes().last().text.toStdString();
+    PRNTOOLS::PrintEnd(nullptr);
+}
+
 TEST_F(PrintToPdf, PdfWithoutFileAsksForItAndCancelWritesNothing)
 {
     output.setPrinters({QStringLiteral("P1")});
