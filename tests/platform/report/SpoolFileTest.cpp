@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -62,6 +63,42 @@ TEST(SpoolFile, ARichTextOverManyPagesIsStoredOnce)
         EXPECT_EQ(page.items[2].source, page.items[1].source);
         EXPECT_DOUBLE_EQ(page.items[0].docTop, height * p / Pages);
     }
+}
+
+// A storage file of the earlier kind, each page with its rich sources in it,
+// is still read.
+TEST(SpoolFile, AStorageFileOfTheEarlierKindIsRead)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ALT.LL"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x4d525032);
+    for (int p = 1; p <= 3; ++p) {
+        report::Page page;
+        page.size = QSize(210000, 297000);
+        report::PageItem rich;
+        rich.rect = QRectF(20000, 20000, 150000, 0);
+        rich.rect.setHeight(report::layoutRich(rich, QStringLiteral("{\\rtf1 Alt %1\\par}").arg(p), report::FontSpec(), 150000));
+        page.items << rich;
+        QByteArray record;
+        QDataStream pageOut(&record, QIODevice::WriteOnly);
+        pageOut.setVersion(QDataStream::Qt_6_4);
+        pageOut << page;
+        out << quint32(record.size());
+        out.writeRawData(record.constData(), int(record.size()));
+    }
+    f.close();
+    report::StorageReader r;
+    ASSERT_TRUE(r.open(file));
+    ASSERT_EQ(r.pageCount(), 3);
+    report::Page page;
+    ASSERT_TRUE(r.read(1, page));
+    ASSERT_EQ(page.items.size(), 1);
+    EXPECT_EQ(page.items[0].source, QStringLiteral("{\\rtf1 Alt 2\\par}"));
+    EXPECT_TRUE(report::pageText(page).contains(QLatin1String("Alt 2")));
 }
 
 // A lock file as QLockFile writes it, naming the process `pid`.
