@@ -128,8 +128,8 @@ int baseline(const Catalogue &c, benchjournal::Journal &journal)
         PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), text(1));
         PRNTOOLS::DefineField(QStringLiteral("GruppenBezeichnung"), text(2));
         PRNTOOLS::DefineField(QStringLiteral("GruppenCode"), text(3));
-        while (PRNTOOLS::PrintFields() == PRNTOOLS::PrintResultPageFull)
-            PRNTOOLS::Print();
+        if (PRNTOOLS::PrintLine() < 0)
+            break;
     }
     if (rc != SQLITE_DONE)
         rows = -1;

@@ -84,9 +84,9 @@ public:
         }
         return Engine::defineField(job, name, content, type);
     }
-    qint32 printFields(qint32 job) override
+    qint32 printLine(qint32 job, const report::NewPageHook &newPage, report::LinePages *pages) override
     {
-        const qint32 result = Engine::printFields(job);
+        const qint32 result = Engine::printLine(job, newPage, pages);
         if (result == report::Ok)
             drawn << m_line;
         return result;

@@ -94,16 +94,17 @@ bool printOurs(const QString &pdf, int pages)
         return false;
     PRNTOOLS::Print();
     int page = 1;
-    for (int i = 0; page <= pages; ++i) {
+    for (int i = 0;; ++i) {
         PRNTOOLS::DefineField(QStringLiteral("Was"), plainText(i));
         PRNTOOLS::DefineField(QStringLiteral("WieRTF"), richText(i), PRNTOOLS::PrintTypeRTF);
         PRNTOOLS::DefineField(QStringLiteral("Wann"), QStringLiteral("täglich"));
-        while (PRNTOOLS::PrintFields() == PRNTOOLS::PrintResultPageFull) {
-            if (++page > pages)
-                break;
-            PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QString::number(page));
-            PRNTOOLS::Print();
-        }
+        // The plan ends with the last line that fits its last page.
+        if (page == pages && !PRNTOOLS::CheckLineFit())
+            break;
+        PRNTOOLS::LinePages at;
+        if (PRNTOOLS::PrintLine({}, &at) < 0)
+            break;
+        page = at.last;
     }
     PRNTOOLS::PrintEnd(nullptr);
     return true;

@@ -144,7 +144,6 @@ bool printPlan(const QString &pdf, int lines)
     if (!PRNTOOLS::PrintStart(nullptr, box, true, quiet, config))
         return false;
     PRNTOOLS::Print();
-    int page = 1;
     for (int i = 1; i <= lines; ++i) {
         field("Was", QStringLiteral("Objekt %1").arg(i));
         field("WarumRTF", warumRtf(i), PRNTOOLS::PrintTypeRTF);
@@ -153,13 +152,7 @@ bool printPlan(const QString &pdf, int lines)
         field("Wann", QStringLiteral("täglich"));
         field("WomitWieviel", QStringLiteral("Mittel 2% 1h"));
         field("Wer", QStringLiteral("Reinigung"));
-        qint32 r = PRNTOOLS::PrintFields();
-        while (r == PRNTOOLS::PrintResultPageFull) {
-            PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QString::number(++page));
-            PRNTOOLS::Print();
-            r = PRNTOOLS::PrintFields();
-        }
-        if (r < 0)
+        if (PRNTOOLS::PrintLine() < 0)
             break;
     }
     PRNTOOLS::PrintEnd(nullptr);

@@ -429,17 +429,11 @@ void Desinfekt::PrintFieldDes()
     print->DefineVariable(QStringLiteral("KonzEinwCode"), KONZTAB->cellText(2, 1));
     print->DefineVariable(QStringLiteral("HTMLLink"), m_combo->Text());
     print->Print();
-    int page = 0;
     for (int i = 0; i < TextCount; ++i) {
         print->DefineField(QStringLiteral("Thema"), DesInfoLab[i]->text());
         print->DefineField(QStringLiteral("Text"), DesinfText[i]->toPlainText());
-        if (print->PrintFields() == -998) {
-            ++page;
-            print->Print();
-            print->DefineField(QStringLiteral("Seite"), QString::number(page));
-            print->PrintFields();
-        }
-        if (print->GetLastPrintResult() == -99)
+        // The topic goes on over the pages it needs, each numbered.
+        if (print->PrintLine() < 0 || print->GetLastPrintResult() == -99)
             break;
     }
     print->PrintEnd(this);

@@ -31,8 +31,9 @@ public:
     virtual bool PrintStart(QWidget *form, bool withProgress) = 0;
     virtual void CheckCopies() = 0;
     virtual int Print() = 0;
-    // -998 when the page is full.
-    virtual int PrintFields() = 0;
+    // Prints the line whole, over as many pages as it needs, each numbered;
+    // 0, or the error after its message.
+    virtual int PrintLine() = 0;
     // -99 after a user abort or an engine error since print start (the
     // forms' loops stop on it).
     virtual int GetLastPrintResult() = 0;

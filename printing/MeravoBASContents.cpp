@@ -41,14 +41,13 @@ void DruckInhaltsverzeichnis(grid::SpreadGrid *grid, qint32 &pages, qint32 areaF
             continue;
         DefineContentsRow(row);
         DefineVariable(QStringLiteral("ContPageNumber"), ToRoemisch(pages));
-        qint32 r = PrintFields();
-        while (r == PrintResultPageFull) {
-            DefineContentsRow(row);
-            ++pages;
-            DefineVariable(QStringLiteral("ContPageNumber"), ToRoemisch(pages));
-            Print();
-            r = PrintFields();
-        }
+        LinePages at;
+        const qint32 r = PrintLine(
+            [&](qint32) {
+                ++pages;
+                DefineVariable(QStringLiteral("ContPageNumber"), ToRoemisch(pages));
+            },
+            &at);
         if (r < 0 || PrintStopped())
             break;
     }

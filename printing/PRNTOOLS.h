@@ -32,7 +32,9 @@ inline constexpr qint32 PrintTypeText = report::TypeText, PrintTypeRTF = report:
                         PrintTypeDate = report::TypeDate, PrintTypeNumber = report::TypeNumber,
                         PrintTypeBoolean = report::TypeBoolean, PrintTypeDrawing = report::TypeDrawing,
                         PrintTypeBarcode = report::TypeBarcode;
-inline constexpr qint32 PrintResultPageFull = report::PageFull, PrintResultUserAbort = report::UserAbort;
+inline constexpr qint32 PrintResultUserAbort = report::UserAbort;
+using report::LinePages;
+using report::NewPageHook;
 
 extern const QString EmptyRTFDocument;
 
@@ -164,7 +166,14 @@ QString ErrorLogPath();
 
 // ---- Print loop ----
 qint32 Print();
-qint32 PrintFields();
+// Prints the line of the defined fields whole, over as many pages as it
+// needs: each page the line opens gets its objects, footer and number, after
+// `newPage` has defined the caller's variables of that page. `pages`: where
+// the line began and ended. 0 or the (reported) error.
+qint32 PrintLine(const NewPageHook &newPage = {}, LinePages *pages = nullptr);
+// The number the next page carries (a print's first page number, or its
+// numbering begun anew); the pages after it count on from there.
+void SetPageNumber(qint32 number);
 // True when the user cancelled or the engine failed since print start; a
 // print loop stops then and still ends the print.
 bool PrintStopped();
@@ -172,7 +181,7 @@ bool CheckLineFit();
 QString GetPrinterBoxText(qint16 &page, bool &printerOnly);
 void SetBoxText(const QString &text, double &fraction);
 qint32 GetBoxPage(bool next);
-qint32 PrintFieldsEnd(bool pageLoop, const QString &pageVariable);
+qint32 PrintFieldsEnd();
 qint32 GetItemsPerPage();
 bool IsPageLimitReached();
 bool EnableOnlyObject(const QString &name = QString(), bool silent = false);

@@ -12,7 +12,7 @@ using namespace detail;
 namespace {
 void noteStop(qint32 r)
 {
-    if (r == PrintResultUserAbort || (r < 0 && r != PrintResultPageFull))
+    if (r < 0)
         S().Stopped = true;
 }
 
@@ -35,7 +35,7 @@ qint32 Print()
         return r;
     if (r == PrintResultUserAbort) {
         LanguageBas::ShowMsg(20008);
-    } else if (r < 0 && r != PrintResultPageFull) {
+    } else if (r < 0) {
         qint32 code = r;
         ReportLLError(code);
         s.LastPrintResult = code;
@@ -44,33 +44,37 @@ qint32 Print()
 }
 
 namespace {
-// The answer of a line call: page full passes, an abort is shown once, an
-// error goes through the error rule.
+// The answer of a line call: an abort is shown once, an error goes through
+// the error rule with the engine's reason.
 qint32 lineResult(qint32 r)
 {
     ModuleState &s = S();
     s.LastPrintResult = r;
     noteStop(r);
-    if (r == PrintResultPageFull)
-        return r;
     if (r == PrintResultUserAbort) {
         LanguageBas::ShowMsg(20008);
         return -1;
     }
     if (r < 0) {
         qint32 code = r;
-        ReportLLError(code);
+        ReportLLError(code, Lib()->expressionError(Job()));
         s.LastPrintResult = code;
     }
     return r;
 }
 }  // namespace
 
-qint32 PrintFields()
+qint32 PrintLine(const NewPageHook &newPage, LinePages *pages)
 {
     if (!S().Job.Printing || !Lib())
         return 0;
-    return lineResult(Lib()->printFields(Job()));
+    return lineResult(Lib()->printLine(Job(), newPage, pages));
+}
+
+void SetPageNumber(qint32 number)
+{
+    if (S().Job.Printing && Lib())
+        Lib()->printSetPageNumber(Job(), number);
 }
 
 bool PrintStopped()
@@ -129,21 +133,11 @@ qint32 GetBoxPage(bool next)
     return page <= 0 ? 1 : page + 1;
 }
 
-qint32 PrintFieldsEnd(bool pageLoop, const QString &pageVariable)
+qint32 PrintFieldsEnd()
 {
-    report::Library *lib = Lib();
-    if (!lib)
+    if (!S().Job.Printing || !Lib())
         return 0;
-    if (pageLoop) {
-        while (lib->printFieldsEnd(Job()) == PrintResultPageFull) {
-            if (!pageVariable.trimmed().isEmpty())
-                DefineVariable(pageVariable, 1, PrintTypeNumber);
-        }
-        return 0;
-    }
-    if (!S().Job.Printing)
-        return 0;
-    return lineResult(lib->printFieldsEnd(Job()));
+    return lineResult(Lib()->printFieldsEnd(Job()));
 }
 
 qint32 GetItemsPerPage()

@@ -255,9 +255,7 @@ bool PrintStart(QWidget *form, bool &withBox, bool imprint, bool &quiet, qint16 
     s.LastResult = lib->printSetOption(job, 7, option7 == 0 ? 32 : option7);
     if (s.LastResult == 0) {
         if (!quiet && !pd.PRNForceArchivPrint && VBTools::GetGlobalValue(VBTools::GVDruckbest).toBool()) {
-            const qint32 answer = lib->printOptionsDialog(
-                job, form,
-                QStringLiteral("Zum Wechseln des Druckers bitte ÄNDERN Taste aktivieren, sonst STARTEN für Ausgabe auf eingestelltem Drucker"));
+            const qint32 answer = lib->printOptionsDialog(job, form, LanguageBas::GetText(2022));
             repaint(form);
             if (answer != 0) {
                 lib->setPrinterDefaultsDir(job, s.PrinterDefaultsFolder);

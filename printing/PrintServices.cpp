@@ -157,9 +157,9 @@ int CataloguePrint::Print()
     return PRNTOOLS::Print();
 }
 
-int CataloguePrint::PrintFields()
+int CataloguePrint::PrintLine()
 {
-    return PRNTOOLS::PrintFields();
+    return PRNTOOLS::PrintLine();
 }
 
 int CataloguePrint::GetLastPrintResult()

@@ -33,7 +33,7 @@ public:
     bool PrintStart(QWidget *form, bool withProgress) override;
     void CheckCopies() override;
     int Print() override;
-    int PrintFields() override;
+    int PrintLine() override;
     int GetLastPrintResult() override;
     void PrintEnd(QWidget *form) override;
 };

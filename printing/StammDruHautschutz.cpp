@@ -112,6 +112,7 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
     HygienePrinting::DefineCommonValues(false, 0);
     currentArea = ElimZZ(textOf(*rs, "BA_Bezeich"));
     DefineVariable(QStringLiteral("Station"), QString(currentArea).replace(QLatin1Char('~'), QStringLiteral("\r\n")));
+    SetPageNumber(page);
     Print();
 
     bool header = true;
@@ -131,9 +132,10 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
             DefineVariableStart();
             HygienePrinting::DefineCommonValues(false, 0);
             DefineVariable(QStringLiteral("Station"), QString(area).replace(QLatin1Char('~'), QStringLiteral("\r\n")));
-            Print();
+            // The area's first page carries its number, in its footer too.
             page = StationNewSZ->isChecked() ? seiteFP : page + 1;
-            DefineField(QStringLiteral("Seite"), QLatin1Char(' ') + QString::number(page));
+            SetPageNumber(page);
+            Print();
             header = true;
         }
         DefineField(QStringLiteral("Station"), currentArea);
@@ -171,16 +173,11 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
                         PrintTypeRTF);
             DefineField(QStringLiteral("Symbol"), symbolFile(row), PrintTypeDrawing);
         }
-        qint32 r = PrintFields();
-        while (r == PrintResultPageFull) {
-            ++page;
-            DefineField(QStringLiteral("Seite"), QLatin1Char(' ') + QString::number(page));
-            DefineVariable(QStringLiteral("Station"), currentArea);
-            Print();
-            r = PrintFields();
-        }
+        LinePages at;
+        const qint32 r = PrintLine([&](qint32) { DefineVariable(QStringLiteral("Station"), currentArea); }, &at);
         if (PrintStopped() || r < 0)
             break;
+        page = at.last;
         qint16 boxPage = qint16(page);
         bool printerOnly = false;
         double share = double(progress) / qMax(1, count);

@@ -247,7 +247,7 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         DefineVariable(QStringLiteral("Wo"), tildeToCrLf(area));
         DefineVariable(QStringLiteral("Wo ?"), tildeToCrLf(area));
         DefineVariable(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
-        DefineVariable(QStringLiteral("Seite"), QString::number(page));
+        SetPageNumber(page);
     };
     pageVariables(currentArea, currentGroup);
     Print();
@@ -255,6 +255,8 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
     if (contentsPass) {
         MeravoBAS::DruckInhaltsverzeichnis(InhaltTab, contentsPages, split ? numberOf(*rs, "BA_RECID") : 0,
                                            split && gruppenSW ? numberOf(*rs, "GRP_RECID") : 0);
+        // The plan's first page carries the first number, after the contents.
+        SetPageNumber(page);
         Print();
         HygienePrinting::DefineContentsFields();
     }
@@ -295,11 +297,11 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
             if (contentsPending) {
                 MeravoBAS::DruckInhaltsverzeichnis(InhaltTab, contentsPages, numberOf(row, "BA_RECID"),
                                                    gruppenSW ? numberOf(row, "GRP_RECID") : 0);
+                SetPageNumber(page);
                 Print();
                 HygienePrinting::DefineContentsFields();
                 contentsPending = false;
             }
-            DefineField(QStringLiteral("Seite"), pageText(page));
         }
         const qint32 planId = numberOf(row, "PLA_RECID");
         QString none;
@@ -349,35 +351,36 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         DefineField(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
         DefineField(QStringLiteral("Symbol"), symbolFile(row), PrintTypeDrawing);
 
-        qint32 r = PrintFields();
-        while (r == PrintResultPageFull) {
-            DefineVariable(QStringLiteral("Wo ?"), tildeToCrLf(area));
-            DefineVariable(QStringLiteral("Wo"), tildeToCrLf(area));
-            DefineField(QStringLiteral("Wo"), tildeToCrLf(area));
-            DefineField(QStringLiteral("Wo ?"), tildeToCrLf(area));
-            DefineVariable(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
-            ++page;
-            DefineVariable(QStringLiteral("Seite"), QString::number(page));
-            Print();
-            DefineField(QStringLiteral("Seite"), pageText(page));
-            r = PrintFields();
-        }
+        // The pages the line goes on to show its area and group.
+        LinePages at;
+        const qint32 r = PrintLine(
+            [&](qint32) {
+                DefineVariable(QStringLiteral("Wo ?"), tildeToCrLf(area));
+                DefineVariable(QStringLiteral("Wo"), tildeToCrLf(area));
+                DefineVariable(QStringLiteral("Objektgruppe"), tildeToCrLf(group));
+            },
+            &at);
         // A cancel or an engine error ends the loop; the print is still ended.
         if (PrintStopped() || r < 0) {
             aborted = true;
             break;
         }
+        page = at.last;
+        // The contents name the page where the area, the group and the line begin.
         if (counting) {
             if (area != lastArea)
-                AddContentsRow(QStringLiteral("B"), area, page, page, numberOf(row, "BA_RECID"), numberOf(row, "GRP_RECID"));
+                AddContentsRow(QStringLiteral("B"), area, at.first, at.first, numberOf(row, "BA_RECID"),
+                               numberOf(row, "GRP_RECID"));
             if (group != lastGroup)
-                AddContentsRow(QStringLiteral("G"), group, page, page, numberOf(row, "BA_RECID"), numberOf(row, "GRP_RECID"));
+                AddContentsRow(QStringLiteral("G"), group, at.first, at.first, numberOf(row, "BA_RECID"),
+                               numberOf(row, "GRP_RECID"));
             lastArea = area;
             lastGroup = group;
             QString objects = textOf(row, "CHE_BEZEICH") + QLatin1Char(' ') +
                               GetMultiListOBJText(201, textOf(row, "PLA_OBJEKTEXT"), QStringLiteral("BEZEICH"));
             objects.replace(QLatin1Char('~'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            AddContentsRow(QStringLiteral("P"), objects, page, page, numberOf(row, "BA_RECID"), numberOf(row, "GRP_RECID"));
+            AddContentsRow(QStringLiteral("P"), objects, at.first, at.last, numberOf(row, "BA_RECID"),
+                           numberOf(row, "GRP_RECID"));
         }
         qint16 boxPage = qint16(page);
         bool printerOnly = false;
@@ -447,22 +450,11 @@ void StammDru::PrintPlanInhalt()
     qint16 config = 0;
     if (!PrintStart(this, box, true, quiet, config, false, QString(), 30))
         return;
-    qint32 page = 1;
     for (int n = 1; n <= InhaltTab->DataRowCnt(); ++n) {
         const ContentsGridRow row = ReadContentsRow(InhaltTab, n);
-        auto fields = [&] {
-            DefineContentsRow(row);
-            DefineField(QStringLiteral("ContSeiteBis"), QString::number(row.SEITEBIS));
-        };
-        fields();
-        qint32 r = PrintFields();
-        while (r == PrintResultPageFull) {
-            ++page;
-            DefineVariable(QStringLiteral("Seite"), QString::number(page));
-            Print();
-            fields();
-            r = PrintFields();
-        }
+        DefineContentsRow(row);
+        DefineField(QStringLiteral("ContSeiteBis"), QString::number(row.SEITEBIS));
+        const qint32 r = PrintLine();
         if (r < 0 || PrintStopped())
             break;
     }

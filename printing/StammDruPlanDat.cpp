@@ -199,18 +199,12 @@ void StammDru::PrintPlanDat()
             DefineField(QStringLiteral("HinweisRTF"), wieRtf, PrintTypeRTF);
             DefineField(QStringLiteral("InfoRTF"), warumRtf, PrintTypeRTF);
         }
-        qint32 r = PrintFields();
         // A line taller than a page goes on over as many pages as it needs.
-        while (r == PrintResultPageFull) {
-            ++page;
-            DefineField(QStringLiteral("Seite"), pageText(page));
-            DefineVariable(QStringLiteral("Seite"), pageText(page));
-            DefineVariable(QStringLiteral("Objektgruppe"), QString());
-            Print();
-            r = PrintFields();
-        }
+        LinePages at;
+        const qint32 r = PrintLine([](qint32) { DefineVariable(QStringLiteral("Objektgruppe"), QString()); }, &at);
         if (PrintStopped() || r < 0)
             break;
+        page = at.last;
         qint16 boxPage = qint16(page);
         bool printerOnly = false;
         double share = double(line) / qMax(1, count);

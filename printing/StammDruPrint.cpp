@@ -282,11 +282,11 @@ void StammDru::Printstamm(qint16 dbid)
         if (dbid == 15)
             PRNTOOLS::DefineVariable(QStringLiteral("Stationsart"),
                                      framework::HandOver().IstHygieneplan ? QStringLiteral("Bereich") : QStringLiteral("Merkblatt"));
-        PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QString::number(page));
         PRNTOOLS::DefineVariable(QStringLiteral("Sortierung"), sortVariable);
         PRNTOOLS::DefineVariable(140, range);
     };
     pageVariables();
+    PRNTOOLS::SetPageNumber(page);
     PRNTOOLS::Print();
     qint32 count = 0;
     if (!countRowsOrDrop(*rs, count))
@@ -297,17 +297,12 @@ void StammDru::Printstamm(qint16 dbid)
     for (int n = 1; !rs->eof(); ++n) {
         defineCatalogueFields(dbid, *rs, n, lookups);
         PRNTOOLS::DefineField(QStringLiteral("Sortierung"), sortField);
-        PRNTOOLS::DefineField(QStringLiteral("Seite"), QString::number(page));
-        qint32 r = PRNTOOLS::PrintFields();
-        while (r == PRNTOOLS::PrintResultPageFull) {
-            ++page;
-            pageVariables();
-            PRNTOOLS::Print();
-            r = PRNTOOLS::PrintFields();
-        }
+        PRNTOOLS::LinePages at;
+        const qint32 r = PRNTOOLS::PrintLine([&](qint32) { pageVariables(); }, &at);
         // A cancel or an engine error ends the list; the print is still ended.
         if (PRNTOOLS::PrintStopped() || r < 0)
             break;
+        page = at.last;
         qint16 boxPage = qint16(page);
         bool printerOnly = false;
         double share = double(counter) / qMax(1, count);

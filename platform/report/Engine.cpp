@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -407,6 +408,8 @@ qint32 Engine::printStart(qint32 job, qint32 kind, const QString &layout, qint32
     m_aborted = false;
     m_abortCode = 0;
     m_pageNumber = 0;
+    m_shownPage = 0;
+    m_nextShownPage.reset();
     m_pageOpen = false;
     m_anyPage = false;
     m_linesOnPage = 0;
@@ -574,6 +577,12 @@ void Engine::openPage()
     m_page = Page();
     m_page.size = m_layout.pageSize();
     ++m_pageNumber;
+    m_shownPage = m_nextShownPage.value_or(m_shownPage + 1);
+    m_nextShownPage.reset();
+    // Every page carries its number, whatever layout reads it.
+    const QString number = QString::number(m_shownPage);
+    define(m_variables, QStringLiteral("Seite"), number, TypeText);
+    define(m_fields, QStringLiteral("Seite"), number, TypeText);
     m_pageOpen = true;
     m_anyPage = true;
     m_linesOnPage = 0;
@@ -824,6 +833,8 @@ qint32 Engine::print(qint32 job)
 {
     if (!validJob(job) || !m_printing)
         return ErrNotPrinting;
+    if (m_resume)
+        return lineUnfinished();
     if (!pump())
         return abortResult();
     if (m_kind != KindList) {
@@ -841,58 +852,105 @@ qint32 Engine::print(qint32 job)
     return Ok;
 }
 
-qint32 Engine::printFields(qint32 job)
+qint32 Engine::printSetPageNumber(qint32 job, qint32 number)
 {
     if (!validJob(job) || !m_printing)
         return ErrNotPrinting;
+    m_nextShownPage = number;
+    return Ok;
+}
+
+qint32 Engine::lineUnfinished()
+{
+    m_exprError = QStringLiteral("Eine Zeile wurde nicht zu Ende gedruckt; der Druck geht nicht weiter, "
+                                 "damit kein Text fehlt.");
+    return ErrLineUnfinished;
+}
+
+bool Engine::turnPage(const NewPageHook &newPage)
+{
+    if (m_pageOpen)
+        finishPage();
+    if (m_aborted || !pump())
+        return false;
+    openPage();
+    if (newPage)
+        newPage(m_shownPage);
+    drawObjects();
+    return true;
+}
+
+qint32 Engine::printLine(qint32 job, const NewPageHook &newPage, LinePages *pages)
+{
+    if (!validJob(job) || !m_printing)
+        return ErrNotPrinting;
+    // A line broken off earlier would be taken by this one: refused.
+    if (m_resume)
+        return lineUnfinished();
     if (!pump())
         return abortResult();
-    if (!m_pageOpen) {
-        openPage();
-        drawObjects();
-    }
+    if (!m_pageOpen && !turnPage(newPage))
+        return abortResult();
+    LinePages where{m_shownPage, m_shownPage};
     const CompiledObject *table = nullptr;
     for (const auto &o : m_objects)
         if (o->isTable() && o->enabled)
             table = o.get();
     if (!table) {
-        m_resume.reset();
+        if (pages)
+            *pages = where;
         return Ok;
     }
     const double bottom = tableBottom(*table);
     const double footer = layoutTableLines(QStringLiteral("Footer"), 0, false, nullptr);
     const double limit = bottom - footer;
     std::vector<LaidRow> rows = layoutRows(QStringLiteral("Data"));
-    // A line broken at the end of the last page goes on where it stopped.
-    const bool goesOn = m_resume.has_value();
-    Resume resume = m_resume.value_or(Resume());
-    double rest = 0;
-    for (size_t r = resume.row; r < rows.size(); ++r) {
-        double cells = 0;
-        for (size_t c = 0; c < rows[r].cells.size(); ++c)
-            cells = qMax(cells, rows[r].cells[c].height - (r == resume.row ? resume.offsets.value(c) : 0.0));
-        rest += r == resume.row ? cells + 2 * CellPadY : rows[r].height;
-    }
-    if (!goesOn && m_linesOnPage > 0 && m_tableCursor + rest > limit) {
-        // A line that fits an empty page but not the space left goes there
-        // whole; one taller than any page begins here.
+    double height = 0;
+    for (const LaidRow &row : rows)
+        height += row.height;
+    // A line that fits an empty page but not the space left goes there whole;
+    // one taller than any page begins here.
+    if (m_linesOnPage > 0 && m_tableCursor + height > limit) {
         const double emptyPageTop = tableTop(*table) + layoutTableLines(QStringLiteral("Header"), 0, false, nullptr);
-        if (rest <= limit - emptyPageTop)
-            return PageFull;
+        if (height <= limit - emptyPageTop) {
+            if (!turnPage(newPage))
+                return abortResult();
+            where = {m_shownPage, m_shownPage};
+        }
     }
-    QList<PageItem> items;
-    const double end = placeLinePart(rows, resume, limit, m_linesOnPage == 0, &items);
-    // On a page with other lines, a line none of which fits goes on the next.
-    if (resume.row < rows.size() && items.isEmpty() && m_linesOnPage > 0)
-        return PageFull;
-    m_page.items << items;
-    m_tableCursor = end;
-    ++m_linesOnPage;
-    if (resume.row < rows.size()) {
+    Resume resume;
+    bool begun = false;
+    for (;;) {
+        QList<PageItem> items;
+        const bool emptyPage = m_linesOnPage == 0;
+        const double end = placeLinePart(rows, resume, limit, emptyPage, &items);
+        const bool done = resume.row >= rows.size();
+        // On a page with other lines, a line none of which fits goes on the next.
+        if (done || !items.isEmpty() || emptyPage) {
+            if (!begun)
+                where.first = m_shownPage;
+            begun = true;
+            m_page.items << items;
+            m_tableCursor = end;
+            ++m_linesOnPage;
+        }
+        where.last = m_shownPage;
+        if (done)
+            break;
+        if (emptyPage && items.isEmpty()) {
+            // Nothing of the line fits an empty page: it would never end.
+            m_resume = resume;
+            m_exprError = QStringLiteral("Die Zeile passt auf keine Seite der Vorlage.");
+            return ErrGeneric;
+        }
+        // Unfinished until the rest is placed: a stop in between leaves it so.
         m_resume = resume;
-        return PageFull;
+        if (!turnPage(newPage))
+            return abortResult();
+        m_resume.reset();
     }
-    m_resume.reset();
+    if (pages)
+        *pages = where;
     return Ok;
 }
 
@@ -900,6 +958,8 @@ qint32 Engine::printFieldsEnd(qint32 job)
 {
     if (!validJob(job) || !m_printing)
         return ErrNotPrinting;
+    if (m_resume)
+        return lineUnfinished();
     return m_aborted ? abortResult() : Ok;
 }
 
@@ -976,6 +1036,12 @@ bool Engine::ensureOutput()
         out.target = Output::Target::Storage;
         const QString folder = m_previewFolder.isEmpty() ? QFileInfo(m_layoutPath).absolutePath() : m_previewFolder;
         const QString file = QDir(folder).filePath(QFileInfo(m_layoutPath).completeBaseName() + QLatin1String(".LL"));
+        if (!lockSpool(file)) {
+            out.failed = true;
+            m_aborted = true;
+            m_abortCode = ErrExport;
+            return false;
+        }
         if (!out.storage.open(file)) {
             out.failed = true;
             m_aborted = true;
@@ -1183,7 +1249,53 @@ qint32 Engine::previewSetTempPath(qint32 job, const QString &folder)
     if (!validJob(job))
         return ErrNoJob;
     m_previewFolder = folder;
+    // Once per folder: preview files left by a program that was killed.
+    const QString canonical = QFileInfo(folder).absoluteFilePath();
+    if (!folder.isEmpty() && !m_sweptFolders.contains(canonical)) {
+        m_sweptFolders << canonical;
+        removeStaleSpools(folder);
+    }
     return Ok;
+}
+
+namespace {
+QString spoolLockOf(const QString &file)
+{
+    return file + QLatin1String(".lock");
+}
+}  // namespace
+
+bool Engine::lockSpool(const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (m_spoolLocks.contains(path))
+        return true;
+    auto lock = std::make_shared<QLockFile>(spoolLockOf(path));
+    // Only a lock whose program is gone is stale, never one that is old.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        m_exprError = lock->error() == QLockFile::LockFailedError
+                          ? QStringLiteral("Die Vorschaudatei %1 gehört einem anderen laufenden Programm.").arg(path)
+                          : cannotWritePreview(path, QStringLiteral("ihre Sperrdatei kann nicht angelegt werden"));
+        return false;
+    }
+    m_spoolLocks.insert(path, std::move(lock));
+    return true;
+}
+
+void Engine::removeStaleSpools(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.LL.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString lockPath = dir.filePath(name);
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0);
+        // Taken only when the program that held it is gone.
+        if (!lock.tryLock(0))
+            continue;
+        QFile::remove(lockPath.chopped(int(strlen(".lock"))));
+        lock.unlock();
+    }
 }
 
 qint32 Engine::previewDisplay(qint32 job, const QString &name, const QString &folder, QWidget *owner)
@@ -1204,6 +1316,8 @@ qint32 Engine::previewDeleteFiles(qint32 job, const QString &name, const QString
     const QString file = QDir(folder).filePath(name + QLatin1String(".LL"));
     if (QFileInfo::exists(file) && !QFile::remove(file))
         return ErrGeneric;
+    // The file is gone: its lock goes with it.
+    m_spoolLocks.remove(QFileInfo(file).absoluteFilePath());
     return Ok;
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QLockFile;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -67,7 +68,8 @@ public:
     qint32 printCheckTarget(qint32 job) override;
 
     qint32 print(qint32 job) override;
-    qint32 printFields(qint32 job) override;
+    qint32 printLine(qint32 job, const NewPageHook &newPage, LinePages *pages) override;
+    qint32 printSetPageNumber(qint32 job, qint32 number) override;
     qint32 printFieldsEnd(qint32 job) override;
     qint32 printCheckLineFit(qint32 job) override;
     qint32 printerInfo(qint32 job, QString &printer, QString &port) override;
@@ -112,7 +114,12 @@ private:
     qint32 define(QHash<QString, Definition> &into, const QString &name, const QString &content, qint32 type);
     bool compile(QString *error);
     bool pump();
+    // Opens the next page; it carries the next number in "Seite".
     void openPage();
+    // Ends the open page and opens the next one within a line; false when
+    // the print stopped there.
+    bool turnPage(const NewPageHook &newPage);
+    qint32 lineUnfinished();
     void drawObjects();
     void finishPage();
     double layoutTableLines(const QString &kind, double y, bool place, QList<PageItem> *items);
@@ -142,6 +149,13 @@ private:
     QStringList allowedTargets() const;
     // Keeps the chosen target within the allowed ones.
     void fitTarget();
+    // Holds the lock that marks the preview file `file` as this program's
+    // until it is deleted; false with the reason when another running
+    // program holds it.
+    bool lockSpool(const QString &file);
+    // Removes the preview files in `folder` whose locks name a program that
+    // is gone; files of running programs and files without a lock stay.
+    static void removeStaleSpools(const QString &folder);
     // The printer of the running print: the default one until the user chooses.
     const QString &printerName();
 
@@ -173,11 +187,13 @@ private:
     bool m_aborted = false;
     qint32 m_abortCode = 0;
     int m_pageNumber = 0;
+    qint32 m_shownPage = 0;  // the number "Seite" of the open or last page
+    std::optional<qint32> m_nextShownPage;  // set by the caller for the next page
     bool m_pageOpen = false;
     bool m_anyPage = false;
     int m_linesOnPage = 0;
     double m_tableCursor = 0;
-    std::optional<Resume> m_resume;  // of the line broken at the end of the last page
+    std::optional<Resume> m_resume;  // of a line broken off unfinished
     Page m_page;
     RichDocuments m_richDocuments;  // of the running print
     std::unique_ptr<Output> m_output;
@@ -185,6 +201,9 @@ private:
     QPointer<QWidget> m_owner;
     QElapsedTimer m_pumpTimer;
     QString m_title;
+    // The locks of our preview files, by absolute path, until they are deleted.
+    QHash<QString, std::shared_ptr<QLockFile>> m_spoolLocks;
+    QStringList m_sweptFolders;
 };
 
 // The engine the program uses.

@@ -5,6 +5,8 @@
 // designer and storage files. `Engine` is the real one; tests may install a
 // recording stand-in to see the order of calls.
 
+#include "platform/report/ReportTypes.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -52,7 +54,14 @@ public:
 
     // The print loop.
     virtual qint32 print(qint32 job) = 0;
-    virtual qint32 printFields(qint32 job) = 0;
+    // Prints the data line of the defined fields whole: it goes on over as
+    // many pages as it needs, each with its header, objects and footer and
+    // the page number in the field and variable "Seite". Refuses (with
+    // ErrLineUnfinished) while an earlier line is unfinished.
+    virtual qint32 printLine(qint32 job, const NewPageHook &newPage, LinePages *pages) = 0;
+    // The number the next page opened carries; without it each page carries
+    // the number after the last one's (the first page 1).
+    virtual qint32 printSetPageNumber(qint32 job, qint32 number) = 0;
     virtual qint32 printFieldsEnd(qint32 job) = 0;
     virtual qint32 printCheckLineFit(qint32 job) = 0;
     virtual qint32 printerInfo(qint32 job, QString &printer, QString &port) = 0;

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -679,8 +680,22 @@ QDataStream &operator>>(QDataStream &in, Page &page)
 }
 
 namespace {
-constexpr quint32 StorageMagic = 0x4d525032;  // "MRP2"
+constexpr quint32 StorageMagicInline = 0x4d525032;  // "MRP2": each page holds its rich sources
+constexpr quint32 StorageMagic = 0x4d525033;        // "MRP3": rich sources once, named by number
 constexpr QDataStream::Version StorageVersion = QDataStream::Qt_6_4;
+constexpr char PageRecord = 'P', SourceRecord = 'S';
+constexpr int SourcesKept = 64;
+
+// A page whose rich items name their source by number (-1: none).
+void writePage(QDataStream &out, const Page &page, const QList<qint32> &sources)
+{
+    out << page.size << qint32(page.items.size());
+    for (qsizetype k = 0; k < page.items.size(); ++k) {
+        const PageItem &i = page.items[k];
+        out << qint32(i.kind) << i.rect << i.clip << i.font << i.color << i.lines << i.origins << sources[k]
+            << i.fontSpec << i.docTop << i.scale << i.penWidth << i.file;
+    }
+}
 }  // namespace
 
 bool StorageWriter::open(const QString &path)
@@ -688,6 +703,9 @@ bool StorageWriter::open(const QString &path)
     m_reason.clear();
     m_pages = 0;
     m_path = path;
+    m_sourceIds.clear();
+    m_lastSource.clear();
+    m_lastSourceId = -1;
     m_file = std::make_unique<win::WholeFileWriter>(path);
     if (!m_file->open()) {
         m_reason = m_file->reason();
@@ -700,24 +718,67 @@ bool StorageWriter::open(const QString &path)
     return m_out.status() == QDataStream::Ok;
 }
 
-bool StorageWriter::append(const Page &page)
+bool StorageWriter::writeRecord(char kind)
 {
-    if (!m_file)
-        return false;
-    {
-        QBuffer buffer(&m_record);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream record(&buffer);
-        record.setVersion(StorageVersion);
-        record << page;
-    }
-    m_out << quint32(m_record.size());
+    m_out << quint32(m_record.size() + 1) << quint8(kind);
     m_out.writeRawData(m_record.constData(), int(m_record.size()));
-    ++m_pages;
     if (m_out.status() == QDataStream::Ok)
         return true;
     m_reason = m_file->reason();
     return false;
+}
+
+qint32 StorageWriter::sourceId(const QString &source)
+{
+    if (m_lastSourceId >= 0 && source.size() == m_lastSource.size() &&
+        (source.constData() == m_lastSource.constData() || source == m_lastSource))
+        return m_lastSourceId;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char *>(source.constData()), source.size() * qsizetype(sizeof(QChar))),
+        QCryptographicHash::Sha256);
+    qint32 id = m_sourceIds.value(digest, -1);
+    if (id < 0) {
+        id = qint32(m_sourceIds.size());
+        {
+            QBuffer buffer(&m_record);
+            buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QDataStream record(&buffer);
+            record.setVersion(StorageVersion);
+            record << id << source;
+        }
+        if (!writeRecord(SourceRecord))
+            return -1;
+        m_sourceIds.insert(digest, id);
+    }
+    m_lastSource = source;
+    m_lastSourceId = id;
+    return id;
+}
+
+bool StorageWriter::append(const Page &page)
+{
+    if (!m_file)
+        return false;
+    QList<qint32> sources(page.items.size(), -1);
+    for (qsizetype k = 0; k < page.items.size(); ++k) {
+        const PageItem &i = page.items[k];
+        if (i.source.isEmpty())
+            continue;
+        sources[k] = sourceId(i.source);
+        if (sources[k] < 0)
+            return false;
+    }
+    {
+        QBuffer buffer(&m_record);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QDataStream record(&buffer);
+        record.setVersion(StorageVersion);
+        writePage(record, page, sources);
+    }
+    if (!writeRecord(PageRecord))
+        return false;
+    ++m_pages;
+    return true;
 }
 
 bool StorageWriter::close()
@@ -729,6 +790,8 @@ bool StorageWriter::close()
     m_reason = m_file->reason();
     m_file.reset();
     m_record = QByteArray();
+    m_sourceIds.clear();
+    m_lastSource.clear();
     return ok;
 }
 
@@ -737,12 +800,13 @@ void StorageWriter::cancel()
     m_out.setDevice(nullptr);
     m_file.reset();
     m_record = QByteArray();
+    m_sourceIds.clear();
+    m_lastSource.clear();
 }
 
 bool StorageReader::open(const QString &path)
 {
-    m_offsets.clear();
-    m_next = 0;
+    close();
     m_file = std::make_unique<QFile>(path);
     if (!m_file->open(QIODevice::ReadOnly))
         return false;
@@ -750,9 +814,10 @@ bool StorageReader::open(const QString &path)
     in.setVersion(StorageVersion);
     quint32 magic = 0;
     in >> magic;
-    if (magic != StorageMagic)
+    if (magic != StorageMagic && magic != StorageMagicInline)
         return false;
-    // The places of the pages; a page cut short at the end is none.
+    m_numberedSources = magic == StorageMagic;
+    // The places of the pages and sources; a record cut short at the end is none.
     const qint64 size = m_file->size();
     qint64 at = m_file->pos();
     while (at + 4 <= size) {
@@ -760,7 +825,16 @@ bool StorageReader::open(const QString &path)
         in >> length;
         if (in.status() != QDataStream::Ok || at + 4 + qint64(length) > size)
             break;
-        m_offsets.append(at);
+        quint8 kind = PageRecord;
+        if (m_numberedSources) {
+            in >> kind;
+            if (in.status() != QDataStream::Ok || length < 1)
+                break;
+        }
+        if (kind == SourceRecord)
+            m_sourceOffsets.append(at);
+        else
+            m_offsets.append(at);
         at += 4 + qint64(length);
         if (!m_file->seek(at))
             break;
@@ -768,22 +842,68 @@ bool StorageReader::open(const QString &path)
     return true;
 }
 
-bool StorageReader::read(int index, Page &page)
+bool StorageReader::readRecord(qint64 offset, QByteArray *record)
 {
-    if (!m_file || index < 0 || index >= m_offsets.size() || !m_file->seek(m_offsets[index]))
+    if (!m_file || !m_file->seek(offset))
         return false;
     QDataStream in(m_file.get());
     in.setVersion(StorageVersion);
     quint32 length = 0;
     in >> length;
-    const QByteArray record = m_file->read(length);
-    if (in.status() != QDataStream::Ok || record.size() != qsizetype(length))
+    *record = m_file->read(length);
+    if (in.status() != QDataStream::Ok || record->size() != qsizetype(length))
         return false;
-    QDataStream pageIn(record);
-    pageIn.setVersion(StorageVersion);
+    if (m_numberedSources)
+        record->remove(0, 1);  // the record's kind, known from the index
+    return true;
+}
+
+bool StorageReader::source(qint32 id, QString *text)
+{
+    if (const auto kept = m_sources.constFind(id); kept != m_sources.cend()) {
+        *text = *kept;
+        return true;
+    }
+    QByteArray record;
+    if (id < 0 || id >= m_sourceOffsets.size() || !readRecord(m_sourceOffsets[id], &record))
+        return false;
+    QDataStream in(record);
+    in.setVersion(StorageVersion);
+    qint32 stored = -1;
+    in >> stored >> *text;
+    if (in.status() != QDataStream::Ok || stored != id)
+        return false;
+    if (m_sources.size() >= SourcesKept)
+        m_sources.clear();
+    m_sources.insert(id, *text);
+    return true;
+}
+
+bool StorageReader::read(int index, Page &page)
+{
+    QByteArray record;
+    if (index < 0 || index >= m_offsets.size() || !readRecord(m_offsets[index], &record))
+        return false;
+    QDataStream in(record);
+    in.setVersion(StorageVersion);
     page = Page();
-    pageIn >> page;
-    return pageIn.status() == QDataStream::Ok;
+    if (!m_numberedSources) {
+        in >> page;
+        return in.status() == QDataStream::Ok;
+    }
+    qint32 n = 0;
+    in >> page.size >> n;
+    for (qint32 k = 0; k < n && in.status() == QDataStream::Ok; ++k) {
+        PageItem i;
+        qint32 kind = 0, sourceNumber = -1;
+        in >> kind >> i.rect >> i.clip >> i.font >> i.color >> i.lines >> i.origins >> sourceNumber >> i.fontSpec >>
+            i.docTop >> i.scale >> i.penWidth >> i.file;
+        i.kind = PageItem::Kind(kind);
+        if (sourceNumber >= 0 && !source(sourceNumber, &i.source))
+            return false;
+        page.items.append(i);
+    }
+    return in.status() == QDataStream::Ok;
 }
 
 bool StorageReader::next(Page &page)
@@ -797,6 +917,9 @@ void StorageReader::close()
 {
     m_file.reset();
     m_offsets.clear();
+    m_sourceOffsets.clear();
+    m_sources.clear();
+    m_numberedSources = false;
     m_next = 0;
 }
 

@@ -6,6 +6,7 @@
 // time.
 
 #include <QColor>
+#include <QHash>
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
@@ -134,6 +135,9 @@ QDataStream &operator>>(QDataStream &in, Page &page);
 // A storage file: pages written one after another, each with its length, so
 // that a reader finds any page without reading the ones before; put in place
 // whole by close(); until then, and when any write failed, the older file stays.
+// The source of a rich text is written once, before the first page that
+// shows part of it; pages name it by number (a text of many pages is not
+// stored again on each).
 class StorageWriter {
 public:
     bool open(const QString &path);
@@ -153,6 +157,12 @@ private:
     QByteArray m_record;  // the page being written, kept for its capacity
     int m_pages = 0;
     QString m_reason;
+    QHash<QByteArray, qint32> m_sourceIds;  // by the source's digest
+    QString m_lastSource;  // held, so that the same text is known at once
+    qint32 m_lastSourceId = -1;
+    // The number of a rich source, written first when new; -1 on a failed write.
+    qint32 sourceId(const QString &source);
+    bool writeRecord(char kind);
 };
 
 // Reads a storage file's pages in order or by number; only the places of the
@@ -167,8 +177,15 @@ public:
     void close();
 
 private:
+    // The rich source of that number, from the file or the last few read.
+    bool source(qint32 id, QString *text);
+    bool readRecord(qint64 offset, QByteArray *record);
+
     std::unique_ptr<QFile> m_file;
     QList<qint64> m_offsets;  // of each page's record
+    QList<qint64> m_sourceOffsets;  // of each rich source's record, by number
+    QHash<qint32, QString> m_sources;  // the last few read
+    bool m_numberedSources = false;  // a file of this version; older ones hold them in each page
     int m_next = 0;
 };
 

@@ -1,8 +1,15 @@
 #include "platform/report/PreviewWindow.h"
 
+#include "platform/report/OutputService.h"
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MessageService.h"
+#include "platform/win/WholeFile.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPdfWriter>
+#include <QScreen>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,6 +28,10 @@ namespace report {
 namespace {
 
 constexpr int PageMargin = 12;  // pixels of grey around the page
+// The size the window opens at where the screen has room for it.
+constexpr QSize WantedSize(900, 1000);
+// Room left for the window manager's frame and title bar.
+constexpr QMargins FrameRoom(8, 32, 8, 8);
 
 // The zoom choices: fit the whole page, fit its width, or a share of its
 // size on the screen.
@@ -109,6 +120,8 @@ PreviewWindow::PreviewWindow(QWidget *owner, const QString &storageFile, const Q
     m_area = new QScrollArea(this);
     m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_area->setBackgroundRole(QPalette::Dark);
+    // The page is fitted whenever the view gets its size, the first time too.
+    m_area->viewport()->installEventFilter(this);
     Blatt = new PreviewPage;
     m_area->setWidget(Blatt);
     layout->addWidget(m_area, 1);
@@ -126,8 +139,28 @@ PreviewWindow::PreviewWindow(QWidget *owner, const QString &storageFile, const Q
     connect(Zoom, &QComboBox::currentIndexChanged, this, [this] { fitZoom(); });
     connect(Drucken, &QPushButton::clicked, this, [this] { print(); });
     connect(Schliessen, &QPushButton::clicked, this, &QDialog::accept);
-    resize(900, 1000);
+    // Within the screen it opens on: the owner's, else the primary one.
+    QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(placeWithin(screen->availableGeometry(), WantedSize));
+    else
+        resize(WantedSize);
     showPage(1);
+}
+
+QRect PreviewWindow::placeWithin(const QRect &available, const QSize &wanted)
+{
+    const QRect room = available.marginsRemoved(FrameRoom);
+    QRect r(QPoint(0, 0), wanted.boundedTo(room.size()));
+    r.moveCenter(room.center());
+    return r;
+}
+
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        fitZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -199,28 +232,101 @@ void PreviewWindow::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool PreviewWindow::printTo(QPrinter &printer)
+bool PreviewWindow::printTo(QPagedPaintDevice &device)
 {
     QPainter painter;
+    // A print that stops half-way sends nothing: the printer's job is taken
+    // back before the painter ends (which would send the pages so far).
+    const auto fail = [&] {
+        if (auto *printer = dynamic_cast<QPrinter *>(&device))
+            printer->abort();
+        if (painter.isActive())
+            painter.end();
+        return false;
+    };
     Page p;
     for (int i = 0; i < pageCount(); ++i) {
         if (!m_reader.read(i, p))
-            return false;
+            return fail();
         // A printer that is printing takes no new page size: only a page of
         // another size is given one.
-        setPageLayoutOf(printer, QSizeF(p.size) / 1000.0);
+        setPageLayoutOf(device, QSizeF(p.size) / 1000.0);
         if (i == 0) {
-            if (!painter.begin(&printer))
-                return false;
-        } else if (!printer.newPage()) {
-            return false;
+            if (!painter.begin(&device))
+                return fail();
+        } else if (!device.newPage()) {
+            return fail();
         }
         painter.save();
-        scaleToUnits(painter, printer.logicalDpiX(), printer.logicalDpiY());
+        scaleToUnits(painter, device.logicalDpiX(), device.logicalDpiY());
         paintPage(painter, p);
         painter.restore();
     }
     return !painter.isActive() || painter.end();
+}
+
+bool PreviewWindow::allPagesReadable(QString *why)
+{
+    Page p;
+    for (int i = 0; i < pageCount(); ++i) {
+        if (!m_reader.read(i, p)) {
+            *why = QStringLiteral("Die Seite %1 der Vorschau kann nicht gelesen werden; es wurde nichts gedruckt.").arg(i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PreviewWindow::printChosen(const ui::DialogAnswer &answer, QString *why)
+{
+    if (!allPagesReadable(why))
+        return false;
+    if (!answer.outputFile.isEmpty()) {
+        // The file is put in place only when the whole PDF is written.
+        win::WholeFileWriter file(answer.outputFile);
+        if (!file.open()) {
+            *why = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(answer.outputFile, file.reason());
+            return false;
+        }
+        bool printed = false;
+        {
+            QPdfWriter pdf(&file);
+            pdf.setResolution(1200);
+            pdf.setTitle(windowTitle());
+            printed = printTo(pdf);
+        }
+        if (!printed) {
+            file.cancel();
+            *why = QStringLiteral("Die Datei %1 wurde nicht geschrieben: die Vorschau kann nicht gelesen werden.")
+                       .arg(answer.outputFile);
+            return false;
+        }
+        if (!file.commit()) {
+            *why = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(answer.outputFile, file.reason());
+            return false;
+        }
+        return true;
+    }
+    const QString name = answer.printerName.trimmed();
+    if (name.isEmpty() || !OutputService::instance().printers().contains(name)) {
+        *why = name.isEmpty() ? QStringLiteral("Es ist kein Drucker gewählt; es wurde nichts gedruckt.")
+                              : QStringLiteral("Den Drucker %1 gibt es nicht; es wurde nichts gedruckt.").arg(name);
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    printer.setCopyCount(qMax(1, answer.copies));
+    printer.setDocName(windowTitle());
+    // Only the printer named: never another one in its place.
+    if (!printer.isValid() || printer.printerName() != name) {
+        *why = QStringLiteral("Der Drucker %1 nimmt den Druck nicht an; es wurde nichts gedruckt.").arg(name);
+        return false;
+    }
+    if (!printTo(printer)) {
+        *why = QStringLiteral("Der Drucker %1 nimmt den Druck nicht an.").arg(name);
+        return false;
+    }
+    return true;
 }
 
 void PreviewWindow::print()
@@ -232,16 +338,10 @@ void PreviewWindow::print()
     const ui::DialogAnswer answer = ui::DialogService::instance().run(request);
     if (!answer.accepted)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!answer.printerName.isEmpty())
-        printer.setPrinterName(answer.printerName);
-    printer.setCopyCount(qMax(1, answer.copies));
-    printer.setDocName(windowTitle());
-    if (!printer.isValid() || !printTo(printer))
-        ui::MessageService::instance().show(
-            QStringLiteral("Die Vorschau kann nicht gedruckt werden: der Drucker %1 nimmt den Druck nicht an.")
-                .arg(printer.printerName()),
-            windowTitle(), ui::Exclamation);
+    QString why;
+    if (!printChosen(answer, &why))
+        ui::MessageService::instance().show(QStringLiteral("Die Vorschau kann nicht gedruckt werden. ") + why, windowTitle(),
+                                            ui::Exclamation);
 }
 
 }  // namespace report

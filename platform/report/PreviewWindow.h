@@ -10,10 +10,15 @@
 
 class QComboBox;
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+
+namespace ui {
+struct DialogAnswer;
+}
 
 namespace report {
 
@@ -46,9 +51,17 @@ public:
     // The page shown, from 1; 0 when the file holds none.
     int currentPage() const { return m_current; }
     void showPage(int page);
-    // Sends every page to the printer, each in its own size; false when the
-    // printer cannot print.
-    bool printTo(QPrinter &printer);
+    // Sends every page to the device, each in its own size; false when the
+    // device cannot print or a page cannot be read.
+    bool printTo(QPagedPaintDevice &device);
+    // Prints what the printer dialog chose: the printer named or the PDF file
+    // named. Every page is read first; false with the reason, in German, when
+    // it cannot print, and then nothing was sent and no file changed.
+    bool printChosen(const ui::DialogAnswer &answer, QString *why);
+
+    // The window's place on a screen with `available` room: the size it
+    // wants, within that room with space for a frame, centred.
+    static QRect placeWithin(const QRect &available, const QSize &wanted);
 
     QPushButton *Erste = nullptr, *Zurueck = nullptr, *Weiter = nullptr, *Letzte = nullptr;
     QSpinBox *SeiteNr = nullptr;
@@ -60,11 +73,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Asks for the printer (through the dialog service) and prints.
     void print();
     void fitZoom();
+    // Reads every page once; false with the reason at the first that fails.
+    bool allPagesReadable(QString *why);
 
     StorageReader m_reader;
     int m_current = 0;

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace report {
 
 // Value types of variables and fields.
@@ -28,7 +30,9 @@ inline constexpr qint32 ErrLayoutDamaged = -23;
 inline constexpr qint32 ErrObjectNotFound = -27;
 inline constexpr qint32 ErrExport = -1005;
 inline constexpr qint32 UserAbort = -99;
-inline constexpr qint32 PageFull = -998;
+// A line call while a line broken off by a cancel or a failed page is still
+// unfinished: refused, so that no text of it is lost without a word.
+inline constexpr qint32 ErrLineUnfinished = -31;
 
 // Print modes of a start.
 inline constexpr qint32 ModePrinter = 256;
@@ -46,6 +50,17 @@ inline constexpr qint32 OptionAllowedFormats = 18;
 inline constexpr qint32 KindLabel = 1;
 inline constexpr qint32 KindList = 2;
 inline constexpr qint32 KindCard = 3;
+
+// The pages of one printed line, as their page-number field shows them: where
+// the line began and where it ended.
+struct LinePages {
+    qint32 first = 0;
+    qint32 last = 0;
+};
+
+// Called with the page's number on each page that a line call opens, before
+// the page's objects are drawn: the caller's page variables for that page.
+using NewPageHook = std::function<void(qint32 page)>;
 
 // Units: 1/1000 mm.
 inline constexpr double UnitsPerInch = 25400.0;

@@ -131,6 +131,14 @@ DialogAnswer DialogAnswer::printer(const QString &name, int copies)
     return a;
 }
 
+DialogAnswer DialogAnswer::printToFile(const QString &file, int copies)
+{
+    DialogAnswer a = ok();
+    a.outputFile = file;
+    a.copies = copies;
+    return a;
+}
+
 DialogService &DialogService::instance()
 {
     return g_service ? *g_service : qtService();
@@ -189,6 +197,9 @@ DialogAnswer QtDialogService::run(const DialogRequest &r)
         dlg.setWindowTitle(r.title);
         if (dlg.exec() != QDialog::Accepted)
             return DialogAnswer::cancel();
+        // Printing to a file goes to that file, never to a printer.
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            return DialogAnswer::printToFile(printer.outputFileName(), printer.copyCount());
         return DialogAnswer::printer(printer.printerName(), printer.copyCount());
     }
     case DialogKind::Help:

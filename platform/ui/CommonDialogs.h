@@ -45,6 +45,8 @@ struct DialogAnswer {
     QColor color;
     QFont font;
     QString printerName;
+    // Printer: the file chosen with "In PDF-Datei drucken"; empty for a printer.
+    QString outputFile;
     int copies = 1;
 
     static DialogAnswer cancel() { return {}; }
@@ -54,6 +56,7 @@ struct DialogAnswer {
     static DialogAnswer chosenColor(const QColor &color);
     static DialogAnswer chosenFont(const QFont &font);
     static DialogAnswer printer(const QString &name, int copies = 1);
+    static DialogAnswer printToFile(const QString &file, int copies = 1);
     static DialogAnswer ok();
 };
 

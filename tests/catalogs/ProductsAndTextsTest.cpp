@@ -185,7 +185,7 @@ struct RecordingPrint : framework::CataloguePrintServices {
         calls << "Print";
         return 0;
     }
-    int PrintFields() override
+    int PrintLine() override
     {
         last = fieldResults.isEmpty() ? 0 : fieldResults.takeFirst();
         calls << QStringLiteral("Fields %1").arg(last);
@@ -203,17 +203,21 @@ TEST_F(ProductsTest, DataSheetPrintsFourteenLinesAndEndsOnEveryPath)
     form->DisplayStammData(1);
     RecordingPrint print;
     framework::CataloguePrintServices::install(&print);
-    print.fieldResults = {0, -998};
+    // Each topic is one line call, whatever its length; the pages it needs
+    // and their numbers are the engine's.
     form->BMDruck->click();
     EXPECT_EQ(print.calls.count("End"), 1);
-    EXPECT_EQ(print.calls.count("Seite 1"), 1);
-    EXPECT_EQ(print.calls.filter("Fields").size(), 15);
-    print.calls.clear();
-    print.choices = 1;
-    print.fieldResults = {0, -99};
-    form->BMDruck->click();
-    EXPECT_EQ(print.calls.filter("Fields").size(), 2);
-    EXPECT_EQ(print.calls.count("End"), 1);
+    EXPECT_TRUE(print.calls.filter("Seite").isEmpty());
+    EXPECT_EQ(print.calls.filter("Fields").size(), 14);
+    // A cancel or an engine error ends the loop; the print is still ended.
+    for (const int stop : {-99, -31}) {
+        print.calls.clear();
+        print.choices = 1;
+        print.fieldResults = {0, stop};
+        form->BMDruck->click();
+        EXPECT_EQ(print.calls.filter("Fields").size(), 2) << stop;
+        EXPECT_EQ(print.calls.count("End"), 1) << stop;
+    }
     print.calls.clear();
     print.choices = 1;
     print.start = false;

@@ -109,6 +109,6 @@ LOOK_PAGE("printing-Druckoptionen-nur-pdf")
     report::PrintChoice choice{QStringLiteral("PDF"), QString(), 1, {QStringLiteral("PDF")}};
     return report::makeOptionsDialog(
         nullptr,
-        QStringLiteral("Zum Wechseln des Druckers bitte ÄNDERN Taste aktivieren, sonst STARTEN für Ausgabe auf eingestelltem Drucker"),
+        QStringLiteral("Ausgabe, Drucker und Exemplare wählen, dann STARTEN für die Ausgabe; ABBRECHEN druckt nichts."),
         choice, {QStringLiteral("Stationsdrucker")}, QStringLiteral("Stationsdrucker"));
 }

@@ -160,7 +160,7 @@ protected:
         PRNTOOLS::Print();
         if (fields)
             fields();
-        PRNTOOLS::PrintFields();
+        PRNTOOLS::PrintLine();
         PRNTOOLS::PrintEnd(nullptr);
         return pdf;
     }

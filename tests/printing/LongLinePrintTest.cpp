@@ -5,6 +5,9 @@
 
 #include "tests/printing/PrintDialogFixture.h"
 
+#include "platform/grid/SpreadGrid.h"
+#include "printing/MeravoBASContents.h"
+
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -24,7 +27,7 @@ protected:
     }
 
     // A hygiene plan line of area 1 with its "Warum" as plain and rich text.
-    void addLine(int id, const QString &warum)
+    void addLine(int id, const QString &warum, int group = 1)
     {
         exec(QStringLiteral("INSERT INTO MV_PLANUNG (PLA_RECID, PLA_ABLAUF, PLA_HYGGUELTIGKEIT, PLA_PROGUELTIGKEIT, "
                             "PLA_AUSGUELTIGKEIT, PLA_DESGUELTIGKEIT, PLA_OBJEKT, PLA_WIE, PLA_RTFWIE, PLA_WARUM, "
@@ -33,13 +36,16 @@ protected:
                  .arg(id)
                  .arg(warum));
         exec(QStringLiteral("INSERT INTO MV_PLANRELA (PR_RECID, PR_PLAN, PR_STATION, PR_GRUPPE, PR_POSITION) "
-                            "VALUES (%1, %1, 1, 1, %1)")
-                 .arg(id));
+                            "VALUES (%1, %1, 1, %2, %1)")
+                 .arg(id)
+                 .arg(group));
     }
 
     // The plan of area 1 in the standard layout, to the target the options
     // dialog is answered with.
-    void printPlan(const QString &target, const QString &pdf = QString())
+    // With `contents` the plan is counted first and printed with its table
+    // of contents, whose rows are left in `contentsRows`.
+    void printPlan(const QString &target, const QString &pdf = QString(), bool contents = false)
     {
         auto d = open(0);
         d->AllesText->setChecked(true);
@@ -56,10 +62,14 @@ protected:
         PRNTOOLS::SetFormularName(layout);
         qint32 first = 1;
         QString exportPath, exportKind, forced = QStringLiteral("HYGP");
-        bool counting = false, contents = false;
+        bool counting = contents, withContents = contents;
         d->PrintPlan(d.get(), layout, first, QStringLiteral("1|"), QString(), false, false, false, false, false, false,
-                     exportPath, exportKind, false, forced, counting, contents);
+                     exportPath, exportKind, false, forced, counting, withContents);
+        contentsRows.clear();
+        for (int n = 1; n <= d->InhaltTab->DataRowCnt(); ++n)
+            contentsRows << ReadContentsRow(d->InhaltTab, n);
     }
+    QList<ContentsGridRow> contentsRows;
 
     // The preview's pages as a PDF of our own, read by pdftotext.
     QString previewText()
@@ -126,6 +136,36 @@ TEST_F(LongLinePrint, AWarumOfTwoAndAHalfPagesPrintsWholeOnThreePagesWithTheHead
     // The line's other cells print once, on its first page.
     EXPECT_EQ(pages[0].count(QLatin1String("Waschbecken")), 1);
     EXPECT_EQ(text.count(QLatin1String("Waschbecken")), 1);
+}
+
+// The contents give the page where an area, a group and a line begin, the
+// footers the true page numbers, for lines of several pages.
+TEST_F(LongLinePrint, TheContentsNameThePageWhereEachLineBegins)
+{
+    addLine(1, words(1, TwoAndAHalfPages), 1);
+    addLine(2, words(1, TwoAndAHalfPages), 2);
+    addLine(3, QStringLiteral("kurz"), 3);
+    const QString pdf = path("out/inhalt.pdf");
+    printPlan(QStringLiteral("PDF"), pdf, true);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    QStringList rows;
+    for (const ContentsGridRow &r : contentsRows)
+        rows << QStringLiteral("%1 %2 %3-%4").arg(r.ZTYP, r.BEZEICH.section(QLatin1Char(' '), 0, 0)).arg(r.SEITE).arg(r.SEITEBIS);
+    // Line 1 fills pages 1 to 3; line 2 begins on page 3, below it, and ends
+    // on page 6, where the short line 3 follows.
+    EXPECT_EQ(rows, (QStringList{"B Station 1-1", "G Abfall 1-1", "P Waschbecken 1-3", "G Böden 3-3",
+                                 "P Waschbecken 3-6", "G O'Brien 6-6", "P Waschbecken 6-6"}));
+    // The plan's pages after the contents page: "Seite 1" to "Seite 6", the
+    // short line on the last.
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 7);
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Seite I")));
+    EXPECT_TRUE(pages[6].contains(QLatin1String("kurz")));
+    EXPECT_FALSE(pages[5].contains(QLatin1String("kurz")));
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Seite %1\n").arg(p)) ||
+                    pages[p].trimmed().endsWith(QStringLiteral("Seite %1").arg(p)))
+            << "page " << p << ": " << pages[p].right(200).toStdString();
 }
 
 // Long lines between short ones: every line's start and end marker once, in

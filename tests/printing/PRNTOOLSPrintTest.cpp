@@ -24,7 +24,10 @@ TEST_F(PrintToPdf, ListLayoutFillsPagesWithHeaderFooterAndImprint)
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const int pages = pdfPages(pdf);
     EXPECT_GE(pages, 2);
-    EXPECT_EQ(results.count(PRNTOOLS::PrintResultPageFull), pages - 1);
+    EXPECT_EQ(results.count(0), 120);
+    // The lines count the pages as the footers do.
+    EXPECT_EQ(linePages.first().first, 1);
+    EXPECT_EQ(linePages.last().last, pages);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QLatin1String("Liste: Gruppen")));
     EXPECT_TRUE(text.contains(QLatin1String("Zeile 1 ")) || text.contains(QLatin1String("Zeile 1\n")));
@@ -79,7 +82,7 @@ TEST_F(PrintToPdf, CancelInTheBoxStopsTheLoopAndKeepsThePagesMade)
     EXPECT_FALSE(text.contains(QLatin1String("Zeile 200")));
 }
 
-TEST_F(PrintToPdf, PageFullOnlyOnAPageThatHoldsALine)
+TEST_F(PrintToPdf, ALineThatFitsAPageMovesToTheNextWholeWithItsNumber)
 {
     exportToPdf(QStringLiteral("hoch.pdf"));
     ASSERT_TRUE(startList());
@@ -88,12 +91,46 @@ TEST_F(PrintToPdf, PageFullOnlyOnAPageThatHoldsALine)
     // that holds it already it moves to the next one whole.
     PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("X"));
     PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(40, QLatin1Char('\n')) + QStringLiteral("Ende"));
-    EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
-    EXPECT_EQ(PRNTOOLS::PrintFields(), PRNTOOLS::PrintResultPageFull);
-    PRNTOOLS::Print();
-    EXPECT_EQ(PRNTOOLS::PrintFields(), 0);
+    PRNTOOLS::LinePages first, second;
+    int hookPages = 0;
+    EXPECT_EQ(PRNTOOLS::PrintLine([&](qint32) { ++hookPages; }, &first), 0);
+    EXPECT_EQ(PRNTOOLS::PrintLine([&](qint32 page) { hookPages += page; }, &second), 0);
+    EXPECT_EQ(first.first, 1);
+    EXPECT_EQ(first.last, 1);
+    EXPECT_EQ(second.first, 2);
+    EXPECT_EQ(second.last, 2);
+    EXPECT_EQ(hookPages, 2);  // called once, for page 2
     PRNTOOLS::PrintEnd(nullptr);
-    EXPECT_EQ(pdfPages(path("out/hoch.pdf")), 2);
+    const QString pdf = path("out/hoch.pdf");
+    ASSERT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(pdfText(pdf).contains(QLatin1String("Seite 2")));
+}
+
+// A line stopped between its pages by a cancel is unfinished: no later line
+// call and no page call may take its place, each is refused with its reason,
+// so that no text goes missing without a word.
+TEST_F(PrintToPdf, ALineStoppedBetweenItsPagesRefusesTheNextLine)
+{
+    exportToPdf(QStringLiteral("halb.pdf"));
+    ASSERT_TRUE(startList());
+    PRNTOOLS::Print();
+    PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("X"));
+    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Anfang") + QString(200, QLatin1Char('\n')) + QStringLiteral("Ende"));
+    // Cancelled on the line's second page: it stops at the turn to its third.
+    const auto cancel = [](qint32) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<report::ProgressBox *>(w))
+                box->Abbrechen->click();
+    };
+    EXPECT_EQ(PRNTOOLS::PrintLine(cancel), -1);
+    EXPECT_EQ(messageNumbers(), QStringList{QStringLiteral("20008")});
+    PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("kurz"));
+    EXPECT_EQ(engine.printLine(PRNTOOLS::GetJobHandle(), {}, nullptr), report::ErrLineUnfinished);
+    EXPECT_EQ(engine.print(PRNTOOLS::GetJobHandle()), report::ErrLineUnfinished);
+    EXPECT_LT(PRNTOOLS::PrintLine(), 0);
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes().last().text.contains(QLatin1String("nicht zu Ende gedruckt"))) << boxes().last().text.toStdString();
+    PRNTOOLS::PrintEnd(nullptr);
 }
 
 TEST_F(PrintToPdf, PdfWithoutFileAsksForItAndCancelWritesNothing)

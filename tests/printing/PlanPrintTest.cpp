@@ -824,6 +824,39 @@ TEST_F(PlanPrint, SkinProtectionPlanOverTwoAreasStartsAPagePerArea)
     EXPECT_EQ(text.count(QLatin1String("Waschbecken")), 2);
 }
 
+// A skin-protection line whose note runs over several pages: every word once,
+// in order, and each page with its own number.
+TEST_F(PlanPrint, SkinProtectionPlanOverSeveralPagesNumbersEachPage)
+{
+    constexpr int Words = 1200;
+    QString note;
+    for (int i = 1; i <= Words; ++i)
+        note += QStringLiteral("w%1x").arg(i) + (i % 30 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" "));
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_WIE = '%1', PLA_RTFWIE = '%1' WHERE PLA_RECID = 6").arg(note.trimmed()));
+    auto d = open(4);
+    const QString pdf = answerPdf(QStringLiteral("hautlang.pdf"));
+    QString exportPath, exportKind;
+    d->PrintHautschutz(d.get(), QStringLiteral("HAUT0000.lst"), 1, QStringLiteral("1|"), false, exportPath, exportKind);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf);
+    QStringList printed, expected;
+    const QRegularExpression word(QStringLiteral("w\\d+x"));
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        printed << it.next().captured(0);
+    for (int i = 1; i <= Words; ++i)
+        expected << QStringLiteral("w%1x").arg(i);
+    EXPECT_EQ(printed, expected);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    const QRegularExpression number(QStringLiteral("Seite (\\d+)"));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList numbers;
+        for (auto it = number.globalMatch(pages[p]); it.hasNext();)
+            numbers << it.next().captured(1);
+        EXPECT_EQ(numbers, QStringList{QString::number(p + 1)}) << "page " << p + 1;
+    }
+}
+
 TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)
 {
     auto d = open(4);

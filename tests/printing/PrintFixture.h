@@ -109,25 +109,20 @@ protected:
     }
 
     // The list loop of the printing routines over `rows` lines; returns the
-    // results of PrintFields in order.
+    // results of the line calls in order, their pages in `linePages`.
     QList<qint32> printRows(int rows, const std::function<void(int)> &afterLine = {})
     {
         QList<qint32> results;
-        int page = 1;
+        linePages.clear();
         PRNTOOLS::Print();
         for (int i = 1; i <= rows; ++i) {
             PRNTOOLS::DefineField(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
             PRNTOOLS::DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Zeile %1").arg(i));
             PRNTOOLS::DefineField(QStringLiteral("Anzahl"), QString::number(i));
-            qint32 r = PRNTOOLS::PrintFields();
+            PRNTOOLS::LinePages at;
+            const qint32 r = PRNTOOLS::PrintLine({}, &at);
             results.append(r);
-            while (r == PRNTOOLS::PrintResultPageFull) {
-                ++page;
-                PRNTOOLS::DefineVariable(QStringLiteral("Seite"), QString::number(page));
-                PRNTOOLS::Print();
-                r = PRNTOOLS::PrintFields();
-                results.append(r);
-            }
+            linePages.append(at);
             if (afterLine)
                 afterLine(i);
             if (PRNTOOLS::GetLastPrintResult() == PRNTOOLS::PrintResultUserAbort || r < 0)
@@ -135,6 +130,8 @@ protected:
         }
         return results;
     }
+
+    QList<PRNTOOLS::LinePages> linePages;
 
     static QString pdfText(const QString &file)
     {

@@ -117,7 +117,7 @@ TEST_F(PrintServices, DataSheetPrintsVariablesAndFieldsByNameOrTextNumber)
         print->DefineField(QStringLiteral("Code"), QStringLiteral("K%1").arg(i));
         print->DefineField(QStringLiteral("Bezeichnung"), QStringLiteral("Text %1").arg(i));
         print->DefineField(88, i * 10);
-        EXPECT_EQ(print->PrintFields(), 0);
+        EXPECT_EQ(print->PrintLine(), 0);
     }
     EXPECT_EQ(print->GetLastPrintResult(), 0);
     print->PrintEnd(nullptr);
@@ -125,6 +125,61 @@ TEST_F(PrintServices, DataSheetPrintsVariablesAndFieldsByNameOrTextNumber)
     EXPECT_TRUE(text.contains(QStringLiteral("Datenblatt Ä'ö")));
     EXPECT_TRUE(text.contains(QLatin1String("Text 3")));
     EXPECT_TRUE(text.contains(QLatin1String("30")));
+}
+
+// The disinfectant data sheet's loop on its shipped layout: a topic of more
+// than two pages and a short one after it print every word once, in order,
+// with the true page number on each page.
+TEST_F(PrintServices, DataSheetTopicsLongerThanAPagePrintWholeWithTheirPageNumbers)
+{
+    framework::CataloguePrintServices *print = framework::CataloguePrintServices::instance();
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MERAVO_LAYOUT_DIR "/DESC0000.lst"), path("layouts/DESC0000.lst")));
+    const QString pdf = exportToPdf(QStringLiteral("datenblatt.pdf"));
+    PRNTOOLS::SetFormularName(QStringLiteral("DESC0000.lst"));
+    PRNTOOLS::DefineVariableStart();
+    print->DefineFieldStart();
+    for (const char *name : {"Code", "Bezeichnung", "Wirkstoff", "KonzEinwBezeichnung", "MandantName1", "Datum1"})
+        print->DefineVariable(QLatin1String(name), QStringLiteral("x"));
+    print->DefineVariable(QStringLiteral("Seite"), 1);
+    print->DefineField(QStringLiteral("Thema"), QString());
+    print->DefineField(QStringLiteral("Text"), QString());
+    ASSERT_TRUE(print->PrintStart(nullptr, false));
+    print->Print();
+    // "Hersteller": words h1h to h1500h; "Anwendungsgebiet": a1a to a32a.
+    const auto words = [](QChar mark, int count) {
+        QString out;
+        for (int i = 1; i <= count; ++i)
+            out += mark + QString::number(i) + mark + (i % 25 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" "));
+        return out.trimmed();
+    };
+    const QList<QPair<QString, QString>> topics = {{QStringLiteral("Hersteller"), words(QLatin1Char('h'), 1500)},
+                                                    {QStringLiteral("Anwendungsgebiet"), words(QLatin1Char('a'), 32)}};
+    for (const auto &[topic, text] : topics) {
+        print->DefineField(QStringLiteral("Thema"), topic);
+        print->DefineField(QStringLiteral("Text"), text);
+        EXPECT_EQ(print->PrintLine(), 0);
+    }
+    print->PrintEnd(nullptr);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString text = pdfText(pdf);
+    QStringList printed, expected;
+    const QRegularExpression word(QStringLiteral("\\b([ha])\\d+\\1\\b"));
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        printed << it.next().captured(0);
+    expected = words(QLatin1Char('h'), 1500).split(QRegularExpression(QStringLiteral("\\s+"))) +
+               words(QLatin1Char('a'), 32).split(QRegularExpression(QStringLiteral("\\s+")));
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(text.count(QLatin1String("Anwendungsgebiet")), 1);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    const QRegularExpression number(QStringLiteral("Seite (\\d+)"));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList numbers;
+        for (auto it = number.globalMatch(pages[p]); it.hasNext();)
+            numbers << it.next().captured(1);
+        EXPECT_EQ(numbers, QStringList{QString::number(p + 1)}) << "page " << p + 1;
+    }
 }
 
 }  // namespace

@@ -130,8 +130,7 @@ TEST_P(ShippedLayouts, PrintASmallFixtureOfTheirKind)
             else if (type == PRNTOOLS::PrintTypeText)
                 PRNTOOLS::DefineField(d.name, QStringLiteral("%1-%2").arg(d.name).arg(line), d.type);
         }
-        while (PRNTOOLS::PrintFields() == PRNTOOLS::PrintResultPageFull)
-            PRNTOOLS::Print();
+        EXPECT_EQ(PRNTOOLS::PrintLine(), 0);
     }
     PRNTOOLS::PrintEnd(nullptr);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();

@@ -74,18 +74,11 @@ protected:
             ADD_FAILURE() << "no start";
             return {};
         }
-        int page = 1;
         for (const Line &l : lines) {
             field("Was", l.was);
             field("WarumRTF", l.warum, report::TypeRtf);
             field("Symbol", l.symbol, report::TypeDrawing);
-            qint32 r = engine.printFields(job);
-            while (r == report::PageFull && page < 200) {
-                engine.defineVariable(job, QStringLiteral("Seite"), QString::number(++page), report::TypeText);
-                engine.print(job);
-                r = engine.printFields(job);
-            }
-            EXPECT_EQ(r, report::Ok);
+            EXPECT_EQ(engine.printLine(job, {}, nullptr), report::Ok);
         }
         EXPECT_EQ(engine.printEnd(job, 0), report::Ok);
         engine.jobClose(job);

@@ -19,6 +19,11 @@
 #include "platform/report/OutputService.h"
 #include "platform/report/PageItems.h"
 #include "platform/report/PreviewWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace {
 
@@ -152,6 +157,67 @@ TEST_F(Preview, AFileCutShortShowsItsWholePages)
     EXPECT_EQ(window.pageCount(), 4);
     window.Letzte->click();
     EXPECT_TRUE(report::pageText(window.Blatt->page()).contains(QLatin1String("Seite 4 von 5")));
+}
+
+// The preview opens within the screen's room and shows the whole page at
+// once, before any page is turned.
+TEST_F(Preview, OpensWithinTheScreenWithThePageFitted)
+{
+    // A laptop screen of 1366x768 with a panel: the window keeps within it.
+    const QRect laptop(0, 0, 1366, 740);
+    const QRect placed = report::PreviewWindow::placeWithin(laptop, QSize(900, 1000));
+    EXPECT_TRUE(laptop.contains(placed)) << placed.width() << "x" << placed.height();
+    EXPECT_EQ(placed.width(), 900);
+    EXPECT_LT(placed.height(), 740);
+    // A screen with room for it: the size it wants.
+    EXPECT_EQ(report::PreviewWindow::placeWithin(QRect(0, 0, 1920, 1200), QSize(900, 1000)).size(), QSize(900, 1000));
+
+    report::PreviewWindow window(nullptr, storage(4), QStringLiteral("Plan"));
+    window.show();
+    QApplication::processEvents();
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window.frameGeometry())) << window.width() << "x" << window.height();
+    // "Ganze Seite": the page fits the view, as tall as the view allows.
+    ASSERT_EQ(window.Zoom->currentText(), QStringLiteral("Ganze Seite"));
+    const QWidget *view = window.findChild<QScrollArea *>()->viewport();
+    EXPECT_LE(window.Blatt->height(), view->height());
+    EXPECT_LE(window.Blatt->width(), view->width());
+    EXPECT_GE(window.Blatt->height(), view->height() - 4);
+}
+
+// "Drucken" prints where the user chose: the PDF file named, or the printer
+// named; what cannot be printed is said and nothing is sent.
+TEST_F(Preview, PrintsToTheFileOrThePrinterChosen)
+{
+    testsupport::resetServices();
+    report::ScriptedOutputService output;
+    output.setPrinters({QStringLiteral("Station 3")});
+    report::OutputService::install(&output);
+    report::PreviewWindow window(nullptr, storage(7), QStringLiteral("Plan"));
+    const QString pdf = dir.filePath(QStringLiteral("aus der Vorschau.pdf"));
+    testsupport::dialogs().answerNext(ui::DialogAnswer::printToFile(pdf));
+    window.Drucken->click();
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QStringLiteral("von 7")), 7) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QLatin1String("Seite 7 von 7")));
+
+    // A printer that is not there: said, and no other one prints instead.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::printer(QStringLiteral("Gibt es nicht")));
+    window.Drucken->click();
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_TRUE(testsupport::messages().shown().first().text.contains(QLatin1String("Gibt es nicht")));
+    EXPECT_TRUE(testsupport::messages().shown().first().text.contains(QLatin1String("nichts gedruckt")));
+    // A file in a folder that is not there: said, nothing written.
+    testsupport::dialogs().answerNext(ui::DialogAnswer::printToFile(dir.filePath(QStringLiteral("fehlt/aus.pdf"))));
+    window.Drucken->click();
+    EXPECT_EQ(testsupport::messages().shown().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("fehlt/aus.pdf"))));
+    report::OutputService::install(nullptr);
+    testsupport::resetServices();
 }
 
 }  // namespace
