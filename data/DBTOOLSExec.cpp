@@ -187,10 +187,10 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
         if (isServerType(server) && errors.count() < 2) {
             if (!errors.isEmpty())
                 s.lastDBErrorReason = detail::maskPasswords(EngineErrorText(errors.items().last()) +
-                                                            QStringLiteral(", ") + QString::number(errors.number()));
+                                                            detail::numberNote(errors.number()));
             if (!silent.silences()) {
                 s.lastDBErrorText = detail::maskPasswords(EngineErrorText(errors.items().last()) +
-                                                          QStringLiteral(", ") + QString::number(errors.number()) +
+                                                          detail::numberNote(errors.number()) +
                                                           QLatin1Char('\r') + nowText() + QStringLiteral(": ") + sql +
                                                           QLatin1Char('\r'));
                 // The user reads the reason; the statement is for the protocol.
@@ -317,8 +317,9 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     const QList<db::DbError> &errors = db::engine().errors().items();
     QStringList reasons;
     for (const db::DbError &e : errors) {
-        text += EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
-        reasons << EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number);
+        // The number stands apart from the words, never glued to them.
+        text += EngineErrorText(e) + detail::numberNote(e.number) + QLatin1Char('\r');
+        reasons << EngineErrorText(e) + detail::numberNote(e.number);
     }
     s.lastDBErrorReason = detail::maskPasswords(reasons.join(QLatin1Char('\n')));
     if (!errors.isEmpty())
@@ -399,7 +400,8 @@ QString EngineErrorText(const db::DbError &error)
     // Rows the temporary folder refused: which folder, and the system's reason.
     QString folder, reason;
     if (db::heldRowsRefused(error, &folder, &reason))
-        return LanguageBas::GetMsgTextVar(MsgRowsNotHeld, folder, reason);
+        return LanguageBas::GetMsgTextVar(MsgRowsNotHeld, folder,
+                                          error.systemError != 0 ? util::SystemReason(error.systemError) : reason);
     QString text = LanguageBas::GetMsgText(engineErrorMessage(error.number));
     // Only a message that was found carries a symbol (each of these has one).
     if (LanguageBas::LastMessageSymbol() == 0)

@@ -9,8 +9,11 @@
 
 namespace util {
 
-// The reason for `code`; the C library's own text, with the number, for a
-// value without a text of ours. "" for 0.
+// The reason for `code`: an errno value, or one of the kinds of
+// platform/db/ReasonKinds.h that no errno value says (a save left
+// unfinished, a share not connected). A value without
+// a text of ours is named by its number, never in the C library's words.
+// "" for 0.
 QString SystemReason(int code);
 
 }  // namespace util

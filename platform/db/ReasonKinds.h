@@ -1,0 +1,17 @@
+#pragma once
+
+// Reasons a refusal can carry in DbError::systemError that are no errno
+// value. They are negative, so that they never meet one; the caller words
+// them as it words the system's reasons (util::SystemReason).
+
+namespace db::reason {
+
+// A save that a writer left unfinished when it ended (its "-journal" beside
+// the file) cannot be rolled back here: the file or its folder may not be
+// written from here. The program that owns the file rolls it back.
+constexpr int UnfinishedSave = -1;
+// The folder is in an empty folder where a share is mounted: the share is
+// not connected.
+constexpr int ShareNotConnected = -2;
+
+}  // namespace db::reason
