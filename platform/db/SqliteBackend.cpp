@@ -1755,19 +1755,20 @@ DbError sqliteErrorOf(sqlite3 *handle, int resultCode, const QString &message, b
         error.systemError = ENOSPC;
         break;
     case SQLITE_READONLY:
-        if (resultCode == SQLITE_READONLY_ROLLBACK) {
-            // A save left unfinished that cannot be rolled back from here:
-            // the file is no read-only one, and nothing of it was read.
-            error = DbError{err::CannotOpenFile, QStringLiteral("A save left unfinished in the file cannot be "
-                                                                "rolled back here.") +
-                                                     (message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message)),
-                            kSource, reason::UnfinishedSave};
-            break;
-        }
         // A file that SQLite could open only for reading: the file system
         // says why it may not be written.
-        if (resultCode != SQLITE_READONLY_DBMOVED && fileThere)
-            error.systemError = writeRefusal(file);
+        if (resultCode == SQLITE_READONLY_DBMOVED || !fileThere)
+            break;
+        error.systemError = writeRefusal(file);
+        if (resultCode == SQLITE_READONLY_ROLLBACK && error.systemError == 0) {
+            // A save left unfinished that a connection which only reads
+            // cannot roll back, although the file may be written: the file
+            // is no read-only one, and nothing of it was read.
+            error = DbError{err::CannotOpenFile,
+                            QStringLiteral("A save left unfinished in the file cannot be rolled back here.") +
+                                (message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message)),
+                            kSource, reason::UnfinishedSave};
+        }
         break;
     default:
         break;

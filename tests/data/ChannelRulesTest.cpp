@@ -288,14 +288,14 @@ TEST_F(ChannelRulesTest, ServerOpenFailures)
     };
     const Case cases[] = {
         {{{3146, "Verbindung abgelehnt (PWD=geheim)", "ODBC"}}, true,
-         " Fehler beim Öffnen der Datenbank  Verbindung abgelehnt (PWD=*****3146", 0,
+         " Fehler beim Öffnen der Datenbank  Verbindung abgelehnt (PWD=***** (Fehler 3146)", 0,
          "ODBC;DSN=KELVOR;Database=KELVOR;UID=SYSADM;PWD=*****: Verbindung abgelehnt (PWD=*****, 3146"},
         // The driver's own records stand on a line of their own.
         {{{101, "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001)", "ODBC"},
           {102, "keine Antwort (SQLSTATE 08001)", "ODBC"},
           {3146, "ODBC--connection to 'KELVOR' failed.", "ODBC"}},
          true,
-         " Fehler beim Öffnen der Datenbank  ODBC--connection to 'KELVOR' failed.3146\n"
+         " Fehler beim Öffnen der Datenbank  ODBC--connection to 'KELVOR' failed. (Fehler 3146)\n"
          "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001); keine Antwort (SQLSTATE 08001)",
          0,
          "ODBC;DSN=KELVOR;Database=KELVOR;UID=SYSADM;PWD=*****: ODBC--connection to 'KELVOR' failed., 3146: "

@@ -133,7 +133,7 @@ TEST_F(SqliteRuntimeTest, ABoxOfARefusedStatementShowsTheReasonAndProtocolsTheSt
         EXPECT_FALSE(c.run(c.statement));
         ASSERT_EQ(boxes().size(), 1);
         const QString box = boxes().first().text;
-        EXPECT_TRUE(box.contains(QStringLiteral(", %1").arg(DBTOOLS::GetLastDBError()))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral(" (Fehler %1)").arg(DBTOOLS::GetLastDBError()))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("BA_GIBTSNICHT = 1"))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive)) << box.toStdString();
@@ -236,8 +236,9 @@ TEST_P(BadStartDatabaseTest, ReportsTheErrorAndWritesNothing)
     EXPECT_EQ(boxes().first().style, ui::OkOnly);
     EXPECT_TRUE(boxes().first().text.startsWith(" Fehler beim Öffnen der Datenbank  ")) << boxes().first().text.toStdString();
     // The number stands apart from the text, never glued to its last word.
-    EXPECT_TRUE(boxes().first().text.endsWith(QStringLiteral(". (Fehler %1)").arg(c.number)))
-        << boxes().first().text.toStdString();
+    const QString told = boxes().first().text;
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" (Fehler %1)").arg(c.number))) << told.toStdString();
+    EXPECT_FALSE(told.chopped(QStringLiteral(" (Fehler %1)").arg(c.number).size()).back().isDigit()) << told.toStdString();
     EXPECT_TRUE(DBTOOLS::GetLastErrorText().contains(QStringLiteral(" (Fehler %1)\r").arg(c.number)));
 
     testsupport::resetServices();
@@ -664,7 +665,9 @@ TEST_F(SqliteRuntimeTest, EveryRefusalWithASystemReasonTellsTheTrueOneInGerman)
         std::optional<db::DbError> refused;
         {
             auto d = db::engine().workspace(0)->openDatabase(startDb(), 0, true);
-            auto rs = d ? d->openRecordset(QStringLiteral("SELECT BA_BEZ FROM MV_BEREICH ORDER BY BA_BEZ"),
+            // Rows without lasting keys, which the recordset holds whole.
+            auto rs = d ? d->openRecordset(QStringLiteral("SELECT BA_BEZ || '' AS B, BA_RECID * 2 AS M FROM "
+                                                          "MV_BEREICH ORDER BY BA_BEZ"),
                                            db::dbOpenSnapshot)
                         : nullptr;
             if (rs) {

@@ -105,7 +105,7 @@ TEST_F(ServerRuntime, AWrongPasswordIsReportedWithoutIt)
     const QStringList lines = boxes().first().text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << boxes().first().text.toStdString();
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral(" Fehler beim Öffnen der Datenbank  ")));
-    EXPECT_TRUE(lines.first().endsWith(QString::number(db::err::OdbcCallFailed)));
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" (Fehler %1)").arg(db::err::OdbcCallFailed)));
     const QString reason = QStringLiteral("password authentication failed for user \"%1\"")
                                .arg(OdbcTestDatabase::item(QStringLiteral("UID")));
     EXPECT_TRUE(lines.last().contains(reason)) << lines.last().toStdString();

@@ -13,17 +13,17 @@
 
 namespace {
 
-struct Run {
+struct CheckRun {
     int status = -1;
     QString out;
 };
 
-Run runCheck(const QString &file)
+CheckRun runCheck(const QString &file)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(MERAVO_INSTALL_PROGRAM), {QStringLiteral("--lock-check"), file});
-    Run run;
+    CheckRun run;
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
@@ -60,7 +60,7 @@ TEST(LockCheck, AKilledHoldLeavesNoFalseAnswerAndTheNextHoldWorks)
     ASSERT_TRUE(QFileInfo::exists(file)) << "the killed hold left its file";
 
     // Nobody holds it: no pass, and not "does not pass locks".
-    const Run nobody = runCheck(file);
+    const CheckRun nobody = runCheck(file);
     EXPECT_EQ(nobody.status, 1) << nobody.out.toStdString();
     EXPECT_TRUE(nobody.out.startsWith(QStringLiteral("NOT PASSED: nobody holds the test file"))) << nobody.out.toStdString();
     EXPECT_FALSE(nobody.out.contains(QStringLiteral("does not pass locks"))) << nobody.out.toStdString();
@@ -69,7 +69,7 @@ TEST(LockCheck, AKilledHoldLeavesNoFalseAnswerAndTheNextHoldWorks)
     // The next hold and check work, and the hold removes its file at its end.
     QProcess hold;
     ASSERT_TRUE(startHold(hold, file));
-    const Run passed = runCheck(file);
+    const CheckRun passed = runCheck(file);
     EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
     EXPECT_TRUE(passed.out.startsWith(QStringLiteral("PASSED"))) << passed.out.toStdString();
     hold.terminate();
@@ -93,7 +93,7 @@ TEST(LockCheck, AHoldClearsTheFileOfAKilledHold)
 
     QProcess hold;
     ASSERT_TRUE(startHold(hold, file));
-    const Run passed = runCheck(file);
+    const CheckRun passed = runCheck(file);
     EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
     hold.terminate();
     ASSERT_TRUE(hold.waitForFinished(30000));
