@@ -92,7 +92,8 @@ TEST_F(WholeSaves, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
              TabTools::ExportToExcelFile(&grid, 0, 0, QStringLiteral("Liste"), true);
              return toldByBoxes();
          },
-         {QStringLiteral("MSG26020 [%1]").arg(sheet)}},
+         {QStringLiteral("MSG26020 [%1]").arg(sheet)},
+         util::SystemReason(EFBIG)},
     };
     for (const testsupport::CutWriter &writer : writers)
         testsupport::expectEveryCutRefused(writer);

@@ -349,7 +349,8 @@ TEST_F(PrintDialog, ACutExportIsToldAndLeavesTheOlderFileWhole)
         told.failed = told.failed && !success;
         return told;
     };
-    testsupport::expectEveryCutRefused({"the disinfectant export", file, QByteArray(3000, 'o'), exportOnce, {file}});
+    testsupport::expectEveryCutRefused(
+        {"the disinfectant export", file, QByteArray(3000, 'o'), exportOnce, {file}, util::SystemReason(EFBIG)});
 }
 
 TEST_F(PrintDialog, CancelledExportFolderWritesNothing)
