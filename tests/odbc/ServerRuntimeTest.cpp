@@ -129,7 +129,7 @@ TEST_F(ServerRuntime, TheDriversErrorRecordsFormTheErrorList)
     EXPECT_FALSE(DBTOOLS::ExecSQL(QStringLiteral("DELETE FROM MV_FEHLT"), DBTOOLS::PassThroughMode(), false, true));
     const QString text = DBTOOLS::GetLastErrorText();
     EXPECT_TRUE(text.contains(QStringLiteral("SQLSTATE 42P01"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("ODBC--call failed., 3146\r")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ODBC--call failed. (Fehler 3146)\r")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\rDELETE FROM MV_FEHLT\r")));
     EXPECT_NE(DBTOOLS::GetLastDBError(), 0);
     EXPECT_TRUE(boxes().isEmpty());
