@@ -14,6 +14,7 @@
 #include "data/DBTOOLSState.h"
 #include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
+#include "platform/db/ReasonKinds.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Dates.h"
@@ -370,6 +371,9 @@ void ShowDBErrorNr(qint32 number, qint16 mode)
 namespace {
 
 constexpr int MsgRowsNotHeld = 9540;
+// The reason for a file in WAL mode on a share that another connection
+// holds: why it is refused and how it is mended.
+constexpr int MsgWalOnShare = 9529;
 
 // The files an engine text names in quotes: the German text keeps them, so
 // that the user still learns which file was gone, kept aside or damaged.
@@ -393,8 +397,11 @@ QString EngineErrorText(const db::DbError &error)
     // What the operating system said: a read-only file system and a full
     // disk need different help, and the engine's number says neither.
     const QString system =
-        error.systemError != 0 ? QStringLiteral(" Grund: ") + util::SystemReason(error.systemError) + QLatin1Char('.')
-                               : QString();
+        error.systemError == 0 ? QString()
+        : QStringLiteral(" Grund: ") +
+              (error.systemError == db::reason::WalOnShare ? LanguageBas::GetMsgText(MsgWalOnShare)
+                                                           : util::SystemReason(error.systemError)) +
+              QLatin1Char('.');
     if (error.number == 0)
         return error.description + system;
     // Rows the temporary folder refused: which folder, and the system's reason.

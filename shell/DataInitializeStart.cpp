@@ -433,15 +433,12 @@ bool loginDispatch()
 }
 
 // Why an open was refused, in the program's words: the report's German
-// text of the engine's number, with the system's reason where there is one
-// (never the engine's English words, "Unrecognized database format" for a
-// file that is no database). Only the refusal of a file in WAL mode on a
-// share keeps the engine's words, which say how it is mended.
-QString openRefusal(const db::ErrorList &errors, const QString &path)
+// text of the engine's number, with the reason where there is one (never
+// the engine's English words, "Unrecognized database format" for a file
+// that is no database; a file in WAL mode on a share is told with how it is
+// mended).
+QString openRefusal(const db::ErrorList &errors)
 {
-    if (!errors.isEmpty() && errors.items().last().systemError == 0 &&
-        errors.description() == db::walOnShareRefusal(path))
-        return errors.description();
     return DBTOOLS::EngineErrorsText(errors);
 }
 
@@ -522,7 +519,7 @@ void openCurrentData()
                 path,
                 [&] {
                     if (!openDataFile(path)) {
-                        reason = openRefusal(db::engine().errors(), path);
+                        reason = openRefusal(db::engine().errors());
                         const int number = db::engine().errors().number();
                         return number != 0 ? number : -1;
                     }

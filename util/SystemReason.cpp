@@ -17,6 +17,8 @@ QString SystemReason(int code)
                               "die Datei schreiben darf, wenn es sie das nächste Mal öffnet");
     case db::reason::ShareNotConnected:
         return QStringLiteral("Die Freigabe ist nicht verbunden: Ihr Ordner, in den sie eingehängt wird, ist leer");
+    case db::reason::EmptyFile:
+        return QStringLiteral("Die Datei ist leer, sie enthält keine Datenbank");
     case EACCES:
         return QStringLiteral("Zugriff verweigert (keine Berechtigung)");
     case EPERM:

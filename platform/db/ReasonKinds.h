@@ -13,5 +13,11 @@ constexpr int UnfinishedSave = -1;
 // The folder is in an empty folder where a share is mounted: the share is
 // not connected.
 constexpr int ShareNotConnected = -2;
+// The file is in WAL mode on a network file system and another connection
+// has it open; it is switched to the rollback journal at an open while no
+// other connection has it open. Worded by the program's numbered text.
+constexpr int WalOnShare = -3;
+// The file is empty (0 bytes): there is no database in it.
+constexpr int EmptyFile = -4;
 
 }  // namespace db::reason

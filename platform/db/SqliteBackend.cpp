@@ -1406,8 +1406,9 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
     }
     // An empty file is no database: opening it would make it one.
     if (!request.create && info.size() == 0) {
-        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(path),
-                   kSource);
+        errors.set(DbError{err::UnrecognizedFormat,
+                           QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(path), kSource,
+                           reason::EmptyFile});
         return nullptr;
     }
     const bool exclusive = request.options != 0;
@@ -1470,7 +1471,7 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
         return nullptr;
     };
     auto refuseWalOnShare = [&] {
-        errors.set(err::CannotOpenFile, walOnShareRefusal(path), kSource);
+        errors.set(DbError{err::CannotOpenFile, walOnShareRefusal(path), kSource, reason::WalOnShare});
         conn->close();
         return nullptr;
     };

@@ -761,6 +761,26 @@ TEST_F(SqliteRuntimeTest, EveryRefusalWithASystemReasonTellsTheTrueOneInGerman)
              return openRefused(file, true);
          },
          db::reason::UnfinishedSave, db::err::CannotOpenFile},
+        // An empty file (a copy just begun) is told as empty; a file with
+        // other content is no database, which is all that is known of it.
+        {"open: an empty file", false,
+         [&]() -> std::optional<db::DbError> {
+             const QString file = path("db/Leer.mdb");
+             if (!QFile(file).open(QIODevice::WriteOnly))
+                 return std::nullopt;
+             return openRefused(file, false);
+         },
+         db::reason::EmptyFile, db::err::UnrecognizedFormat},
+        {"open: a file that is no database", false,
+         [&]() -> std::optional<db::DbError> {
+             const QString file = path("db/Text.mdb");
+             QFile text(file);
+             if (!text.open(QIODevice::WriteOnly) || text.write(QByteArray(4096, 'x')) != 4096)
+                 return std::nullopt;
+             text.close();
+             return openRefused(file, false);
+         },
+         0, db::err::UnrecognizedFormat},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -792,6 +812,8 @@ TEST_F(SqliteRuntimeTest, EveryRefusalWithASystemReasonTellsTheTrueOneInGerman)
         for (const char *english : {"No such file", "Unrecognized", "database", "Read-only", "No space", "directory"})
             EXPECT_FALSE(told.contains(QLatin1String(english), Qt::CaseInsensitive)) << told.toStdString();
         EXPECT_FALSE(told.contains(util::SystemReason(ENOENT))) << "never the companion file's \"not there\"";
+        if (c.reason != db::reason::EmptyFile)
+            EXPECT_FALSE(told.contains(util::SystemReason(db::reason::EmptyFile))) << told.toStdString();
         EXPECT_FALSE(told.back().isDigit()) << told.toStdString();
     }
 }

@@ -515,6 +515,7 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         bool retry;              // the user tries again once it is put right
         Step putRight;           // besides the other workstation letting go
         QString reason;          // of the refused open; "" for the file's own name
+        QString notSaid = QString();  // a reason the box does not give
     };
     const auto writeHead = [data](const QByteArray &bytes) {
         return [data, bytes] {
@@ -549,15 +550,23 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
     const QString folderNotWritable = LanguageBas::GetMsgText(9524).section(QStringLiteral("<VAR>"), 0, 0);
     // A file that is no database, in the program's words, never SQLite's.
     const QString noDatabase = LanguageBas::GetMsgText(10000 + db::err::UnrecognizedFormat);
+    const QString empty = util::SystemReason(db::reason::EmptyFile);
+    // A file in WAL mode on a share that another workstation holds: why,
+    // and how it is mended, in German.
+    const QString notOpened = LanguageBas::GetMsgText(10000 + db::err::CannotOpenFile);
+    const QString walOnShare = LanguageBas::GetMsgText(9529);
     LanguageBas::CloseLanguageDB();
     ASSERT_FALSE(notReadable.isEmpty() || notWritable.isEmpty() || folderNotWritable.isEmpty());
+    ASSERT_TRUE(walOnShare.contains(QLatin1String("versuchen Sie es dann erneut"))) << walOnShare.toStdString();
+    ASSERT_TRUE(walOnShare.contains(QLatin1String("Netzwerk-Dateisystem"))) << walOnShare.toStdString();
     const auto notPermitted = [] {
         db::setSignOpenHook([](const QString &file) {
             return QFileInfo(file).fileName() == QLatin1String("Daten.mdb") ? EACCES : 0;
         });
     };
     const Case cases[] = {
-        {"held by another workstation on a share", "network", true, {}, false, {}, db::walOnShareRefusal(data)},
+        {"held by another workstation on a share", "network", true, {}, false, {},
+         notOpened + QStringLiteral(" (") + data + QStringLiteral(") Grund: ") + walOnShare + QLatin1Char('.')},
         {"a lookup that fails", "local", false,
          [data] {
              ASSERT_TRUE(QFile::remove(data));
@@ -572,8 +581,8 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
          },
          false, {}, util::SystemReason(EISDIR)},
         {"tried again once let go", "network", true, {}, true, {}, QString()},
-        {"its header damaged", "local", false, writeHead(QByteArray(16, 'x')), false, {}, noDatabase},
-        {"empty", "local", false, emptied, false, {}, noDatabase},
+        {"its header damaged", "local", false, writeHead(QByteArray(16, 'x')), false, {}, noDatabase, empty},
+        {"empty", "local", false, emptied, false, {}, empty},
         {"empty, tried again once the good file is back", "local", false, emptied, true, goodAgain, QString()},
         {"readable but not writable", "local", false, [&] { unwritable(true); }, false, {},
          notWritable},
@@ -645,8 +654,12 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         EXPECT_TRUE(boxes.shown.first().first.contains(c.reason.isEmpty() ? data : c.reason))
             << boxes.shown.first().first.toStdString();
         EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
-        for (const char *english : {"Unrecognized", "not a database", "file is empty"})
-            EXPECT_FALSE(boxes.shown.first().first.contains(QLatin1String(english))) << boxes.shown.first().first.toStdString();
+        if (!c.notSaid.isEmpty())
+            EXPECT_FALSE(boxes.shown.first().first.contains(c.notSaid)) << boxes.shown.first().first.toStdString();
+        for (const char *english : {"Unrecognized", "not a database", "file is empty", "write-ahead", "network",
+                                    "connection", "rollback", "cannot be opened", "switched"})
+            EXPECT_FALSE(boxes.shown.first().first.contains(QLatin1String(english), Qt::CaseInsensitive))
+                << boxes.shown.first().first.toStdString();
         EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Daten.mdb"));
         if (c.retry) {
             EXPECT_TRUE(ran);

@@ -37,6 +37,7 @@ TEST(SystemReason, EveryKindIsToldInGermanAndNeverInTheLibrarysWords)
         {"quota used up", EDQUOT, "kontingent"},
         {"a save left unfinished", db::reason::UnfinishedSave, "unvollendet"},
         {"a share not connected", db::reason::ShareNotConnected, "nicht verbunden"},
+        {"an empty file", db::reason::EmptyFile, "leer"},
         {"a folder of another file system", EXDEV, "Dateisystemen"},
     };
     std::setlocale(LC_MESSAGES, "C");
