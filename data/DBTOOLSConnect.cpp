@@ -288,7 +288,7 @@ void ShowOpenDBError()
     // The driver's words tell a refused password from a server out of reach.
     const QString driver = GetDriverMessage();
     ShowDBErrors(QString(), true);
-    QString text = QStringLiteral(" Fehler beim Öffnen der Datenbank  ") + description + QString::number(number);
+    QString text = QStringLiteral(" Fehler beim Öffnen der Datenbank  ") + description + detail::numberNote(number);
     if (!driver.isEmpty())
         text += QLatin1Char('\n') + driver;
     ui::MessageService::instance().show(text, detail::boxTitle(), ui::OkOnly);

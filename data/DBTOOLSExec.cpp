@@ -14,6 +14,7 @@
 #include "data/DBTOOLSState.h"
 #include "data/DBTOOLSTrans.h"
 #include "data/SQLDefinition.h"
+#include "platform/db/ReasonKinds.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/ui/MessageService.h"
 #include "platform/vb/Dates.h"
@@ -187,10 +188,10 @@ bool OpenRS(RecordsetPtr &rs, const QString &statement, int type, int options, S
         if (isServerType(server) && errors.count() < 2) {
             if (!errors.isEmpty())
                 s.lastDBErrorReason = detail::maskPasswords(EngineErrorText(errors.items().last()) +
-                                                            QStringLiteral(", ") + QString::number(errors.number()));
+                                                            detail::numberNote(errors.number()));
             if (!silent.silences()) {
                 s.lastDBErrorText = detail::maskPasswords(EngineErrorText(errors.items().last()) +
-                                                          QStringLiteral(", ") + QString::number(errors.number()) +
+                                                          detail::numberNote(errors.number()) +
                                                           QLatin1Char('\r') + nowText() + QStringLiteral(": ") + sql +
                                                           QLatin1Char('\r'));
                 // The user reads the reason; the statement is for the protocol.
@@ -317,8 +318,9 @@ void ShowDBErrors(const QString &statement, SilentFlag silent)
     const QList<db::DbError> &errors = db::engine().errors().items();
     QStringList reasons;
     for (const db::DbError &e : errors) {
-        text += EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number) + QLatin1Char('\r');
-        reasons << EngineErrorText(e) + QStringLiteral(", ") + QString::number(e.number);
+        // The number stands apart from the words, never glued to them.
+        text += EngineErrorText(e) + detail::numberNote(e.number) + QLatin1Char('\r');
+        reasons << EngineErrorText(e) + detail::numberNote(e.number);
     }
     s.lastDBErrorReason = detail::maskPasswords(reasons.join(QLatin1Char('\n')));
     if (!errors.isEmpty())
@@ -369,6 +371,9 @@ void ShowDBErrorNr(qint32 number, qint16 mode)
 namespace {
 
 constexpr int MsgRowsNotHeld = 9540;
+// The reason for a file in WAL mode on a share that another connection
+// holds: why it is refused and how it is mended.
+constexpr int MsgWalOnShare = 9529;
 
 // The files an engine text names in quotes: the German text keeps them, so
 // that the user still learns which file was gone, kept aside or damaged.
@@ -392,14 +397,18 @@ QString EngineErrorText(const db::DbError &error)
     // What the operating system said: a read-only file system and a full
     // disk need different help, and the engine's number says neither.
     const QString system =
-        error.systemError != 0 ? QStringLiteral(" Grund: ") + util::SystemReason(error.systemError) + QLatin1Char('.')
-                               : QString();
+        error.systemError == 0 ? QString()
+        : QStringLiteral(" Grund: ") +
+              (error.systemError == db::reason::WalOnShare ? LanguageBas::GetMsgText(MsgWalOnShare)
+                                                           : util::SystemReason(error.systemError)) +
+              QLatin1Char('.');
     if (error.number == 0)
         return error.description + system;
     // Rows the temporary folder refused: which folder, and the system's reason.
     QString folder, reason;
     if (db::heldRowsRefused(error, &folder, &reason))
-        return LanguageBas::GetMsgTextVar(MsgRowsNotHeld, folder, reason);
+        return LanguageBas::GetMsgTextVar(MsgRowsNotHeld, folder,
+                                          error.systemError != 0 ? util::SystemReason(error.systemError) : reason);
     QString text = LanguageBas::GetMsgText(engineErrorMessage(error.number));
     // Only a message that was found carries a symbol (each of these has one).
     if (LanguageBas::LastMessageSymbol() == 0)

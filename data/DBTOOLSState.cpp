@@ -23,6 +23,11 @@ QString boxTitle()
     return LanguageBas::ProgramTitle();
 }
 
+QString numberNote(int number)
+{
+    return QStringLiteral(" (Fehler %1)").arg(number);
+}
+
 QString maskPasswords(const QString &text)
 {
     static const QRegularExpression pwd(QStringLiteral("\\b(PWD|PASSWORD)(\\s*=)[^;]*"),

@@ -48,6 +48,9 @@ qint64 tickCount();
 QString boxTitle();
 // Connect-string passwords ("PWD=...") replaced by "*****".
 QString maskPasswords(const QString &text);
+// An engine error's number as it follows its text: apart from the words
+// (" (Fehler 3033)"), never glued to them.
+QString numberNote(int number);
 // Makes the engine's error list hold one error (for failures found before
 // the engine was asked, such as a missing database).
 void setEngineError(int number, const QString &description);

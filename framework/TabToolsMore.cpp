@@ -14,6 +14,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "util/LanguageBas.h"
+#include "util/SystemReason.h"
 #include "util/VBTools.h"
 
 namespace TabTools {
@@ -424,8 +425,10 @@ void ExportToExcelFile(Grid *grid, int number1, int number2, const QString &shee
     if (file.isEmpty())
         return;
     QString why;
-    if (!grid->ExportToExcel(file, sheetName, &why))
-        LanguageBas::ShowMsgVar(MsgExportFailed, file, why);
+    int error = 0;
+    // The system's reason in the program's words, never the C library's.
+    if (!grid->ExportToExcel(file, sheetName, &why, &error))
+        LanguageBas::ShowMsgVar(MsgExportFailed, file, error != 0 ? util::SystemReason(error) : why);
 }
 
 void MarkRow(Grid *grid, int row)

@@ -7,6 +7,7 @@
 #include "platform/win/Paths.h"
 #include "platform/win/WholeFile.h"
 #include "util/LanguageBas.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsIni.h"
 
@@ -64,9 +65,13 @@ bool Write(db::Recordset &rs, QWidget *owner)
         return false;
     }
     QString reason;
-    const bool ok = win::writeWholeFile(file, text.toUtf8(), &reason);
+    int error = 0;
+    const bool ok = win::writeWholeFile(file, text.toUtf8(), &reason, {}, &error);
     VBTools::WaitCursorOff();
     if (!ok) {
+        // The system's reason in the program's words, never the C library's.
+        if (error != 0)
+            reason = util::SystemReason(error);
         ui::MessageService::instance().show(
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden:\r\n\r\n%2").arg(file, reason),
             LanguageBas::ProgramTitle(), ui::Exclamation);

@@ -22,6 +22,7 @@
 #include "framework/MainWindowService.h"
 #include "platform/db/Compact.h"
 #include "platform/db/FileSystemKind.h"
+#include "platform/db/ReasonKinds.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/ExitService.h"
 #include "platform/ui/HiddenControls.h"
@@ -149,6 +150,38 @@ int accessError(const QString &path, int mode)
 }
 
 using PathNow = db::DatabasePath;
+
+// The folder where a share that `missing` lies on is mounted, when that
+// share is not connected now; "" otherwise. The rule: the deepest folder
+// of the path that is there is empty and nothing is mounted on it (it lies
+// on its parent's file system). A path goes on below a folder only when
+// something is in it; a mount folder is empty when its share is not
+// mounted, and so the rest of the path is missing because the share is not
+// connected, not because the entry is wrong. A folder of the path that is
+// there and not empty (a misspelt name beside the real one), or a file in
+// the path's way, is a wrong entry as before.
+QString unmountedShareOf(const QString &missing)
+{
+    QString at = QDir::cleanPath(QDir(QDir::rootPath()).absoluteFilePath(missing));
+    for (;;) {
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            return QString();
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(up).constData(), &st) == 0) {
+            struct stat parent = {};
+            const QString upper = QFileInfo(up).path();
+            if (!S_ISDIR(st.st_mode) || upper == up ||
+                ::stat(QFile::encodeName(upper).constData(), &parent) != 0 || parent.st_dev != st.st_dev)
+                return QString();
+            return QDir(up).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ? up
+                                                                                                        : QString();
+        }
+        if (errno != ENOENT)
+            return QString();
+        at = up;
+    }
+}
 
 PathNow lookUp(const QString &path)
 {
@@ -388,13 +421,14 @@ bool loginDispatch()
     return loginDialog();
 }
 
-// Why an open was refused: the engine's words, or, where the operating
-// system refused it, the report's German text with the system's reason.
+// Why an open was refused, in the program's words: the report's German
+// text of the engine's number, with the reason where there is one (never
+// the engine's English words, "Unrecognized database format" for a file
+// that is no database; a file in WAL mode on a share is told with how it is
+// mended).
 QString openRefusal(const db::ErrorList &errors)
 {
-    if (!errors.isEmpty() && errors.items().last().systemError != 0)
-        return DBTOOLS::EngineErrorsText(errors);
-    return errors.description();
+    return DBTOOLS::EngineErrorsText(errors);
 }
 
 // Opens folder 1 + name shared as the current database; the caller tells
@@ -484,7 +518,7 @@ void openCurrentData()
                     ours = d->tableNames().contains(QStringLiteral("MV_KLINIKDATEN"));
                     const int number = d->errors().number();
                     if (number != 0) {
-                        reason = d->errors().description();
+                        reason = DBTOOLS::EngineErrorsText(d->errors());
                         DBTOOLS::CloseDB();
                     }
                     return number;
@@ -798,10 +832,18 @@ bool ReadFolders()
                                       ::stat(QFile::encodeName(win::findPathNoCase(value)).constData(), &st) == 0
                                   ? 0
                                   : errno;
-            if (error != 0 && error != ENOENT && error != ENOTDIR) {
+            // A folder on a share that is not connected is no wrong entry
+            // either: the entry stays for when it is connected again.
+            const QString mountFolder =
+                error == ENOENT ? unmountedShareOf(win::findPathNoCase(value)) : QString();
+            if ((error != 0 && error != ENOENT && error != ENOTDIR) || !mountFolder.isEmpty()) {
                 if (!LanguageBas::IsLanguageDBOpen())
                     LanguageBas::InitLanguage(3000);
-                LanguageBas::ShowMsgVar(MsgFolderUnreachable, value, systemReason(error),
+                const QString reason = mountFolder.isEmpty()
+                                           ? systemReason(error)
+                                           : QStringLiteral("%1 (%2)").arg(systemReason(db::reason::ShareNotConnected),
+                                                                           win::nativePath(mountFolder));
+                LanguageBas::ShowMsgVar(MsgFolderUnreachable, value, reason,
                                         QStringLiteral("[%1] %2").arg(QLatin1String(f.section), QLatin1String(f.shown)),
                                         ui::OkOnly);
                 endProgram();

@@ -1,7 +1,8 @@
 #include "util/SystemReason.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/db/ReasonKinds.h"
 
 namespace util {
 
@@ -10,6 +11,14 @@ QString SystemReason(int code)
     switch (code) {
     case 0:
         return QString();
+    case db::reason::UnfinishedSave:
+        return QStringLiteral("In der Datei ist ein Speichern unvollendet geblieben (daneben liegt ihre Datei "
+                              "„-journal“), das hier nicht zurückgenommen werden kann; das tut ein Programm, das "
+                              "die Datei schreiben darf, wenn es sie das nächste Mal öffnet");
+    case db::reason::ShareNotConnected:
+        return QStringLiteral("Die Freigabe ist nicht verbunden: Ihr Ordner, in den sie eingehängt wird, ist leer");
+    case db::reason::EmptyFile:
+        return QStringLiteral("Die Datei ist leer, sie enthält keine Datenbank");
     case EACCES:
         return QStringLiteral("Zugriff verweigert (keine Berechtigung)");
     case EPERM:
@@ -63,8 +72,31 @@ QString SystemReason(int code)
         return QStringLiteral("Kein solches Gerät");
     case ENOLCK:
         return QStringLiteral("Keine Sperren verfügbar");
+    case EINVAL:
+        return QStringLiteral("Ungültiges Argument");
+    case EXDEV:
+        return QStringLiteral("Die Datei kann nicht zwischen zwei Dateisystemen verschoben werden");
+    case ENOTEMPTY:
+        return QStringLiteral("Der Ordner ist nicht leer");
+    case ETXTBSY:
+        return QStringLiteral("Die Datei wird gerade ausgeführt");
+    case EOVERFLOW:
+        return QStringLiteral("Der Wert ist für diesen Datentyp zu groß");
+    case ECONNREFUSED:
+        return QStringLiteral("Die Verbindung wurde abgelehnt");
+    case ECONNRESET:
+        return QStringLiteral("Die Verbindung wurde vom Gegenüber zurückgesetzt");
+    case EOPNOTSUPP:
+        return QStringLiteral("Der Vorgang wird auf diesem Dateisystem nicht unterstützt");
+    case ENOSYS:
+        return QStringLiteral("Die Funktion ist nicht verfügbar");
+    case EINTR:
+        return QStringLiteral("Der Aufruf wurde unterbrochen");
+    case EBADF:
+        return QStringLiteral("Ungültiger Dateideskriptor");
     default:
-        return QStringLiteral("%1 (Systemfehler %2)").arg(QString::fromLocal8Bit(std::strerror(code))).arg(code);
+        // Never the C library's text, which follows the user's locale.
+        return QStringLiteral("Systemfehler Nummer %1").arg(code);
     }
 }
 

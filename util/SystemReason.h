@@ -9,8 +9,13 @@
 
 namespace util {
 
-// The reason for `code`; the C library's own text, with the number, for a
-// value without a text of ours. "" for 0.
+// The reason for `code`: an errno value, or one of the kinds of
+// platform/db/ReasonKinds.h that no errno value says (a save left
+// unfinished, a share not connected, an empty file; a file in WAL mode on a
+// share is worded by the caller through the program's numbered text, as it
+// says how to mend it). A value without
+// a text of ours is named by its number, never in the C library's words.
+// "" for 0.
 QString SystemReason(int code);
 
 }  // namespace util

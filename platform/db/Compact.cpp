@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,12 +72,30 @@ bool sameFile(const QString &a, const QString &b)
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
-// A name beside the target that no file uses yet; the file is not kept.
-QString temporaryNameBeside(const QString &target)
+// The temporary copy and the files SQLite makes beside it while writing
+// it (its journal): none stays in the folder when the copy fails.
+void removeTemporaryCopy(const QString &temporary)
 {
-    QTemporaryFile probe(QFileInfo(target).absolutePath() + QStringLiteral("/.compact-XXXXXX.tmp"));
-    if (!probe.open())
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(temporary + QLatin1String(suffix));
+}
+
+// A name beside the target that no file uses yet; the file is not kept.
+// "" with the system's reason in `error` when nothing can be made there.
+QString temporaryNameBeside(const QString &target, int *error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/.compact-XXXXXX.tmp"));
+    errno = 0;
+    if (!probe.open()) {
+        *error = errno;
+        struct statvfs fs = {};
+        if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+            *error = EROFS;
+        else if (*error == 0)
+            *error = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0 ? EIO : errno;
         return QString();
+    }
     const QString name = probe.fileName();
     probe.close();
     probe.remove();
@@ -509,7 +528,8 @@ bool replaceDatabaseFile(const QString &replacement, const QString &target, Erro
     // The old file's journal and logs leave the path before the new file
     // takes it, so that nothing that opens the path reads them with the new
     // one; they come back if the rename fails.
-    const QString aside = temporaryNameBeside(target);
+    int asideRefused = 0;
+    const QString aside = temporaryNameBeside(target, &asideRefused);
     QStringList moved;
     for (const char *suffix : kCompanions) {
         const QString companion = target + QLatin1String(suffix);
@@ -584,9 +604,11 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         if (!holdTarget(hold, target, errors))
             return false;
     }
-    const QString temporary = temporaryNameBeside(target);
+    int refused = 0;
+    const QString temporary = temporaryNameBeside(target, &refused);
     if (temporary.isEmpty()) {
-        errors.set(err::DiskError, QStringLiteral("Cannot write into the folder of '%1'.").arg(target), kSource);
+        errors.set(DbError{err::DiskError, QStringLiteral("Cannot write into the folder of '%1'.").arg(target), kSource,
+                           refused});
         return false;
     }
 
@@ -614,7 +636,7 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
         const QString message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
         errors.set(sqliteErrorOf(h, rc, message, true));
         sqlite3_close_v2(h);
-        QFile::remove(temporary);
+        removeTemporaryCopy(temporary);
         return false;
     }
     sqlite3_close_v2(h);
@@ -638,13 +660,12 @@ bool compactDatabaseFile(const QString &source, const QString &target, ErrorList
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK) {
         errors.set(prepared);
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(temporary + QLatin1String(suffix));
+        removeTemporaryCopy(temporary);
         return false;
     }
 
     if (!replaceDatabaseFile(temporary, target, errors)) {
-        QFile::remove(temporary);
+        removeTemporaryCopy(temporary);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/db/FileSystemKind.h"
+#include "platform/db/ReasonKinds.h"
 #include "platform/db/SqliteBackend.h"
 
 namespace db {
@@ -54,7 +55,8 @@ bool rollbackJournalFor(Database &database, const QString &schema, const QString
         database.execute(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema), dbSQLPassThrough))
         return true;
     database.execute(QStringLiteral("DETACH DATABASE %1").arg(schema), dbSQLPassThrough);
-    engine().errorList().set(err::CannotOpenFile, walOnShareRefusal(file), QStringLiteral("Link"));
+    engine().errorList().set(
+        DbError{err::CannotOpenFile, walOnShareRefusal(file), QStringLiteral("Link"), reason::WalOnShare});
     return false;
 }
 

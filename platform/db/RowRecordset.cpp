@@ -1,11 +1,16 @@
 #include "platform/db/RowRecordset.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -125,8 +130,10 @@ public:
             if (m_chunks.empty() || m_chunkUsed + size > m_chunkSize) {
                 const qsizetype chunkSize = std::max<qsizetype>(kChunk, size);
                 Chunk chunk(allocateChunk(size_t(chunkSize)));
-                if (!chunk)
+                if (!chunk) {
+                    m_error = ENOMEM;
                     return false;
+                }
                 m_chunks.push_back(std::move(chunk));
                 m_chunkSize = chunkSize;
                 m_chunkUsed = 0;
@@ -139,18 +146,25 @@ public:
         } else {
             if (!m_file.isOpen()) {
                 m_file.setFileTemplate(folder() + QStringLiteral("/meravo-rows-XXXXXX"));
+                errno = 0;
                 if (!m_file.open()) {
                     m_why = m_file.errorString();
+                    m_error = errno != 0 ? errno : folderRefusal(folder());
                     return false;
                 }
             }
-            if (!m_atEnd && !m_file.seek(m_end))
+            errno = 0;
+            if (!m_atEnd && !m_file.seek(m_end)) {
+                m_error = errno != 0 ? errno : EIO;
                 return false;
+            }
             m_atEnd = true;
             m_buffer.resize(size);
             serialize(row, width, m_buffer.data());
+            errno = 0;
             if (m_file.write(m_buffer) != size) {
                 m_why = m_file.errorString();
+                m_error = errno != 0 ? errno : EIO;
                 return false;
             }
             place.at = m_end;
@@ -232,8 +246,27 @@ public:
         return true;
     }
 
-    // Why the last write was refused, in the system's words.
+    // Why the last write was refused, in the system's words, and its errno
+    // (which the caller words in the program's language).
     QString why() const { return m_why.isEmpty() ? m_file.errorString() : m_why; }
+    int error() const { return m_error != 0 ? m_error : EIO; }
+
+    // Why nothing can be made in `at` when the failed call left no errno.
+    static int folderRefusal(const QString &at)
+    {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st = {};
+        if (::stat(name.constData(), &st) != 0)
+            return errno;
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        struct statvfs fs = {};
+        if (::statvfs(name.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+            return EROFS;
+        if (::access(name.constData(), W_OK | X_OK) != 0)
+            return errno;
+        return EIO;
+    }
 
     // The temporary folder; a TMPDIR naming no folder leaves Qt without one
     // (an empty path, which would put the file in the root folder): then
@@ -296,6 +329,7 @@ private:
     QByteArray m_buffer;
     qint64 m_end = 0;
     QString m_why;
+    int m_error = 0;
     qint64 m_readAt = -1;
     bool m_atEnd = true;
 };
@@ -849,7 +883,8 @@ void tellErrors(ErrorList &errors, const QList<DbError> &items)
 void RowRecordset::failNotHeld(qint64) const
 {
     if (m_file)
-        failWith(err::InvalidOperation, heldRowsText().arg(HeldFile::folder(), m_file->why()));
+        errorList().set(DbError{err::InvalidOperation, heldRowsText().arg(HeldFile::folder(), m_file->why()), kSource,
+                                m_file->error()});
     else
         failWith(err::InvalidOperation,
                  QStringLiteral("The recordset cannot go back to this row after the program waited: it does not "

@@ -1,6 +1,7 @@
 #include "platform/db/SqliteBackend.h"
 
 #include "platform/db/QueryShape.h"
+#include "platform/db/ReasonKinds.h"
 
 #include <sqlite3.h>
 
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/db/Compact.h"
@@ -1404,8 +1406,9 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
     }
     // An empty file is no database: opening it would make it one.
     if (!request.create && info.size() == 0) {
-        errors.set(err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(path),
-                   kSource);
+        errors.set(DbError{err::UnrecognizedFormat,
+                           QStringLiteral("Unrecognized database format '%1': the file is empty.").arg(path), kSource,
+                           reason::EmptyFile});
         return nullptr;
     }
     const bool exclusive = request.options != 0;
@@ -1468,7 +1471,7 @@ std::shared_ptr<Connection> openSignedConnection(const OpenRequest &request, boo
         return nullptr;
     };
     auto refuseWalOnShare = [&] {
-        errors.set(err::CannotOpenFile, walOnShareRefusal(path), kSource);
+        errors.set(DbError{err::CannotOpenFile, walOnShareRefusal(path), kSource, reason::WalOnShare});
         conn->close();
         return nullptr;
     };
@@ -1707,13 +1710,45 @@ std::shared_ptr<Backend> createSqliteBackend()
     return std::make_shared<SqliteBackend>();
 }
 
+namespace {
+
+// Why the file at `file`, which is there, may not be written from here, as
+// the file system says it: a file system mounted read-only, then the
+// file's or its folder's permissions; 0 when it may be written.
+int writeRefusal(const char *file)
+{
+    QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+    for (const char *at : {file, folder.constData()}) {
+        struct statvfs fs = {};
+        if (::statvfs(at, &fs) == 0 && (fs.f_flag & ST_RDONLY))
+            return EROFS;
+    }
+    if (::access(file, W_OK) != 0)
+        return errno;
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
 DbError sqliteErrorOf(sqlite3 *handle, int resultCode, const QString &message, bool opening, bool reading)
 {
     DbError error = sqliteError(resultCode, message, opening, reading);
+    const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    const bool fileThere = file && *file && ::access(file, F_OK) == 0;
     switch (resultCode & 0xFF) {
     case SQLITE_CANTOPEN:
+        // SQLite keeps the errno of its last try, which may be that of a
+        // companion file (the log it could not make, "not there"): a file
+        // that is there and may not be written from here tells the true
+        // reason.
+        error.systemError = handle ? sqlite3_system_errno(handle) : 0;
+        if (fileThere)
+            if (const int refused = writeRefusal(file))
+                error.systemError = refused;
+        break;
     case SQLITE_IOERR:
-        // SQLite keeps the errno of these two.
         error.systemError = handle ? sqlite3_system_errno(handle) : 0;
         break;
     case SQLITE_FULL:
@@ -1723,10 +1758,17 @@ DbError sqliteErrorOf(sqlite3 *handle, int resultCode, const QString &message, b
     case SQLITE_READONLY:
         // A file that SQLite could open only for reading: the file system
         // says why it may not be written.
-        if (resultCode != SQLITE_READONLY_DBMOVED && handle) {
-            const char *file = sqlite3_db_filename(handle, "main");
-            if (file && *file && ::access(file, W_OK) != 0)
-                error.systemError = errno;
+        if (resultCode == SQLITE_READONLY_DBMOVED || !fileThere)
+            break;
+        error.systemError = writeRefusal(file);
+        if (resultCode == SQLITE_READONLY_ROLLBACK && error.systemError == 0) {
+            // A save left unfinished that a connection which only reads
+            // cannot roll back, although the file may be written: the file
+            // is no read-only one, and nothing of it was read.
+            error = DbError{err::CannotOpenFile,
+                            QStringLiteral("A save left unfinished in the file cannot be rolled back here.") +
+                                (message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(message)),
+                            kSource, reason::UnfinishedSave};
         }
         break;
     default:

@@ -1387,7 +1387,7 @@ void SpreadGrid::copyToClipboard(const CellRange &range) const
     QGuiApplication::clipboard()->setText(m_sheet->clip(range));
 }
 
-bool SpreadGrid::ExportToExcel(const QString &fileName, const QString &sheetName, QString *why) const
+bool SpreadGrid::ExportToExcel(const QString &fileName, const QString &sheetName, QString *why, int *error) const
 {
     QString out;
     out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
@@ -1414,7 +1414,7 @@ bool SpreadGrid::ExportToExcel(const QString &fileName, const QString &sheetName
         out += QLatin1String("</Row>\n");
     }
     out += QLatin1String("</Table>\n</Worksheet>\n</Workbook>\n");
-    return win::writeWholeFile(fileName, out.toUtf8(), why);
+    return win::writeWholeFile(fileName, out.toUtf8(), why, {}, error);
 }
 
 }  // namespace grid

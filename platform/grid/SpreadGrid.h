@@ -324,7 +324,8 @@ public:
     // Writes the sheet as a spreadsheet file (SpreadsheetML, which spreadsheet
     // programs open as an Excel file), whole or not at all. False with the
     // reason when the file cannot be written; an older file then stays as it was.
-    bool ExportToExcel(const QString &fileName, const QString &sheetName, QString *why = nullptr) const;
+    bool ExportToExcel(const QString &fileName, const QString &sheetName, QString *why = nullptr,
+                       int *error = nullptr) const;
 
 signals:
     void cellClicked(int col, int row);

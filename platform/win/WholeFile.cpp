@@ -1,6 +1,7 @@
 #include "platform/win/WholeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace win {
@@ -33,6 +35,23 @@ QString reasonOf(const QFileDevice &file, int error)
     return text.isEmpty() ? QStringLiteral("Unknown error") : text;
 }
 
+// Why nothing can be written beside `path` when the failed call left no
+// errno: its folder missing, on a file system mounted read-only, or not
+// writable for this user.
+int folderRefusal(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat st = {};
+    if (::stat(folder.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    struct statvfs fs = {};
+    if (::statvfs(folder.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return EROFS;
+    return ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(const QString &path, QObject *parent) : QIODevice(parent), m_path(path), m_file(path)
@@ -55,18 +74,20 @@ bool WholeFileWriter::open(OpenMode mode)
     // the commit and put the file in place even when that part failed.
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        fail(reasonOf(m_file, errno));
+        const int error = errno != 0 ? errno : folderRefusal(m_path);
+        fail(reasonOf(m_file, error), error);
         return false;
     }
     m_buffer.reserve(BufferSize);
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
-void WholeFileWriter::fail(const QString &reason)
+void WholeFileWriter::fail(const QString &reason, int error)
 {
     if (!m_failed) {
         m_failed = true;
         m_reason = reason;
+        m_error = error;
     }
     setErrorString(m_reason);
 }
@@ -79,7 +100,8 @@ bool WholeFileWriter::writeOut(const char *data, qint64 len)
         errno = 0;
         const qint64 n = m_file.write(data + done, len - done);
         if (n <= 0) {
-            fail(reasonOf(m_file, errno));
+            const int error = errno;
+            fail(reasonOf(m_file, error), error);
             return false;
         }
         done += n;
@@ -126,15 +148,18 @@ bool WholeFileWriter::commit()
     // that tells its write error only there would get the file called saved.
     errno = 0;
     if (!syncData(m_file.handle(), m_path)) {
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        const int error = errno;
+        fail(QString::fromLocal8Bit(std::strerror(error)), error);
         cancel();
         return false;
     }
     m_done = true;
     errno = 0;
     const bool committed = m_file.commit();
-    if (!committed)
-        fail(reasonOf(m_file, errno));
+    if (!committed) {
+        const int error = errno;
+        fail(reasonOf(m_file, error), error);
+    }
     QIODevice::close();
     return committed;
 }
@@ -167,11 +192,13 @@ bool WholeFileWriter::setPermissions(QFileDevice::Permissions permissions)
     errno = 0;
     if (m_file.isOpen() && m_file.setPermissions(permissions))
         return true;
-    fail(reasonOf(m_file, errno));
+    const int error = errno;
+    fail(reasonOf(m_file, error), error);
     return false;
 }
 
-bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason, QFileDevice::Permissions permissions)
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason, QFileDevice::Permissions permissions,
+                    int *error)
 {
     WholeFileWriter out(path);
     if (out.open() && (!permissions || out.setPermissions(permissions)) && out.write(bytes) == bytes.size() &&
@@ -180,6 +207,8 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reaso
     out.cancel();
     if (reason)
         *reason = out.reason();
+    if (error)
+        *error = out.error();
     return false;
 }
 

@@ -25,8 +25,10 @@ namespace win {
 // `reason` when the file could not be written whole; the older file is then
 // as it was. With `permissions` the file has them from its first byte (a new
 // file that holds a password).
+// `error` gets the system's reason code (errno) where there is one, for the
+// caller to word in the program's language; 0 for a failure of no errno.
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr,
-                    QFileDevice::Permissions permissions = {});
+                    QFileDevice::Permissions permissions = {}, int *error = nullptr);
 
 // A write past the process's file-size limit (ulimit -f) fails with its
 // reason, as on a full disk, instead of ending the process by SIGXFSZ. Each
@@ -77,10 +79,12 @@ public:
 
     bool failed() const { return m_failed; }
     QString reason() const { return m_reason; }
+    // The system's reason code (errno) of the failure; 0 when it had none.
+    int error() const { return m_error; }
     QString path() const { return m_path; }
     // Marks the writing failed with the reason the caller found (a source that
     // could not be read); commit() then fails with it.
-    void fail(const QString &reason);
+    void fail(const QString &reason, int error = 0);
 
     bool isSequential() const override { return true; }
 
@@ -96,6 +100,7 @@ private:
     QSaveFile m_file;
     QByteArray m_buffer;
     QString m_reason;
+    int m_error = 0;
     bool m_failed = false;
     bool m_done = false;
 };

@@ -28,6 +28,7 @@
 // prompt inside a run fails the run (exit status 130).
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -36,6 +37,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <cstring>
 #include <termios.h>
@@ -239,6 +241,29 @@ private:
     QString m_declined;
 };
 
+// Why a folder that is not there yet cannot be made by this user: the
+// nearest folder of its path that is there may not be written (a shared
+// folder of a group that this user is not in yet, or not since the last
+// log-in). "" when it can be made. Told before any password is asked.
+QString whyNotMakeable(const QString &folder)
+{
+    QString at = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (QFileInfo::exists(at))
+        return QString();
+    while (!QFileInfo::exists(at)) {
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            return QString();
+        at = up;
+    }
+    if (::faccessat(AT_FDCWD, QFile::encodeName(at).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return QString();
+    return QStringLiteral("%1 cannot be made: %2 may not be written by this user (%3); where it is a shared folder, "
+                          "this user must be a member of the folder's group and have logged in again since being "
+                          "added")
+        .arg(folder, at, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -358,6 +383,10 @@ int main(int argc, char **argv)
     options.maintenanceSecret = env.variable(QStringLiteral("MERAVO_MAINTENANCE_SECRET"));
     shell::InstallResult result = shell::InstallResult::Failed;
     if (!server) {
+        if (const QString why = whyNotMakeable(folder); !why.isEmpty()) {
+            err << "meravo-install: " << why << "\n";
+            return 1;
+        }
         // Asked only once the folder is known to be one the run takes.
         options.askSupervisorPassword = [demo, &error] { return supervisorPassword(demo, &error); };
         result = shell::Install(options, &error);

@@ -15,6 +15,9 @@
 // The second passes (status 0) only when the lock itself is refused because
 // the first holds it; a file that does not open, a lock granted or a lock
 // that fails otherwise is a failure (status 1), each told with its reason.
+// The hold notes its computer, process and end in the file it makes: a file
+// whose hold was killed is told by the check as held by nobody (a failure)
+// and removed by the check or the next hold, so that the next hold works.
 
 namespace shell::tools {
 

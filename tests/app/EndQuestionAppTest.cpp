@@ -227,7 +227,7 @@ TEST_F(EndQuestionApp, ASaveIntoADataDatabaseGoneFromItsPathEndsTheProgramWithou
         // What the form tells after it (here, where the end is only recorded)
         // is the file gone, never a rule of the data.
         for (const QString &text : shown.mid(1))
-            EXPECT_TRUE(text.contains(file) && text.contains(QStringLiteral(", %1").arg(db::err::FileNotFound)))
+            EXPECT_TRUE(text.contains(file) && text.contains(QStringLiteral(" (Fehler %1)").arg(db::err::FileNotFound)))
                 << text.toStdString();
         EXPECT_TRUE(testsupport::exitRequests().requested());
         EXPECT_EQ(testsupport::exitRequests().code(), VBTools::DatabaseGoneStatus);

@@ -269,9 +269,9 @@ TEST_F(ChannelRulesTest, AFailedTransactionCallReportsItsWord)
     EXPECT_FALSE(DBTOOLS::DBCommitTrans(0));
     ASSERT_EQ(boxes().size(), 1);
     // The box names no internal word; the last error text keeps it.
-    EXPECT_TRUE(boxes().first().text.endsWith(", 3034\r\r")) << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().first().text.endsWith(" (Fehler 3034)\r\r")) << boxes().first().text.toStdString();
     EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("CommitTrans")));
-    EXPECT_TRUE(DBTOOLS::GetLastErrorText().endsWith(QStringLiteral(", 3034\r\rCommitTrans\r")));
+    EXPECT_TRUE(DBTOOLS::GetLastErrorText().endsWith(QStringLiteral(" (Fehler 3034)\r\rCommitTrans\r")));
     EXPECT_EQ(DBTOOLS::GetLastDBError(), 3034);
     EXPECT_FALSE(DBTOOLS::DBRollback(0, true));
     EXPECT_EQ(boxes().size(), 1);
@@ -288,14 +288,14 @@ TEST_F(ChannelRulesTest, ServerOpenFailures)
     };
     const Case cases[] = {
         {{{3146, "Verbindung abgelehnt (PWD=geheim)", "ODBC"}}, true,
-         " Fehler beim Öffnen der Datenbank  Verbindung abgelehnt (PWD=*****3146", 0,
+         " Fehler beim Öffnen der Datenbank  Verbindung abgelehnt (PWD=***** (Fehler 3146)", 0,
          "ODBC;DSN=KELVOR;Database=KELVOR;UID=SYSADM;PWD=*****: Verbindung abgelehnt (PWD=*****, 3146"},
         // The driver's own records stand on a line of their own.
         {{{101, "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001)", "ODBC"},
           {102, "keine Antwort (SQLSTATE 08001)", "ODBC"},
           {3146, "ODBC--connection to 'KELVOR' failed.", "ODBC"}},
          true,
-         " Fehler beim Öffnen der Datenbank  ODBC--connection to 'KELVOR' failed.3146\n"
+         " Fehler beim Öffnen der Datenbank  ODBC--connection to 'KELVOR' failed. (Fehler 3146)\n"
          "FATAL: password authentication failed for user \"u\" (SQLSTATE 08001); keine Antwort (SQLSTATE 08001)",
          0,
          "ODBC;DSN=KELVOR;Database=KELVOR;UID=SYSADM;PWD=*****: ODBC--connection to 'KELVOR' failed., 3146: "
@@ -342,8 +342,8 @@ TEST_F(ChannelRulesTest, ServerRecordsetErrorsWithOneEntryGetTheOwnText)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().style, ui::Critical);
     // The box tells the reason; the statement stays in the last error text.
-    EXPECT_EQ(boxes().first().text, "ODBC-Aufruf fehlgeschlagen, 3146");
-    EXPECT_EQ(DBTOOLS::GetLastErrorText(), "ODBC-Aufruf fehlgeschlagen, 3146\r15.01.2026 10:30:00: SELECT X\r");
+    EXPECT_EQ(boxes().first().text, "ODBC-Aufruf fehlgeschlagen (Fehler 3146)");
+    EXPECT_EQ(DBTOOLS::GetLastErrorText(), "ODBC-Aufruf fehlgeschlagen (Fehler 3146)\r15.01.2026 10:30:00: SELECT X\r");
     EXPECT_EQ(DBTOOLS::GetLastDBError(), 3146);
 
     // Silent: no box and no text, but the number.
@@ -357,8 +357,8 @@ TEST_F(ChannelRulesTest, ServerRecordsetErrorsWithOneEntryGetTheOwnText)
     EXPECT_FALSE(DBTOOLS::OpenRS(rs, "SELECT X", db::dbOpenDynaset, 0));
     ASSERT_EQ(boxes().size(), 2);
     EXPECT_EQ(boxes().last().style, ui::Exclamation);
-    EXPECT_EQ(boxes().last().text, "15.01.2026 10:30:00: erste, 100\rzweite, 3146\r\r");
-    EXPECT_EQ(DBTOOLS::GetLastErrorText(), "15.01.2026 10:30:00: erste, 100\rzweite, 3146\r\rSELECT X\r");
+    EXPECT_EQ(boxes().last().text, "15.01.2026 10:30:00: erste (Fehler 100)\rzweite (Fehler 3146)\r\r");
+    EXPECT_EQ(DBTOOLS::GetLastErrorText(), "15.01.2026 10:30:00: erste (Fehler 100)\rzweite (Fehler 3146)\r\rSELECT X\r");
     EXPECT_EQ(DBTOOLS::GetLastDBError(), 100);
 }
 
@@ -384,7 +384,7 @@ TEST_F(ChannelRulesTest, TheDbErrorListAndItsSilentRules)
         EXPECT_EQ(boxes().size(), c.shown ? 1 : 0) << c.silent.value() << c.noShowMessage << c.forcedMode;
         // The box says what the language's text of the number says.
         EXPECT_EQ(DBTOOLS::GetLastErrorText(), QStringLiteral("15.01.2026 10:30:00: ") + LanguageBas::GetMsgText(13078) +
-                                                   QStringLiteral(", 3078\r\rDELETE FROM X\r"));
+                                                   QStringLiteral(" (Fehler 3078)\r\rDELETE FROM X\r"));
         EXPECT_EQ(DBTOOLS::GetLastDBError(), 3078);
     }
     DBTOOLS::SetDBErrorMode(0);

@@ -4,7 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +20,13 @@
 
 #include <unistd.h>
 
+#include "platform/db/Compact.h"
+#include "platform/db/ReasonKinds.h"
+#include "platform/db/RowRecordset.h"
 #include "platform/db/SqliteBackend.h"
 #include "platform/ui/MessageService.h"
 #include "tests/data/DataFixture.h"
+#include "tests/support/KilledWriter.h"
 #include "util/SystemReason.h"
 #include "util/VBToolsSystem.h"
 
@@ -124,7 +133,7 @@ TEST_F(SqliteRuntimeTest, ABoxOfARefusedStatementShowsTheReasonAndProtocolsTheSt
         EXPECT_FALSE(c.run(c.statement));
         ASSERT_EQ(boxes().size(), 1);
         const QString box = boxes().first().text;
-        EXPECT_TRUE(box.contains(QStringLiteral(", %1").arg(DBTOOLS::GetLastDBError()))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral(" (Fehler %1)").arg(DBTOOLS::GetLastDBError()))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("BA_GIBTSNICHT = 1"))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive)) << box.toStdString();
@@ -226,8 +235,11 @@ TEST_P(BadStartDatabaseTest, ReportsTheErrorAndWritesNothing)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().style, ui::OkOnly);
     EXPECT_TRUE(boxes().first().text.startsWith(" Fehler beim Öffnen der Datenbank  ")) << boxes().first().text.toStdString();
-    EXPECT_TRUE(boxes().first().text.endsWith(QString::number(c.number))) << boxes().first().text.toStdString();
-    EXPECT_TRUE(DBTOOLS::GetLastErrorText().contains(QStringLiteral(", %1\r").arg(c.number)));
+    // The number stands apart from the text, never glued to its last word.
+    const QString told = boxes().first().text;
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" (Fehler %1)").arg(c.number))) << told.toStdString();
+    EXPECT_FALSE(told.chopped(QStringLiteral(" (Fehler %1)").arg(c.number).size()).back().isDigit()) << told.toStdString();
+    EXPECT_TRUE(DBTOOLS::GetLastErrorText().contains(QStringLiteral(" (Fehler %1)\r").arg(c.number)));
 
     testsupport::resetServices();
     EXPECT_FALSE(DBTOOLS::OpenDB(QString(), QString(), -1, false, false));
@@ -610,5 +622,240 @@ TEST_F(SqliteRuntimeTest, AFullDiskAndAReadOnlyFileSystemAreToldWithTheSystemsRe
             << DBTOOLS::EngineErrorText(error).toStdString();
         if (d)
             d->close();
+    }
+}
+
+namespace {
+
+// Whether `text` holds the C library's (English) words for `code`.
+bool hasLibraryWords(const QString &text, int code)
+{
+    return code > 0 && text.contains(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+// Every refusal that carries a system reason tells it in the program's
+// words: the true reason (a read-only file system, not the "not there" of
+// a companion file SQLite tried last; a save left unfinished, not "read-only"),
+// never the C library's or SQLite's English, and no number glued to it.
+TEST_F(SqliteRuntimeTest, EveryRefusalWithASystemReasonTellsTheTrueOneInGerman)
+{
+    const bool root = ::geteuid() == 0;
+    const QString notAFolder = path("kein-ordner");
+    {
+        QFile blocker(notAFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString closed = path("verschlossen");
+    QDir().mkpath(closed);
+    // A file system of its own per case, full or read-only (root only).
+    std::vector<std::unique_ptr<SmallFileSystem>> mounts;
+    const auto mounted = [&](const char *name, bool readOnly, QString *at) {
+        mounts.push_back(std::make_unique<SmallFileSystem>(path(QString::fromLatin1(name))));
+        *at = mounts.back()->at;
+        return mounts.back()->mounted && (!readOnly || mounts.back()->readOnly());
+    };
+    // Rows a recordset holds in the temporary folder `folder`: the walk ends
+    // with the folder's refusal (message 9540).
+    const auto heldRowsIn = [&](const QString &folder) -> std::optional<db::DbError> {
+        const QByteArray tempBefore = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        db::limitNewRecordsets(4, 512);
+        std::optional<db::DbError> refused;
+        {
+            auto d = db::engine().workspace(0)->openDatabase(startDb(), 0, true);
+            // Rows without lasting keys, which the recordset holds whole.
+            auto rs = d ? d->openRecordset(QStringLiteral("SELECT BA_BEZ || '' AS B, BA_RECID * 2 AS M FROM "
+                                                          "MV_BEREICH ORDER BY BA_BEZ"),
+                                           db::dbOpenSnapshot)
+                        : nullptr;
+            if (rs) {
+                for (int walked = 0; !rs->eof() && walked < 1000; rs->moveNext())
+                    ++walked;
+                if (rs->walkFailed() && !db::engine().errors().isEmpty())
+                    refused = db::engine().errors().items().last();
+            }
+        }
+        db::limitNewRecordsets(-1, -1);
+        qputenv("TMPDIR", tempBefore);
+        return refused;
+    };
+    // The database opened as the program opens it (for writing, or only to
+    // read what it is, as the export and the print database do).
+    const auto openRefused = [](const QString &file, bool readOnly) -> std::optional<db::DbError> {
+        auto d = db::engine().workspace(0)->openDatabase(file, 0, readOnly);
+        if (d) {
+            // The first read of a read-only open is where SQLite looks.
+            const QStringList tables = d->tableNames();
+            if (d->errors().isEmpty())
+                return std::nullopt;
+            return d->errors().items().last();
+        }
+        return db::engine().errors().isEmpty() ? std::nullopt
+                                               : std::optional<db::DbError>(db::engine().errors().items().last());
+    };
+    struct Case {
+        const char *name;
+        bool needsRoot;
+        std::function<std::optional<db::DbError>()> refuse;  // nullopt: could not be set up
+        int reason;
+        int number;  // the engine's number; 0 for the held rows' refusal
+    };
+    const Case cases[] = {
+        {"held rows: TMPDIR names a file", false, [&] { return heldRowsIn(notAFolder); }, ENOTDIR, 0},
+        {"held rows: a folder this user may not write", false,
+         [&] {
+             QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             auto refused = heldRowsIn(closed);
+             QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+             return refused;
+         },
+         EACCES, 0},
+        {"held rows: a full disk", true,
+         [&]() -> std::optional<db::DbError> {
+             QString at;
+             if (!mounted("voll", false, &at))
+                 return std::nullopt;
+             // Filled but for a few bytes.
+             QFile filler(at + QStringLiteral("/filler"));
+             if (filler.open(QIODevice::WriteOnly))
+                 while (filler.write(QByteArray(4096, 'x')) == 4096) {
+                 }
+             filler.close();
+             return heldRowsIn(at);
+         },
+         ENOSPC, 0},
+        {"held rows: a read-only file system", true,
+         [&]() -> std::optional<db::DbError> {
+             QString at;
+             return mounted("nurlesen-zeilen", true, &at) ? heldRowsIn(at) : std::nullopt;
+         },
+         EROFS, 0},
+        // A file in WAL mode on a stick mounted read-only: SQLite's last
+        // errno is that of the log it could not find.
+        {"open: a read-only file system", true,
+         [&]() -> std::optional<db::DbError> {
+             QString at;
+             if (!mounts.emplace_back(std::make_unique<SmallFileSystem>(path("nurlesen")))->mounted)
+                 return std::nullopt;
+             at = mounts.back()->at;
+             const QString file = at + QStringLiteral("/Druck.mdb");
+             sqlite3 *h = nullptr;
+             if (!QFile::copy(startDb(), file) || sqlite3_open(QFile::encodeName(file).constData(), &h) != SQLITE_OK)
+                 return std::nullopt;
+             sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+             if (!mounts.back()->readOnly())
+                 return std::nullopt;
+             return openRefused(file, true);
+         },
+         EROFS, db::err::CannotOpenFile},
+        // A writer killed mid-save left its journal: a read-only look at the
+        // file cannot roll it back, and the file is not "read-only".
+        {"open: a save left unfinished", false,
+         [&]() -> std::optional<db::DbError> {
+             const QString file = path("db/Halb.mdb");
+             if (!QFile::copy(startDb(), file) || !testsupport::killWriterMidSave(file, QStringLiteral("MV_PLANUNG")))
+                 return std::nullopt;
+             return openRefused(file, true);
+         },
+         db::reason::UnfinishedSave, db::err::CannotOpenFile},
+        // An empty file (a copy just begun) is told as empty; a file with
+        // other content is no database, which is all that is known of it.
+        {"open: an empty file", false,
+         [&]() -> std::optional<db::DbError> {
+             const QString file = path("db/Leer.mdb");
+             if (!QFile(file).open(QIODevice::WriteOnly))
+                 return std::nullopt;
+             return openRefused(file, false);
+         },
+         db::reason::EmptyFile, db::err::UnrecognizedFormat},
+        {"open: a file that is no database", false,
+         [&]() -> std::optional<db::DbError> {
+             const QString file = path("db/Text.mdb");
+             QFile text(file);
+             if (!text.open(QIODevice::WriteOnly) || text.write(QByteArray(4096, 'x')) != 4096)
+                 return std::nullopt;
+             text.close();
+             return openRefused(file, false);
+         },
+         0, db::err::UnrecognizedFormat},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) {
+            std::fprintf(stderr, "passed over: %s (needs root to mount a small tmpfs)\n", c.name);
+            continue;
+        }
+        if (c.reason == EACCES && root) {
+            std::fprintf(stderr, "passed over: %s (root may write any folder)\n", c.name);
+            continue;
+        }
+        const std::optional<db::DbError> refused = c.refuse();
+        ASSERT_TRUE(refused.has_value()) << "not refused, or not set up";
+        EXPECT_EQ(refused->systemError, c.reason) << refused->number << " " << refused->description.toStdString();
+        if (c.number != 0)
+            EXPECT_EQ(refused->number, c.number) << refused->description.toStdString();
+        const QString told = DBTOOLS::EngineErrorText(*refused);
+        const QString reason = util::SystemReason(c.reason);
+        if (c.number == 0) {
+            QString folder, engineReason;
+            ASSERT_TRUE(db::heldRowsRefused(*refused, &folder, &engineReason));
+            EXPECT_EQ(told, QStringLiteral("MSG9540 [%1] [%2]").arg(folder, reason));
+        } else {
+            EXPECT_TRUE(told.startsWith(QStringLiteral("MSG%1").arg(10000 + c.number))) << told.toStdString();
+            EXPECT_TRUE(told.contains(reason)) << told.toStdString();
+            EXPECT_FALSE(told.contains(QLatin1String("MSG13027"))) << "never told as read-only";
+        }
+        EXPECT_FALSE(hasLibraryWords(told, c.reason)) << told.toStdString();
+        for (const char *english : {"No such file", "Unrecognized", "database", "Read-only", "No space", "directory"})
+            EXPECT_FALSE(told.contains(QLatin1String(english), Qt::CaseInsensitive)) << told.toStdString();
+        EXPECT_FALSE(told.contains(util::SystemReason(ENOENT))) << "never the companion file's \"not there\"";
+        if (c.reason != db::reason::EmptyFile)
+            EXPECT_FALSE(told.contains(util::SystemReason(db::reason::EmptyFile))) << told.toStdString();
+        EXPECT_FALSE(told.back().isDigit()) << told.toStdString();
+    }
+}
+
+// A backup copy (compact) that finds no room, or a folder it may not write,
+// leaves nothing in that folder (its temporary file and that file's
+// journal go too) and says why.
+TEST_F(SqliteRuntimeTest, ACopyThatIsRefusedLeavesNothingInTheFolderAndSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    // A source larger than the small file system.
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(startDb()).constData(), &h), SQLITE_OK);
+        exec(h, "CREATE TABLE BIG (X BLOB); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE "
+                "i < 200) INSERT INTO BIG SELECT randomblob(4000) FROM c");
+        sqlite3_close(h);
+    }
+    struct Case {
+        const char *name;
+        bool readOnly;
+        int reason;
+    };
+    const Case cases[] = {
+        {"a full disk", false, ENOSPC},
+        {"a read-only file system", true, EROFS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallFileSystem small(path(c.readOnly ? QStringLiteral("ziel-nurlesen") : QStringLiteral("ziel-voll")));
+        ASSERT_TRUE(small.mounted);
+        if (c.readOnly)
+            ASSERT_TRUE(small.readOnly());
+        db::ErrorList errors;
+        EXPECT_FALSE(db::compactDatabaseFile(startDb(), small.at + QStringLiteral("/Kopie.mdb"), errors));
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_EQ(errors.items().last().systemError, c.reason) << errors.description().toStdString();
+        const QString told = DBTOOLS::EngineErrorsText(errors);
+        EXPECT_TRUE(told.contains(util::SystemReason(c.reason))) << told.toStdString();
+        EXPECT_EQ(QDir(small.at).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList())
+            << "nothing left in the folder";
     }
 }

@@ -68,7 +68,7 @@ TEST_F(TraceAndTimingTest, TheTraceGoesToTheLogFolderWithoutPasswords)
                                       "SELECT * FROM X\n"
                                       "Dauer = 0\n\nSTATUS: Error 3078, 15.01.2026 10:30:00: ") +
                            LanguageBas::GetMsgText(13078) +
-                           QStringLiteral(", 3078\r\rSELECT * FROM X\r\n"
+                           QStringLiteral(" (Fehler 3078)\r\rSELECT * FROM X\r\n"
                                           "\nSTATUS: Successful\n"));
     EXPECT_FALSE(trace().contains("geheim"));
 }

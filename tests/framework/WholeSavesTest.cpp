@@ -5,11 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <unistd.h>
 
 #include "framework/TabTools.h"
 #include "platform/grid/SpreadGrid.h"
 #include "tests/framework/EditorFixture.h"
 #include "tests/support/CutWrite.h"
+#include "util/SystemReason.h"
 
 namespace {
 
@@ -25,6 +35,15 @@ protected:
     {
         return EditorFixture::messages() << Message{26020, 3, "MSG26020 [<VAR>] [<VAR1>]"};
     }
+
+    void TearDown() override
+    {
+        for (const QString &at : std::as_const(m_mounts))
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+        EditorFixture::TearDown();
+    }
+
+    QStringList m_mounts;
 
     // Whether a box said the save failed, and what every box said.
     static testsupport::Told toldByBoxes()
@@ -73,10 +92,79 @@ TEST_F(WholeSaves, ACutFileIsToldAndTheOlderFileKeepsEveryByte)
              TabTools::ExportToExcelFile(&grid, 0, 0, QStringLiteral("Liste"), true);
              return toldByBoxes();
          },
-         {QStringLiteral("MSG26020 [%1]").arg(sheet)}},
+         {QStringLiteral("MSG26020 [%1]").arg(sheet)},
+         util::SystemReason(EFBIG)},
     };
     for (const testsupport::CutWriter &writer : writers)
         testsupport::expectEveryCutRefused(writer);
+}
+
+// The grid's export into a folder that refuses it tells the system's reason
+// in the program's words (never the C library's English), for each kind.
+TEST_F(WholeSaves, AnExportThatAFolderRefusesTellsTheReasonInGerman)
+{
+    grid::SpreadGrid grid;
+    grid.setObjectName(QStringLiteral("Listtab"));
+    grid.setMaxCols(2);
+    grid.setMaxRows(2000);
+    for (int row = 1; row <= grid.MaxRows(); ++row)
+        grid.setCellText(1, row, QStringLiteral("Fläche %1 mit einem längeren Text, der Platz braucht").arg(row));
+    const bool root = ::geteuid() == 0;
+    // A small file system of its own (root only), read-only or full.
+    const auto mounted = [this](const QString &name, bool readOnly) {
+        const QString at = path(name);
+        QDir().mkpath(at);
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=64k"), QStringLiteral("tmpfs"), at}) != 0)
+            return QString();
+        m_mounts << at;
+        if (readOnly)
+            QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), at});
+        return at;
+    };
+    struct Case {
+        const char *name;
+        bool needsRoot;
+        std::function<QString()> folder;  // "" when it cannot be set up
+        int reason;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", false,
+         [this] {
+             QFile f(path("saved/kein-ordner"));
+             return f.open(QIODevice::WriteOnly) ? f.fileName() : QString();
+         },
+         ENOTDIR},
+        {"a folder this user may not write", false,
+         [this] {
+             QDir().mkpath(path("saved/gesperrt"));
+             QFile::setPermissions(path("saved/gesperrt"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             return path("saved/gesperrt");
+         },
+         EACCES},
+        {"a read-only file system", true, [&] { return mounted(QStringLiteral("nurlesen"), true); }, EROFS},
+        {"a full disk", true, [&] { return mounted(QStringLiteral("voll"), false); }, ENOSPC},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.needsRoot && !root) || (c.reason == EACCES && root)) {
+            std::fprintf(stderr, "passed over: %s (%s)\n", c.name, root ? "root may write any folder" : "needs root");
+            continue;
+        }
+        const QString folder = c.folder();
+        ASSERT_FALSE(folder.isEmpty());
+        const QString sheet = folder + QStringLiteral("/export.xls");
+        const auto shownBefore = boxes().size();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::file(sheet));
+        TabTools::ExportToExcelFile(&grid, 0, 0, QStringLiteral("Liste"), true);
+        ASSERT_EQ(boxes().size(), shownBefore + 1);
+        EXPECT_EQ(boxes().last().text,
+                  QStringLiteral("MSG26020 [%1] [%2]").arg(sheet, util::SystemReason(c.reason)));
+        EXPECT_FALSE(boxes().last().text.contains(QString::fromLocal8Bit(std::strerror(c.reason))))
+            << boxes().last().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(sheet));
+    }
+    QFile::setPermissions(path("saved/gesperrt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

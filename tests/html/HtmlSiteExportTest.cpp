@@ -811,7 +811,7 @@ TEST_F(SiteExport, AWalkOfRowsThatEndsOnAnErrorIsToldAndFinishesNoSite)
     EXPECT_TRUE(exporter.failed());
     EXPECT_TRUE(opener.opened.isEmpty());
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral(", 3187"))) << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
     EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
 }
 

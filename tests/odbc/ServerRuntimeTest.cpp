@@ -105,7 +105,7 @@ TEST_F(ServerRuntime, AWrongPasswordIsReportedWithoutIt)
     const QStringList lines = boxes().first().text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << boxes().first().text.toStdString();
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral(" Fehler beim Öffnen der Datenbank  ")));
-    EXPECT_TRUE(lines.first().endsWith(QString::number(db::err::OdbcCallFailed)));
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" (Fehler %1)").arg(db::err::OdbcCallFailed)));
     const QString reason = QStringLiteral("password authentication failed for user \"%1\"")
                                .arg(OdbcTestDatabase::item(QStringLiteral("UID")));
     EXPECT_TRUE(lines.last().contains(reason)) << lines.last().toStdString();
@@ -129,7 +129,7 @@ TEST_F(ServerRuntime, TheDriversErrorRecordsFormTheErrorList)
     EXPECT_FALSE(DBTOOLS::ExecSQL(QStringLiteral("DELETE FROM MV_FEHLT"), DBTOOLS::PassThroughMode(), false, true));
     const QString text = DBTOOLS::GetLastErrorText();
     EXPECT_TRUE(text.contains(QStringLiteral("SQLSTATE 42P01"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("ODBC--call failed., 3146\r")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ODBC--call failed. (Fehler 3146)\r")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\rDELETE FROM MV_FEHLT\r")));
     EXPECT_NE(DBTOOLS::GetLastDBError(), 0);
     EXPECT_TRUE(boxes().isEmpty());

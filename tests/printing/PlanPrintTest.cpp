@@ -1069,7 +1069,7 @@ TEST_F(HeldRowsPlanPrint, APlanWhoseRowsTheTemporaryFolderRefusesIsDroppedWithTh
     ASSERT_EQ(boxes().size(), 1);
     const QString box = boxes().first().text;
     EXPECT_TRUE(box.contains(QStringLiteral("MSG9540 [") + notAFolder + QLatin1Char('|'))) << box.toStdString();
-    EXPECT_TRUE(box.contains(QStringLiteral(", 3219"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("(Fehler 3219)"))) << box.toStdString();
     EXPECT_FALSE(PRNTOOLS::IsPrinting());
     EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty());
 }

@@ -17,11 +17,18 @@
 #include "printing/StammDru.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/grid/SpreadGrid.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsIni.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QCoreApplication>
@@ -342,7 +349,8 @@ TEST_F(PrintDialog, ACutExportIsToldAndLeavesTheOlderFileWhole)
         told.failed = told.failed && !success;
         return told;
     };
-    testsupport::expectEveryCutRefused({"the disinfectant export", file, QByteArray(3000, 'o'), exportOnce, {file}});
+    testsupport::expectEveryCutRefused(
+        {"the disinfectant export", file, QByteArray(3000, 'o'), exportOnce, {file}, util::SystemReason(EFBIG)});
 }
 
 TEST_F(PrintDialog, CancelledExportFolderWritesNothing)
@@ -368,6 +376,72 @@ TEST_F(PrintDialog, ExportFileThatCannotBeWrittenShowsOneMessage)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().text.contains(QLatin1String("Export.txt"))) << boxes().first().text.toStdString();
     EXPECT_TRUE(VBTools::ReadIni(QStringLiteral("Directory"), QStringLiteral("ExportDes"), QString()).toString().isEmpty());
+}
+
+// The export into a folder that refuses it says the system's reason in the
+// program's words, for each kind, never the C library's English.
+TEST_F(PrintDialog, AnExportThatTheFolderRefusesTellsTheReasonInGerman)
+{
+    const bool root = ::geteuid() == 0;
+    QStringList mounts;
+    const auto unmount = qScopeGuard([&mounts] {
+        for (const QString &at : std::as_const(mounts))
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+    });
+    struct Case {
+        const char *name;
+        bool needsRoot;
+        std::function<QString()> folder;
+        int reason;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", false,
+         [this] {
+             QFile f(path("kein-ordner"));
+             return f.open(QIODevice::WriteOnly) ? f.fileName() : QString();
+         },
+         ENOTDIR},
+        {"a folder this user may not write", false,
+         [this] {
+             QDir().mkpath(path("gesperrt"));
+             QFile::setPermissions(path("gesperrt"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             return path("gesperrt");
+         },
+         EACCES},
+        {"a read-only file system", true,
+         [&]() -> QString {
+             const QString at = path("nurlesen");
+             QDir().mkpath(at);
+             if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                             QStringLiteral("tmpfs"), at}) != 0)
+                 return QString();
+             mounts << at;
+             QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), at});
+             return at;
+         },
+         EROFS},
+    };
+    auto d = open(-1);
+    chooseTopic(*d, 202);
+    d->InDatei->setChecked(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.needsRoot && !root) || (c.reason == EACCES && root)) {
+            std::fprintf(stderr, "passed over: %s (%s)\n", c.name, root ? "root may write any folder" : "needs root");
+            continue;
+        }
+        const QString folder = c.folder();
+        ASSERT_FALSE(folder.isEmpty());
+        testsupport::messages().clear();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(folder));
+        d->BMDrucken[0]->click();
+        const QString file = folder + QStringLiteral("/Export.txt");
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text, QStringLiteral("Die Datei %1 kann nicht geschrieben werden:\r\n\r\n%2")
+                                            .arg(file, util::SystemReason(c.reason)));
+        EXPECT_FALSE(boxes().first().text.contains(QString::fromLocal8Bit(std::strerror(c.reason))));
+    }
+    QFile::setPermissions(path("gesperrt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A walk of the rows that ends on a read error (as after a wait, when another
@@ -406,7 +480,7 @@ TEST_F(PrintDialog, AWalkThatEndsOnAnErrorIsToldAndLeavesNoOutput)
         db::failWalksFromRow(-1);
         bool told = false;
         for (const auto &box : boxes()) {
-            told = told || box.text.contains(QStringLiteral(", 3187"));
+            told = told || box.text.contains(QStringLiteral("(Fehler 3187)"));
             EXPECT_FALSE(box.text.startsWith(QLatin1String("Export erfolgreich"))) << box.text.toStdString();
         }
         EXPECT_TRUE(told);
@@ -629,7 +703,7 @@ TEST_F(PrintDialogOnAShare, ListsRefusedAtTheOpenAreToldAndNothingIsPrintedAsIfA
     other->release();
     // The refusal is told once, with the database's reason, not per list.
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral(", 3187"))) << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
     EXPECT_EQ(d->BereichList->count(), 0);
     EXPECT_FALSE(d->BereichList->isEnabled());
     EXPECT_NE(d->AnzahlBereiche->text(), QStringLiteral("Alle"));

@@ -19,12 +19,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "framework/GAUGE.h"
 #include "framework/Gauger.h"
 
 #include "platform/db/Compact.h"
+#include "platform/db/ReasonKinds.h"
 #include "platform/db/RowRecordset.h"
 #include "platform/db/SqliteBackend.h"
 #include "shell/DBExport.h"
@@ -1028,6 +1030,11 @@ TEST_F(DatabaseToolsTest, ACopyOverAFileWhoseWriterDiedMidSaveLeavesItWholeOrAsI
             EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG9520 [") + caller.target + "] ["))
                 << boxes().last().text.toStdString();
             EXPECT_FALSE(boxes().last().text.endsWith(QStringLiteral("[<VAR1>]"))) << boxes().last().text.toStdString();
+            // The true reason: a save left unfinished, never a read-only file.
+            EXPECT_TRUE(boxes().last().text.contains(util::SystemReason(db::reason::UnfinishedSave)))
+                << boxes().last().text.toStdString();
+            EXPECT_FALSE(boxes().last().text.contains(QStringLiteral("MSG%1").arg(10000 + db::err::ReadOnly)))
+                << boxes().last().text.toStdString();
             EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(caller.target)) == file) << "byte for byte";
             EXPECT_TRUE(readFile(QDir(tmp.path()).relativeFilePath(caller.target + "-journal")) == journal)
                 << "the journal stays for the file's own program";
@@ -1309,6 +1316,54 @@ TEST_F(DatabaseToolsTest, NoCopyReplacesAStartDatabaseWhateverPathOrMountLeadsTo
     if (!QFileInfo(QStringLiteral("/dev/fuse")).exists() ||
         QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
         GTEST_SKIP() << "the cases through a second mount need bindfs and /dev/fuse; the others ran";
+}
+
+// A print database made on a stick that is mounted read-only: the earlier
+// print database there cannot be looked at, and a new one cannot be made;
+// each is told with the system's true reason, never as a file that is not
+// there, and the stick stays as it was.
+TEST_F(DatabaseToolsTest, APrintDatabaseOnAReadOnlyStickIsToldWithTheTrueReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a tmpfs and make it read-only";
+    struct Case {
+        const char *name;
+        bool earlier;  // an earlier print database on the stick
+        int message;
+    };
+    const Case cases[] = {
+        {"an earlier print database", true, 9520},
+        {"no print database yet", false, 9407},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stick = path(c.earlier ? QStringLiteral("ro-stick-a") : QStringLiteral("ro-stick-b"));
+        QDir().mkpath(stick);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                              QStringLiteral("-o"), QStringLiteral("size=16m"),
+                                                              QStringLiteral("tmpfs"), stick}),
+                  0);
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), stick}); });
+        QDir().mkpath(stick + QStringLiteral("/DATEN"));
+        const QString target = stick + QStringLiteral("/DATEN/MERAVO.mdb");
+        if (c.earlier) {
+            db::ErrorList made;
+            ASSERT_TRUE(db::compactDatabaseFile(dbFile(), target, made, MeravoBAS::PrintDatabaseMark))
+                << made.description().toStdString();
+        }
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), stick}),
+                  0);
+        const QStringList before = QDir(stick + QStringLiteral("/DATEN")).entryList(QDir::Files | QDir::Hidden);
+        testsupport::resetServices();
+        testsupport::dialogs().answerNext(ui::DialogAnswer::folder(stick));
+        MeravoBAS::ErstelleDruckDiskette();
+        ASSERT_EQ(shownTexts().size(), 1) << shownTexts().join(QLatin1Char('\n')).toStdString();
+        const QString told = shownTexts().first();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("MSG%1 [").arg(c.message))) << told.toStdString();
+        EXPECT_TRUE(told.contains(util::SystemReason(EROFS))) << told.toStdString();
+        EXPECT_FALSE(told.contains(util::SystemReason(ENOENT))) << told.toStdString();
+        EXPECT_EQ(QDir(stick + QStringLiteral("/DATEN")).entryList(QDir::Files | QDir::Hidden), before);
+    }
 }
 
 // A switch to a file this user may not read, or may read but not write,

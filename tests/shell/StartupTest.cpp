@@ -1,6 +1,8 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QTest>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,6 +30,7 @@
 #include "shell/MeravoBASUpgrade.h"
 #include "shell/Passwords.h"
 #include "util/ProjektDefaultsCLS.h"
+#include "platform/db/ReasonKinds.h"
 #include "util/SystemReason.h"
 #include "util/VBToolsProtocol.h"
 #include "tests/shell/holder/DatabaseHolder.h"
@@ -415,6 +418,9 @@ TEST_F(StartupTest, AWrongFolderEndsTheStartAndNamesItsKey)
         {"products folder empty", "Directory", "Produkte", "", "Produkte="},
         {"HTML symbols upper-cased", "Directory", "HTMLSymbole", "/nowhere/", "HTMLSYMBOLE="},
         {"database folder", "Directory", "Database", "/nowhere/", "Database="},
+        // Beside the real folder, in a folder that is not empty: a wrong
+        // entry, never a share that is not connected.
+        {"database folder misspelt", "Directory", "Database", path("dbx/"), "Database="},
         {"HTML target may be empty", "Default Directory", "HTML-PLAN", "", ""},
     };
     install();
@@ -509,6 +515,7 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         bool retry;              // the user tries again once it is put right
         Step putRight;           // besides the other workstation letting go
         QString reason;          // of the refused open; "" for the file's own name
+        QString notSaid = QString();  // a reason the box does not give
     };
     const auto writeHead = [data](const QByteArray &bytes) {
         return [data, bytes] {
@@ -541,15 +548,25 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
     const QString notReadable = LanguageBas::GetMsgTextVar(9522, util::SystemReason(EACCES));
     const QString notWritable = LanguageBas::GetMsgTextVar(9523, reason);
     const QString folderNotWritable = LanguageBas::GetMsgText(9524).section(QStringLiteral("<VAR>"), 0, 0);
+    // A file that is no database, in the program's words, never SQLite's.
+    const QString noDatabase = LanguageBas::GetMsgText(10000 + db::err::UnrecognizedFormat);
+    const QString empty = util::SystemReason(db::reason::EmptyFile);
+    // A file in WAL mode on a share that another workstation holds: why,
+    // and how it is mended, in German.
+    const QString notOpened = LanguageBas::GetMsgText(10000 + db::err::CannotOpenFile);
+    const QString walOnShare = LanguageBas::GetMsgText(9529);
     LanguageBas::CloseLanguageDB();
     ASSERT_FALSE(notReadable.isEmpty() || notWritable.isEmpty() || folderNotWritable.isEmpty());
+    ASSERT_TRUE(walOnShare.contains(QLatin1String("versuchen Sie es dann erneut"))) << walOnShare.toStdString();
+    ASSERT_TRUE(walOnShare.contains(QLatin1String("Netzwerk-Dateisystem"))) << walOnShare.toStdString();
     const auto notPermitted = [] {
         db::setSignOpenHook([](const QString &file) {
             return QFileInfo(file).fileName() == QLatin1String("Daten.mdb") ? EACCES : 0;
         });
     };
     const Case cases[] = {
-        {"held by another workstation on a share", "network", true, {}, false, {}, db::walOnShareRefusal(data)},
+        {"held by another workstation on a share", "network", true, {}, false, {},
+         notOpened + QStringLiteral(" (") + data + QStringLiteral(") Grund: ") + walOnShare + QLatin1Char('.')},
         {"a lookup that fails", "local", false,
          [data] {
              ASSERT_TRUE(QFile::remove(data));
@@ -564,9 +581,8 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
          },
          false, {}, util::SystemReason(EISDIR)},
         {"tried again once let go", "network", true, {}, true, {}, QString()},
-        {"its header damaged", "local", false, writeHead(QByteArray(16, 'x')), false, {},
-         QStringLiteral("Unrecognized database format")},
-        {"empty", "local", false, emptied, false, {}, QStringLiteral("the file is empty")},
+        {"its header damaged", "local", false, writeHead(QByteArray(16, 'x')), false, {}, noDatabase, empty},
+        {"empty", "local", false, emptied, false, {}, empty},
         {"empty, tried again once the good file is back", "local", false, emptied, true, goodAgain, QString()},
         {"readable but not writable", "local", false, [&] { unwritable(true); }, false, {},
          notWritable},
@@ -638,6 +654,12 @@ TEST_F(StartupTest, ADataFileThatDoesNotOpenIsNeverReplacedByTheStartDatabase)
         EXPECT_TRUE(boxes.shown.first().first.contains(c.reason.isEmpty() ? data : c.reason))
             << boxes.shown.first().first.toStdString();
         EXPECT_EQ(ui::buttonsOf(boxes.shown.first().second), ui::RetryCancel);
+        if (!c.notSaid.isEmpty())
+            EXPECT_FALSE(boxes.shown.first().first.contains(c.notSaid)) << boxes.shown.first().first.toStdString();
+        for (const char *english : {"Unrecognized", "not a database", "file is empty", "write-ahead", "network",
+                                    "connection", "rollback", "cannot be opened", "switched"})
+            EXPECT_FALSE(boxes.shown.first().first.contains(QLatin1String(english), Qt::CaseInsensitive))
+                << boxes.shown.first().first.toStdString();
         EXPECT_EQ(iniValue("Datenbank", "Aktuelle"), QStringLiteral("Daten.mdb"));
         if (c.retry) {
             EXPECT_TRUE(ran);
@@ -1148,7 +1170,14 @@ TEST_F(StartupTest, WhatCannotBeLookedUpIsToldWithTheSystemsReason)
         struct stat st = {};
         killed = ::stat(QFile::encodeName(mount).constData(), &st) != 0 && errno == ENOTCONN;
     };
+    // A share not connected: its mount folder is there and empty.
+    const QString emptyMount = path("freigabe-leer");
+    const QString onShare = emptyMount + QStringLiteral("/meravo/db/");
     LanguageBas::InitLanguage(600, QString(), QString(), path("prog/"), true);
+    const QString shareNotConnected = LanguageBas::GetMsgTextVar(
+        9525, onShare,
+        QStringLiteral("%1 (%2)").arg(util::SystemReason(db::reason::ShareNotConnected), emptyMount),
+        QStringLiteral("[Directory] Database"));
     const QString folderAtStart = LanguageBas::GetMsgTextVar(9526, startDb(), util::SystemReason(EISDIR));
     const QString shareGone = LanguageBas::GetMsgTextVar(9525, mount + QLatin1Char('/'), util::SystemReason(ENOTCONN),
                                                          QStringLiteral("[Directory] Database"));
@@ -1169,6 +1198,14 @@ TEST_F(StartupTest, WhatCannotBeLookedUpIsToldWithTheSystemsReason)
              return killed;
          },
          shareGone},
+        // Never a wrong entry to correct: the entry stays for when the
+        // share is connected again.
+        {"the database folder on a share that is not connected (an empty mount folder)",
+         [&] {
+             setIni("Directory", "Database", onShare);
+             return QDir().mkpath(emptyMount);
+         },
+         shareNotConnected},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1193,6 +1230,46 @@ TEST_F(StartupTest, WhatCannotBeLookedUpIsToldWithTheSystemsReason)
     setIni("Directory", "Database", folder);
     if (killed)
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mount});
+}
+
+// The database folder on a stick or share mounted read-only: the start
+// says so with the system's true reason (never the "not there" of the log
+// file SQLite tried last), in German, with the engine's number apart from
+// the words, and the INI file stays as it was.
+TEST_F(StartupTest, ADatabaseFolderOnAReadOnlyFileSystemIsToldAsSuch)
+{
+    install();
+    const QString stick = path("stick");
+    QDir().mkpath(stick);
+    if (::geteuid() != 0 ||
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=8m"), QStringLiteral("tmpfs"), stick}) != 0)
+        GTEST_SKIP() << "needs root to mount a tmpfs and make it read-only";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), stick}); });
+    for (const QString &name : QDir(dbFolder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(dbFolder() + name, stick + QLatin1Char('/') + name));
+    const QString folder = iniValue("Directory", "Database");
+    setIni("Directory", "Database", stick + QLatin1Char('/'));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), stick}), 0);
+    win::PrivateProfile::clearCache();
+    const QByteArray iniBefore = [this] {
+        QFile f(iniFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_FALSE(runMain());
+    ASSERT_FALSE(shownTexts().isEmpty());
+    const QString told = shownTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(util::SystemReason(EROFS))) << told.toStdString();
+    EXPECT_FALSE(told.contains(util::SystemReason(ENOENT))) << told.toStdString();
+    for (const char *english : {"No such file", "Read-only file system", "cannot be opened", "database file"})
+        EXPECT_FALSE(told.contains(QLatin1String(english), Qt::CaseInsensitive)) << told.toStdString();
+    // No number glued to the words.
+    EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("[.)]\\d")))) << told.toStdString();
+    EXPECT_TRUE(testsupport::exitRequests().requested());
+    QFile ini(iniFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), iniBefore);
+    setIni("Directory", "Database", folder);
 }
 
 // A failed open of the start database whose protocol entry cannot be

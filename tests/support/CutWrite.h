@@ -122,6 +122,8 @@ struct CutWriter {
     QByteArray older;
     std::function<Told()> write;
     QStringList mentions;  // what the failure names besides the reason
+    // The cut's reason as the writer words it; "" for the C library's words.
+    QString reason = QString();
 };
 
 // Runs the writer once unlimited to learn the size of its new file, then under
@@ -138,7 +140,8 @@ inline void expectEveryCutRefused(const CutWriter &writer)
     for (const Cut &cut : lastPartCuts) {
         SCOPED_TRACE(cut.name);
         expectRefusedAndUntouched(runCutWrite(writer.path, writer.older, cut.limit(size), writer.write),
-                                  QStringList{cutReason()} + writer.mentions);
+                                  QStringList{writer.reason.isEmpty() ? cutReason() : writer.reason} +
+                                      writer.mentions);
     }
 }
 

@@ -34,10 +34,14 @@ let_go() {
   holder_pid=""
 }
 mounts=()
+# The user and the group this run makes (as root), removed again at its end.
+made_user="" made_group=""
 cleanup() {
   let_go
   local m
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
+  [ -z "$made_user" ] || userdel "$made_user" 2>/dev/null || true
+  [ -z "$made_group" ] || ! getent group "$made_group" >/dev/null || groupdel "$made_group" 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -64,27 +68,76 @@ make_share() {
   fi
 }
 
-# The site's values: the share, and a group other than the files' own.
+# The site's values: the share, and a group other than the files' own. As
+# root, the group and its user do not exist yet: the README's group block
+# makes the group with an id that no group or user has, and puts in it a
+# user made for this run, who then makes the shared databases (names of
+# this run's own, so that runs side by side never meet).
 share="$WORK/share"
 make_share
-group="$(getent group | cut -d: -f1 | grep -vxF "$(id -gn)" | head -n 1)"
-[ -n "$group" ] && [ "$(id -u)" -eq 0 ] || group="$(id -gn)"
-settings() { SETTINGS="share='$share' group='$group' older='Meravo50.mdb'"; }
+users=""
+if [ "$(id -u)" -eq 0 ] && command -v addgroup >/dev/null && command -v adduser >/dev/null &&
+  command -v useradd >/dev/null && command -v runuser >/dev/null; then
+  group="mvg$$r$RANDOM"
+  admin_user="mvu$$r$RANDOM"
+  ! getent group "$group" >/dev/null && ! getent passwd "$admin_user" >/dev/null || fail "the names of this run are taken"
+  gid=""
+  for attempt in $(seq 1 200); do
+    candidate=$((30000 + RANDOM % 29000))
+    if ! getent group "$candidate" >/dev/null && ! getent passwd "$candidate" >/dev/null; then gid="$candidate"; break; fi
+  done
+  [ -n "$gid" ] || fail "no free group id"
+  mkdir -p "$WORK/admin"
+  made_user="$admin_user"
+  useradd --no-create-home --home-dir "$WORK/admin" --shell /bin/sh --no-user-group --gid nogroup "$admin_user" ||
+    { made_user=""; fail "a user for the run"; }
+  chown "$admin_user" "$WORK/admin"
+  users="$admin_user"
+else
+  group="$(getent group | cut -d: -f1 | grep -vxF "$(id -gn)" | head -n 1)"
+  [ -n "$group" ] && [ "$(id -u)" -eq 0 ] || group="$(id -gn)"
+  gid="$(getent group "$group" | cut -d: -f3)"
+fi
+settings() { SETTINGS="share='$share' group='$group' gid='$gid' users='$users' older='Meravo50.mdb'"; }
 settings
 
-# Runs the block as the user of `home`, the site's values set first.
+# Runs the block as the user of `home`, the site's values set first; with a
+# third argument as that system user, in a new log-in session of theirs
+# (its groups read anew).
 as_user() {
-  local home="$WORK/$1" block="$2"
+  local home="$WORK/$1" block="$2" login=()
+  [ -z "${3:-}" ] || login=(runuser -u "$3" --)
   mkdir -p "$home/run"
   chmod 700 "$home/run"
+  [ -z "${3:-}" ] || chown -R "$3" "$home"
   printf 'umask 022\n%s\n' "$SETTINGS" | cat - "$block" >"$WORK/script"
-  env -u MERAVO_DEMO_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" \
+  chmod 644 "$WORK/script"
+  "${login[@]}" env -u MERAVO_DEMO_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" \
     XDG_DATA_HOME="$home/.local" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
-    MERAVO_SUPERVISOR_PASSWORD="Hygiene-$RANDOM" PATH="$PROGRAMS:$PATH" bash "$WORK/script" >"$WORK/out" 2>&1
+    MERAVO_SUPERVISOR_PASSWORD="Hygiene-$RANDOM" PATH="$PROGRAMS:$PATH" sh "$WORK/script" >"$WORK/out" 2>&1
 }
 
-# ---- The shared databases ----
-as_user admin "$(block_of shared-folder)" || { cat "$WORK/out" >&2; fail "the shared folder's block"; }
+# ---- The group, then the shared databases ----
+# The blocks in the README's order: the group block before the first one of
+# the shared databases.
+order="$(ls "$BLOCKS" | grep -E -- '-(shared-folder-group|shared-folder)\.sh$' | sed 's/^[0-9]*-//' | tr '\n' ' ')"
+[ "$order" = "shared-folder-group.sh shared-folder.sh " ] || fail "the README makes the group after its use: $order"
+if [ -n "$users" ]; then
+  # The user is not in the group yet: the shared folder's block fails.
+  if as_user admin "$(block_of shared-folder)" "$admin_user"; then fail "the shared folder's block ran without the group"; fi
+  rm -rf "$share/meravo"
+  made_group="$group"
+  as_user root "$(block_of shared-folder-group)" || { cat "$WORK/out" >&2; fail "the group's block"; }
+  [ "$(getent group "$group" | cut -d: -f3)" = "$gid" ] || fail "the group $group has not the id $gid"
+  id -nG "$admin_user" | tr ' ' '\n' | grep -qxF "$group" || fail "$admin_user is not in $group"
+  # Run again, it changes nothing and succeeds.
+  as_user root "$(block_of shared-folder-group)" || { cat "$WORK/out" >&2; fail "the group's block run again"; }
+  as_user admin "$(block_of shared-folder)" "$admin_user" || { cat "$WORK/out" >&2; fail "the shared folder's block"; }
+  echo "ok: the group's block makes the group, and its user makes the shared databases"
+else
+  echo "skipped: making the group and its user (needs root, adduser, useradd and runuser)"
+  as_user admin "$(block_of shared-folder)" || { cat "$WORK/out" >&2; fail "the shared folder's block"; }
+fi
 db="$share/meravo/db"
 [ -f "$db/Meravo.mdb" ] || fail "no start database in $db"
 [ -g "$db" ] || fail "$db has no set-group-ID bit"
@@ -279,6 +332,13 @@ as_user ws1 "$(block_of restore)" || { cat "$WORK/out" >&2; fail "the restore bl
 kept="$(find "$db" -maxdepth 1 -name 'vor-wiederherstellung-*' -type d | head -n 1)"
 [ -n "$(find "$kept" -maxdepth 0 -perm -2070)" ] && [ "$(stat -c %G "$kept")" = "$group" ] ||
   fail "the restore's folder $kept is not the group's: $(stat -c '%A %G' "$kept")"
+# The remedy for a file without the group's permissions, pasted alone.
+chmod 600 "$db/Meravo.mdb"
+chgrp "$(id -gn)" "$db/Meravo.mdb"
+as_user root "$(block_of group-remedy)" || { cat "$WORK/out" >&2; fail "the group's remedy"; }
+[ "$(stat -c %G "$db/Meravo.mdb")" = "$group" ] && [ -n "$(find "$db/Meravo.mdb" -maxdepth 0 -perm -g+rw)" ] ||
+  fail "the remedy left the file as $(stat -c '%A %G' "$db/Meravo.mdb")"
+echo "ok: the group's remedy pasted alone gives the file to the group"
 if second_user; then
   second_user_saves "$db/Meravo.mdb"
   echo "ok: after the restore a second user of the group saves"
