@@ -62,6 +62,11 @@ struct [[nodiscard]] RowCount {
     }
 };
 
+// How many counts the database refused in this process: a caller that only
+// sees a text composed from counts (a plan text's links) compares it before
+// and after to know that one was refused.
+quint64 RefusedCounts();
+
 // Rows of the table that satisfy the filter: a WHERE text (the prefix goes in
 // front when it names neither the prefix nor the logical name) or nothing.
 RowCount CountRecords(qint16 tabNr, const vb::Variant &filter = vb::Variant(), SilentFlag silent = false);
