@@ -35,6 +35,8 @@ constexpr int MsgLogNotWritten = 9427;
 // The duplicate check of a line could not read: the import stopped there.
 constexpr int MsgImportCheckLocked = 9487;
 constexpr int MsgImportCheckFailed = 9488;
+constexpr int MsgImportCodeLocked = 9489;
+constexpr int MsgImportCodeFailed = 9490;
 constexpr int MapSize = 20;
 
 const QString kReasonSave = QStringLiteral("Der Datensatz wurde nicht übernommen, es trat ein Fehler beim Speichern auf");
@@ -497,7 +499,7 @@ void ImportiereDatei(const QString &file)
         // A check that could not read is no entry that is not there, and a
         // code that could not be checked is no free code: the import stops
         // before it could store an entry twice or give a code in use.
-        const auto stopOnRefusedCheck = [&] {
+        const auto stopOnRefusedCheck = [&](bool codeCheck) {
             const int number = DBTOOLS::GetLastDBError();
             const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
             g_summary.cancelled = true;
@@ -506,14 +508,14 @@ void ImportiereDatei(const QString &file)
             if (log.entries())
                 log.save();
             if (db::err::isBusyRefusal(number))
-                LanguageBas::ShowMsgVar(MsgImportCheckLocked, designation);
+                LanguageBas::ShowMsgVar(codeCheck ? MsgImportCodeLocked : MsgImportCheckLocked, designation);
             else
-                LanguageBas::ShowMsgVar(MsgImportCheckFailed, designation,
+                LanguageBas::ShowMsgVar(codeCheck ? MsgImportCodeFailed : MsgImportCheckFailed, designation,
                                         reason.isEmpty() ? QString::number(number) : reason);
         };
         const DBTOOLS::RowCount counted = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)), true);
         if (!counted.known()) {
-            stopOnRefusedCheck();
+            stopOnRefusedCheck(false);
             return;
         }
         const qint32 existing = counted.value();
@@ -549,7 +551,7 @@ void ImportiereDatei(const QString &file)
         } else if ((inserted = insertLine(tokens, noCode)) == Inserted::Stored) {
             ++g_summary.inserted;
         } else if (inserted == Inserted::CheckRefused) {
-            stopOnRefusedCheck();
+            stopOnRefusedCheck(true);
             return;
         } else {
             log.add(text, kReasonSave, 81);

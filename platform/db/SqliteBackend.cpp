@@ -1110,7 +1110,8 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
 {
     QStringList tables;
     QStringList names;
-    if (!joinedTablesOf(sql, &tables, &names) || tables.size() < 2) {
+    QList<bool> optional;
+    if (!joinedTablesOf(sql, &tables, &names, &optional) || tables.size() < 2) {
         target->unchecked = QStringLiteral("its rows are made of other rows (grouping, DISTINCT, an aggregate, a "
                                            "union, a derived table or a view)");
         return 0;
@@ -1129,6 +1130,8 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
             continue;
         keys.append(QStringLiteral("%1._rowid_ AS \"rowkey$%2\"").arg(names[i]).arg(checked.size()));
         checked.append(tables[i]);
+        // A row the statement keeps without that table's row is not gone with it.
+        target->optionalJoined.append(optional.value(i));
     }
     if (checked.isEmpty()) {
         target->unchecked = QStringLiteral("none of its tables keeps a row id with each row");
@@ -1147,6 +1150,7 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
         target->unchecked = QStringLiteral("the statement with its rows' row ids reads other columns");
         return 0;
     }
+    target->joinedStatement = QString::fromUtf8(sqlite3_sql(withKeys.get()));
     sqlite3_finalize(stmt.release());
     *stmt.out() = withKeys.release();
     target->joined = checked;

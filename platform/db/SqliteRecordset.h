@@ -84,6 +84,12 @@ struct WriteTarget {
     // fields, in this order (not written to), so that a row is checked after
     // a wait.
     QStringList joined;
+    // Whether each of those tables is optional (a LEFT JOIN's): a row whose
+    // partner there is gone is checked against the statement itself,
+    // `joinedStatement` (the statement with the row ids first, named
+    // "rowkey$0" ...), which may still give it without the partner.
+    QList<bool> optionalJoined;
+    QString joinedStatement;
     // The rows were to be written back, but the table has no row ids
     // (WITHOUT ROWID): a write is refused and says so.
     bool withoutRowid = false;
