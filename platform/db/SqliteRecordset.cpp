@@ -112,7 +112,8 @@ public:
         for (qsizetype i = 0; i < m_target.joined.size(); ++i)
             addHiddenValue();
         // A row is found again by its row id in its one table, where that
-        // id is the row's for good.
+        // id is the row's for good, or is its INTEGER PRIMARY KEY: read again
+        // as it now is, whoever changed it.
         setRowsHaveKeys(m_keyColumn >= 0 && m_target.keyedRows);
         setUncheckedWhy(m_target.unchecked);
         if (m_target.withoutRowid)

@@ -66,8 +66,9 @@ struct WriteTarget {
     bool keyedRows = false;
     // The row id is the table's INTEGER PRIMARY KEY, which a VACUUM keeps
     // but a new record may take once its row is removed: a row read again by
-    // it is the row of the open only while its values are (see
-    // RowRecordset::setRowsHaveKeys); an identity is of the whole row.
+    // it is given as it now is (another user's change of the row cannot be
+    // told from a new record under its key, and is no row removed); an
+    // identity is of the whole row.
     bool rowidIsKey = false;
     // A row id that may come to name another row (no INTEGER PRIMARY KEY,
     // which a VACUUM renumbers and a new row may take): a hash of the stored
