@@ -194,7 +194,10 @@ private:
     void recoverLeftovers();
     bool copyTree(int from, int to, const QString &shown, bool pagesToo, QString &failedAt);
     bool removeTree(int parentFd, const QByteArray &name, const QString &shown);
-    bool swapInside(int rootFd, const QByteArray &finished, QByteArray aside);
+    // Swaps the root's entries for those of the whole new site `finished`
+    // in it: every old entry into `aside` (made when empty), then every new
+    // one in. `oldGone` tells whether the old entries were all moved aside.
+    bool swapInside(int rootFd, const QByteArray &finished, QByteArray aside, bool *oldGone = nullptr);
     // Removes a page of the site (its path relative to the site root).
     void removePage(const QString &sitePath);
     // Copies a file into a folder of the site (relative to the site root).

@@ -240,8 +240,10 @@ bool HtmlSiteExport::removeTree(int parentFd, const QByteArray &name, const QStr
                   (errno == ENOTDIR && ::unlinkat(parentFd, name.constData(), 0) == 0) || errno == ENOENT);
 }
 
-bool HtmlSiteExport::swapInside(int rootFd, const QByteArray &finished, QByteArray aside)
+bool HtmlSiteExport::swapInside(int rootFd, const QByteArray &finished, QByteArray aside, bool *oldGone)
 {
+    if (oldGone)
+        *oldGone = false;
     const int fresh = openFolder(rootFd, finished);
     if (fresh < 0)
         return false;
@@ -258,6 +260,9 @@ bool HtmlSiteExport::swapInside(int rootFd, const QByteArray &finished, QByteArr
         for (const QByteArray &name : std::as_const(names))
             if (ok && leftoverState(name).isEmpty())
                 ok = ::renameat(rootFd, name.constData(), old, name.constData()) == 0 || errno == ENOENT;
+        QByteArray gone = aside;
+        gone.replace(sizeof LeftoverPrefix - 1, 3, "weg");
+        ok = ok && ::renameat(rootFd, aside.constData(), rootFd, gone.constData()) == 0;
         if (!ok && old >= 0) {
             // Put back what went aside; the old site stays as it was.
             const int error = errno;
@@ -273,11 +278,11 @@ bool HtmlSiteExport::swapInside(int rootFd, const QByteArray &finished, QByteArr
         }
         if (old >= 0)
             ::close(old);
-        QByteArray gone = aside;
-        gone.replace(sizeof LeftoverPrefix - 1, 3, "weg");
-        ok = ok && ::renameat(rootFd, aside.constData(), rootFd, gone.constData()) == 0;
         aside = gone;
     }
+    // From here on the old entries are gone: a cut is mended forward by the next run.
+    if (oldGone)
+        *oldGone = ok;
     // Then every entry of the new site in.
     ok = ok && namesIn(fresh, names);
     for (const QByteArray &name : std::as_const(names))
@@ -341,7 +346,8 @@ void HtmlSiteExport::recoverLeftovers()
         else
             rest.append(name);
     }
-    if (!finished.isEmpty() && !swapInside(rootFd, finished, aside))
+    bool oldGone = false;
+    if (!finished.isEmpty() && !swapInside(rootFd, finished, aside, &oldGone) && !oldGone)
         rest << finished;
     else if (finished.isEmpty() && !aside.isEmpty())
         rest << aside;
@@ -428,11 +434,14 @@ bool HtmlSiteExport::publishStaged()
     m_stageName = finished;
     if (m_stageInside) {
         const int rootFd = ::fcntl(m_stageParent, F_DUPFD_CLOEXEC, 0);
-        const bool ok = swapInside(rootFd, finished, QByteArray());
+        bool oldGone = false;
+        const bool ok = swapInside(rootFd, finished, QByteArray(), &oldGone);
         const int error = errno;
         ::close(rootFd);
         errno = error;
-        if (ok)
+        // A whole new site whose entries did not all go in stays for the
+        // next run to finish; it is never removed with the old one gone.
+        if (ok || oldGone)
             m_stageName.clear();
         return ok;
     }

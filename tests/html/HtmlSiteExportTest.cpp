@@ -1077,3 +1077,48 @@ TEST_F(SiteExport, TheNewSiteReplacesTheOldOneWholeAndLeftoversOfAKilledRunGo)
     EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".html-plan.")),
               QStringList());
 }
+
+// A site root that cannot be renamed in its target folder (here: another
+// user's root in a folder with the sticky bit; a mount point alike) has its
+// entries swapped inside it: the new site replaces the old one whole, and a
+// run that fails leaves the old one as it was.
+TEST_F(SiteExport, ASiteRootThatCannotBeRenamedHasItsEntriesReplacedInsideIt)
+{
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "passed over: another user's folder needs administrator rights here\n");
+        return;
+    }
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty());
+    const QStringList published = siteFiles();
+    const QByteArray target = QFile::encodeName(path("ziel"));
+    const QByteArray site = QFile::encodeName(root().chopped(1));
+    ASSERT_EQ(::chown(target.constData(), 65534, uid_t(-1)), 0);
+    ASSERT_EQ(::chown(site.constData(), 65534, uid_t(-1)), 0);
+    ASSERT_EQ(::chmod(target.constData(), 01777), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(site.constData(), &before), 0);
+    writeFile(root() + QStringLiteral("alt.htm"), "alt");
+
+    // A failed run: the old site stays, nothing of the run is left in it.
+    const QStringList old = entriesBelow(root());
+    {
+        HeldWrite other(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other.hold());
+        testsupport::messages().clear();
+        run();
+    }
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_EQ(entriesBelow(root()), old);
+
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(site.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the root itself stays";
+    EXPECT_EQ(siteFiles(), published);
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".html-plan.")),
+              QStringList());
+}
