@@ -1111,9 +1111,14 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
     QStringList tables;
     QStringList names;
     QList<bool> optional;
-    if (!joinedTablesOf(sql, &tables, &names, &optional) || tables.size() < 2) {
+    if (!joinedTablesOf(sql, &tables, &names, &optional)) {
         target->unchecked = QStringLiteral("its rows are made of other rows (grouping, DISTINCT, an aggregate, a "
                                            "union, a derived table or a view)");
+        target->madeOfOtherRows = true;
+        return 0;
+    }
+    if (tables.size() < 2) {
+        target->unchecked = QStringLiteral("its rows' row ids are not read with its computed columns");
         return 0;
     }
     QStringList keys;
@@ -1310,8 +1315,13 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             // as the join's.
             QStringList tables;
             QStringList names;
-            if (joinedTablesOf(sql, &tables, &names) && tables.size() > 1)
+            if (!joinedTablesOf(sql, &tables, &names)) {
+                // Read through a derived table or a subquery.
+                target.madeOfOtherRows = true;
+                target.unchecked = QStringLiteral("its rows are read through a derived table or a subquery");
+            } else if (tables.size() > 1) {
                 firstField = readJoinedKeys(h, sql, n, stmt, &target);
+            }
         }
         updatable = wantUpdatable && keyColumn >= 0;
         target.table = baseTable;

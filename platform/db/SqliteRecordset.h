@@ -97,6 +97,10 @@ struct WriteTarget {
     // Why the rows are neither found again nor checked after a wait (empty
     // when they are).
     QString unchecked;
+    // The rows are made of other rows (grouping, DISTINCT, an aggregate, a
+    // union, a derived table or a view): none is one row of a table, and a
+    // walk does not go on after a wait (RowRecordset::setFailsAfterWait).
+    bool madeOfOtherRows = false;
 };
 
 // A recordset over `stmt` (which it owns), whose row id is column

@@ -1436,6 +1436,57 @@ TEST_F(IdleStatements, EveryFormOfTheStatementBuilderIsCheckedAfterAWait)
     }
 }
 
+// A walk whose rows are made of others (DISTINCT, GROUP BY, a derived table)
+// cannot be checked after a wait: while the program waits another workstation
+// holds a write that removes a row, and the walk on ends with the reason
+// (told in German by the program's callers), never with a partial or doubled
+// list taken as whole. Without a wait the same walk gives all its rows.
+TEST_F(IdleStatements, AWalkThatCannotBeCheckedAfterAWaitEndsWithTheReason)
+{
+    const QString forms[] = {
+        bf::select("DISTINCT", "K", "A", QString(), "K"),
+        QStringLiteral("SELECT K, COUNT(*) AS C FROM A GROUP BY K ORDER BY K"),
+        QStringLiteral("SELECT K FROM (SELECT K FROM A WHERE K > 0) ORDER BY K"),
+    };
+    for (const QString &sql : forms) {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + sql.toStdString());
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), kBuilderSchema)) << lastError();
+            {
+                auto rs = foreign.d->openRecordset(sql, kind.type);
+                ASSERT_TRUE(rs) << lastError();
+                int rows = 0;
+                for (; !rs->eof(); rs->moveNext())
+                    ++rows;
+                EXPECT_EQ(rows, 30);
+                EXPECT_FALSE(rs->walkFailed()) << lastError();
+            }
+            auto rs = foreign.d->openRecordset(sql, kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_FALSE(dynamic_cast<db::RowRecordset &>(*rs).uncheckedAfterWait().isEmpty());
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(rs->moveNext()) << lastError();
+            Other other(foreign.file);
+            ASSERT_TRUE(other.runs(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM A WHERE K = 20")))
+                << sqlite3_errmsg(other.raw);
+            waitAsTheProgramDoes();
+            std::vector<qint64> walked;
+            while (walked.size() < 40 && rs->moveNext() && !rs->eof())
+                walked.push_back(rs->value(0).toLong());
+            EXPECT_TRUE(walked.empty()) << "the walk went on with rows that may be wrong";
+            EXPECT_TRUE(rs->eof());
+            EXPECT_TRUE(rs->walkFailed());
+            EXPECT_EQ(engine->errors().number(), db::err::RowsUncheckedAfterWait);
+            EXPECT_FALSE(engine->errors().description().isEmpty());
+            // Moving back does not give the rows either: the walk is over.
+            EXPECT_FALSE(rs->moveFirst());
+            EXPECT_TRUE(rs->walkFailed());
+            ASSERT_TRUE(other.runs(QStringLiteral("ROLLBACK"))) << sqlite3_errmsg(other.raw);
+        }
+    }
+}
+
 // The plan print's join as the builder writes it (its tables as a comma list,
 // the relations in its conditions): while the options dialog waits another
 // workstation removes a line's relation to the area; the line is not given
