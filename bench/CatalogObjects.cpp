@@ -143,7 +143,8 @@ struct Runtime {
     bool open(const QString &file)
     {
         DBTOOLS::SetCurrentDB(db::engine().openDatabase(file));
-        return DBTOOLS::CountRecords(201).rows.value_or(0) > 0;
+        const DBTOOLS::RowCount rows = DBTOOLS::CountRecords(201);
+        return rows.known() && rows.value() > 0;
     }
 };
 

@@ -92,7 +92,7 @@ void reworkPlanLines(benchmark::State &state)
         bool rawOk = false;
         timing.run([&] { MeravoBAS::UeberarbeiteDatenbank(); }, [&] { rawOk = reworkRaw(h); });
         if (!rawOk || rawCount(h, "SELECT COUNT(*) FROM MV_PLANRELA") != 2 * PlanLines ||
-            DBTOOLS::CountRecords(210, vb::Variant(QStringLiteral("PR_PLAN > 0")), true).rows != 2 * PlanLines) {
+            DBTOOLS::CountRecords(210, vb::Variant(QStringLiteral("PR_PLAN > 0")), true) != 2 * PlanLines) {
             state.SkipWithError("a rework failed");
             break;
         }

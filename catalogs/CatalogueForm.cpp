@@ -383,7 +383,7 @@ void CatalogueForm::Load()
     // never "no entry".
     const DBTOOLS::RowCount count = CountEntries();
     m_countKnown = count.known();
-    m_count = count.rows.value_or(0);
+    m_count = m_countKnown ? count.value() : 0;  // shown only when known
     if (!m_countKnown) {
         const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
         LanguageBas::ShowMsgVar(MsgCountRefused,

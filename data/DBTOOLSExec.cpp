@@ -346,7 +346,7 @@ namespace {
 // messages.
 int engineErrorMessage(qint32 number)
 {
-    return number == db::err::NoRowIds ? number : number + 10000;
+    return number == db::err::NoRowIds || number == db::err::RowsUncheckedAfterWait ? number : number + 10000;
 }
 
 }  // namespace

@@ -81,13 +81,21 @@ qint32 longOf(const vb::Variant &value)
     return ok ? n : 0;
 }
 
+quint64 g_refusedCounts = 0;
+
+RowCount refusedCount()
+{
+    ++g_refusedCounts;
+    return {};
+}
+
 RowCount countWith(qint16 tabNr, SQLDefinition &q, const QString &condition, SilentFlag silent)
 {
     if (!condition.isEmpty())
         q.SQLWhere(condition);
     QList<vb::Variant> row;
     if (!readFirstRow(q.SQLExt(tabNr), q.SQLRecordMode(), silent, row))
-        return {};
+        return refusedCount();
     return {row.isEmpty() ? 0 : longOf(row.first())};
 }
 
@@ -225,6 +233,11 @@ vb::Variant GetFieldValueList(const vb::Variant &table, const QString &field, co
 
 // ---- Counts and existence ----
 
+quint64 RefusedCounts()
+{
+    return g_refusedCounts;
+}
+
 RowCount CountRecords(qint16 tabNr, const vb::Variant &filter, SilentFlag silent)
 {
     SQLDefinition q = definition();
@@ -258,13 +271,13 @@ RowCount CountDefinition(SQLDefinition &definition, const QString &countExpressi
     // count the rows of the statement itself.
     rs.reset();
     if (!OpenRS(rs, definition.SQL(), db::dbOpenSnapshot, options, silent))
-        return {};
+        return refusedCount();
     qint32 n = 0;
     if (!rs->eof()) {
         // Rows that could not all be read or held are no count.
         if (!rs->moveLast()) {
             ShowDBErrors(QString(), silent);
-            return {};
+            return refusedCount();
         }
         n = rs->recordCount();
     }

@@ -51,16 +51,31 @@ vb::Variant GetFieldValueList(const vb::Variant &table, const QString &field, co
 // A count of rows. A count the database refused (the statement failed, or
 // its rows could not all be read) has no value, never 0: its error is kept,
 // and told unless silent.
-struct [[nodiscard]] RowCount {
-    std::optional<qint32> rows;
-    bool known() const { return rows.has_value(); }
-    // The count; only when known().
+class [[nodiscard]] RowCount {
+public:
+    // A count the database refused.
+    RowCount() = default;
+    RowCount(qint32 rows) : m_rows(rows) {}
+    bool known() const { return m_rows.has_value(); }
+    // The count; only when known(): its rows are not given otherwise, so a
+    // caller cannot take a refused count for 0 without looking.
     qint32 value() const
     {
         Q_ASSERT(known());
-        return *rows;
+        return *m_rows;
     }
+    // Equal counts: both refused, or both known and the same (a number
+    // compares as a known count).
+    bool operator==(const RowCount &) const = default;
+
+private:
+    std::optional<qint32> m_rows;
 };
+
+// How many counts the database refused in this process: a caller that only
+// sees a text composed from counts (a plan text's links) compares it before
+// and after to know that one was refused.
+quint64 RefusedCounts();
 
 // Rows of the table that satisfy the filter: a WHERE text (the prefix goes in
 // front when it names neither the prefix nor the logical name) or nothing.

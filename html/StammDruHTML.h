@@ -104,10 +104,6 @@ public:
     void LoadHTMLOptions();
     // Fills `statement` with the count query of the current kind; its text.
     QString SQLHTMLStatement(SQLDefinition &statement, const QString &areas, const QString &groups) const;
-    // Empties and removes `name` of the folder held open as `folderFd` (at
-    // `path`); links are removed, never followed. A name that is no folder is
-    // removed as it is.
-    bool DeleteDir(int folderFd, const QString &path, const QString &name);
     // Copies the files of the folder `source` into the site's folder
     // `destination` (relative to the site root).
     void CopyDir(const QString &source, const QString &destination);
@@ -117,9 +113,6 @@ public:
     // the export writes or removes is reached from these descriptors without
     // following a link. -1 when it cannot be made.
     int MakeSiteFolder(const QString &folder);
-    // Empties the site root for a new run; the leaflet folder keeps every
-    // file but its pages.
-    bool ClearSite();
 
     // ---- Pages ----
     void LoadHTML(const QString &templateFile);
@@ -185,6 +178,26 @@ private:
     // root in it, made when missing; false when either cannot be opened.
     bool openSite(const QString &target);
     void closeSite();
+    // ---- The new site beside the old one (StammDruHTMLSite.cpp) ----
+    // The target folder opened as given; false when it cannot be opened.
+    bool openTarget(const QString &target);
+    // Finishes or removes what a killed run left, then makes the staging
+    // folder the site's root for this run, holding what the new site keeps
+    // of the old one (all of it when `keepOld`, else the leaflet documents).
+    // False with m_stageError when it cannot.
+    bool stageSite(bool keepOld);
+    // Puts the whole new site in the old one's place; false with errno when
+    // the old site stays.
+    bool publishStaged();
+    // Removes the staging folder of a run that failed.
+    void dropStaged();
+    void recoverLeftovers();
+    bool copyTree(int from, int to, const QString &shown, bool pagesToo, QString &failedAt);
+    bool removeTree(int parentFd, const QByteArray &name, const QString &shown);
+    // Swaps the root's entries for those of the whole new site `finished`
+    // in it: every old entry into `aside` (made when empty), then every new
+    // one in. `oldGone` tells whether the old entries were all moved aside.
+    bool swapInside(int rootFd, const QByteArray &finished, QByteArray aside, bool *oldGone = nullptr);
     // Removes a page of the site (its path relative to the site root).
     void removePage(const QString &sitePath);
     // Copies a file into a folder of the site (relative to the site root).
@@ -234,7 +247,15 @@ private:
     int m_target = -1;
     QHash<QString, int> m_folders;
     int m_folderError = 0;  // why the last folder could not be made
-    QString m_rootPath;
+    QString m_targetPath;  // the target folder, ending in "/"
+    QString m_rootPath;    // the published root, as messages name it
+    // The folder that holds the staging folder (the target folder, or the
+    // root when the root cannot be renamed), and that folder's name.
+    int m_stageParent = -1;
+    QByteArray m_stageName;
+    bool m_stageInside = false;
+    QString m_stageError;
+    quint64 m_refusedCounts = 0;  // DBTOOLS::RefusedCounts() when the run began
     HtmlPageLayout m_layout;
     MenuState m_menu;
     bool m_failed = false;

@@ -45,8 +45,7 @@ namespace {
 
 // Tables of the queries.
 constexpr int MsgFileNotWritten = 27340;
-const QString NotEmptied = QStringLiteral("Das Verzeichnis konnte nicht geleert werden. Bitte entfernen Sie den "
-                                          "Schreibschutz von allen Dateien.");
+constexpr int MsgNotPublished = 27341;
 
 const qint16 GroupTable = 10, AreaTable = 15, ObjectTable = 201, PlanTable = 203, RelationTable = 210;
 
@@ -286,6 +285,14 @@ bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
         reportWriteFailure(m_rootPath + sitePath, qt_error_string(m_folderError));
         return false;
     }
+    // The staging folder may hold the old site's files under second names:
+    // a page is always a new file there, never written into an old one.
+    if (m_stageParent >= 0) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(sitePath.mid(slash + 1));
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder, name.constData(), 0);
+    }
     if (page.open(folder, sitePath.mid(slash + 1), m_rootPath + sitePath))
         return true;
     reportWriteFailure(page.path(), page.errorString());
@@ -294,6 +301,13 @@ bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
 
 bool HtmlSiteExport::closePage(PageFile &page)
 {
+    // A count refused while the page's texts were composed (told where it
+    // was read) leaves the page unfinished.
+    if (DBTOOLS::RefusedCounts() != m_refusedCounts) {
+        m_refusedCounts = DBTOOLS::RefusedCounts();
+        m_pageFailed = m_failed = true;
+        m_goOn = false;
+    }
     // A page written while a copy it shows failed is not written.
     if (m_pageFailed) {
         page.discard();
@@ -412,118 +426,6 @@ QString HtmlSiteExport::SQLHTMLStatement(SQLDefinition &statement, const QString
     return statement.SQL();
 }
 
-namespace {
-
-// The names in the folder held open as `folderFd`; false when it cannot be read.
-bool entriesOf(int folderFd, QList<QByteArray> &names)
-{
-    // A description of its own, so the listing starts at the first entry.
-    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    names.clear();
-    while (const dirent *entry = ::readdir(dir)) {
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            names.append(QByteArray(entry->d_name));
-    }
-    ::closedir(dir);
-    return true;
-}
-
-bool isHtmPage(const QByteArray &name)
-{
-    return name.size() > 4 && name.right(4).compare(".htm", Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
-bool HtmlSiteExport::DeleteDir(int folderFd, const QString &path, const QString &name)
-{
-    const QByteArray entry = QFile::encodeName(name);
-    const QString folder = withSlash(path) + name;
-    bool ok = true;
-    const int fd = ::openat(folderFd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        // A link is removed as a link, what it points to stays; so is any
-        // other entry that is no folder.
-        ok = errno == ENOENT || ::unlinkat(folderFd, entry.constData(), 0) == 0 || errno == ENOENT;
-    } else {
-        MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Emptied, folder);
-        QList<QByteArray> names;
-        ok = entriesOf(fd, names);
-        for (const QByteArray &inner : names) {
-            if (!ok)
-                break;
-            // Files and links go as entries of their folder; a file's own
-            // mode does not keep it here, and a link's target is never touched.
-            if (::unlinkat(fd, inner.constData(), 0) == 0 || errno == ENOENT)
-                continue;
-            if (errno == EISDIR || errno == EPERM) {
-                if (!DeleteDir(fd, folder, QFile::decodeName(inner))) {
-                    ::close(fd);
-                    return false;
-                }
-                continue;
-            }
-            ok = false;
-        }
-        ::close(fd);
-        // A folder swapped for a link meanwhile leaves the link, which goes as well.
-        ok = ok && (::unlinkat(folderFd, entry.constData(), AT_REMOVEDIR) == 0 ||
-                    (errno == ENOTDIR && ::unlinkat(folderFd, entry.constData(), 0) == 0));
-    }
-    if (!ok) {
-        message(NotEmptied, ui::Information);
-        m_failed = true;
-    }
-    return ok;
-}
-
-bool HtmlSiteExport::ClearSite()
-{
-    const int root = m_folders.value(QString(), -1);
-    // The documents objects link to are put into the leaflet folder by hand;
-    // only the pages the export writes there go.
-    const QByteArray leaflets = QFile::encodeName(HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name)));
-    auto failed = [this] {
-        message(NotEmptied, ui::Information);
-        m_failed = true;
-        return false;
-    };
-    QList<QByteArray> names;
-    if (root < 0 || !entriesOf(root, names))
-        return failed();
-    MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Emptied, m_rootPath);
-    for (const QByteArray &name : names) {
-        if (name == leaflets) {
-            const int fd = ::openat(root, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                MeravoBAS::ProbeFolder(MeravoBAS::FolderUse::Emptied, m_rootPath + QFile::decodeName(name));
-                QList<QByteArray> pages;
-                bool ok = entriesOf(fd, pages);
-                for (const QByteArray &page : pages) {
-                    // A folder named like a page stays, as the files beside it.
-                    struct stat st {};
-                    if (ok && isHtmPage(page) && ::fstatat(fd, page.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        !S_ISDIR(st.st_mode))
-                        ok = ::unlinkat(fd, page.constData(), 0) == 0 || errno == ENOENT;
-                }
-                ::close(fd);
-                if (!ok)
-                    return failed();
-                continue;
-            }
-        }
-        if (!DeleteDir(root, m_rootPath, QFile::decodeName(name)))
-            return false;
-    }
-    return true;
-}
-
 int HtmlSiteExport::MakeSiteFolder(const QString &folder)
 {
     const QString wanted = folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
@@ -570,6 +472,10 @@ bool HtmlSiteExport::openSite(const QString &target)
 
 void HtmlSiteExport::closeSite()
 {
+    dropStaged();
+    if (m_stageParent >= 0)
+        ::close(m_stageParent);
+    m_stageParent = -1;
     for (const int fd : std::as_const(m_folders))
         ::close(fd);
     m_folders.clear();
@@ -627,6 +533,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_failed = false;
     m_goOn = true;
     m_pageFailed = false;
+    m_refusedCounts = DBTOOLS::RefusedCounts();
     framework::PlanPrinter::instance().ClearReportedLinks(dialog);
     VBTools::WaitCursorOn();
     VBTools::WriteIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), vb::Variant(GetHTMLOptions()));
@@ -644,29 +551,34 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         QStringLiteral("Fehler beim Anlegen des Verzeichnis für den HTML-Plan.\r\nBitte stellen Sie sicher, dass der "
                        "zuvor erstellte HTML-Plan nicht mehr in Ihrem Browser sowie Windows-Explorer geöffnet ist.\r\n"
                        "Führen Sie die Erstellung des HTML-Plan anschließend bitte erneut aus.");
-    // Whether the site root is there as a folder of its own; a link at its
-    // name is replaced by a new folder, never followed.
-    const QFileInfo rootInfo(target + HtmlPlanSite::Root);
-    const bool rootExisted = rootInfo.isDir() && !rootInfo.isSymLink();
-    if (target.isEmpty() || !openSite(target)) {
-        if (m_target < 0) {
-            message(QStringLiteral("Der von Ihnen angegebene Zielpfad ist nicht vorhanden! Bitte setzen Sie den Pfad "
-                                   "auf einen gültigen Wert"),
-                    ui::Critical);
-            ExportProgress::instance().close(dialog.gaugeOwner());
-        } else {
-            message(makeFailed, ui::Critical);
-            m_failed = true;
-        }
+    // Step 5 first, then the room, then the new site beside the old one.
+    if (target.isEmpty() || !openTarget(target)) {
+        message(QStringLiteral("Der von Ihnen angegebene Zielpfad ist nicht vorhanden! Bitte setzen Sie den Pfad "
+                               "auf einen gültigen Wert"),
+                ui::Critical);
+        ExportProgress::instance().close(dialog.gaugeOwner());
         closeSite();
         VBTools::WaitCursorOff();
         return;
     }
-    if (rootExisted && option(QStringLiteral("DELVChk")))
-        ClearSite();
-    if (!m_failed && !MeravoBAS::PruefeFreienPlatz(5242880, target))
+    if (!MeravoBAS::PruefeFreienPlatz(5242880, target)) {
         m_failed = true;
-    if (m_failed) {
+        closeSite();
+        VBTools::WaitCursorOff();
+        return;
+    }
+    // With "Inhalt des HTML Ordners löschen" the new site replaces the old
+    // one whole; without, it is the old one with this run's files written
+    // over it. Either way the old site stays until the new one is whole.
+    if (!stageSite(!option(QStringLiteral("DELVChk")))) {
+        // The staging folder could not be made, or the old site's files not
+        // kept in it.
+        if (m_stageError.isEmpty())
+            message(makeFailed, ui::Critical);
+        else
+            LanguageBas::ShowMsgVar(MsgNotPublished, QDir::toNativeSeparators(m_rootPath.chopped(1)), m_stageError);
+        m_failed = true;
+        dropStaged();
         closeSite();
         VBTools::WaitCursorOff();
         return;
@@ -734,12 +646,14 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         SQLDefinition count;
         count.SQLRecordMode(DBTOOLS::PassThroughMode());
         SQLHTMLStatement(count, areas, chosenGroups);
-        DBTOOLS::RecordsetPtr rs;
-        qint32 rows = 0;
         // Counted by the database: the rows themselves are read page by page.
-        if (DBTOOLS::OpenRS(rs, count.SQLCount(), db::dbOpenSnapshot, count.SQLRecordMode(), true) && !rs->eof())
-            rows = rs->value(0).toLong();
-        rs.reset();
+        // A count refused is no "no rows": the run ends on it.
+        const DBTOOLS::RowCount counted = DBTOOLS::CountDefinition(count, QString(), true);
+        if (!counted.known()) {
+            reportReadFailure();
+            break;
+        }
+        const qint32 rows = counted.value();
         if (rows <= 0) {
             message(QStringLiteral("Für die Auswahl für den Planungstyp ") + m_kindName +
                         QStringLiteral(" existieren keine Planungssätze"),
@@ -772,12 +686,22 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     VBTools::SetGlobalValue(VBTools::GVFormModus, vb::Variant(qint32(formModus)));
 
     if (m_pageFailed) {
-        // The site stays as the failed page left it: no index over it, not opened.
         index.discard();
     } else {
         if (!onePageOnly)
             Setindexpageend(index, QString(firstKind).replace(QStringLiteral("ä"), QStringLiteral("ae")));
         closePage(index);
+    }
+    // Only a whole site replaces the old one; a failed run leaves it as it was.
+    if (m_pageFailed) {
+        dropStaged();
+        LanguageBas::ShowMsgVar(MsgNotPublished, QDir::toNativeSeparators(m_rootPath.chopped(1)),
+                                QStringLiteral("Der neue HTML-Plan konnte nicht vollständig erstellt werden."));
+    } else if (!publishStaged()) {
+        const QString why = qt_error_string(errno);
+        dropStaged();
+        m_failed = m_pageFailed = true;
+        LanguageBas::ShowMsgVar(MsgNotPublished, QDir::toNativeSeparators(m_rootPath.chopped(1)), why);
     }
 
     // A launcher that cannot start says so at once, one that fails says so when it ends.
@@ -848,8 +772,10 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
             q.SQLWhereIn(QStringLiteral("PR_GRUPPE"), vb::Variant(groups));
         q.SQLOrder(QStringLiteral("GRP_POSITION"));
         DBTOOLS::RecordsetPtr rs;
-        if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true))
-            continue;
+        if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true)) {
+            reportReadFailure();
+            return;
+        }
         for (; !rs->eof() && m_goOn; rs->moveNext()) {
             const qint32 group = rs->value(u"PR_GRUPPE").toLong();
             SQLDefinition g;
@@ -860,12 +786,24 @@ void HtmlSiteExport::writeGroupPages(const QString &areas, const QString &groups
             g.SQLWhere(QStringLiteral("GRP_GRUPPE = 201"));
             DBTOOLS::RecordsetPtr grs;
             qint32 groupTyp = group;
-            if (DBTOOLS::OpenRS(grs, g.SQL(), db::dbOpenSnapshot, g.SQLRecordMode(), true) && !grs->eof())
+            if (!DBTOOLS::OpenRS(grs, g.SQL(), db::dbOpenSnapshot, g.SQLRecordMode(), true)) {
+                reportReadFailure();
+                return;
+            }
+            if (!grs->eof())
                 groupTyp = grs->value(u"GRP_TYP").toLong();
-            const QString name =
-                longNames ? HtmlPlanSite::AreaGroupPageLong(DBTOOLS::GetBezeich(AreaTable, area, vb::Variant(QString()), true).toString(),
-                                                            DBTOOLS::GetBezeich(GroupTable, group, vb::Variant(QString()), true).toString())
-                          : HtmlPlanSite::AreaGroupPage(m_kindName, area, groupTyp);
+            QString name = HtmlPlanSite::AreaGroupPage(m_kindName, area, groupTyp);
+            if (longNames) {
+                const QString areaName = DBTOOLS::GetBezeich(AreaTable, area, vb::Variant(QString()), true).toString();
+                const bool areaRead = DBTOOLS::GetLastDBError() == 0;
+                const QString groupName = DBTOOLS::GetBezeich(GroupTable, group, vb::Variant(QString()), true).toString();
+                // A designation that could not be read names no page.
+                if (!areaRead || DBTOOLS::GetLastDBError() != 0) {
+                    reportReadFailure();
+                    return;
+                }
+                name = HtmlPlanSite::AreaGroupPageLong(areaName, groupName);
+            }
             const QString base = kindFolder + QLatin1Char('/') + name.chopped(4);
             PageFile page;
             if (!openPage(page, base + QStringLiteral(".htm")))

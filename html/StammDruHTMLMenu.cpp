@@ -158,17 +158,25 @@ QString HtmlSiteExport::JedeStationneueHTMLDatei(const QString &areas, const QSt
         }
     } rows{m_areaRows, m_areaRow};
     SQLDefinition q;
-    if (DBTOOLS::OpenRS(m_areaRows, planRowsStatement(q, areas, groups, true), db::dbOpenForwardOnly,
-                        q.SQLRecordMode(), true))
-        m_areaRow.emplace(*m_areaRows);
-    else
+    if (!DBTOOLS::OpenRS(m_areaRows, planRowsStatement(q, areas, groups, true), db::dbOpenForwardOnly,
+                         q.SQLRecordMode(), true)) {
+        // Refused rows are no areas without rows: no page of the kind is written.
         m_areaRows.reset();
+        reportReadFailure();
+        return last;
+    }
+    m_areaRow.emplace(*m_areaRows);
     for (const QString &token : areas.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         if (m_pageFailed)
             break;
         const qint32 area = token.trimmed().toInt();
         const QString base =
             kindFolder + QLatin1Char('/') + GetFilename(area, HtmlPlanSite::PagePrefix(m_kindName)).chopped(4);
+        // A long name whose designation could not be read names no page.
+        if (option(QStringLiteral("LongName")) && DBTOOLS::GetLastDBError() != 0) {
+            reportReadFailure();
+            break;
+        }
         const QString file = base + QStringLiteral(".htm");
         PageFile page;
         if (!openPage(page, file))

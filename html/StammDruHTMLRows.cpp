@@ -135,9 +135,13 @@ void HtmlSiteExport::SetHTMLBody3(PageFile &file, const QString &areas, const QS
         onlyArea = tokens.first().trimmed().toInt();
     } else {
         SQLDefinition q;
+        // Rows that could not be read are no page without rows.
         if (!DBTOOLS::OpenRS(own, planRowsStatement(q, areas, groups, false), db::dbOpenSnapshot, q.SQLRecordMode(),
-                             true) ||
-            own->eof())
+                             true)) {
+            reportReadFailure();
+            return;
+        }
+        if (own->eof())
             return;
         row = &ownRow.emplace(*own);
     }
@@ -339,7 +343,10 @@ QString HtmlSiteExport::objectText(const PlanRow &row, const QString &symbolPart
             q.SQLWhere(QStringLiteral("BA_BEZEICH =") + DBTOOLS::SQLString(link.mid(5)));
             q.SQLWhere(QStringLiteral("BA_TYP = 0"));
             DBTOOLS::RecordsetPtr rs;
-            if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) && !rs->eof())
+            const bool read = DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true);
+            if (!read)
+                reportReadFailure();
+            if (read && !rs->eof())
                 linkOpen = QStringLiteral("<A HREF=\"") +
                            VBTools::EscapeHtml(pageLink(leafletPage(SiteLink(GetFilename(number(*rs, u"BA_RECID"), QStringLiteral("m")))))) +
                            QStringLiteral("\">");

@@ -178,7 +178,8 @@ bool DeleteOperation(qint32 fall, const QString &buchNr, qint32 client, bool sho
 
 bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, const QString &stationCode,
                  const QString &stationBezeich, double datum, qint32 client, qint32 codeKind);
-// 1 real diagnosis, -1 only the no-infection row, else the number of rows.
+// 1 real diagnosis, -1 only the no-infection row, -2 the count was refused
+// (told), else the number of rows.
 qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &unused, qint32 client);
 bool DeleteNoInfection(qint32 &fall, QString &aufnahmeNr, const vb::Variant &unused, qint32 client);
 

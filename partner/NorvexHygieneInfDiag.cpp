@@ -82,8 +82,11 @@ qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &, qint
     PartnerRegistry partner;
     const QString rows = admissionRows(fall, client, aufnahmeNr, true);
     const DBTOOLS::RowCount counted = DBTOOLS::CountRecords(InfDiag, vb::Variant(rows));
-    // A refused count was told; it counts as none, as before.
-    const qint32 count = counted.rows.value_or(0);
+    // A refused count was told (CountRecords is not silent here); it is no
+    // count, and nothing is taken from it.
+    if (!counted.known())
+        return -2;
+    const qint32 count = counted.value();
     if (count == 1) {
         const qint32 noInfection = GetNoInfectionId();
         if (noInfection != 0) {

@@ -70,7 +70,14 @@ void StammDru::PrintHautschutz(QWidget *card, const QString &formular, qint32 se
     sql.SQLWhere(QStringLiteral("PLA_Ablauf = 2"));
     sql.SQLOrder(QStringLiteral("BA_BEZEICH, GRP_Position, PR_POSITION"));
     DBTOOLS::RecordsetPtr rs;
-    if (!DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot) || !rs || rs->eof()) {
+    // Lines refused by the database were told with its reason: no empty
+    // selection, and the print started is dropped.
+    if (!DBTOOLS::OpenRS(rs, sql.SQL(), db::dbOpenSnapshot) || !rs) {
+        PrintDiscard();
+        VBTools::WaitCursorOff();
+        return;
+    }
+    if (rs->eof()) {
         ui::MessageService::instance().show(QStringLiteral("Für diese Auswahl existieren keine Planungssätze"),
                                             LanguageBas::ProgramTitle(), ui::Information);
         PrintEnd(card);

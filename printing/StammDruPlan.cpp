@@ -135,7 +135,13 @@ void StammDru::PrintPlan(QWidget *card, const QString &formular, qint32 &seiteFP
         DefineVariable(QStringLiteral("ContPrinting"), 1, PrintTypeNumber);
 
     std::unique_ptr<db::Recordset> rs;
-    if (!PlanSQLAbfrage(rs, stationsliste, gruppenliste, istPflegeStandard, ForceTyp) || rs->eof()) {
+    // Lines refused by the database were told with its reason when they were
+    // read: they are no empty selection.
+    if (!PlanSQLAbfrage(rs, stationsliste, gruppenliste, istPflegeStandard, ForceTyp)) {
+        VBTools::WaitCursorOff();
+        return;
+    }
+    if (rs->eof()) {
         info(QStringLiteral("Für diese Auswahl existieren keine Planungssätze"));
         VBTools::WaitCursorOff();
         return;

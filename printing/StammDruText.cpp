@@ -279,8 +279,10 @@ QString StammDru::GetHTMLLink(QString &text, qint32 SatzID, qint32 StationId, QS
             const qint64 planId = rest.toLongLong(&numeric);
             if (numeric && planId != 0) {
                 const QString filter = QStringLiteral("PR_STATION = %1 AND PR_PLAN = %2").arg(StationId).arg(planId);
-                // A link whose line could not be looked up is not written.
-                const DBTOOLS::RowCount lines = DBTOOLS::CountRecords(210, vb::Variant(filter), true);
+                // A line that could not be looked up is told (the site export
+                // sees the refused count and publishes nothing); its link is
+                // not written.
+                const DBTOOLS::RowCount lines = DBTOOLS::CountRecords(210, vb::Variant(filter));
                 if (lines.known() && lines.value() > 0) {
                     DateiName = VBTools::ExtractFileName(DateiName);
                     target = DateiName + QLatin1Char('#') + HtmlPlanSite::LineAnchor(qint32(planId));

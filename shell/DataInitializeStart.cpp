@@ -392,8 +392,10 @@ bool loginDispatch()
         switch (ReadWaitingForOthers([&standard] {
             const DBTOOLS::RowCount users =
                 DBTOOLS::CountRecords(UserTable, vb::Variant(QStringLiteral("USR_MENU = '1'")), true);
-            standard = users.rows.value_or(0);
-            return users.known();
+            if (!users.known())
+                return false;
+            standard = users.value();
+            return true;
         })) {
         case WaitedRead::Read:
             break;

@@ -36,6 +36,8 @@ constexpr int MsgLogNotWritten = 9427;
 // The duplicate check of a line could not read: the import stopped there.
 constexpr int MsgImportCheckLocked = 9487;
 constexpr int MsgImportCheckFailed = 9488;
+constexpr int MsgImportCodeLocked = 9489;
+constexpr int MsgImportCodeFailed = 9490;
 constexpr int MapSize = 20;
 
 const QString kReasonSave = QStringLiteral("Der Datensatz wurde nicht übernommen, es trat ein Fehler beim Speichern auf");
@@ -224,32 +226,44 @@ bool runInOwnTransaction(const QString &sql, int mode)
 }
 
 // The first free code followed by "IMP". A code of an earlier import counts
-// as used, so no two imported entries share a code.
-QString freeImportCode()
+// as used, so no two imported entries share a code. Nothing when a look-up
+// was refused: a code that could not be checked is no free code.
+[[nodiscard]] std::optional<QString> freeImportCode()
 {
     qint32 n = MeravoBAS::GetFreienCode(202).trimmed().toLong();
-    QString code;
-    do {
-        code = QString::number(n++) + QStringLiteral("IMP");
-    } while (DBTOOLS::CountRecords(202, vb::Variant(QStringLiteral("DES_CODE = ") + DBTOOLS::detail::quotedLiteral(code)),
-                                   true)
-                 .rows.value_or(0) > 0);
-    return code;
+    if (DBTOOLS::GetLastDBError() != 0)
+        return std::nullopt;
+    for (;;) {
+        const QString code = QString::number(n++) + QStringLiteral("IMP");
+        const DBTOOLS::RowCount used =
+            DBTOOLS::CountRecords(202, vb::Variant(QStringLiteral("DES_CODE = ") + DBTOOLS::detail::quotedLiteral(code)),
+                                  true);
+        if (!used.known())
+            return std::nullopt;
+        if (used.value() == 0)
+            return code;
+    }
 }
 
-bool insertLine(const ReadStream &line, bool noCode)
+enum class Inserted { Stored, Failed, CheckRefused };
+
+[[nodiscard]] Inserted insertLine(const ReadStream &line, bool noCode)
 {
     const QList<std::pair<QString, QString>> values = mappedValues(line);
     if (values.isEmpty())
-        return true;
+        return Inserted::Stored;
     SQLDefinition def;
     def.SQLRecordMode(DBTOOLS::PassThroughMode());
     def.SQLInsert(qint16(202));
     for (const auto &[column, value] : values)
         def.SQLSet(column, vb::Variant(value));
-    if (noCode)
-        def.SQLSet(QStringLiteral("CODE"), vb::Variant(freeImportCode()));
-    return runInOwnTransaction(def.SQL(), def.SQLRecordMode());
+    if (noCode) {
+        const std::optional<QString> code = freeImportCode();
+        if (!code)
+            return Inserted::CheckRefused;
+        def.SQLSet(QStringLiteral("CODE"), vb::Variant(*code));
+    }
+    return runInOwnTransaction(def.SQL(), def.SQLRecordMode()) ? Inserted::Stored : Inserted::Failed;
 }
 
 class ErrorLog {
@@ -483,11 +497,10 @@ void ImportiereDatei(const QString &file)
             showProgress(++g_summary.counted);
             continue;
         }
-        const DBTOOLS::RowCount counted = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)), true);
-        const qint32 existing = counted.rows.value_or(0);
-        if (!counted.known()) {
-            // A check that could not read is no entry that is not there: the
-            // import stops before it could store the entry twice.
+        // A check that could not read is no entry that is not there, and a
+        // code that could not be checked is no free code: the import stops
+        // before it could store an entry twice or give a code in use.
+        const auto stopOnRefusedCheck = [&](bool codeCheck) {
             const int number = DBTOOLS::GetLastDBError();
             const QString reason = DBTOOLS::GetLastErrorReason().trimmed();
             g_summary.cancelled = true;
@@ -496,13 +509,19 @@ void ImportiereDatei(const QString &file)
             if (log.entries())
                 log.save();
             if (db::err::isBusyRefusal(number))
-                LanguageBas::ShowMsgVar(MsgImportCheckLocked, designation);
+                LanguageBas::ShowMsgVar(codeCheck ? MsgImportCodeLocked : MsgImportCheckLocked, designation);
             else
-                LanguageBas::ShowMsgVar(MsgImportCheckFailed, designation,
+                LanguageBas::ShowMsgVar(codeCheck ? MsgImportCodeFailed : MsgImportCheckFailed, designation,
                                         reason.isEmpty() ? QString::number(number) : reason);
+        };
+        const DBTOOLS::RowCount counted = DBTOOLS::CountRecords(202, vb::Variant(quotedDesignation(designation)), true);
+        if (!counted.known()) {
+            stopOnRefusedCheck(false);
             return;
         }
+        const qint32 existing = counted.value();
         bool skipped = false;
+        Inserted inserted = Inserted::Stored;
         if (existing > 0) {
             int answer = answerMode;
             if (answer == 0) {
@@ -530,8 +549,11 @@ void ImportiereDatei(const QString &file)
                 log.add(text, answer == 3 ? kReasonAsk : kReasonNone, 84);
                 skipped = true;
             }
-        } else if (insertLine(tokens, noCode)) {
+        } else if ((inserted = insertLine(tokens, noCode)) == Inserted::Stored) {
             ++g_summary.inserted;
+        } else if (inserted == Inserted::CheckRefused) {
+            stopOnRefusedCheck(true);
+            return;
         } else {
             log.add(text, kReasonSave, 81);
         }

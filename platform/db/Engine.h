@@ -132,6 +132,10 @@ constexpr int TypeMismatch = 3464;
 // again to write them back; numbered among the program's messages, which
 // tells it in German.
 constexpr int NoRowIds = 9560;
+// A walk whose rows cannot be checked after the program waited (rows made of
+// others: DISTINCT, grouping, a subquery) ends there rather than go on with
+// rows that may be wrong; numbered among the program's messages.
+constexpr int RowsUncheckedAfterWait = 9561;
 
 // Whether the error is a read or write that another connection's lock
 // refused (it may succeed once that connection lets go).

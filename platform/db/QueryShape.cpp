@@ -178,12 +178,24 @@ bool isKeyword(const FromToken &t)
 
 // Whether a join's words ("LEFT OUTER JOIN", "JOIN", ...) start at `i`;
 // `after` gets the place after them.
-bool joinAt(const std::vector<FromToken> &t, size_t i, size_t *after)
+// The sides a join leaves optional: the table after it (LEFT), those before
+// it (RIGHT), or both (FULL).
+enum JoinSides { OptionalAfter = 1, OptionalBefore = 2 };
+
+bool joinAt(const std::vector<FromToken> &t, size_t i, size_t *after, int *sides = nullptr)
 {
+    int optional = 0;
     while (i < t.size() && (isWord(t[i], "LEFT") || isWord(t[i], "RIGHT") || isWord(t[i], "FULL") ||
                             isWord(t[i], "INNER") || isWord(t[i], "CROSS") || isWord(t[i], "NATURAL") ||
-                            isWord(t[i], "OUTER")))
+                            isWord(t[i], "OUTER"))) {
+        if (isWord(t[i], "LEFT") || isWord(t[i], "FULL"))
+            optional |= OptionalAfter;
+        if (isWord(t[i], "RIGHT") || isWord(t[i], "FULL"))
+            optional |= OptionalBefore;
         ++i;
+    }
+    if (sides)
+        *sides = optional;
     if (i >= t.size() || !isWord(t[i], "JOIN"))
         return false;
     *after = i + 1;
@@ -192,11 +204,12 @@ bool joinAt(const std::vector<FromToken> &t, size_t i, size_t *after)
 
 // The tables of a FROM list of tables, comma-separated or joined (with ON
 // or USING, in brackets or not), each with its alias or none.
-bool tablesOfFromList(QStringView list, QStringList *tables, QStringList *names)
+bool tablesOfFromList(QStringView list, QStringList *tables, QStringList *names, QList<bool> *optional)
 {
     const std::vector<FromToken> t = fromTokens(list);
     size_t i = 0;
     bool wantTable = true;
+    bool nextOptional = false;
     while (i < t.size()) {
         if (wantTable) {
             while (i < t.size() && t[i].kind == FromToken::Open)
@@ -214,6 +227,8 @@ bool tablesOfFromList(QStringView list, QStringList *tables, QStringList *names)
                 name = t[i++].text;
             tables->append(table);
             names->append(name);
+            optional->append(nextOptional);
+            nextOptional = false;
             wantTable = false;
             continue;
         }
@@ -223,9 +238,12 @@ bool tablesOfFromList(QStringView list, QStringList *tables, QStringList *names)
         } else if (t[i].kind == FromToken::Comma) {
             ++i;
             wantTable = true;
-        } else if (joinAt(t, i, &after)) {
+        } else if (int sides = 0; joinAt(t, i, &after, &sides)) {
             i = after;
             wantTable = true;
+            nextOptional = sides & OptionalAfter;
+            if (sides & OptionalBefore)
+                std::fill(optional->begin(), optional->end(), true);
         } else if (isWord(t[i], "ON")) {
             // The condition ends at a join, a comma or the bracket that closes its group.
             int depth = 0;
@@ -253,7 +271,7 @@ bool tablesOfFromList(QStringView list, QStringList *tables, QStringList *names)
 
 }  // namespace
 
-bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names)
+bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names, QList<bool> *optional)
 {
     if (makesDerivedRows(unquotedWords(sql)))
         return false;
@@ -278,7 +296,11 @@ bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names)
     const qsizetype stop = e.hasMatch() ? e.capturedStart() : top.size();
     tables->clear();
     names->clear();
-    return tablesOfFromList(QStringView(sql).mid(f.capturedEnd(), stop - f.capturedEnd()), tables, names);
+    QList<bool> sides;
+    if (!optional)
+        optional = &sides;
+    optional->clear();
+    return tablesOfFromList(QStringView(sql).mid(f.capturedEnd(), stop - f.capturedEnd()), tables, names, optional);
 }
 
 }  // namespace db

@@ -32,7 +32,9 @@ bool baseTableOf(const QString &sql, QString *table);
 // LEFT JOIN U ON ...) INNER JOIN V AS v ON ...)", as the statement builder
 // writes them), without derived tables, grouping, aggregates, unions or
 // DISTINCT: `tables` gets their bare names, `names` how the query names each
-// (its alias, else the table as written).
-bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names);
+// (its alias, else the table as written); `optional`, when given, whether
+// the query keeps its rows without a row of that table (the far side of a
+// LEFT JOIN, the near side of a RIGHT JOIN, either side of a FULL JOIN).
+bool joinedTablesOf(const QString &sql, QStringList *tables, QStringList *names, QList<bool> *optional = nullptr);
 
 }  // namespace db

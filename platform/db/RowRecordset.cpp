@@ -703,6 +703,9 @@ void RowRecordset::pauseSource()
         return;
     m_waited = true;
     ++m_waits;
+    // Rows that cannot be checked are not walked on after the wait (enter()).
+    if (m_failsAfterWait && m_uncheckedWait.isEmpty())
+        m_uncheckedWait = uncheckedAfterWait();
     // Rows read by key are read again after the wait, as they are then;
     // rows kept or held are checked again.
     m_blockRows = 0;
@@ -1036,6 +1039,13 @@ bool RowRecordset::checkCurrent() const
 bool RowRecordset::enter() const
 {
     errorList().clear();
+    if (m_open && m_refused.isEmpty() && !m_uncheckedWait.isEmpty()) {
+        m_refused = {DbError{err::RowsUncheckedAfterWait,
+                             QStringLiteral("The recordset cannot go on after the program waited: its rows cannot "
+                                            "be checked for changes made meanwhile: %1. Open the recordset again.")
+                                 .arg(m_uncheckedWait),
+                             kSource}};
+    }
     if (m_open && !m_refused.isEmpty()) {
         // The walk is over, both ways, as after a move that failed.
         tellErrors(errorList(), m_refused);

@@ -114,9 +114,10 @@ public:
     void pauseSource();
     qint64 keptRowLimit() const { return m_limit; }
     // Why the rows are neither found again by their keys nor checked after
-    // a wait, so that a row removed meanwhile may still be given (rows made
-    // of others, or a statement the source could not read with its rows'
-    // keys); empty when they are.
+    // a wait (rows made of others, or a statement the source could not read
+    // with its rows' keys); empty when they are. Such a recordset's walk of rows
+    // made of other rows ends after a wait (setFailsAfterWait): its next move
+    // fails with err::RowsUncheckedAfterWait (walkFailed()).
     QString uncheckedAfterWait() const;
     qint64 heldByteLimit() const { return m_heldLimit; }
     void setHeldByteLimit(qint64 bytes) { m_heldLimit = bytes; }
@@ -147,6 +148,10 @@ protected:
     }
     // Why the rows cannot be checked after a wait (see uncheckedAfterWait()).
     void setUncheckedWhy(const QString &why) { m_uncheckedWhy = why; }
+    // Rows that may be wrong after a wait (made of other rows), and cannot
+    // be checked then: the walk ends at its next move after a wait, with
+    // err::RowsUncheckedAfterWait and the reason uncheckedAfterWait() gives.
+    void setFailsAfterWait(bool fails) { m_failsAfterWait = fails; }
     // Keys read at once by fetchByKeys, at most.
     static constexpr qint64 kKeysPerRead = 256;
     // For a column whose type shows only in its values.
@@ -319,8 +324,14 @@ private:
     // A move on failed: the walk has ended, with this error.
     mutable bool m_ended = false;
     QList<DbError> m_endError;
-    // A row could not be held (see refuseHold): the error every move gives.
-    QList<DbError> m_refused;
+    // A row could not be held (see refuseHold), or the rows cannot be
+    // checked after a wait (see m_uncheckedWait): the error every move gives.
+    mutable QList<DbError> m_refused;
+    // The program waited while the rows could not be checked afterwards
+    // (uncheckedAfterWait()): the walk does not go on with rows that may be
+    // wrong; the next move ends it with this reason.
+    QString m_uncheckedWait;
+    bool m_failsAfterWait = false;
 
     // A source with keys: the key of each row read past the kept ones (row
     // m_limit + i), and once the source was let go, every row's (m_byKey),

@@ -1112,9 +1112,15 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
 {
     QStringList tables;
     QStringList names;
-    if (!joinedTablesOf(sql, &tables, &names) || tables.size() < 2) {
+    QList<bool> optional;
+    if (!joinedTablesOf(sql, &tables, &names, &optional)) {
         target->unchecked = QStringLiteral("its rows are made of other rows (grouping, DISTINCT, an aggregate, a "
                                            "union, a derived table or a view)");
+        target->madeOfOtherRows = true;
+        return 0;
+    }
+    if (tables.size() < 2) {
+        target->unchecked = QStringLiteral("its rows' row ids are not read with its computed columns");
         return 0;
     }
     QStringList keys;
@@ -1131,6 +1137,8 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
             continue;
         keys.append(QStringLiteral("%1._rowid_ AS \"rowkey$%2\"").arg(names[i]).arg(checked.size()));
         checked.append(tables[i]);
+        // A row the statement keeps without that table's row is not gone with it.
+        target->optionalJoined.append(optional.value(i));
     }
     if (checked.isEmpty()) {
         target->unchecked = QStringLiteral("none of its tables keeps a row id with each row");
@@ -1149,6 +1157,7 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
         target->unchecked = QStringLiteral("the statement with its rows' row ids reads other columns");
         return 0;
     }
+    target->joinedStatement = QString::fromUtf8(sqlite3_sql(withKeys.get()));
     sqlite3_finalize(stmt.release());
     *stmt.out() = withKeys.release();
     target->joined = checked;
@@ -1308,8 +1317,13 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             // as the join's.
             QStringList tables;
             QStringList names;
-            if (joinedTablesOf(sql, &tables, &names) && tables.size() > 1)
+            if (!joinedTablesOf(sql, &tables, &names)) {
+                // Read through a derived table or a subquery.
+                target.madeOfOtherRows = true;
+                target.unchecked = QStringLiteral("its rows are read through a derived table or a subquery");
+            } else if (tables.size() > 1) {
                 firstField = readJoinedKeys(h, sql, n, stmt, &target);
+            }
         }
         updatable = wantUpdatable && keyColumn >= 0;
         target.table = baseTable;

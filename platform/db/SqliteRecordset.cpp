@@ -112,9 +112,11 @@ public:
         for (qsizetype i = 0; i < m_target.joined.size(); ++i)
             addHiddenValue();
         // A row is found again by its row id in its one table, where that
-        // id is the row's for good.
-        setRowsHaveKeys(m_keyColumn >= 0 && m_target.keyedRows, m_target.rowidIsKey);
+        // id is the row's for good, or is its INTEGER PRIMARY KEY: read again
+        // as it now is, whoever changed it.
+        setRowsHaveKeys(m_keyColumn >= 0 && m_target.keyedRows);
         setUncheckedWhy(m_target.unchecked);
+        setFailsAfterWait(m_target.madeOfOtherRows);
         if (m_target.withoutRowid)
             setReadOnlyWhy(err::NoRowIds,
                            QStringLiteral("Cannot update: the table '%1' has no row ids (WITHOUT ROWID), so its rows "
@@ -144,6 +146,8 @@ public:
             sqlite3_finalize(check);
             check = nullptr;
         }
+        sqlite3_finalize(m_returnedCheck);
+        m_returnedCheck = nullptr;
         m_conn->remove(this);
     }
 
@@ -555,6 +559,9 @@ private:
         m_joinChecks.resize(size_t(m_target.joined.size()), nullptr);
         const size_t n = m_kinds.size();
         std::vector<qint64> keys;
+        // Rows whose partner of an optional table (a LEFT JOIN's) is gone,
+        // and which tables' partners they lost.
+        std::vector<std::vector<bool>> partnerGone(static_cast<size_t>(count));
         for (qsizetype j = 0; j < m_target.joined.size(); ++j) {
             keys.clear();
             for (qint64 i = 0; i < count; ++i)
@@ -584,11 +591,63 @@ private:
                 return false;
             }
             std::sort(found.begin(), found.end());
-            for (qint64 i = 0; i < count; ++i)
-                if (rows[i] && !rows[i][n + size_t(j)].isNull() &&
-                    !std::binary_search(found.begin(), found.end(), qint64(rows[i][n + size_t(j)].number())))
+            const bool optional = m_target.optionalJoined.value(j);
+            for (qint64 i = 0; i < count; ++i) {
+                if (!rows[i] || rows[i][n + size_t(j)].isNull() ||
+                    std::binary_search(found.begin(), found.end(), qint64(rows[i][n + size_t(j)].number())))
+                    continue;
+                if (!optional) {
                     there[i] = 0;
+                    continue;
+                }
+                std::vector<bool> &gone = partnerGone[size_t(i)];
+                gone.resize(size_t(m_target.joined.size()));
+                gone[size_t(j)] = true;
+            }
         }
+        // A row whose optional partner is gone is there while the statement
+        // still gives its row without that partner.
+        for (qint64 i = 0; i < count; ++i) {
+            if (!there[i] || partnerGone[size_t(i)].empty())
+                continue;
+            int returned = 0;
+            if (!stillReturned(rows[i], partnerGone[size_t(i)], &returned))
+                return false;
+            there[i] = char(returned);
+        }
+        return true;
+    }
+
+    // Whether the statement gives a row with the row ids of `row`, those of
+    // the partners gone read as none.
+    bool stillReturned(const vb::Variant *row, const std::vector<bool> &gone, int *returned)
+    {
+        const size_t n = m_kinds.size();
+        if (!m_returnedCheck) {
+            QStringList keys;
+            for (qsizetype j = 0; j < m_target.joined.size(); ++j)
+                keys << QStringLiteral("\"rowkey$%1\" IS ?%2").arg(j).arg(j + 1);
+            Statement prepared;
+            if (!m_conn->prepare(QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1")
+                                     .arg(m_target.joinedStatement, keys.join(QStringLiteral(" AND "))),
+                                 prepared))
+                return false;
+            m_returnedCheck = prepared.release();
+        }
+        for (qsizetype j = 0; j < m_target.joined.size(); ++j) {
+            const vb::Variant &key = row[n + size_t(j)];
+            if (gone[size_t(j)] || key.isNull())
+                sqlite3_bind_null(m_returnedCheck, int(j) + 1);
+            else
+                sqlite3_bind_int64(m_returnedCheck, int(j) + 1, qint64(key.number()));
+        }
+        const int rc = sqlite3_step(m_returnedCheck);
+        sqlite3_reset(m_returnedCheck);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            m_conn->failRead(rc);
+            return false;
+        }
+        *returned = rc == SQLITE_ROW;
         return true;
     }
 
@@ -766,6 +825,7 @@ private:
     sqlite3_stmt *m_check = nullptr;
     sqlite3_stmt *m_checkRange = nullptr;
     std::vector<sqlite3_stmt *> m_joinChecks;
+    sqlite3_stmt *m_returnedCheck = nullptr;
     sqlite3_stmt *m_identityCheck = nullptr;
     // The statement's column of the identity, -1 when there is none.
     int m_identityColumn = -1;

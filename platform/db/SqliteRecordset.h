@@ -66,8 +66,9 @@ struct WriteTarget {
     bool keyedRows = false;
     // The row id is the table's INTEGER PRIMARY KEY, which a VACUUM keeps
     // but a new record may take once its row is removed: a row read again by
-    // it is the row of the open only while its values are (see
-    // RowRecordset::setRowsHaveKeys); an identity is of the whole row.
+    // it is given as it now is (another user's change of the row cannot be
+    // told from a new record under its key, and is no row removed); an
+    // identity is of the whole row.
     bool rowidIsKey = false;
     // A row id that may come to name another row (no INTEGER PRIMARY KEY,
     // which a VACUUM renumbers and a new row may take): a hash of the stored
@@ -84,12 +85,22 @@ struct WriteTarget {
     // fields, in this order (not written to), so that a row is checked after
     // a wait.
     QStringList joined;
+    // Whether each of those tables is optional (a LEFT JOIN's): a row whose
+    // partner there is gone is checked against the statement itself,
+    // `joinedStatement` (the statement with the row ids first, named
+    // "rowkey$0" ...), which may still give it without the partner.
+    QList<bool> optionalJoined;
+    QString joinedStatement;
     // The rows were to be written back, but the table has no row ids
     // (WITHOUT ROWID): a write is refused and says so.
     bool withoutRowid = false;
     // Why the rows are neither found again nor checked after a wait (empty
     // when they are).
     QString unchecked;
+    // The rows are made of other rows (grouping, DISTINCT, an aggregate, a
+    // union, a derived table or a view): none is one row of a table, and a
+    // walk does not go on after a wait (RowRecordset::setFailsAfterWait).
+    bool madeOfOtherRows = false;
 };
 
 // A recordset over `stmt` (which it owns), whose row id is column

@@ -70,7 +70,9 @@ TEST_F(CloseQuestionApp, ThePlanEditorAsksForTheLookUpItOpenedBeforeItCloses)
     QApplication::processEvents();
     EXPECT_EQ(shownTexts(), questions);
     EXPECT_TRUE(areas.isNull() || !areas->isVisible());
-    EXPECT_EQ(DBTOOLS::CountRecords(15, vb::Variant(), true).rows, areasBefore);
+    const DBTOOLS::RowCount areasAfter = DBTOOLS::CountRecords(15, vb::Variant(), true);
+    ASSERT_TRUE(areasAfter.known());
+    EXPECT_EQ(areasAfter.value(), areasBefore);
 }
 
 }  // namespace

@@ -49,7 +49,11 @@ struct ScriptedSessionEnd : MainMenu::SessionEnd {
 
 class EndQuestionApp : public DemoAppFixture {
 protected:
-    static qint32 areaCount() { return DBTOOLS::CountRecords(15, vb::Variant(), true).rows.value_or(-1); }
+    static qint32 areaCount()
+    {
+        const DBTOOLS::RowCount areas = DBTOOLS::CountRecords(15, vb::Variant(), true);
+        return areas.known() ? areas.value() : -1;
+    }
 };
 
 TEST_F(EndQuestionApp, EveryEndOfTheProgramAsksAndCancelKeepsTheProgramWithTheTypedText)

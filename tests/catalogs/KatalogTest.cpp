@@ -233,8 +233,12 @@ TEST_F(KatalogTest, FieldUseAndCounts)
     EXPECT_TRUE(Katalog::CheckFieldUse(7, true, 201, "SYMBOL"));
     EXPECT_EQ(messageNumbers(), QStringList{"2100"});
     EXPECT_FALSE(Katalog::CheckFieldUse(8, true, 201, "SYMBOL"));
-    EXPECT_EQ(Katalog::CountKatalog(201).rows, 1);
-    EXPECT_EQ(Katalog::CountKatalog(201, "CODE = 'B'").rows, 0);
+    const DBTOOLS::RowCount one = Katalog::CountKatalog(201);
+    ASSERT_TRUE(one.known());
+    EXPECT_EQ(one.value(), 1);
+    const DBTOOLS::RowCount none = Katalog::CountKatalog(201, "CODE = 'B'");
+    ASSERT_TRUE(none.known());
+    EXPECT_EQ(none.value(), 0);
     EXPECT_TRUE(Katalog::CheckDeleteAllowed(201, 1));
     EXPECT_FALSE(Katalog::CheckLinkListUse(1, 201));
     EXPECT_EQ(Katalog::GetCodeTexts("0001|", "CODE"), "");

@@ -420,7 +420,9 @@ TEST_F(ChannelRulesTest, AnEngineErrorIsToldByTheLanguagesTextOfItsNumber)
         int message;  // 0: the number past 10000
     } cases[] = {{3045, true, 0},  {3046, true, 0}, {3187, true, 0}, {3219, true, 0}, {3146, false, 0},
                  // The engine's own number among the program's messages: a write into a table WITHOUT ROWID.
-                 {db::err::NoRowIds, true, 9560}};
+                 {db::err::NoRowIds, true, 9560},
+                 // A walk whose rows cannot be checked after a wait.
+                 {db::err::RowsUncheckedAfterWait, true, 9561}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
         testsupport::resetServices();
@@ -472,7 +474,8 @@ TEST_F(ChannelRulesTest, ErrorNumbersToMessages)
         int message;  // 0 = none
     };
     const Case cases[] = {{3022, 1, 0},  {3022, 2, 510}, {3046, 2, 590},
-                          {3078, 2, 13078}, {3022, 0, 4},  {3022, 3, 4}, {db::err::NoRowIds, 2, 9560}};
+                          {3078, 2, 13078}, {3022, 0, 4},  {3022, 3, 4}, {db::err::NoRowIds, 2, 9560},
+                          {db::err::RowsUncheckedAfterWait, 2, 9561}};
     for (const Case &c : cases) {
         testsupport::resetServices();
         DBTOOLS::ShowDBErrorNr(c.number, c.mode);

@@ -134,8 +134,9 @@ TEST_F(RecordHelpersTest, CountsCompleteATextFilterWithThePrefix)
         {"", 4},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DBTOOLS::CountRecords(15, c.filter, true).rows, c.expected) << c.filter;
-    EXPECT_EQ(DBTOOLS::CountRecords(15).rows, 4);
+        EXPECT_EQ(DBTOOLS::CountRecords(15, c.filter, true),
+                  c.expected ? DBTOOLS::RowCount(*c.expected) : DBTOOLS::RowCount()) << c.filter;
+    EXPECT_EQ(DBTOOLS::CountRecords(15), 4);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -145,14 +146,16 @@ TEST_F(RecordHelpersTest, CountsWithADefinition)
     d.SQLSelect("BA_BEZEICH");
     d.SQLFrom(15);
     d.SQLWhere("BA_TYP >= 2");
-    EXPECT_EQ(DBTOOLS::CountRecords(15, d).rows, 3);
+    EXPECT_EQ(DBTOOLS::CountRecords(15, d), 3);
     // Table 0 counts the definition's own statement.
-    EXPECT_EQ(DBTOOLS::CountRecords(0, d).rows, 3);
+    EXPECT_EQ(DBTOOLS::CountRecords(0, d), 3);
     SQLDefinition grouped;
     grouped.SQLSelect("BA_TYP");
     grouped.SQLFrom(15);
     grouped.SQLGroup("BA_TYP");
-    EXPECT_GE(DBTOOLS::CountDefinition(grouped, QString()).rows, 1);
+    const DBTOOLS::RowCount groups = DBTOOLS::CountDefinition(grouped, QString());
+    ASSERT_TRUE(groups.known());
+    EXPECT_GE(groups.value(), 1);
     // A failing count is no count, never 0.
     SQLDefinition missing;
     missing.SQLSelect("*");

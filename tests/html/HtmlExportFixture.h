@@ -347,6 +347,7 @@ protected:
     {
         QList<Message> list = FrameworkFixture::messages();
         list.append({27340, 1, "MSG27340 [<VAR>|<VAR1>]"});
+        list.append({27341, 1, "MSG27341 [<VAR>|<VAR1>]"});
         return list;
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <optional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "framework/MeravoBAS.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/GroupFolder.h"
+#include "tests/support/HeldWrite.h"
 #include "util/VBToolsIni.h"
 
 namespace {
@@ -388,18 +390,37 @@ namespace {
 // it takes its place; or every name in it becomes a link into that copy.
 struct FolderSwap {
     MeravoBAS::FolderUse use;
-    QString folder, outside, movedTo;
+    QString folder, outside, movedTo, root;
     bool namesOnly = false;
     bool done = false;
 };
 FolderSwap g_swap;
 
+// A folder of the old site that a run empties: the old site is emptied
+// where the run put it aside, under a name of its own beside the site root.
+std::optional<QString> asideFolder(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    const qsizetype at = clean.indexOf(QLatin1String("/.html-plan."));
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype slash = clean.indexOf(QLatin1Char('/'), at + 1);
+    return slash < 0 ? QString() : clean.mid(slash + 1);
+}
+
 void swapFolder(MeravoBAS::FolderUse use, const QString &folder)
 {
-    if (g_swap.done || use != g_swap.use || QDir::cleanPath(folder) != QDir::cleanPath(g_swap.folder))
+    if (g_swap.done || use != g_swap.use)
         return;
+    if (use == MeravoBAS::FolderUse::Emptied) {
+        const std::optional<QString> aside = asideFolder(folder);
+        if (!aside || *aside != QDir::cleanPath(g_swap.folder).mid(QDir::cleanPath(g_swap.root).size() + 1))
+            return;
+    } else if (QDir::cleanPath(folder) != QDir::cleanPath(g_swap.folder)) {
+        return;
+    }
     g_swap.done = true;
-    const QString name = QDir::cleanPath(g_swap.folder);
+    const QString name = QDir::cleanPath(folder);
     if (g_swap.namesOnly) {
         for (const QString &file : QDir(g_swap.outside).entryList(QDir::Files)) {
             QFile::remove(name + QLatin1Char('/') + file);
@@ -438,8 +459,8 @@ QStringList entriesBelow(const QString &folder)
 }  // namespace
 
 // Anyone may swap a folder of a shared site for a link while a publish runs:
-// after the folder is made, while it is emptied, or while a file is copied
-// into it. The publish goes on in the folders it opened, so nothing outside
+// after the folder is made, while the old site put aside is emptied, or
+// while a file is copied into it. The publish goes on in the folders it opened, so nothing outside
 // the site changes.
 TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
 {
@@ -502,7 +523,7 @@ TEST_F(SiteExport, FolderSwappedForALinkMidRunChangesNothingOutsideTheSite)
         ASSERT_TRUE(QFileInfo::exists(outside + QStringLiteral("hygieneplan/s0001.htm")));
         ASSERT_TRUE(QFileInfo::exists(outside + QStringLiteral("pdf/hyg-s0001.pdf")));
         g_swap = {swap.use, root() + QLatin1String(swap.folder), outside + QLatin1String(swap.folder),
-                  path(QStringLiteral("weg/%1").arg(++n)), swap.namesOnly};
+                  path(QStringLiteral("weg/%1").arg(++n)), root(), swap.namesOnly};
         MeravoBAS::InstallFolderProbe(swapFolder);
         testsupport::messages().clear();
         run();
@@ -591,12 +612,14 @@ TEST_F(SiteExport, AFileThatCannotBeWrittenEndsTheRunAndAMissingSourceIsSkipped)
             EXPECT_TRUE(QFileInfo(root() + QStringLiteral("hygieneplan/s0002.htm")).isFile());
             continue;
         }
-        ASSERT_EQ(report.size(), 3) << child.report.toStdString();
+        ASSERT_EQ(report.size(), 4) << child.report.toStdString();
         EXPECT_EQ(report[0], QStringLiteral("1")) << "the run failed";
         EXPECT_EQ(report[1], QStringLiteral("0")) << "the site is not opened";
         EXPECT_EQ(report[2], QStringLiteral("%1 MSG27340 [%2|%3]")
                                  .arg(int(ui::Critical))
                                  .arg(root() + QLatin1String(c.failing), qt_error_string(c.reason)));
+        EXPECT_TRUE(report[3].startsWith(QStringLiteral("%1 MSG27341 [%2|").arg(int(ui::Critical)).arg(root().chopped(1))))
+            << report[3].toStdString();
         EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
         if (QLatin1String(c.failing) != QLatin1String("index.htm"))
             EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
@@ -790,7 +813,8 @@ TEST_F(SiteExport, APdfCopyThatCannotBeMadeIsReportedAndEndsTheRun)
         g_vanishing = nullptr;
         EXPECT_TRUE(exporter.failed());
         EXPECT_TRUE(opener.opened.isEmpty());
-        ASSERT_EQ(boxes().size(), 1);
+        ASSERT_EQ(boxes().size(), 2);
+        EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341"))) << boxes().last().text.toStdString();
         ASSERT_FALSE(printer.pdfCalls.isEmpty());
         const QString failing = c.atTarget ? target : printer.pdfCalls.first().path + QStringLiteral("/hyg-s0001.pdf");
         EXPECT_EQ(boxes().first().text, QStringLiteral("MSG27340 [%1|%2]").arg(failing, qt_error_string(c.reason)));
@@ -810,8 +834,9 @@ TEST_F(SiteExport, AWalkOfRowsThatEndsOnAnErrorIsToldAndFinishesNoSite)
     db::failWalksFromRow(-1);
     EXPECT_TRUE(exporter.failed());
     EXPECT_TRUE(opener.opened.isEmpty());
-    ASSERT_EQ(boxes().size(), 1);
+    ASSERT_EQ(boxes().size(), 2);
     EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
+    EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341"))) << boxes().last().text.toStdString();
     EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
 }
 
@@ -903,4 +928,197 @@ TEST_F(SiteExport, TemplateValuesAreEscapedAndPicturesStayInTheirFolder)
     EXPECT_FALSE(page.contains(QLatin1String("<script")));
     EXPECT_TRUE(page.contains(QLatin1String("<BODY BACKGROUND=\"../images/geheim.gif\">")));
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("images/geheim.gif")));
+}
+
+namespace {
+
+// The gauge of a kind starts once its rows are counted: there another
+// workstation's save can begin, so that the count is read and the page's
+// rows are refused.
+class ProgressThatStartsASave : public BreakingProgress {
+public:
+    void start(QWidget *owner, const QString &caption, qint32 rows) override
+    {
+        BreakingProgress::start(owner, caption, rows);
+        if (save && !held)
+            held = save->hold();
+    }
+    HeldWrite *save = nullptr;
+    bool held = false;
+};
+
+}  // namespace
+
+// A publish while another workstation saves into the database file is not
+// published: whether the save refuses the kinds' first count or a page's rows
+// after the count, the site published before stays as it was, byte for byte,
+// and the user reads why; a refusal is never "no plan lines".
+TEST_F(SiteExport, ASiteThatCannotBeReadWholeLeavesThePublishedSiteAsItWas)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    dialog.templates.insert(1, QStringLiteral("BEISPIEL.MV4"));
+    HeldWrite other(path("db/Meravo.mdb"));
+    for (const bool emptied : {true, false}) {
+        for (const bool afterCount : {true, false}) {
+            SCOPED_TRACE(std::string(emptied ? "emptied" : "written over") + (afterCount ? ", rows refused" : ", count refused"));
+            QDir(root()).removeRecursively();
+            dialog.on.insert(QStringLiteral("DELVChk"), emptied);
+            linkEverywhere();
+            testsupport::messages().clear();
+            run();
+            ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+            ASSERT_TRUE(QFileInfo(root() + QStringLiteral("hygieneplan/s0001.htm")).isFile());
+            const QStringList before = entriesBelow(root());
+            const QStringList files = siteFiles();
+            QHash<QString, QByteArray> bytes;
+            for (const QString &file : files) {
+                QFile f(root() + file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                bytes.insert(file, f.readAll());
+            }
+            ASSERT_GT(files.size(), 10);
+
+            testsupport::messages().clear();
+            opener.opened.clear();
+            ProgressThatStartsASave saving;
+            if (afterCount)
+                saving.save = &other;
+            else
+                ASSERT_TRUE(other.hold());
+            StammDruHTML::ExportProgress::install(&saving);
+            run();
+            StammDruHTML::ExportProgress::install(&progress);
+            other.release();
+            if (afterCount)
+                ASSERT_TRUE(saving.held);
+            EXPECT_TRUE(exporter.failed());
+            EXPECT_TRUE(opener.opened.isEmpty());
+            EXPECT_EQ(entriesBelow(root()), before);
+            EXPECT_EQ(siteFiles(), files);
+            for (const QString &file : files) {
+                QFile f(root() + file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+                EXPECT_EQ(f.readAll(), bytes.value(file)) << file.toStdString();
+            }
+            // Nothing of the run is left beside the site or in it.
+            EXPECT_EQ(QDir(path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("html-plan")});
+            ASSERT_EQ(boxes().size(), 2);
+            EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
+            EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341 [") + root().chopped(1)))
+                << boxes().last().text.toStdString();
+            for (const auto &box : boxes())
+                EXPECT_FALSE(box.text.contains(QStringLiteral("keine Planungssätze"))) << box.text.toStdString();
+        }
+    }
+}
+
+// With "Inhalt des HTML Ordners löschen" the folder then holds exactly the
+// new site (and the leaflet documents); without, the new files over the old
+// ones, the old files kept. What a killed run left beside the site or in it
+// is finished or removed by the next one.
+TEST_F(SiteExport, TheNewSiteReplacesTheOldOneWholeAndLeftoversOfAKilledRunGo)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    linkEverywhere();
+    run();
+    ASSERT_TRUE(boxes().isEmpty());
+    const QStringList published = siteFiles();
+    writeFile(root() + QStringLiteral("alt.htm"), "alt");
+    writeFile(root() + QStringLiteral("hygieneplan/s0001.htm"), "alt");
+    // A run killed while writing its new site, one killed inside a swap of
+    // the root's entries, and one killed between renaming the old site aside
+    // and the new one in.
+    QDir().mkpath(path("ziel/.html-plan.neu-irgendwo-1-a/hygieneplan"));
+    writeFile(path("ziel/.html-plan.neu-irgendwo-1-a/hygieneplan/s0001.htm"), "halb");
+    QDir().mkpath(root() + QStringLiteral(".html-plan.neu-irgendwo-2-b"));
+
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_EQ(read(root() + QStringLiteral("alt.htm")), QStringLiteral("alt"));
+    EXPECT_NE(read(root() + QStringLiteral("hygieneplan/s0001.htm")), QStringLiteral("alt"));
+    EXPECT_EQ(QDir(path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("html-plan")});
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral(".html-plan.neu-irgendwo-2-b")));
+
+    dialog.on.insert(QStringLiteral("DELVChk"), true);
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_EQ(siteFiles(), published);
+    EXPECT_TRUE(QFileInfo(root() + QStringLiteral("merkblaetter/Blatt 1.pdf")).isFile());
+
+    // Killed between the two renames: the whole new site goes in.
+    const QString finished = path("ziel/.html-plan.fertig-irgendwo-3-c");
+    ASSERT_TRUE(QDir().rename(root(), finished));
+    QDir().mkpath(path("ziel/.html-plan.alt-irgendwo-3-d"));
+    writeFile(path("ziel/.html-plan.alt-irgendwo-3-d/alt.htm"), "alt");
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_EQ(siteFiles(), published);
+    EXPECT_EQ(QDir(path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("html-plan")});
+
+    // Killed inside a swap of the root's entries, after every old entry went
+    // aside: the new entries go in, the old ones go.
+    const QString inside = root() + QStringLiteral(".html-plan.fertig-irgendwo-4-e/");
+    QDir().mkpath(inside);
+    writeFile(inside + QStringLiteral("neu.htm"), "neu");
+    QDir().mkpath(root() + QStringLiteral(".html-plan.weg-irgendwo-4-f"));
+    for (const QString &entry : QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QDir().rename(root() + entry, root() + QStringLiteral(".html-plan.weg-irgendwo-4-f/") + entry));
+    dialog.templates.clear();
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_EQ(read(root() + QStringLiteral("neu.htm")), QStringLiteral("neu"));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan")));
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".html-plan.")),
+              QStringList());
+}
+
+// A site root that cannot be renamed in its target folder (here: another
+// user's root in a folder with the sticky bit; a mount point alike) has its
+// entries swapped inside it: the new site replaces the old one whole, and a
+// run that fails leaves the old one as it was.
+TEST_F(SiteExport, ASiteRootThatCannotBeRenamedHasItsEntriesReplacedInsideIt)
+{
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "passed over: another user's folder needs administrator rights here\n");
+        return;
+    }
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty());
+    const QStringList published = siteFiles();
+    const QByteArray target = QFile::encodeName(path("ziel"));
+    const QByteArray site = QFile::encodeName(root().chopped(1));
+    ASSERT_EQ(::chown(target.constData(), 65534, uid_t(-1)), 0);
+    ASSERT_EQ(::chown(site.constData(), 65534, uid_t(-1)), 0);
+    ASSERT_EQ(::chmod(target.constData(), 01777), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(site.constData(), &before), 0);
+    writeFile(root() + QStringLiteral("alt.htm"), "alt");
+
+    // A failed run: the old site stays, nothing of the run is left in it.
+    const QStringList old = entriesBelow(root());
+    {
+        HeldWrite other(path("db/Meravo.mdb"));
+        ASSERT_TRUE(other.hold());
+        testsupport::messages().clear();
+        run();
+    }
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_EQ(entriesBelow(root()), old);
+
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(site.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the root itself stays";
+    EXPECT_EQ(siteFiles(), published);
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".html-plan.")),
+              QStringList());
 }

@@ -12,6 +12,7 @@
 #include "platform/db/RowRecordset.h"
 #include "platform/db/SqliteBackend.h"
 #include "tests/support/GroupFolder.h"
+#include "tests/support/HeldWrite.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -803,6 +804,39 @@ TEST_F(PlanPrint, PlanningDataWithoutAKindSaysSo)
     d->PrintPlanDat();
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().text, QStringLiteral("Sie müssen mindestens einen Plantyp auswählen!"));
+}
+
+// A plan print while another workstation saves into the database file: the
+// refused read is told once, with the database's reason, and is never "no
+// plan lines"; nothing is printed.
+TEST_F(PlanPrint, PlansReadDuringASaveAreToldOnceAndNeverNoPlanLines)
+{
+    framework::HandOver().IstHygieneplan = true;
+    const struct {
+        const char *name;
+        int topic;
+        bool skin;
+    } cases[] = {{"hygiene plan", 0, false}, {"skin-protection plan", 4, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = open(c.topic);
+        const QString pdf = answerPdf(QStringLiteral("gesperrt.pdf"));
+        testsupport::messages().clear();
+        {
+            HeldWrite other(path("db/Meravo.mdb"));
+            ASSERT_TRUE(other.hold());
+            QString exportPath, exportKind;
+            if (c.skin)
+                d->PrintHautschutz(d.get(), QStringLiteral("HAUT0000.lst"), 1, QStringLiteral("1|2|"), false, exportPath,
+                                   exportKind);
+            else
+                printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+        }
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
+        EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
+        EXPECT_FALSE(QFileInfo(pdf).size() > 0);
+    }
 }
 
 // Over two areas with page breaks by area: each area starts its own page

@@ -35,7 +35,11 @@ protected:
         ShellFixture::TearDown();
     }
     QString samples() const { return installation() + QStringLiteral("/beispiele/"); }
-    qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)).rows.value_or(-1); }
+    qint32 count(const QString &where)
+    {
+        const DBTOOLS::RowCount rows = DBTOOLS::CountRecords(202, vb::Variant(where));
+        return rows.known() ? rows.value() : -1;
+    }
 
     ui::RecordingDocumentOpener opener;
 };

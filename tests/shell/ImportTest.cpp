@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
+#include <cstring>
+#include <sqlite3.h>
 
 #include "platform/ui/DocumentOpener.h"
 #include "shell/ImportAlle.h"
@@ -275,6 +277,53 @@ TEST_F(ImportTest, ADuplicateCheckThatCannotReadStopsTheImport)
     EXPECT_EQ(Import::LastImport().inserted, 0);
     EXPECT_EQ(count(), before);
     EXPECT_EQ(count(QStringLiteral("DES_CODE = 'N1'")), 0);
+}
+
+// The database refuses the count of a code in use (a statement that counts
+// rows by DES_CODE), as a file it cannot read at that moment would.
+struct CodeCountRefusal {
+    static inline bool on = false;
+    static inline bool counts = false, readsCode = false;
+    static int authorize(void *, int action, const char *a, const char *b, const char *, const char *)
+    {
+        if (!on)
+            return SQLITE_OK;
+        if (action == SQLITE_SELECT)
+            counts = readsCode = false;
+        if (action == SQLITE_FUNCTION && b && std::strcmp(b, "count") == 0)
+            counts = true;
+        if (action == SQLITE_READ && b && sqlite3_stricmp(b, "DES_CODE") == 0)
+            readsCode = true;
+        Q_UNUSED(a);
+        return counts && readsCode ? SQLITE_DENY : SQLITE_OK;
+    }
+    static int install(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_set_authorizer(db, authorize, nullptr);
+        return SQLITE_OK;
+    }
+};
+
+// A code that could not be checked is no free code: the import stops before
+// it stores the entry, and says so.
+TEST_F(ImportTest, ACodeThatCannotBeCheckedStopsTheImport)
+{
+    writeDescription("Desc.ini", "[Desinfektion]\nBezeichnung=1\n");
+    const int before = count();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&CodeCountRefusal::install));
+    DBTOOLS::CloseDB();
+    ASSERT_TRUE(MeravoBAS::OpenAsCurrent(dbFile()));
+    CodeCountRefusal::on = true;
+    Import::ImportiereDatei(dataFile("Eins\nZwei\n"));
+    CodeCountRefusal::on = false;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&CodeCountRefusal::install));
+    EXPECT_TRUE(Import::LastImport().cancelled);
+    EXPECT_EQ(Import::LastImport().inserted, 0);
+    EXPECT_EQ(count(), before);
+    ASSERT_EQ(boxes().size(), 1);
+    const QString told = LanguageBas::GetMsgTextVar(9490, QStringLiteral("Eins"));
+    EXPECT_TRUE(boxes().first().text.startsWith(told.left(told.indexOf(QLatin1Char('\n')))))
+        << boxes().first().text.toStdString();
 }
 
 TEST_F(ImportTest, ApostrophesAndLongLinesAreHandled)

@@ -123,7 +123,10 @@ TEST_F(StartupTest, TheDemoStartsToTheLoginAndThenToTheMainWindowOfTheSampleClin
     // The demo's data database is the current one, shared.
     ASSERT_NE(DBTOOLS::CurrentDB(), nullptr);
     EXPECT_FALSE(DBTOOLS::CurrentDB()->exclusive());
-    EXPECT_GT(DBTOOLS::CountRecords(203, vb::Variant()).rows, 0);
+    {
+        const DBTOOLS::RowCount rows = DBTOOLS::CountRecords(203, vb::Variant());
+        EXPECT_TRUE(rows.known() && rows.value() > 0);
+    }
 }
 
 // The catalogue forms reach the start database through the framework seam
@@ -164,7 +167,10 @@ TEST_F(StartupTest, StartUpOffersTheStartDatabaseToTheCatalogueForms)
     ASSERT_TRUE(start->ReopenDataDatabase());
     EXPECT_FALSE(DBTOOLS::CurrentDB()->exclusive());
     // Back on the demo's data database, which holds the sample catalogues.
-    EXPECT_GT(DBTOOLS::CountRecords(203, vb::Variant()).rows, 0);
+    {
+        const DBTOOLS::RowCount rows = DBTOOLS::CountRecords(203, vb::Variant());
+        EXPECT_TRUE(rows.known() && rows.value() > 0);
+    }
     EXPECT_EQ(testsupport::messages().shown().size(), 0);
 }
 

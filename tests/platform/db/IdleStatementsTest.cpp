@@ -410,7 +410,8 @@ std::pair<qint64, QString> shownRow(const db::Recordset &rs)
 // key), rows of more than one table (a comma join, a view over a join), a
 // table WITHOUT ROWID. While the program waits another connection changes the
 // file. The walk gives only rows of its open, each once and in order (those
-// removed meanwhile may be missing), or ends with its error; moving back
+// removed meanwhile may be missing; where a key finds rows again, as they now
+// are), or ends with its error; moving back
 // over the rows passed lands only on rows of the open, or fails and says
 // why; an Edit after the wait writes the row shown or is refused.
 TEST_F(IdleStatements, AWalkAfterAWaitGivesOnlyTheRowsOfItsOpenWhateverTheTableAndQuery)
@@ -423,6 +424,10 @@ TEST_F(IdleStatements, AWalkAfterAWaitGivesOnlyTheRowsOfItsOpenWhateverTheTableA
         const char *sql;
         const char *change;  // by another connection while the program waits
         const char *table;   // of the rows an Edit writes; none when they cannot be
+        // The rows are found again by their key as they now are: a record that
+        // took a key meanwhile is given in its place (it cannot be told apart
+        // from the row of the open changed by another user).
+        bool asNow = false;
     };
     const Case cases[] = {
         {"INTEGER PRIMARY KEY without AUTOINCREMENT, its last row replaced",
@@ -430,7 +435,7 @@ TEST_F(IdleStatements, AWalkAfterAWaitGivesOnlyTheRowsOfItsOpenWhateverTheTableA
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2300) "
          "INSERT INTO P SELECT i, 'v' || i FROM n;",
          "SELECT K, V FROM P WHERE K < 100000 ORDER BY K",
-         "DELETE FROM P WHERE K = (SELECT max(K) FROM P); INSERT INTO P (V) VALUES ('new')", "P"},
+         "DELETE FROM P WHERE K = (SELECT max(K) FROM P); INSERT INTO P (V) VALUES ('new')", "P", true},
         {"a text key, the row added last replaced",
          "CREATE TABLE S (K TEXT PRIMARY KEY, V TEXT);"
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2300) "
@@ -497,6 +502,13 @@ TEST_F(IdleStatements, AWalkAfterAWaitGivesOnlyTheRowsOfItsOpenWhateverTheTableA
                 ASSERT_TRUE(other.runs(QString::fromLatin1(c.change))) << sqlite3_errmsg(other.raw);
                 now = rawRows(other.raw, c.sql);
             }
+            if (c.asNow)
+                for (auto &row : open) {
+                    const auto taken = std::find_if(now.begin(), now.end(),
+                                                    [&](const auto &other) { return other.first == row.first; });
+                    if (taken != now.end())
+                        row = *taken;
+                }
             // Removed meanwhile: rows of the open that are no longer there.
             std::vector<std::pair<qint64, QString>> gone;
             for (const auto &row : open)
@@ -1358,7 +1370,8 @@ const char kBuilderSchema[] =
 // two blanks, TOP n, aliases, bracketed names, comma lists and bracketed
 // joins) takes the recordset's checked path: while the program waits another
 // connection removes the row with K 20 (or the joined row of it), and the
-// walk after the wait does not give it. A DISTINCT form, whose rows are made
+// walk after the wait does not give it (but gives the row that lost only its
+// partner of a LEFT JOIN, which the statement still gives). A DISTINCT form, whose rows are made
 // of others, says that it is not checked.
 TEST_F(IdleStatements, EveryFormOfTheStatementBuilderIsCheckedAfterAWait)
 {
@@ -1367,6 +1380,9 @@ TEST_F(IdleStatements, EveryFormOfTheStatementBuilderIsCheckedAfterAWait)
         QString sql;  // its first column is K
         const char *remove;
         bool checked;
+        // The row of K 20 lost only its partner of a LEFT JOIN: the statement
+        // still gives it, and so does the walk.
+        bool stays = false;
     };
     const QString joins = bf::leftJoin(bf::leftJoin("A", "B", "", "A.ID=B.A_ID"), "[Geräte Liste]", "g", "A.K=g.K");
     const Case cases[] = {
@@ -1381,9 +1397,12 @@ TEST_F(IdleStatements, EveryFormOfTheStatementBuilderIsCheckedAfterAWait)
         {"no key", bf::selectAll("K, V", "U", QString(), "K"), "DELETE FROM U WHERE K = 20", true},
         {"a comma list", bf::selectAll("A.K, B.X", "A, B", "B.A_ID = A.ID", "A.K"), "DELETE FROM B WHERE X = 'x20'",
          true},
-        {"joins", bf::selectAll("A.K, B.X, g.NAME", joins, QString(), "A.K"), "DELETE FROM B WHERE X = 'x20'", true},
+        {"joins", bf::selectAll("A.K, B.X, g.NAME", joins, QString(), "A.K"), "DELETE FROM B WHERE X = 'x20'", true,
+         true},
         {"joins, a row of the last table removed", bf::selectAll("A.K, g.NAME", joins, "A.K < 100", "A.K"),
-         "DELETE FROM [Geräte Liste] WHERE K = 20", true},
+         "DELETE FROM [Geräte Liste] WHERE K = 20", true, true},
+        {"joins, a row of the first table removed", bf::selectAll("A.K, g.NAME", joins, "A.K < 100", "A.K"),
+         "DELETE FROM A WHERE K = 20", true},
         {"DISTINCT", bf::select("DISTINCT", "K", "A", QString(), "K"), "DELETE FROM A WHERE K = 20", false},
         {"DISTINCTROW", bf::select("DISTINCTROW", "K, V", "A", QString(), "K"), "DELETE FROM A WHERE K = 20", false},
     };
@@ -1410,8 +1429,60 @@ TEST_F(IdleStatements, EveryFormOfTheStatementBuilderIsCheckedAfterAWait)
             while (walked.size() < 40 && rs->moveNext() && !rs->eof())
                 walked.push_back(rs->value(0).toLong());
             EXPECT_FALSE(rs->walkFailed()) << lastError();
-            EXPECT_EQ(std::count(walked.begin(), walked.end(), 20), 0) << "the row removed was given";
+            EXPECT_EQ(std::count(walked.begin(), walked.end(), 20), c.stays ? 1 : 0)
+                << (c.stays ? "the row the statement still gives was passed over" : "the row removed was given");
             EXPECT_EQ(std::count(walked.begin(), walked.end(), 21), 1);
+        }
+    }
+}
+
+// A walk whose rows are made of others (DISTINCT, GROUP BY, a derived table)
+// cannot be checked after a wait: while the program waits another workstation
+// holds a write that removes a row, and the walk on ends with the reason
+// (told in German by the program's callers), never with a partial or doubled
+// list taken as whole. Without a wait the same walk gives all its rows.
+TEST_F(IdleStatements, AWalkThatCannotBeCheckedAfterAWaitEndsWithTheReason)
+{
+    const QString forms[] = {
+        bf::select("DISTINCT", "K", "A", QString(), "K"),
+        QStringLiteral("SELECT K, COUNT(*) AS C FROM A GROUP BY K ORDER BY K"),
+        QStringLiteral("SELECT K FROM (SELECT K FROM A WHERE K > 0) ORDER BY K"),
+    };
+    for (const QString &sql : forms) {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + sql.toStdString());
+            ForeignFile foreign;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), kBuilderSchema)) << lastError();
+            {
+                auto rs = foreign.d->openRecordset(sql, kind.type);
+                ASSERT_TRUE(rs) << lastError();
+                int rows = 0;
+                for (; !rs->eof(); rs->moveNext())
+                    ++rows;
+                EXPECT_EQ(rows, 30);
+                EXPECT_FALSE(rs->walkFailed()) << lastError();
+            }
+            auto rs = foreign.d->openRecordset(sql, kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            ASSERT_FALSE(dynamic_cast<db::RowRecordset &>(*rs).uncheckedAfterWait().isEmpty());
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(rs->moveNext()) << lastError();
+            Other other(foreign.file);
+            ASSERT_TRUE(other.runs(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM A WHERE K = 20")))
+                << sqlite3_errmsg(other.raw);
+            waitAsTheProgramDoes();
+            std::vector<qint64> walked;
+            while (walked.size() < 40 && rs->moveNext() && !rs->eof())
+                walked.push_back(rs->value(0).toLong());
+            EXPECT_TRUE(walked.empty()) << "the walk went on with rows that may be wrong";
+            EXPECT_TRUE(rs->eof());
+            EXPECT_TRUE(rs->walkFailed());
+            EXPECT_EQ(engine->errors().number(), db::err::RowsUncheckedAfterWait);
+            EXPECT_FALSE(engine->errors().description().isEmpty());
+            // Moving back does not give the rows either: the walk is over.
+            EXPECT_FALSE(rs->moveFirst());
+            EXPECT_TRUE(rs->walkFailed());
+            ASSERT_TRUE(other.runs(QStringLiteral("ROLLBACK"))) << sqlite3_errmsg(other.raw);
         }
     }
 }
@@ -1583,6 +1654,123 @@ TEST_F(IdleStatements, AWriteIntoATableWithoutRowIdsSaysWhyItIsRefused)
             EXPECT_FALSE(write());
             EXPECT_EQ(engine->errors().number(), db::err::NoRowIds);
             EXPECT_FALSE(engine->errors().description().isEmpty());
+        }
+    }
+}
+
+namespace {
+
+// Every row the statement still returns after the wait, once: the keys of
+// `walked` are those of `now`, in order. A row's values are as it was read or
+// as it now is.
+void expectEveryRowOnce(const Rows &walked, const Rows &open, const Rows &now)
+{
+    std::vector<qint64> walkedKeys, nowKeys;
+    for (const auto &row : walked)
+        walkedKeys.push_back(row.first);
+    for (const auto &row : now)
+        nowKeys.push_back(row.first);
+    EXPECT_EQ(walkedKeys, nowKeys) << walked.size() << " rows walked, " << now.size() << " returned";
+    for (const auto &row : walked)
+        EXPECT_TRUE(std::find(open.begin(), open.end(), row) != open.end() ||
+                    std::find(now.begin(), now.end(), row) != now.end())
+            << "row " << row.first << " " << row.second.toStdString();
+}
+
+}  // namespace
+
+// A table keyed by its INTEGER PRIMARY KEY without AUTOINCREMENT whose rows
+// another connection edits while the program waits (the same without a wait:
+// LongRecordsetTest): a row edited is the row of the open as another user
+// changed it, never a row removed. The walk gives every row once, the edited
+// ones as read or as they now are.
+TEST_F(IdleStatements, RowsAnotherConnectionEditsInATableKeyedByItsIntegerPrimaryKeyStayInTheWalk)
+{
+    const char *schema = "CREATE TABLE P (K INTEGER PRIMARY KEY, V TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO P SELECT i, 'v' || i FROM n;";
+    const char *plain = "SELECT K, V FROM P ORDER BY K";
+    {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            SCOPED_TRACE(kind.name);
+            ForeignFile foreign;
+            Rows open;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, plain, open)) << lastError();
+            auto rs = foreign.d->openRecordset(QString::fromLatin1(plain), kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            Rows walked;
+            for (; !rs->eof() && walked.size() < 10; rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            waitAsTheProgramDoes();
+            Rows now;
+            {
+                Other other(foreign.file);
+                ASSERT_TRUE(other.runs("UPDATE P SET V = V || ' geändert' WHERE K % 7 = 0")) << sqlite3_errmsg(other.raw);
+                now = rawRows(other.raw, plain);
+            }
+            for (; !rs->eof() && walked.size() <= open.size(); rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            expectEveryRowOnce(walked, open, now);
+            if (kind.type == db::dbOpenForwardOnly)
+                continue;
+            // And again from the first row.
+            walked.clear();
+            for (bool more = rs->moveFirst(); more && !rs->eof() && walked.size() <= open.size(); more = rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            expectEveryRowOnce(walked, open, now);
+        }
+    }
+}
+
+// A LEFT JOIN whose optional partner another connection removes while the
+// program waits: the statement still returns the row (without the partner),
+// and so does the walk.
+TEST_F(IdleStatements, ALeftJoinRowStaysWhenItsOptionalPartnerIsRemovedDuringAWait)
+{
+    const char *schema = "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER, BX INTEGER);"
+                         "CREATE TABLE B (X INTEGER PRIMARY KEY, NAME TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                         "INSERT INTO A (K, BX) SELECT i, i % 3 FROM n;"
+                         "INSERT INTO B VALUES (1, 'eins'), (2, 'zwei');";
+    const char *plain = "SELECT a.K, b.NAME FROM A a LEFT JOIN B b ON b.X = a.BX ORDER BY a.K";
+    const QString forms[] = {
+        QString::fromLatin1(plain),
+        bf::selectAll("a.K, b.NAME", bf::leftJoin(bf::tableAlias("A", "a"), "B", "b", "b.X = a.BX"), QString(), "a.K"),
+    };
+    for (const QString &form : forms) {
+        for (const RecordsetKind &kind : kRecordsetKinds) {
+            SCOPED_TRACE(form.toStdString() + ", " + kind.name);
+            ForeignFile foreign;
+            Rows open;
+            ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), schema, plain, open)) << lastError();
+            auto rs = foreign.d->openRecordset(form, kind.type);
+            ASSERT_TRUE(rs) << lastError();
+            if (auto *rows = dynamic_cast<db::RowRecordset *>(rs.get()))
+                rows->setHeldByteLimit(4 * 1024);
+            Rows walked;
+            for (; !rs->eof() && walked.size() < 10; rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            waitAsTheProgramDoes();
+            Rows now;
+            {
+                Other other(foreign.file);
+                ASSERT_TRUE(other.runs("DELETE FROM B WHERE X = 2")) << sqlite3_errmsg(other.raw);
+                now = rawRows(other.raw, plain);
+            }
+            ASSERT_EQ(now.size(), open.size());
+            for (; !rs->eof() && walked.size() <= open.size(); rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            expectEveryRowOnce(walked, open, now);
+            if (kind.type == db::dbOpenForwardOnly)
+                continue;
+            walked.clear();
+            for (bool more = rs->moveFirst(); more && !rs->eof() && walked.size() <= open.size(); more = rs->moveNext())
+                walked.push_back(shownRow(*rs));
+            EXPECT_FALSE(rs->walkFailed()) << lastError();
+            expectEveryRowOnce(walked, open, now);
         }
     }
 }

@@ -14,6 +14,9 @@ TEST(QueryShape, AJoinsTablesAreThoseOfItsOwnFromList)
         bool plain;          // a plain join whose tables are known
         const char *tables;  // bare names, then how the query names them
         const char *names;
+        // Per table, whether the query keeps its rows without that table's
+        // row ('o') or not ('-'); none: not checked.
+        const char *optional = nullptr;
     };
     const Case cases[] = {
         {"SELECT A.K, B.X FROM A, B WHERE A.ID = B.A ORDER BY A.K", true, "A,B", "A,B"},
@@ -27,10 +30,12 @@ TEST(QueryShape, AJoinsTablesAreThoseOfItsOwnFromList)
         {"SELECT K FROM A JOIN B ON A.ID = B.A", true, "A,B", "A,B"},
         // Joins as the statement builder writes them.
         {"SELECT  ALL A.K, c.X FROM ( ( A LEFT JOIN B ON A.ID=B.A) LEFT JOIN [C D] as c ON A.ID=c.A) WHERE A.K > 1",
-         true, "A,B,C D", "A,B,c"},
+         true, "A,B,C D", "A,B,c", "-oo"},
         {"SELECT  ALL K FROM ( A RIGHT JOIN B ON (A.ID=B.A AND B.X IN (SELECT Y FROM E, F))) ORDER BY K", true,
-         "A,B", "A,B"},
-        {"SELECT K FROM A INNER JOIN B USING (ID), C NATURAL LEFT OUTER JOIN D", true, "A,B,C,D", "A,B,C,D"},
+         "A,B", "A,B", "o-"},
+        {"SELECT K FROM A INNER JOIN B USING (ID), C NATURAL LEFT OUTER JOIN D", true, "A,B,C,D", "A,B,C,D", "---o"},
+        {"SELECT K FROM A FULL OUTER JOIN B ON A.ID = B.A", true, "A,B", "A,B", "oo"},
+        {"SELECT A.K, B.X FROM A, B WHERE A.ID = B.A", true, "A,B", "A,B", "--"},
         {"SELECT K FROM A LEFT JOIN (SELECT X FROM B) b ON A.ID = b.X", false, "", ""},
         {"SELECT K FROM A LEFT JOIN json_each(A.V) ON 1", false, "", ""},
         {"SELECT DISTINCT K FROM A, B", false, "", ""},
@@ -43,9 +48,16 @@ TEST(QueryShape, AJoinsTablesAreThoseOfItsOwnFromList)
         SCOPED_TRACE(c.sql);
         QStringList tables;
         QStringList names;
-        ASSERT_EQ(db::joinedTablesOf(QString::fromUtf8(c.sql), &tables, &names), c.plain);
+        QList<bool> optional;
+        ASSERT_EQ(db::joinedTablesOf(QString::fromUtf8(c.sql), &tables, &names, &optional), c.plain);
         if (!c.plain)
             continue;
+        if (c.optional) {
+            QString sides;
+            for (const bool o : std::as_const(optional))
+                sides += o ? QLatin1Char('o') : QLatin1Char('-');
+            EXPECT_EQ(sides, QString::fromLatin1(c.optional));
+        }
         // The expected lists are joined by commas outside of quotes.
         EXPECT_EQ(tables.join(QLatin1Char(',')), QString::fromUtf8(c.tables));
         EXPECT_EQ(names.join(QLatin1Char(',')), QString::fromUtf8(c.names));

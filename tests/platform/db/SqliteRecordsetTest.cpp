@@ -487,10 +487,10 @@ TEST_F(LongRecordsetTest, MovesEverywhere)
     EXPECT_EQ(n, kRows);
 }
 
-// A snapshot shows the rows of its open: those past the kept ones are held
-// as read, or, where the table's INTEGER PRIMARY KEY finds them again, read
-// again by it and given only while they show what they showed (a row changed
-// meanwhile is passed over); never read again by their place.
+// A snapshot gives every row of its open once, while the table changes: the
+// kept ones as read; those past them held as read, or, where the table's
+// INTEGER PRIMARY KEY finds them again, read again by it as they now are (a
+// row another user changed is no row removed); never read again by their place.
 TEST_F(LongRecordsetTest, RowsKeptOrHeldStayAsReadWhileTheTableChanges)
 {
     // ADR's key is its INTEGER PRIMARY KEY; a copy without a key has its rows held.
@@ -501,25 +501,29 @@ TEST_F(LongRecordsetTest, RowsKeptOrHeldStayAsReadWhileTheTableChanges)
         auto rs = d->openRecordset(QStringLiteral("SELECT AD_CODE, AD_ANZ FROM %1 ORDER BY AD_CODE").arg(table),
                                    db::dbOpenSnapshot);
         ASSERT_TRUE(rs);
-        while (!rs->eof())
+        QStringList codes;
+        while (!rs->eof()) {
+            codes << rs->value(0).toString();
             ASSERT_TRUE(rs->moveNext());
+        }
         exec(*d, QStringLiteral("UPDATE %1 SET AD_ANZ = -AD_ANZ WHERE AD_ANZ > 10").arg(table));
         ASSERT_TRUE(rs->setAbsolutePosition(10));
         EXPECT_GT(anz(*rs), 0);
-        int given = 0;
-        for (rs->moveFirst(); !rs->eof() && given <= kRows; rs->moveNext()) {
-            ++given;
-            ASSERT_GT(anz(*rs), 0) << "a value not of the open, row " << given;
+        const int kept = int(dynamic_cast<db::RowRecordset &>(*rs).keptRowLimit());
+        QStringList given;
+        int asNow = 0;
+        for (rs->moveFirst(); !rs->eof() && given.size() <= kRows; rs->moveNext()) {
+            given << rs->value(0).toString();
+            if (anz(*rs) < 0) {
+                ++asNow;
+                // Only a row past the kept ones, read again by its key.
+                EXPECT_TRUE(byKey && given.size() > kept) << "row " << given.size();
+            }
         }
         EXPECT_FALSE(rs->walkFailed()) << lastError();
-        const int kept = int(dynamic_cast<db::RowRecordset &>(*rs).keptRowLimit());
-        // Rows read again by key that changed meanwhile are passed over (all
-        // but those with AD_ANZ up to 10, which come after the kept ones in
-        // the order of AD_CODE: K1, K10, K100 ...).
+        EXPECT_EQ(given, codes);
         if (byKey)
-            EXPECT_GE(given, kept);
-        else
-            EXPECT_EQ(given, kRows);
+            EXPECT_GT(asNow, 0);
     }
 }
 

@@ -34,7 +34,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    qint32 count(const QString &where) { return DBTOOLS::CountRecords(202, vb::Variant(where)).rows.value_or(-1); }
+    qint32 count(const QString &where)
+    {
+        const DBTOOLS::RowCount rows = DBTOOLS::CountRecords(202, vb::Variant(where));
+        return rows.known() ? rows.value() : -1;
+    }
 
     ui::RecordingDocumentOpener opener;
 };
