@@ -21,6 +21,12 @@ QString HtmlExport::GeneriereHTMLDesinfekt(const PrintDialogChoices &, db::Recor
     return product.value(u"DES_BEZEICH").toString();
 }
 
+bool HtmlExport::CopyProductDocument(const QString &, bool &copied)
+{
+    copied = false;
+    return false;
+}
+
 HtmlExport &HtmlExport::instance()
 {
     static NotYetHtmlExport standIn;

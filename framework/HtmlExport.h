@@ -54,6 +54,11 @@ public:
     // site) and the link to it as link markers (PlanTextMarkers.h) around the
     // product's designation. The stand-in gives the designation alone.
     virtual QString GeneriereHTMLDesinfekt(const PrintDialogChoices &dialog, db::Recordset &product);
+    // While a site is being written, copies the product document `source`
+    // into that site's product folder and returns true; `copied` tells
+    // whether the copy is there. False when no site is being written: the
+    // caller copies the document itself. The stand-in writes no site.
+    virtual bool CopyProductDocument(const QString &source, bool &copied);
 
     static HtmlExport &instance();
     static void install(HtmlExport *exporter);  // not owned; nullptr restores the stand-in

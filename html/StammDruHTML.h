@@ -96,6 +96,7 @@ public:
 
     void PrintHTML(framework::PrintDialogChoices &dialog) override;
     QString GeneriereHTMLDesinfekt(const framework::PrintDialogChoices &dialog, db::Recordset &product) override;
+    bool CopyProductDocument(const QString &source, bool &copied) override;
 
     // ---- Site export ----
     // The 20 option fields of section HTML-Opt, key OPTIONS.

@@ -74,4 +74,16 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
                                  name);
 }
 
+bool HtmlSiteExport::CopyProductDocument(const QString &source, bool &copied)
+{
+    // Only a run holds the site open: its root is the folder the new site is
+    // written in, never the published one.
+    if (!m_folders.contains(QString())) {
+        copied = false;
+        return false;
+    }
+    copied = copyIntoSite(source, HtmlPlanSite::ProductFolder);
+    return true;
+}
+
 }  // namespace StammDruHTML

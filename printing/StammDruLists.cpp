@@ -97,6 +97,10 @@ QString composedList(qint16 table, const QString &list, const QString &feld, qin
 // site swapped for a link never takes the copy elsewhere.
 bool copyIntoProductFolder(const QString &source)
 {
+    // During a site export the copy goes into the site being written, which
+    // replaces the published one when whole.
+    if (bool copied = false; framework::HtmlExport::instance().CopyProductDocument(source, copied))
+        return copied;
     const QString site = util::ShellServices::instance().folder(11);
     // A folder made in a group's shared folder is the group's.
     if (!QFileInfo::exists(site) && QDir().mkpath(site))
