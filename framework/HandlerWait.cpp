@@ -228,6 +228,9 @@ QWidget *handlerWindow()
             return owner->window();
     if (s.lastInput && s.lastInput->isVisible())
         return s.lastInput;
+    // A program without widgets (a worker process) has no window to ask.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
