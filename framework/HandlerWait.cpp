@@ -202,9 +202,10 @@ protected:
 void installFilter()
 {
     static QPointer<WaitFilter> filter;
-    if (!filter && qApp) {
-        filter = new WaitFilter(qApp);
-        qApp->installEventFilter(filter);
+    // Also in a worker process without widgets: qApp is no QApplication there.
+    if (QCoreApplication *app = QCoreApplication::instance(); !filter && app) {
+        filter = new WaitFilter(app);
+        app->installEventFilter(filter);
     }
     // The layers below let events run through the one pump.
     if (!ui::EventPump::installed())
