@@ -476,7 +476,6 @@ void RowRecordset::close()
     m_addedKeys = {};
     m_deleted = {};
     m_rowKeys = {};
-    m_rowHashes = {};
     m_blockKeys = {};
     m_block = {};
     m_blockRows = 0;
@@ -552,7 +551,7 @@ bool RowRecordset::advance(bool convert, bool byField)
             m_currentRow = row;
             m_currentKey = key;
             // (A streaming recordset does not read its rows again.)
-            noteKey(row, key, 0);
+            noteKey(row, key);
             m_unread.assign(size_t(width()), true);
             m_unreadCount = width();
         } else if (m_unreadCount > 0) {
@@ -585,14 +584,13 @@ bool RowRecordset::advance(bool convert, bool byField)
         if (f == Fetch::Row) {
             m_currentRow = row;
             m_currentKey = key;
-            noteKey(row, key, m_hashedRows ? shownHash(m_current.data()) : 0);
+            noteKey(row, key);
         }
     } else {
         // A row passed over still needs its key: it may be read by it later.
-        quint64 hash = 0;
-        f = m_hashedRows ? fetchHashed(&key, &hash) : m_keyedRows ? stepRow(&key) : skipRow();
+        f = m_keyedRows ? stepRow(&key) : skipRow();
         if (f == Fetch::Row)
-            noteKey(row, key, hash);
+            noteKey(row, key);
         if (f == Fetch::Row && row == m_currentRow)
             m_currentRow = -1;
     }
@@ -607,7 +605,7 @@ bool RowRecordset::advance(bool convert, bool byField)
     return true;
 }
 
-void RowRecordset::noteKey(qint64 row, qint64 key, quint64 hash)
+void RowRecordset::noteKey(qint64 row, qint64 key)
 {
     // A kept row's key is kept with it. A streaming recordset never goes
     // back to a row it has read: the keys of its first rows only tell that
@@ -615,86 +613,10 @@ void RowRecordset::noteKey(qint64 row, qint64 key, quint64 hash)
     if (!m_keyedRows || row < m_limit || (!keeping() && row >= kKeysCompared))
         return;
     const size_t i = size_t(row - m_limit);
-    if (i < m_rowKeys.size()) {
+    if (i < m_rowKeys.size())
         m_rowKeys[i] = key;
-        if (m_hashedRows)
-            m_rowHashes[i] = hash;
-    } else if (i == m_rowKeys.size()) {
+    else if (i == m_rowKeys.size())
         m_rowKeys.push_back(key);
-        if (m_hashedRows)
-            m_rowHashes.push_back(hash);
-    }
-}
-
-namespace {
-
-// A hash of bytes eight at a time, four words at once: cheap enough for
-// every row of a walk.
-inline quint64 hashBytes(quint64 hash, const void *data, size_t size)
-{
-    constexpr quint64 k = 0x9e3779b97f4a7c15ull;
-    const auto *p = static_cast<const unsigned char *>(data);
-    auto word = [](const unsigned char *at) {
-        quint64 w;
-        std::memcpy(&w, at, 8);
-        return w;
-    };
-    if (size >= 32) {
-        quint64 a = hash, b = hash + k, c = hash - k, d = ~hash;
-        for (; size >= 32; p += 32, size -= 32) {
-            a = (a ^ word(p)) * k;
-            b = (b ^ word(p + 8)) * k;
-            c = (c ^ word(p + 16)) * k;
-            d = (d ^ word(p + 24)) * k;
-        }
-        hash = a ^ (b >> 7) ^ (c >> 13) ^ (d >> 19) ^ (b << 11) ^ (c << 23) ^ (d << 31);
-    }
-    for (; size >= 8; p += 8, size -= 8)
-        hash = (hash ^ word(p)) * k;
-    quint64 last = quint64(size) << 56;
-    std::memcpy(&last, p, size);
-    hash = (hash ^ last) * k;
-    return hash ^ (hash >> 29);
-}
-
-}  // namespace
-
-// The shown values of a row as they read: a row read again by its key with
-// the same hash shows what the row of the open showed.
-quint64 RowRecordset::shownHash(const vb::Variant *row) const
-{
-    quint64 hash = 0x5ee5;
-    for (int c = 0, n = shownFields(); c < n; ++c) {
-        const vb::Variant &v = row[c];
-        const quint64 type = quint64(v.type());
-        if (v.isString()) {
-            const QString &text = v.text();
-            hash = hashBytes(hash ^ type, text.constData(), size_t(text.size()) * 2);
-        } else if (!v.isEmpty() && !v.isNull()) {
-            const double d = v.number();
-            hash = hashBytes(hash ^ type, &d, sizeof d);
-        } else {
-            hash = hashBytes(hash, &type, sizeof type);
-        }
-    }
-    return hash;
-}
-
-void RowRecordset::renote(qint64 row)
-{
-    if (!m_hashedRows || row < m_limit || row >= notedKeys())
-        return;
-    if (const vb::Variant *data = rowData(row))
-        m_rowHashes[size_t(row - m_limit)] = shownHash(data);
-}
-
-RowRecordset::Fetch RowRecordset::fetchHashed(qint64 *key, quint64 *hash)
-{
-    m_scratch.resize(size_t(width()));
-    const Fetch f = fetchRow(m_scratch.data(), key);
-    if (f == Fetch::Row)
-        *hash = shownHash(m_scratch.data());
-    return f;
 }
 
 void RowRecordset::pauseSource()
@@ -745,12 +667,9 @@ bool RowRecordset::noteRestKeys()
     // (A streaming recordset's keys of the rows it has read are not known.)
     const size_t before = size_t(std::max<qint64>(m_cursor - m_limit, 0));
     m_rowKeys.resize(before);
-    if (m_hashedRows)
-        m_rowHashes.resize(before);
     // The keys alone, where they come as those of the rows read so far;
-    // read again from the first row, so only while those are few (and only
-    // where no hash of the values is noted with them).
-    bool same = !m_hashedRows && m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) &&
+    // read again from the first row, so only while those are few.
+    bool same = m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) &&
                 notedKeys() >= m_cursor;
     qint64 row = 0;
     const bool read = same && readAllKeys([&](qint64 key) {
@@ -765,19 +684,14 @@ bool RowRecordset::noteRestKeys()
         m_rowKeys.resize(before);
     while (!(read && same && row >= m_cursor)) {
         qint64 key = 0;
-        quint64 hash = 0;
-        const Fetch f = m_hashedRows ? fetchHashed(&key, &hash) : stepRow(&key);
+        const Fetch f = stepRow(&key);
         if (f == Fetch::Row) {
             m_rowKeys.push_back(key);
-            if (m_hashedRows)
-                m_rowHashes.push_back(hash);
             continue;
         }
         if (f == Fetch::Failed) {
             // Nothing more is read from the source: the rows after it cannot be known.
             m_rowKeys.resize(before);
-            if (m_hashedRows)
-                m_rowHashes.resize(before);
             return true;
         }
         break;
@@ -929,10 +843,8 @@ bool RowRecordset::loadByKey(qint64 row)
         m_blockRows = n;
     }
     const size_t i = size_t(row - m_blockFirst);
-    // Removed meanwhile, or its key taken by a record that shows other
-    // values: a deleted row, which moves pass over.
-    if (!m_blockFound[i] ||
-        (m_hashedRows && shownHash(m_block.data() + i * w) != m_rowHashes[size_t(row - m_limit)])) {
+    // Removed meanwhile: a deleted row, which moves pass over.
+    if (!m_blockFound[i]) {
         markDeleted(row);
         return true;
     }
@@ -1434,7 +1346,6 @@ bool RowRecordset::edit()
         return false;
     if (changed) {
         std::move(fresh.begin(), fresh.end(), rowData(row));
-        renote(row);
         if (!keepWritten(row))
             return false;
         failWith(err::DataChanged,
@@ -1493,7 +1404,6 @@ bool RowRecordset::update()
             // out of its block, which reads it again if it is asked for.
             if (vb::Variant *data = rowData(m_editRow))
                 std::move(m_edit.begin(), m_edit.end(), data);
-            renote(m_editRow);
             if (!keepWritten(m_editRow))
                 return false;
         }

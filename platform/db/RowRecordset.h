@@ -129,16 +129,9 @@ protected:
     void setKeptRowLimit(qint64 rows) { m_limit = rows; }
     // The key a source gives finds its row again (fetchByKeys): only a key
     // that this row never loses (a row id counted up and never given again,
-    // or a table's INTEGER PRIMARY KEY). Where another record may take the
-    // key once the row is gone (`takenAgain`), a hash of each row's shown
-    // values is noted with its key: a row read again whose values hash
-    // otherwise is not told apart from another record, and is passed over as
-    // a row removed. Such a source's stepRow() must not write the current row.
-    void setRowsHaveKeys(bool keys, bool takenAgain = false)
-    {
-        m_keyedRows = keys;
-        m_hashedRows = keys && takenAgain;
-    }
+    // or a table's INTEGER PRIMARY KEY, under which the row is read again as
+    // it now is).
+    void setRowsHaveKeys(bool keys) { m_keyedRows = keys; }
     // Why a recordset that was to be updatable is not: the error a write
     // then fails with.
     void setReadOnlyWhy(int number, const QString &why)
@@ -245,15 +238,8 @@ private:
     bool checkBackward() const;
     void moveTo(qint64 row);
     void endSource();
-    // Keys of the rows read so far past the kept ones (a source with keys),
-    // with the hash of their shown values where keys may be taken again.
-    void noteKey(qint64 row, qint64 key, quint64 hash);
-    quint64 shownHash(const vb::Variant *row) const;
-    // The row's values were written or read again: its hash is noted anew.
-    void renote(qint64 row);
-    // Reads the source's next row into m_scratch, its key and hash into
-    // `key` and `hash` (a source whose keys may be taken again).
-    Fetch fetchHashed(qint64 *key, quint64 *hash);
+    // Keys of the rows read so far past the kept ones (a source with keys).
+    void noteKey(qint64 row, qint64 key);
     qint64 notedKeys() const { return m_limit + qint64(m_rowKeys.size()); }
     // Before letting go of the source: the keys, or the values, of the rows
     // not read yet.
@@ -338,11 +324,8 @@ private:
     // the rows not kept being read by key, a block of them at a time. Noted
     // in pieces, so that noting never copies the keys noted before.
     bool m_keyedRows = false;
-    bool m_hashedRows = false;
     bool m_byKey = false;
     std::deque<qint64> m_rowKeys;
-    std::deque<quint64> m_rowHashes;
-    std::vector<vb::Variant> m_scratch;
     QString m_uncheckedWhy;
     int m_readOnlyNumber = 0;
     QString m_readOnlyWhy;

@@ -1102,25 +1102,22 @@ bool prepareWithColumnsFirst(sqlite3 *h, const QString &sql, const QString &colu
     return true;
 }
 
-// A join's rows are held, not read again; after a wait each is checked by
-// the row ids of its tables, read with it as its first columns: of those
-// tables whose row ids stay with their rows (counted up, or the INTEGER
-// PRIMARY KEY; not one a VACUUM renumbers). Returns how many columns come
-// before the fields; `stmt` is then the statement that reads them. 0 with
-// target->unchecked telling why the rows cannot be checked.
+// The rows of a join, or of one table with computed columns, are held, not
+// read again; after a wait each is checked by the row ids of its tables, read
+// with it as its first columns: of those tables whose row ids stay with their
+// rows (counted up, or the INTEGER PRIMARY KEY; not one a VACUUM renumbers).
+// Returns how many columns come before the fields; `stmt` is then the
+// statement that reads them. 0 with target->unchecked telling why the rows
+// cannot be checked, and a walk then ends after a wait (failsAfterWait).
 int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, WriteTarget *target)
 {
+    target->failsAfterWait = true;
     QStringList tables;
     QStringList names;
     QList<bool> optional;
     if (!joinedTablesOf(sql, &tables, &names, &optional)) {
         target->unchecked = QStringLiteral("its rows are made of other rows (grouping, DISTINCT, an aggregate, a "
                                            "union, a derived table or a view)");
-        target->madeOfOtherRows = true;
-        return 0;
-    }
-    if (tables.size() < 2) {
-        target->unchecked = QStringLiteral("its rows' row ids are not read with its computed columns");
         return 0;
     }
     QStringList keys;
@@ -1141,7 +1138,8 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
         target->optionalJoined.append(optional.value(i));
     }
     if (checked.isEmpty()) {
-        target->unchecked = QStringLiteral("none of its tables keeps a row id with each row");
+        target->unchecked = tables.size() == 1 ? QStringLiteral("its table keeps no row id with each row")
+                                               : QStringLiteral("none of its tables keeps a row id with each row");
         return 0;
     }
     const int extra = int(checked.size());
@@ -1161,6 +1159,7 @@ int readJoinedKeys(sqlite3 *h, const QString &sql, int fields, Statement &stmt, 
     sqlite3_finalize(stmt.release());
     *stmt.out() = withKeys.release();
     target->joined = checked;
+    target->failsAfterWait = false;
     return extra;
 }
 
@@ -1319,7 +1318,7 @@ std::unique_ptr<Recordset> SqliteDatabase::openRecordset(const QString &source, 
             QStringList names;
             if (!joinedTablesOf(sql, &tables, &names)) {
                 // Read through a derived table or a subquery.
-                target.madeOfOtherRows = true;
+                target.failsAfterWait = true;
                 target.unchecked = QStringLiteral("its rows are read through a derived table or a subquery");
             } else if (tables.size() > 1) {
                 firstField = readJoinedKeys(h, sql, n, stmt, &target);

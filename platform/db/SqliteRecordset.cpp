@@ -116,7 +116,7 @@ public:
         // as it now is, whoever changed it.
         setRowsHaveKeys(m_keyColumn >= 0 && m_target.keyedRows);
         setUncheckedWhy(m_target.unchecked);
-        setFailsAfterWait(m_target.madeOfOtherRows);
+        setFailsAfterWait(m_target.failsAfterWait);
         if (m_target.withoutRowid)
             setReadOnlyWhy(err::NoRowIds,
                            QStringLiteral("Cannot update: the table '%1' has no row ids (WITHOUT ROWID), so its rows "

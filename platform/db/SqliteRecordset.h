@@ -97,10 +97,12 @@ struct WriteTarget {
     // Why the rows are neither found again nor checked after a wait (empty
     // when they are).
     QString unchecked;
-    // The rows are made of other rows (grouping, DISTINCT, an aggregate, a
-    // union, a derived table or a view): none is one row of a table, and a
-    // walk does not go on after a wait (RowRecordset::setFailsAfterWait).
-    bool madeOfOtherRows = false;
+    // The rows may be wrong after a wait and cannot be checked then: made
+    // of other rows (grouping, DISTINCT, an aggregate, a union, a derived
+    // table or a view: none is one row of a table), or rows of a join or of
+    // one table with computed columns whose row ids cannot be read with them.
+    // A walk does not go on after a wait (RowRecordset::setFailsAfterWait).
+    bool failsAfterWait = false;
 };
 
 // A recordset over `stmt` (which it owns), whose row id is column

@@ -1487,6 +1487,93 @@ TEST_F(IdleStatements, AWalkThatCannotBeCheckedAfterAWaitEndsWithTheReason)
     }
 }
 
+// Computed columns over one table: while the program waits another
+// workstation removes the row with K 20 and edits the row with K 21. Where
+// the table's row ids stay with their rows (counted up, or its INTEGER
+// PRIMARY KEY) each row held is checked by its row id, read with it: the
+// walk on gives every other row once, in order, as it was read (as a join's
+// rows are), and passes over the row removed. Where they do not (a table
+// without a key, whose row ids a VACUUM renumbers) the walk ends at its next
+// move with the reason, never going on with rows that may be wrong. Both
+// with the rows kept in memory and past what a recordset keeps and holds.
+TEST_F(IdleStatements, AWalkOfComputedColumnsOfOneTableIsCheckedOrEndsAfterAWait)
+{
+    struct Case {
+        const char *name;
+        const char *table;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"rows counted up", "A", true},
+        {"an INTEGER PRIMARY KEY", "P", true},
+        {"no key", "U", false},
+    };
+    struct Limit {
+        const char *name;
+        qint64 keptRows;
+        qint64 heldBytes;
+    };
+    const Limit limits[] = {{"rows kept", -1, -1}, {"rows past those kept and held in memory", 4, 512}};
+    const auto restore = qScopeGuard([] { db::limitNewRecordsets(-1, -1); });
+    for (const Case &c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString forms[] = {
+            QStringLiteral("SELECT K, V, K * 2 AS TWICE FROM %1 ORDER BY K").arg(table),
+            bf::selectAll("K, V, K * 2 AS TWICE", table, "K > 0", "K"),
+        };
+        for (const QString &sql : forms) {
+            for (const Limit &limit : limits) {
+                for (const RecordsetKind &kind : kRecordsetKinds) {
+                    SCOPED_TRACE(std::string(c.name) + ", " + limit.name + ", " + kind.name + ": " +
+                                 sql.toStdString());
+                    db::limitNewRecordsets(limit.keptRows, limit.heldBytes);
+                    ForeignFile foreign;
+                    ASSERT_NO_FATAL_FAILURE(makeForeignFile(foreign, ws(), kBuilderSchema)) << lastError();
+                    auto rs = foreign.d->openRecordset(sql, kind.type);
+                    ASSERT_TRUE(rs) << lastError();
+                    EXPECT_EQ(dynamic_cast<db::RowRecordset &>(*rs).uncheckedAfterWait().isEmpty(), c.checked)
+                        << dynamic_cast<db::RowRecordset &>(*rs).uncheckedAfterWait().toStdString();
+                    ASSERT_TRUE(rs->move(3)) << lastError();
+                    ASSERT_EQ(rs->value(0).toLong(), 4);
+                    waitAsTheProgramDoes();
+                    {
+                        Other other(foreign.file);
+                        ASSERT_TRUE(other.runs(QStringLiteral("DELETE FROM %1 WHERE K = 20; "
+                                                              "UPDATE %1 SET V = 'edited' WHERE K = 21")
+                                                   .arg(table)))
+                            << sqlite3_errmsg(other.raw);
+                    }
+                    std::vector<qint64> walked;
+                    bool moved = true;
+                    while (walked.size() < 40 && (moved = rs->moveNext()) && !rs->eof()) {
+                        const qint64 k = rs->value(0).toLong();
+                        walked.push_back(k);
+                        EXPECT_EQ(rs->value(1).toString(), QStringLiteral("v%1").arg(k)) << "row " << k;
+                        EXPECT_EQ(rs->value(2).toLong(), 2 * k) << "row " << k;
+                    }
+                    if (!c.checked) {
+                        EXPECT_TRUE(walked.empty()) << "the walk went on with rows that may be wrong";
+                        EXPECT_FALSE(moved);
+                        EXPECT_TRUE(rs->eof());
+                        EXPECT_TRUE(rs->walkFailed());
+                        EXPECT_EQ(engine->errors().number(), db::err::RowsUncheckedAfterWait);
+                        EXPECT_TRUE(engine->errors().description().contains(QStringLiteral("row id")))
+                            << engine->errors().description().toStdString();
+                        continue;
+                    }
+                    EXPECT_TRUE(moved) << lastError();
+                    EXPECT_FALSE(rs->walkFailed()) << lastError();
+                    std::vector<qint64> expected;
+                    for (qint64 k = 5; k <= 30; ++k)
+                        if (k != 20)
+                            expected.push_back(k);
+                    EXPECT_EQ(walked, expected);
+                }
+            }
+        }
+    }
+}
+
 // The plan print's join as the builder writes it (its tables as a comma list,
 // the relations in its conditions): while the options dialog waits another
 // workstation removes a line's relation to the area; the line is not given
