@@ -2,7 +2,7 @@
 // person (db::endIdleStatements, what the event loop runs before it waits).
 //
 // walkWithWaits: a walk over 50,000 rows that reads every field, with a wait
-// every 100 rows, against the same walk without waits (target: ratio <= 1.6).
+// every 100 rows, against the same walk without waits (target: ratio <= 1.3).
 // editWithWaits: a dynaset walk over the 50,000 rows that edits each row
 // (Edit, a field set, Update; the saves committed every 1,000 rows), with a
 // wait after each commit, against the same walk without waits (target: ratio

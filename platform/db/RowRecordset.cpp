@@ -632,10 +632,10 @@ void RowRecordset::pauseSource()
     // rows kept or held are checked again.
     m_blockRows = 0;
     m_checked.clear();
-    // The first block after a wait: a few more rows than were read by key
+    // The first block after a wait: a few more rows than were moved onto
     // between the last two waits (rows read past the next wait are read
     // again after it).
-    m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 32 + 1, kFirstBlock, kKeysPerRead);
+    m_blockSize = std::clamp(m_takenSinceWait + m_takenSinceWait / 64 + 1, kFirstBlock, kKeysPerRead);
     m_checkSize = m_blockSize;
     m_takenSinceWait = 0;
     if (m_sourceDone) {
@@ -669,20 +669,14 @@ bool RowRecordset::noteRestKeys()
     m_rowKeys.resize(before);
     // The keys alone, where they come as those of the rows read so far;
     // read again from the first row, so only while those are few.
-    bool same = m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) &&
-                notedKeys() >= m_cursor;
-    qint64 row = 0;
-    const bool read = same && readAllKeys([&](qint64 key) {
-        if (row >= m_cursor)
-            m_rowKeys.push_back(key);
-        else if (key != (row < m_limit ? m_keys[size_t(row)] : m_rowKeys[size_t(row - m_limit)]))
-            same = false;
-        ++row;
-        return same;
-    });
-    if (!read || !same || row < m_cursor)
+    const bool same =
+        m_cursor >= m_limit && m_cursor <= (keeping() ? 2 * m_limit : kKeysCompared) && notedKeys() >= m_cursor &&
+        readAllKeys(
+            [this](qint64 row) { return row < m_limit ? m_keys[size_t(row)] : m_rowKeys[size_t(row - m_limit)]; },
+            m_cursor, m_rowKeys);
+    if (!same)
         m_rowKeys.resize(before);
-    while (!(read && same && row >= m_cursor)) {
+    while (!same) {
         qint64 key = 0;
         const Fetch f = stepRow(&key);
         if (f == Fetch::Row) {
@@ -853,7 +847,7 @@ bool RowRecordset::loadByKey(qint64 row)
     m_blockFound[i] = kTaken;
     ++m_takenSinceWait;
     m_currentRow = row;
-    m_currentKey = m_rowKeys[size_t(row - m_limit)];
+    m_currentKey = m_blockKeys[i];
     return true;
 }
 
@@ -863,10 +857,16 @@ bool RowRecordset::load(qint64 row)
 {
     if (row < 0)
         return false;
-    if (row < m_kept)
+    // Rows kept or held are checked after a wait a block at a time, sized
+    // as the blocks read by key are: by the rows moved onto between waits.
+    if (row < m_kept) {
+        m_takenSinceWait += m_waited ? 1 : 0;
         return checkStillThere(row);
-    if (held(row))
+    }
+    if (held(row)) {
+        m_takenSinceWait += m_waited ? 1 : 0;
         return loadHeld(row) && checkStillThere(row);
+    }
     if (row == m_currentRow && row != m_staleRow)
         return true;
     if (endKnown() && row >= m_total)

@@ -178,10 +178,12 @@ protected:
     virtual bool readsByField() const { return false; }
     virtual Fetch stepRow(qint64 *key);
     virtual void readField(int index, vb::Variant &out);
-    // Hands the keys of all the source's rows, in its order and as at its
-    // open (while the source is not done), to `take` until it returns false;
-    // cheaper than stepping the source. False when it cannot.
-    virtual bool readAllKeys(const std::function<bool(qint64)> &) { return false; }
+    // The keys of all the source's rows, in its order and as at its open
+    // (while the source is not done), cheaper than stepping the source: those
+    // of its first `count` rows are compared with `noted` (the keys read with
+    // them), the others appended to `rest`. False when it cannot, or when the
+    // first keys are others.
+    virtual bool readAllKeys(const std::function<qint64(qint64)> &, qint64, std::deque<qint64> &) { return false; }
     // Called when the source has no more rows and when the recordset closes.
     virtual void releaseSource() {}
     // Reads the rows of `count` keys as they are now: row i into
@@ -339,6 +341,7 @@ private:
     // of the database of its own, whose locks cost more than converting a
     // few rows that are not asked for before the next wait.
     qint64 m_blockSize = kFirstBlock;
+    // Rows moved onto since the last wait (read by key, kept or held).
     qint64 m_takenSinceWait = 0;
     // Rows kept or held that were checked since the last wait, and the
     // rows of the next check.

@@ -203,7 +203,7 @@ protected:
     }
 
     // The row ids alone, by the same query in the read the statement is in.
-    bool readAllKeys(const std::function<bool(qint64)> &take) override
+    bool readAllKeys(const std::function<qint64(qint64)> &noted, qint64 count, std::deque<qint64> &rest) override
     {
         if (m_keyColumn != 0 || !m_stmt)
             return false;
@@ -213,10 +213,15 @@ protected:
             !keys)
             return false;
         int rc;
-        while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
-            if (!take(sqlite3_column_int64(keys.get(), 0)))
-                return true;
+        qint64 row = 0;
+        for (; row < count && (rc = sqlite3_step(keys.get())) == SQLITE_ROW; ++row) {
+            if (sqlite3_column_int64(keys.get(), 0) != noted(row))
+                return false;
         }
+        if (row < count)
+            return false;
+        while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW)
+            rest.push_back(sqlite3_column_int64(keys.get(), 0));
         return rc == SQLITE_DONE;
     }
 
