@@ -2,6 +2,7 @@
 // error records, recordsets (reading, navigation, editing), transactions of
 // the workspace, and table and index definitions read from the catalogue.
 
+#include "platform/db/SqliteBackend.h"
 #include "platform/vb/Dates.h"
 #include "tests/odbc/OdbcFixture.h"
 
@@ -199,6 +200,44 @@ TEST_F(PostgresEngine, EditNoticesARowChangedByAnotherConnection)
     ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM items WHERE id = 1")));
     EXPECT_FALSE(rs->edit());
     EXPECT_EQ(rs->errors().number(), db::err::RecordDeleted);
+}
+
+// A walk of computed columns of one table while the program waits, and
+// another connection removes one of its rows and edits another meanwhile: the
+// server keeps the statement's rows as at its open (its snapshot, which holds
+// no other connection back, so the walk does not let go of it), and the walk
+// gives each of them once, in order, as read, and ends whole.
+TEST_F(PostgresEngine, AWalkOfComputedColumnsGivesTheRowsOfItsOpenOnceAcrossAWait)
+{
+    for (int type : {db::dbOpenForwardOnly, db::dbOpenDynaset, db::dbOpenSnapshot}) {
+        SCOPED_TRACE(type);
+        exec("DROP TABLE IF EXISTS items");
+        makeItems();
+        auto rs = database->openRecordset(QStringLiteral("SELECT id, code, qty * 2 AS twice FROM items ORDER BY id"),
+                                          type);
+        ASSERT_TRUE(rs) << errorText(database->errors());
+        ASSERT_TRUE(rs->moveNext());
+        ASSERT_EQ(rs->value(0).toLong(), 2);
+        db::endIdleStatements();
+        {
+            auto other = open();
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM items WHERE id = 3")));
+            ASSERT_TRUE(other->execute(QStringLiteral("UPDATE items SET code = 'edited' WHERE id = 4")));
+        }
+        std::vector<qint64> walked;
+        bool moved = true;
+        while (walked.size() < 10 && (moved = rs->moveNext()) && !rs->eof()) {
+            const qint64 id = rs->value(0).toLong();
+            walked.push_back(id);
+            EXPECT_EQ(rs->value(1).toString(), QStringLiteral("c%1").arg(id));
+            EXPECT_EQ(rs->value(2).toLong(), 2 * id);
+        }
+        EXPECT_TRUE(moved) << errorText(rs->errors());
+        EXPECT_FALSE(rs->walkFailed()) << errorText(rs->errors());
+        EXPECT_EQ(walked, (std::vector<qint64>{3, 4, 5}));
+        rs->close();
+    }
 }
 
 TEST_F(PostgresEngine, ReadOnlyRecordsets)
