@@ -202,8 +202,9 @@ private:
     // Removes a page of the site (its path relative to the site root).
     void removePage(const QString &sitePath);
     // Copies a file into a folder of the site (relative to the site root).
-    // A copy that fails at the target is reported and ends the run; one whose
-    // source is missing is skipped. `failure`, when given, says why it failed.
+    // A copy that fails at the target is reported and ends the run, as does
+    // one whose source is there but cannot be read; one whose source is
+    // missing is skipped. `failure`, when given, says why it failed.
     bool copyIntoSite(const QString &source, const QString &folder, MeravoBAS::CopyFailure *failure = nullptr);
     bool option(const QString &name) const;
     void setOption(const QString &name, bool on);
@@ -256,6 +257,9 @@ private:
     QByteArray m_stageName;
     bool m_stageInside = false;
     QString m_stageError;
+    // Why the run did not publish, when it was a source that could not be
+    // read; told in the box that says the site was not published.
+    QString m_unreadSource;
     quint64 m_refusedCounts = 0;  // DBTOOLS::RefusedCounts() when the run began
     HtmlPageLayout m_layout;
     MenuState m_menu;

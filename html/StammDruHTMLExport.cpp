@@ -27,6 +27,7 @@
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsFiles.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
@@ -502,6 +503,15 @@ bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder, 
     MeravoBAS::CopyFailure why;
     if (MeravoBAS::KopiereDatei(source, fd, &why))
         return true;
+    // A source that is there but cannot be read is no missing one: the new
+    // site would lack what the old one holds.
+    if (!why.atTarget && why.error != ENOENT) {
+        if (!m_pageFailed)
+            m_unreadSource = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2")
+                                 .arg(QDir::toNativeSeparators(source), util::SystemReason(why.error));
+        m_pageFailed = m_failed = true;
+        m_goOn = false;
+    }
     if (fd < 0 && why.atTarget)
         why.error = m_folderError;
     if (why.atTarget)
@@ -533,6 +543,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_failed = false;
     m_goOn = true;
     m_pageFailed = false;
+    m_unreadSource.clear();
     m_refusedCounts = DBTOOLS::RefusedCounts();
     framework::PlanPrinter::instance().ClearReportedLinks(dialog);
     VBTools::WaitCursorOn();
@@ -696,7 +707,9 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     if (m_pageFailed) {
         dropStaged();
         LanguageBas::ShowMsgVar(MsgNotPublished, QDir::toNativeSeparators(m_rootPath.chopped(1)),
-                                QStringLiteral("Der neue HTML-Plan konnte nicht vollständig erstellt werden."));
+                                m_unreadSource.isEmpty()
+                                    ? QStringLiteral("Der neue HTML-Plan konnte nicht vollständig erstellt werden.")
+                                    : m_unreadSource);
     } else if (!publishStaged()) {
         const QString why = qt_error_string(errno);
         dropStaged();

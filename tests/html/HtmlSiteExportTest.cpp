@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <grp.h>
 #include <sys/stat.h>
@@ -13,8 +15,10 @@
 #include "tests/html/HtmlExportFixture.h"
 #include "framework/MeravoBAS.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/GroupFolder.h"
 #include "tests/support/HeldWrite.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsIni.h"
 
 namespace {
@@ -1121,4 +1125,86 @@ TEST_F(SiteExport, ASiteRootThatCannotBeRenamedHasItsEntriesReplacedInsideIt)
     EXPECT_EQ(siteFiles(), published);
     EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".html-plan.")),
               QStringList());
+}
+
+// A product's document is part of the site: a publish copies it in and links
+// it. One that is there but cannot be read leaves the published site as it
+// was, byte for byte, and the user reads which file and why; a publish
+// after that brings the document as it now is.
+TEST_F(SiteExport, AProductDocumentThatCannotBeReadKeepsThePublishedSite)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    QDir().mkpath(path("dokumente"));
+    const QString document = path("dokumente/Datenblatt.pdf");
+    writeFile(document, "%PDF-1 erstes Blatt");
+    printer.productDocument = document;
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_EQ(read(root() + QStringLiteral("produkte/datenblatt.pdf")), QStringLiteral("%PDF-1 erstes Blatt"));
+    const QString page = root() + QStringLiteral("hygieneplan/s0001.htm");
+    EXPECT_TRUE(read(page).contains(QStringLiteral("../produkte/datenblatt.pdf"))) << read(page).toStdString();
+    EXPECT_EQ(brokenLinks(page, read(page)), QStringList());
+    const QMap<QString, QByteArray> published = testsupport::folderContents(path("ziel"));
+
+    const struct {
+        const char *name;
+        std::function<void()> block, unblock;
+        int reason;
+        bool passedOverAsRoot;  // root reads any file whatever its mode
+    } cases[] = {
+        {"a document no one may read", [&] { QFile::setPermissions(document, {}); },
+         [&] { QFile::setPermissions(document, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }, EACCES, true},
+        {"a folder at the document's name",
+         [&] {
+             QFile::remove(document);
+             QDir().mkpath(document);
+         },
+         [&] {
+             QDir(document).removeRecursively();
+             writeFile(document, "%PDF-1 erstes Blatt");
+         },
+         EISDIR, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.passedOverAsRoot && ::geteuid() == 0) {
+            std::fprintf(stderr, "passed over: %s (root may read any file)\n", c.name);
+            continue;
+        }
+        c.block();
+        testsupport::messages().clear();
+        opener.opened.clear();
+        run();
+        c.unblock();
+        EXPECT_TRUE(exporter.failed());
+        EXPECT_TRUE(opener.opened.isEmpty()) << "a site not published is not opened";
+        EXPECT_EQ(testsupport::folderContents(path("ziel")), published);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text,
+                  QStringLiteral("MSG27341 [%1|Die Datei \"%2\" konnte nicht gelesen werden: %3]")
+                      .arg(root().chopped(1), document, util::SystemReason(c.reason)));
+        EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
+    }
+
+    // The next publish that can read it brings the document as it now is.
+    writeFile(document, "%PDF-2 neues Blatt");
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_EQ(read(root() + QStringLiteral("produkte/datenblatt.pdf")), QStringLiteral("%PDF-2 neues Blatt"));
+    EXPECT_TRUE(read(page).contains(QStringLiteral("../produkte/datenblatt.pdf")));
+
+    // A document removed from the product folder is no longer linked: the
+    // emptied site is published without it and without a link to nothing.
+    ASSERT_TRUE(QFile::remove(document));
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("produkte/datenblatt.pdf")));
+    EXPECT_FALSE(read(page).contains(QStringLiteral("../produkte/datenblatt.pdf")));
+    EXPECT_TRUE(read(page).contains(QStringLiteral("Datenblatt.pdf")));
+    EXPECT_EQ(brokenLinks(page, read(page)), QStringList());
 }
