@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -193,7 +194,14 @@ private:
     // Removes the staging folder of a run that failed.
     void dropStaged();
     void recoverLeftovers();
-    bool copyTree(int from, int to, const QString &shown, bool pagesToo, QString &failedAt);
+    // Which pages (".htm" files) a copy of a tree takes: all; none in the
+    // top folder (all below it); none at all; or only those the copy lacks
+    // and the run did not remove (and nothing else).
+    enum class Pages { All, NotInTop, None, Missing };
+    bool copyTree(int from, int to, const QString &shown, Pages pages, QString &failedAt);
+    // Whether the new site has the page (its path relative to the site
+    // root): written by this run, or kept of the old site and not removed.
+    bool hasPage(const QString &sitePath);
     bool removeTree(int parentFd, const QByteArray &name, const QString &shown);
     // Swaps the root's entries for those of the whole new site `finished`
     // in it: every old entry into `aside` (made when empty), then every new
@@ -257,6 +265,11 @@ private:
     QByteArray m_stageName;
     bool m_stageInside = false;
     QString m_stageError;
+    // The old site's root while its pages are kept (written over, not
+    // emptied): they are linked into the new site when it is whole, those
+    // it wrote itself or removed excepted.
+    int m_oldRoot = -1;
+    QSet<QString> m_removedPages;
     // Why the run did not publish, when it was a source that could not be
     // read; told in the box that says the site was not published.
     QString m_unreadSource;

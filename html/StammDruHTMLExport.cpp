@@ -491,6 +491,7 @@ void HtmlSiteExport::removePage(const QString &sitePath)
     const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
     if (folder >= 0)
         ::unlinkat(folder, QFile::encodeName(sitePath.mid(slash + 1)).constData(), 0);
+    m_removedPages.insert(sitePath);
 }
 
 bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder, MeravoBAS::CopyFailure *failure)
@@ -604,8 +605,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         const int root = MakeSiteFolder(QString());
         const QByteArray copy = QFile::encodeName(bin.toLower());
         const QByteArray name = QFile::encodeName(page);
-        struct stat st {};
-        if (copyIntoSite(templates + bin, QString()) && ::fstatat(root, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        if (copyIntoSite(templates + bin, QString()) && !hasPage(page) &&
             ::renameat(root, copy.constData(), root, name.constData()) != 0)
             reportWriteFailure(m_rootPath + page, qt_error_string(errno));
         ::unlinkat(root, copy.constData(), 0);

@@ -1208,3 +1208,30 @@ TEST_F(SiteExport, AProductDocumentThatCannotBeReadKeepsThePublishedSite)
     EXPECT_TRUE(read(page).contains(QStringLiteral("Datenblatt.pdf")));
     EXPECT_EQ(brokenLinks(page, read(page)), QStringList());
 }
+
+// Written over (not emptied), the new site keeps every file of the old one
+// that it does not write, byte for byte (a menu page of the user's own and a
+// product page among them, which the run then does not write), takes each
+// page it writes as written now, and brings back no page it removed.
+TEST_F(SiteExport, WrittenOverTheOldSiteKeepsWhatTheRunDoesNotWrite)
+{
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    ASSERT_TRUE(QFileInfo(root() + QStringLiteral("hygieneplan/s0002.htm")).isFile());
+    writeFile(root() + QStringLiteral("menu.htm"), "eigenes Menü");
+    writeFile(root() + QStringLiteral("produkte/pro1.htm"), "bisheriges Produkt");
+    writeFile(root() + QStringLiteral("hygieneplan/eigene.htm"), "eigene Seite");
+    writeFile(root() + QStringLiteral("hygieneplan/s0001.htm"), "alte Seite");
+    // The second area has no plan lines now: its page goes.
+    exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = 2"));
+    run();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_EQ(read(root() + QStringLiteral("menu.htm")), QStringLiteral("eigenes Menü"));
+    EXPECT_EQ(read(root() + QStringLiteral("produkte/pro1.htm")), QStringLiteral("bisheriges Produkt"));
+    EXPECT_EQ(read(root() + QStringLiteral("hygieneplan/eigene.htm")), QStringLiteral("eigene Seite"));
+    EXPECT_TRUE(read(root() + QStringLiteral("hygieneplan/s0001.htm")).startsWith(QStringLiteral("<HTML>")));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
+    EXPECT_EQ(QDir(path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("html-plan")});
+}
