@@ -145,6 +145,14 @@ TEST_F(PartnerCase, ACountRefusedByAHeldSaveIsToldApartFromEveryCount)
     EXPECT_EQ(countOf("REAL"), 1);
     EXPECT_EQ(countOf("MISSING"), 0);
     EXPECT_TRUE(boxes().isEmpty());
+
+    // Whether the one row is the no-infection row is a read of its own: one
+    // that fails (here the column it asks for is gone) is told and no count,
+    // never a real diagnosis (1).
+    exec(QStringLiteral("ALTER TABLE KVR_INFDIAG RENAME COLUMN ID_INF TO ID_INF_ALT"));
+    testsupport::messages().clear();
+    EXPECT_EQ(countOf("NONE"), -2);
+    EXPECT_FALSE(boxes().isEmpty()) << "the failed read is told";
 }
 
 TEST_F(PartnerCase, InfectionDiagnosesOfTheLastNinetyDaysAtLeast)
