@@ -276,6 +276,24 @@ TEST_F(PrintDialog, GroupRangeTakesTheLeadingNumbers)
     EXPECT_FALSE(text.contains(QStringLiteral("Bettgestell")));
 }
 
+// An object list whose group cannot be looked up is told and not printed,
+// never printed with the group left blank.
+TEST_F(PrintDialog, AnObjectListWhoseGroupCannotBeLookedUpIsToldAndNotPrinted)
+{
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES "
+                        "(1, 'O1', 'Waschbecken', 3)"));
+    exec(QStringLiteral("ALTER TABLE MV_GRUPPEN RENAME COLUMN GRP_CODE TO GRP_CODE_ALT"));
+    auto d = open(-1);
+    chooseTopic(*d, 201);
+    d->FormularList->setCurrentRow(0);
+    const QString pdf = printToPdf(*d, QStringLiteral("gruppe.pdf"));
+    EXPECT_FALSE(boxes().isEmpty()) << "the failed look-up is told";
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.startsWith(QLatin1String("Export erfolgreich"))) << box.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(PRNTOOLS::IsPrinting());
+}
+
 TEST_F(PrintDialog, CatalogueListWithoutRangePrintsEveryEntry)
 {
     auto d = open(-1);
