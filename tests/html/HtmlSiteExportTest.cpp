@@ -1235,3 +1235,28 @@ TEST_F(SiteExport, WrittenOverTheOldSiteKeepsWhatTheRunDoesNotWrite)
     EXPECT_EQ(QDir(path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("html-plan")});
 }
+
+// A standard text of a plan text that cannot be read is no missing one: the
+// site is not published (the old one stays byte for byte) and the user reads
+// why, rather than a page showing the text's reference.
+TEST_F(SiteExport, AStandardTextThatCannotBeReadKeepsThePublishedSite)
+{
+    exec(QStringLiteral("INSERT INTO MV_STDTEXT VALUES (1, 'S1', 'Standard', 'Erst gut waschen', 'Erst gut waschen')"));
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_RTFWIE = '{\\rtf1\\ansi Siehe [S1]\\par}' WHERE PLA_RECID = 1"));
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString page = root() + QStringLiteral("hygieneplan/s0001.htm");
+    ASSERT_TRUE(read(page).contains(QStringLiteral("Erst gut waschen"))) << read(page).toStdString();
+    const QMap<QString, QByteArray> published = testsupport::folderContents(path("ziel"));
+
+    exec(QStringLiteral("ALTER TABLE MV_STDTEXT RENAME COLUMN STD_CODE TO STD_CODE_ALT"));
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_EQ(testsupport::folderContents(path("ziel")), published);
+    ASSERT_EQ(boxes().size(), 2) << boxes().value(0).text.toStdString();
+    EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341 [") + root().chopped(1)))
+        << boxes().last().text.toStdString();
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("keine Planungssätze"))) << box.text.toStdString();
+}
