@@ -1,10 +1,15 @@
 // Publishing 500 plan pages (one per area, rich texts, no PDF copies) as a
 // site, against the same row queries read through raw sqlite3 plus the same
-// page bytes written into the same files the same way (in place, cut only
-// when shorter): ratio = ours / baseline. Both sides' 503 pages are compared
-// byte for byte with the first publish's after the timed runs. The database
-// is made by the program on a local disk, so in the write-ahead log; both
-// sides read it in that mode with the same synchronous, or the run fails.
+// page bytes written the way ours replaces a site: as new files into a
+// staging folder beside it, the old site's other files kept by second names,
+// the staging folder exchanged with the site in one step and the old site
+// removed; neither side flushes to disk. ratio = ours / baseline; expected
+// about 2 (ours composes every page from its rows and templates). Both sides'
+// 503 pages are compared byte for byte with the first publish's after the
+// timed runs, and nothing of a staging folder may be left beside either
+// site. The database is made by the program on a local disk, so in the
+// write-ahead log; both sides read it in that mode with the same
+// synchronous, or the run fails.
 //
 // memory: the peak resident size of a process that publishes 500 pages
 // against one that publishes 50 (each in a process of its own);
@@ -21,6 +26,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -183,6 +190,57 @@ struct Sandbox {
     void publish() { exporter.PrintHTML(dialog); }
 };
 
+// Every entry of the old site `site` that the new one in `stage` lacks, by a
+// second name (a folder made, a link copied as a link); true when all are.
+bool keepOldEntries(const QString &site, const QString &stage)
+{
+    DIR *dir = ::opendir(QFile::encodeName(site).constData());
+    if (!dir)
+        return errno == ENOENT;
+    bool ok = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QString from = site + QLatin1Char('/') + QFile::decodeName(name);
+        const QString to = stage + QLatin1Char('/') + QFile::decodeName(name);
+        const QByteArray target = QFile::encodeName(to), source = QFile::encodeName(from);
+        struct stat st {};
+        if (::lstat(source.constData(), &st) != 0) {
+            ok = false;
+            break;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            ok = (::mkdir(target.constData(), 0777) == 0 || errno == EEXIST) && keepOldEntries(from, to);
+        } else if (::lstat(target.constData(), &st) != 0) {
+            ok = errno == ENOENT && ::link(source.constData(), target.constData()) == 0;
+        }
+        if (!ok)
+            break;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// Removes a folder and everything below it, links as links.
+bool removeTree(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    bool ok = true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        if (::unlink(path.constData()) != 0)
+            ok = (errno == EISDIR || errno == EPERM) && removeTree(path) && ok;
+    }
+    ::closedir(dir);
+    return ::rmdir(folder.constData()) == 0 && ok;
+}
+
 // The baseline: every area's rows read through raw sqlite3 and the pages'
 // bytes written by plain file writes. The text columns are declared with our
 // collation, so the raw connection registers it; false when the rows could
@@ -226,30 +284,44 @@ bool baseline(const QString &dbFile, int areas, const QList<QPair<QString, QByte
         fprintf(stderr, "baseline read %lld rows\n", static_cast<long long>(rowsRead));
         return false;
     }
-    // The same files as ours: the site's folders made, each page opened
-    // without following a link, overwritten in place and cut to length.
+    // The same replacement as ours: the pages written as new files into a
+    // staging folder beside the site, what the old site holds beyond them
+    // kept by second names, the staging folder exchanged with the site in one
+    // step and the old site removed.
+    const QString site = QDir::cleanPath(out);
+    const QString stage = site + QStringLiteral(".neu");
+    QDir(stage).removeRecursively();
     QString madeFolder;
     for (const auto &[name, content] : pages) {
-        const QString path = out + name;
+        const QString path = stage + QLatin1Char('/') + name;
         const QString folder = path.section(QLatin1Char('/'), 0, -2);
         if (folder != madeFolder && QDir().mkpath(folder))
             madeFolder = folder;
         const QByteArray file = QFile::encodeName(path);
-        int fd = ::open(file.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && (errno == ENOENT || (errno == ELOOP && ::unlink(file.constData()) == 0)))
-            fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             fprintf(stderr, "baseline page %s: %s\n", file.constData(), strerror(errno));
             return false;
         }
-        struct stat old {};
-        const bool written = ::fstat(fd, &old) == 0 &&
-                             ::write(fd, content.constData(), size_t(content.size())) == content.size() &&
-                             (old.st_size <= content.size() || ::ftruncate(fd, content.size()) == 0);
+        const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
         if (::close(fd) != 0 || !written) {
             fprintf(stderr, "baseline page %s not written\n", file.constData());
             return false;
         }
+    }
+    if (!keepOldEntries(site, stage)) {
+        fprintf(stderr, "baseline: the old site's files not kept: %s\n", strerror(errno));
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(stage), to = QFile::encodeName(site);
+    const bool exchanged = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+    if (!exchanged && (errno != ENOENT || ::rename(from.constData(), to.constData()) != 0)) {
+        fprintf(stderr, "baseline: the site not put in place: %s\n", strerror(errno));
+        return false;
+    }
+    if (exchanged && !removeTree(from)) {
+        fprintf(stderr, "baseline: the old site not removed: %s\n", strerror(errno));
+        return false;
     }
     return true;
 }
@@ -306,7 +378,13 @@ void Site500Pages(benchmark::State &state)
     if (benchjournal::failsOnJournals(state, benchjournal::programJournal(), baseJournal, benchjournal::ProgramMode))
         return;
     for (const auto &[side, folder] : {std::pair{"ours", sandbox.dialog.target}, std::pair{"baseline", out}}) {
-        const QString differs = differingPages(pages, folder);
+        QString differs = differingPages(pages, folder);
+        // Ours stages inside its target folder, the baseline beside it.
+        for (const QString &at : {folder, folder + QStringLiteral("/..")})
+            for (const QString &name :
+                 QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (name.endsWith(QLatin1String(".neu")) || name.startsWith(QLatin1String(".html-plan.")))
+                    differs = QStringLiteral("a staging folder left: ") + name;
         if (!differs.isEmpty()) {
             state.SkipWithError((QLatin1String(side) + QStringLiteral(": ") + differs).toUtf8().constData());
             return;

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -193,7 +194,14 @@ private:
     // Removes the staging folder of a run that failed.
     void dropStaged();
     void recoverLeftovers();
-    bool copyTree(int from, int to, const QString &shown, bool pagesToo, QString &failedAt);
+    // Which pages (".htm" files) a copy of a tree takes: all; none in the
+    // top folder (all below it); none at all; or only those the copy lacks
+    // and the run did not remove (and nothing else).
+    enum class Pages { All, NotInTop, None, Missing };
+    bool copyTree(int from, int to, const QString &shown, Pages pages, QString &failedAt);
+    // Whether the new site has the page (its path relative to the site
+    // root): written by this run, or kept of the old site and not removed.
+    bool hasPage(const QString &sitePath);
     bool removeTree(int parentFd, const QByteArray &name, const QString &shown);
     // Swaps the root's entries for those of the whole new site `finished`
     // in it: every old entry into `aside` (made when empty), then every new
@@ -202,8 +210,9 @@ private:
     // Removes a page of the site (its path relative to the site root).
     void removePage(const QString &sitePath);
     // Copies a file into a folder of the site (relative to the site root).
-    // A copy that fails at the target is reported and ends the run; one whose
-    // source is missing is skipped. `failure`, when given, says why it failed.
+    // A copy that fails at the target is reported and ends the run, as does
+    // one whose source is there but cannot be read; one whose source is
+    // missing is skipped. `failure`, when given, says why it failed.
     bool copyIntoSite(const QString &source, const QString &folder, MeravoBAS::CopyFailure *failure = nullptr);
     bool option(const QString &name) const;
     void setOption(const QString &name, bool on);
@@ -256,6 +265,14 @@ private:
     QByteArray m_stageName;
     bool m_stageInside = false;
     QString m_stageError;
+    // The old site's root while its pages are kept (written over, not
+    // emptied): they are linked into the new site when it is whole, those
+    // it wrote itself or removed excepted.
+    int m_oldRoot = -1;
+    QSet<QString> m_removedPages;
+    // Why the run did not publish, when it was a source that could not be
+    // read; told in the box that says the site was not published.
+    QString m_unreadSource;
     quint64 m_refusedCounts = 0;  // DBTOOLS::RefusedCounts() when the run began
     HtmlPageLayout m_layout;
     MenuState m_menu;

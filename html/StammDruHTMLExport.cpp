@@ -27,6 +27,7 @@
 #include "platform/ui/MessageService.h"
 #include "util/LanguageBas.h"
 #include "util/ShellServices.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsFiles.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
@@ -490,6 +491,7 @@ void HtmlSiteExport::removePage(const QString &sitePath)
     const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
     if (folder >= 0)
         ::unlinkat(folder, QFile::encodeName(sitePath.mid(slash + 1)).constData(), 0);
+    m_removedPages.insert(sitePath);
 }
 
 bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder, MeravoBAS::CopyFailure *failure)
@@ -502,6 +504,15 @@ bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder, 
     MeravoBAS::CopyFailure why;
     if (MeravoBAS::KopiereDatei(source, fd, &why))
         return true;
+    // A source that is there but cannot be read is no missing one: the new
+    // site would lack what the old one holds.
+    if (!why.atTarget && why.error != ENOENT) {
+        if (!m_pageFailed)
+            m_unreadSource = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2")
+                                 .arg(QDir::toNativeSeparators(source), util::SystemReason(why.error));
+        m_pageFailed = m_failed = true;
+        m_goOn = false;
+    }
     if (fd < 0 && why.atTarget)
         why.error = m_folderError;
     if (why.atTarget)
@@ -533,6 +544,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_failed = false;
     m_goOn = true;
     m_pageFailed = false;
+    m_unreadSource.clear();
     m_refusedCounts = DBTOOLS::RefusedCounts();
     framework::PlanPrinter::instance().ClearReportedLinks(dialog);
     VBTools::WaitCursorOn();
@@ -593,8 +605,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         const int root = MakeSiteFolder(QString());
         const QByteArray copy = QFile::encodeName(bin.toLower());
         const QByteArray name = QFile::encodeName(page);
-        struct stat st {};
-        if (copyIntoSite(templates + bin, QString()) && ::fstatat(root, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        if (copyIntoSite(templates + bin, QString()) && !hasPage(page) &&
             ::renameat(root, copy.constData(), root, name.constData()) != 0)
             reportWriteFailure(m_rootPath + page, qt_error_string(errno));
         ::unlinkat(root, copy.constData(), 0);
@@ -696,7 +707,9 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     if (m_pageFailed) {
         dropStaged();
         LanguageBas::ShowMsgVar(MsgNotPublished, QDir::toNativeSeparators(m_rootPath.chopped(1)),
-                                QStringLiteral("Der neue HTML-Plan konnte nicht vollständig erstellt werden."));
+                                m_unreadSource.isEmpty()
+                                    ? QStringLiteral("Der neue HTML-Plan konnte nicht vollständig erstellt werden.")
+                                    : m_unreadSource);
     } else if (!publishStaged()) {
         const QString why = qt_error_string(errno);
         dropStaged();

@@ -33,10 +33,7 @@ QString HtmlSiteExport::GeneriereHTMLDesinfekt(const framework::PrintDialogChoic
     if (ownSite)
         openSite(dialog.targetFolder());
     const QString page = HtmlPlanSite::ProductFolder + QLatin1Char('/') + HtmlPlanSite::ProductPage(id);
-    const int products = MakeSiteFolder(HtmlPlanSite::ProductFolder);
-    struct stat st {};
-    if (products >= 0 &&
-        ::fstatat(products, QFile::encodeName(HtmlPlanSite::ProductPage(id)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (MakeSiteFolder(HtmlPlanSite::ProductFolder) >= 0 && !hasPage(page)) {
         PageFile file;
         if (openPage(file, page)) {
             copyIntoSite(folder(17) + QStringLiteral("logo.gif"), HtmlPlanSite::ImageFolder);

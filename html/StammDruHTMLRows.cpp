@@ -576,7 +576,13 @@ QString HtmlSiteExport::Textmakerhtml(const QString &rtf, const QString &pageTex
             q.SQLFrom(vb::Variant(StdTextTable));
             q.SQLWhere(QStringLiteral("STD_code =") + DBTOOLS::SQLString(code.toUpper()));
             DBTOOLS::RecordsetPtr rs;
-            if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true) || rs->eof()) {
+            // A standard text that could not be read is no missing one: the
+            // page would show its reference instead of its text.
+            if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenSnapshot, q.SQLRecordMode(), true)) {
+                reportReadFailure();
+                break;
+            }
+            if (rs->eof()) {
                 scan = close + 1;
                 continue;
             }

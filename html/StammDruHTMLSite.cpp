@@ -158,7 +158,7 @@ bool copyBytes(int from, int to, const QByteArray &name, mode_t mode)
 
 }  // namespace
 
-bool HtmlSiteExport::copyTree(int from, int to, const QString &shown, bool pagesToo, QString &failedAt)
+bool HtmlSiteExport::copyTree(int from, int to, const QString &shown, Pages pages, QString &failedAt)
 {
     QList<QByteArray> names;
     if (!namesIn(from, names)) {
@@ -175,16 +175,27 @@ bool HtmlSiteExport::copyTree(int from, int to, const QString &shown, bool pages
             failedAt = shown + QFile::decodeName(name);
             return false;
         }
-        // The leaflet folder of an emptied site keeps everything but its pages.
-        if (!pagesToo && !S_ISDIR(st.st_mode) && name.size() > 4 &&
-            name.right(4).compare(".htm", Qt::CaseInsensitive) == 0)
-            continue;
         const QString entry = shown + QFile::decodeName(name);
+        const bool page = !S_ISDIR(st.st_mode) && name.size() > 4 && name.right(4).compare(".htm", Qt::CaseInsensitive) == 0;
+        // The leaflet folder of an emptied site keeps everything but its pages.
+        if (page && (pages == Pages::NotInTop || pages == Pages::None))
+            continue;
+        if (pages == Pages::Missing && !S_ISDIR(st.st_mode)) {
+            struct stat there {};
+            if (!page || m_removedPages.contains(entry.mid(m_rootPath.size())) ||
+                ::fstatat(to, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+                continue;
+            if (errno != ENOENT) {
+                failedAt = entry;
+                return false;
+            }
+        }
         bool ok = false;
         if (S_ISDIR(st.st_mode)) {
             const int source = openFolder(from, name);
             const int copy = source < 0 ? -1 : MeravoBAS::MakeFolderAt(to, name);
-            ok = copy >= 0 && copyTree(source, copy, entry + QLatin1Char('/'), true, failedAt);
+            ok = copy >= 0 && copyTree(source, copy, entry + QLatin1Char('/'),
+                                       pages == Pages::NotInTop ? Pages::All : pages, failedAt);
             const int error = errno;
             if (source >= 0)
                 ::close(source);
@@ -374,6 +385,7 @@ bool HtmlSiteExport::openTarget(const QString &target)
 bool HtmlSiteExport::stageSite(bool keepOld)
 {
     m_stageError.clear();
+    m_removedPages.clear();
     recoverLeftovers();
     const QByteArray root = QFile::encodeName(HtmlPlanSite::Root);
     struct stat targetStat {}, rootStat {};
@@ -405,14 +417,18 @@ bool HtmlSiteExport::stageSite(bool keepOld)
     QString failedAt;
     if (oldRoot >= 0) {
         if (keepOld) {
-            ok = copyTree(oldRoot, stage, m_rootPath, true, failedAt);
+            // Its pages only when the new site is whole: most are written
+            // again, and a page linked in now would be unlinked then.
+            ok = copyTree(oldRoot, stage, m_rootPath, Pages::None, failedAt);
+            m_oldRoot = ok ? ::fcntl(oldRoot, F_DUPFD_CLOEXEC, 0) : -1;
+            ok = ok && m_oldRoot >= 0;
         } else {
             const QByteArray leaflets = QFile::encodeName(HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name)));
             const int from = openFolder(oldRoot, leaflets);
             if (from >= 0) {
                 const int to = MakeSiteFolder(HtmlPlanSite::KindFolder(QString::fromUtf8(PlanKinds[3].name)));
-                ok = to >= 0 && copyTree(from, to, m_rootPath + QFile::decodeName(leaflets) + QLatin1Char('/'), false,
-                                         failedAt);
+                ok = to >= 0 && copyTree(from, to, m_rootPath + QFile::decodeName(leaflets) + QLatin1Char('/'),
+                                         Pages::NotInTop, failedAt);
                 ::close(from);
             }
         }
@@ -426,6 +442,15 @@ bool HtmlSiteExport::stageSite(bool keepOld)
 bool HtmlSiteExport::publishStaged()
 {
     const QByteArray root = QFile::encodeName(HtmlPlanSite::Root);
+    // The old site's pages that the new one keeps.
+    if (m_oldRoot >= 0) {
+        QString failedAt;
+        const bool kept = copyTree(m_oldRoot, m_folders.value(QString(), -1), m_rootPath, Pages::Missing, failedAt);
+        ::close(m_oldRoot);
+        m_oldRoot = -1;
+        if (!kept)
+            return false;
+    }
     // The staging folder is whole from here on: its name says so.
     QByteArray finished = m_stageName;
     finished.replace(sizeof LeftoverPrefix - 1, 3, "fertig");
@@ -473,8 +498,36 @@ bool HtmlSiteExport::publishStaged()
     return true;
 }
 
+bool HtmlSiteExport::hasPage(const QString &sitePath)
+{
+    const int slash = sitePath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : sitePath.left(slash);
+    const QByteArray name = QFile::encodeName(sitePath.mid(slash + 1));
+    struct stat st {};
+    const int written = MakeSiteFolder(folder);
+    if (written >= 0 && ::fstatat(written, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (m_oldRoot < 0 || m_removedPages.contains(sitePath))
+        return false;
+    // In the old site, by its folders as they are: none is followed.
+    int at = ::fcntl(m_oldRoot, F_DUPFD_CLOEXEC, 0);
+    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const int inner = at < 0 ? -1 : openFolder(at, QFile::encodeName(part));
+        if (at >= 0)
+            ::close(at);
+        at = inner;
+    }
+    const bool kept = at >= 0 && ::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
+    if (at >= 0)
+        ::close(at);
+    return kept;
+}
+
 void HtmlSiteExport::dropStaged()
 {
+    if (m_oldRoot >= 0)
+        ::close(m_oldRoot);
+    m_oldRoot = -1;
     if (m_stageParent >= 0 && !m_stageName.isEmpty())
         removeTree(m_stageParent, m_stageName,
                    (m_stageInside ? m_rootPath : m_targetPath) + QFile::decodeName(m_stageName));

@@ -180,7 +180,7 @@ bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, c
                  const QString &stationBezeich, double datum, qint32 client, qint32 codeKind);
 // 1 real diagnosis, -1 only the no-infection row, -2 the count was refused
 // (told), else the number of rows.
-qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &unused, qint32 client);
+[[nodiscard]] qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &unused, qint32 client);
 bool DeleteNoInfection(qint32 &fall, QString &aufnahmeNr, const vb::Variant &unused, qint32 client);
 
 // ---- Case texts ----

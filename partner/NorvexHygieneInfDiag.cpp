@@ -90,11 +90,13 @@ qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &, qint
     if (count == 1) {
         const qint32 noInfection = GetNoInfectionId();
         if (noInfection != 0) {
-            SQLDefinition q = serverBuilder();
-            q.SQLSelect(QStringLiteral("INFDIAG_HID.INF"));
-            q.SQLFrom(InfDiag);
-            q.SQLWhere(rows);
-            if (DBTOOLS::GetFieldValue(vb::Variant(q.SQL()), QString(), 0).toLong() == noInfection)
+            // Whether the one row is the no-infection row, counted so that a
+            // refused read is told apart from "another row".
+            const DBTOOLS::RowCount none = DBTOOLS::CountRecords(
+                InfDiag, vb::Variant(rows + QStringLiteral(" AND INFDIAG_HID.INF = %1").arg(noInfection)));
+            if (!none.known())
+                return -2;
+            if (none.value() == 1)
                 return -1;
         }
     }

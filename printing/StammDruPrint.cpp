@@ -113,7 +113,11 @@ void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running, Ca
                 sql.SQLWhere(QStringLiteral("GRP_RECID = %1 AND GRP_GRUPPE = 201").arg(group));
                 DBTOOLS::RecordsetPtr g;
                 std::pair<QString, QString> found;
-                if (DBTOOLS::OpenRS(g, sql.SQL(), db::dbOpenSnapshot, 0, true) && g && !g->eof())
+                // A group that could not be looked up is no group without a
+                // name: told, and the print is dropped.
+                if (!DBTOOLS::OpenRS(g, sql.SQL(), db::dbOpenSnapshot, 0, true) || !g)
+                    StammDru::noteFailedLookup(false);
+                else if (!g->eof())
                     found = {textOf(*g, QStringLiteral("GRP_CODE"), false), textOf(*g, QStringLiteral("GRP_BEZEICH"))};
                 known = lookups.groups.insert(group, found);
             }

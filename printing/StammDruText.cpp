@@ -189,7 +189,13 @@ QString StammDru::Textmaker(QString &text, const QString &seite, qint32 SatzID, 
                 // The code is a quoted value: an apostrophe in it is found like any other character.
                 const QString sql = QStringLiteral("SELECT * FROM %1 WHERE STD_code = %2")
                                         .arg(DBTOOLS::GetTabName(19), DBTOOLS::SQLString(code.toUpper(), false, false, true));
-                if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot) || !rs || rs->eof())
+                // A standard text that could not be read is no missing one:
+                // told once, and the print under way is dropped.
+                if (!DBTOOLS::OpenRS(rs, sql, db::dbOpenSnapshot, 0, true) || !rs) {
+                    noteFailedLookup(false);
+                    continue;
+                }
+                if (rs->eof())
                     continue;
                 QString replacement;
                 if (kind == QLatin1String("K") || kind == QLatin1String("B")) {

@@ -19,6 +19,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "tests/framework/EditorFixture.h"
 #include "tests/support/CutWrite.h"
+#include "tests/support/RefusedFolders.h"
 #include "util/SystemReason.h"
 
 namespace {
@@ -109,48 +110,11 @@ TEST_F(WholeSaves, AnExportThatAFolderRefusesTellsTheReasonInGerman)
     grid.setMaxRows(2000);
     for (int row = 1; row <= grid.MaxRows(); ++row)
         grid.setCellText(1, row, QStringLiteral("Fläche %1 mit einem längeren Text, der Platz braucht").arg(row));
-    const bool root = ::geteuid() == 0;
-    // A small file system of its own (root only), read-only or full.
-    const auto mounted = [this](const QString &name, bool readOnly) {
-        const QString at = path(name);
-        QDir().mkpath(at);
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                        QStringLiteral("size=64k"), QStringLiteral("tmpfs"), at}) != 0)
-            return QString();
-        m_mounts << at;
-        if (readOnly)
-            QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), at});
-        return at;
-    };
-    struct Case {
-        const char *name;
-        bool needsRoot;
-        std::function<QString()> folder;  // "" when it cannot be set up
-        int reason;
-    };
-    const Case cases[] = {
-        {"a file where the folder should be", false,
-         [this] {
-             QFile f(path("saved/kein-ordner"));
-             return f.open(QIODevice::WriteOnly) ? f.fileName() : QString();
-         },
-         ENOTDIR},
-        {"a folder this user may not write", false,
-         [this] {
-             QDir().mkpath(path("saved/gesperrt"));
-             QFile::setPermissions(path("saved/gesperrt"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-             return path("saved/gesperrt");
-         },
-         EACCES},
-        {"a read-only file system", true, [&] { return mounted(QStringLiteral("nurlesen"), true); }, EROFS},
-        {"a full disk", true, [&] { return mounted(QStringLiteral("voll"), false); }, ENOSPC},
-    };
-    for (const Case &c : cases) {
+    testsupport::RefusedFolders refused(path("saved"));
+    for (const testsupport::RefusedFolders::Case &c : refused.cases()) {
         SCOPED_TRACE(c.name);
-        if ((c.needsRoot && !root) || (c.reason == EACCES && root)) {
-            std::fprintf(stderr, "passed over: %s (%s)\n", c.name, root ? "root may write any folder" : "needs root");
+        if (testsupport::RefusedFolders::passedOver(c))
             continue;
-        }
         const QString folder = c.folder();
         ASSERT_FALSE(folder.isEmpty());
         const QString sheet = folder + QStringLiteral("/export.xls");
@@ -164,7 +128,6 @@ TEST_F(WholeSaves, AnExportThatAFolderRefusesTellsTheReasonInGerman)
             << boxes().last().text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(sheet));
     }
-    QFile::setPermissions(path("saved/gesperrt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

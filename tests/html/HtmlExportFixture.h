@@ -114,10 +114,20 @@ public:
     }
     // The product of record 1 through the installed export, as the
     // printing folder links products in HTML form.
+    // With a product document set, its copy into the site and a link to
+    // it, or its name alone when it was not copied, as the printing folder
+    // links a product's document.
     QString GetMultiDESListText(const framework::PrintDialogChoices *dialog, const QString &list, int, bool) override
     {
         if (list.isEmpty() || !dialog)
             return QString();
+        if (!productDocument.isEmpty()) {
+            const QString name = QFileInfo(productDocument).fileName();
+            bool copied = false;
+            if (framework::HtmlExport::instance().CopyProductDocument(productDocument, copied) && copied)
+                return PlanTextMarkers::Link(QStringLiteral("../produkte/") + name.toLower(), name);
+            return name;
+        }
         DBTOOLS::RecordsetPtr rs;
         if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT * FROM MV_DESINFEKT WHERE DES_RECID = 1"), db::dbOpenSnapshot))
             return QString();
@@ -146,6 +156,7 @@ public:
     void DefineCommonVariables(bool, qint32) override {}
 
     QHash<QString, QString> objects;
+    QString productDocument;
     QList<PdfCall> pdfCalls;
     int clears = 0;
 };

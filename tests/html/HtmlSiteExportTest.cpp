@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <grp.h>
 #include <sys/stat.h>
@@ -13,8 +15,10 @@
 #include "tests/html/HtmlExportFixture.h"
 #include "framework/MeravoBAS.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderContents.h"
 #include "tests/support/GroupFolder.h"
 #include "tests/support/HeldWrite.h"
+#include "util/SystemReason.h"
 #include "util/VBToolsIni.h"
 
 namespace {
@@ -1121,4 +1125,138 @@ TEST_F(SiteExport, ASiteRootThatCannotBeRenamedHasItsEntriesReplacedInsideIt)
     EXPECT_EQ(siteFiles(), published);
     EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".html-plan.")),
               QStringList());
+}
+
+// A product's document is part of the site: a publish copies it in and links
+// it. One that is there but cannot be read leaves the published site as it
+// was, byte for byte, and the user reads which file and why; a publish
+// after that brings the document as it now is.
+TEST_F(SiteExport, AProductDocumentThatCannotBeReadKeepsThePublishedSite)
+{
+    dialog.on.insert(QStringLiteral("RTFchk"), false);
+    dialog.on.insert(QStringLiteral("PlanAnzeigecHK"), true);
+    QDir().mkpath(path("dokumente"));
+    const QString document = path("dokumente/Datenblatt.pdf");
+    writeFile(document, "%PDF-1 erstes Blatt");
+    printer.productDocument = document;
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_EQ(read(root() + QStringLiteral("produkte/datenblatt.pdf")), QStringLiteral("%PDF-1 erstes Blatt"));
+    const QString page = root() + QStringLiteral("hygieneplan/s0001.htm");
+    EXPECT_TRUE(read(page).contains(QStringLiteral("../produkte/datenblatt.pdf"))) << read(page).toStdString();
+    EXPECT_EQ(brokenLinks(page, read(page)), QStringList());
+    const QMap<QString, QByteArray> published = testsupport::folderContents(path("ziel"));
+
+    const struct {
+        const char *name;
+        std::function<void()> block, unblock;
+        int reason;
+        bool passedOverAsRoot;  // root reads any file whatever its mode
+    } cases[] = {
+        {"a document no one may read", [&] { QFile::setPermissions(document, {}); },
+         [&] { QFile::setPermissions(document, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }, EACCES, true},
+        {"a folder at the document's name",
+         [&] {
+             QFile::remove(document);
+             QDir().mkpath(document);
+         },
+         [&] {
+             QDir(document).removeRecursively();
+             writeFile(document, "%PDF-1 erstes Blatt");
+         },
+         EISDIR, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.passedOverAsRoot && ::geteuid() == 0) {
+            std::fprintf(stderr, "passed over: %s (root may read any file)\n", c.name);
+            continue;
+        }
+        c.block();
+        testsupport::messages().clear();
+        opener.opened.clear();
+        run();
+        c.unblock();
+        EXPECT_TRUE(exporter.failed());
+        EXPECT_TRUE(opener.opened.isEmpty()) << "a site not published is not opened";
+        EXPECT_EQ(testsupport::folderContents(path("ziel")), published);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().first().text,
+                  QStringLiteral("MSG27341 [%1|Die Datei \"%2\" konnte nicht gelesen werden: %3]")
+                      .arg(root().chopped(1), document, util::SystemReason(c.reason)));
+        EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
+    }
+
+    // The next publish that can read it brings the document as it now is.
+    writeFile(document, "%PDF-2 neues Blatt");
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_EQ(read(root() + QStringLiteral("produkte/datenblatt.pdf")), QStringLiteral("%PDF-2 neues Blatt"));
+    EXPECT_TRUE(read(page).contains(QStringLiteral("../produkte/datenblatt.pdf")));
+
+    // A document removed from the product folder is no longer linked: the
+    // emptied site is published without it and without a link to nothing.
+    ASSERT_TRUE(QFile::remove(document));
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("produkte/datenblatt.pdf")));
+    EXPECT_FALSE(read(page).contains(QStringLiteral("../produkte/datenblatt.pdf")));
+    EXPECT_TRUE(read(page).contains(QStringLiteral("Datenblatt.pdf")));
+    EXPECT_EQ(brokenLinks(page, read(page)), QStringList());
+}
+
+// Written over (not emptied), the new site keeps every file of the old one
+// that it does not write, byte for byte (a menu page of the user's own and a
+// product page among them, which the run then does not write), takes each
+// page it writes as written now, and brings back no page it removed.
+TEST_F(SiteExport, WrittenOverTheOldSiteKeepsWhatTheRunDoesNotWrite)
+{
+    dialog.on.insert(QStringLiteral("DELVChk"), false);
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    ASSERT_TRUE(QFileInfo(root() + QStringLiteral("hygieneplan/s0002.htm")).isFile());
+    writeFile(root() + QStringLiteral("menu.htm"), "eigenes Menü");
+    writeFile(root() + QStringLiteral("produkte/pro1.htm"), "bisheriges Produkt");
+    writeFile(root() + QStringLiteral("hygieneplan/eigene.htm"), "eigene Seite");
+    writeFile(root() + QStringLiteral("hygieneplan/s0001.htm"), "alte Seite");
+    // The second area has no plan lines now: its page goes.
+    exec(QStringLiteral("DELETE FROM MV_PLANRELA WHERE PR_STATION = 2"));
+    run();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_EQ(read(root() + QStringLiteral("menu.htm")), QStringLiteral("eigenes Menü"));
+    EXPECT_EQ(read(root() + QStringLiteral("produkte/pro1.htm")), QStringLiteral("bisheriges Produkt"));
+    EXPECT_EQ(read(root() + QStringLiteral("hygieneplan/eigene.htm")), QStringLiteral("eigene Seite"));
+    EXPECT_TRUE(read(root() + QStringLiteral("hygieneplan/s0001.htm")).startsWith(QStringLiteral("<HTML>")));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
+    EXPECT_EQ(QDir(path("ziel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("html-plan")});
+}
+
+// A standard text of a plan text that cannot be read is no missing one: the
+// site is not published (the old one stays byte for byte) and the user reads
+// why, rather than a page showing the text's reference.
+TEST_F(SiteExport, AStandardTextThatCannotBeReadKeepsThePublishedSite)
+{
+    exec(QStringLiteral("INSERT INTO MV_STDTEXT VALUES (1, 'S1', 'Standard', 'Erst gut waschen', 'Erst gut waschen')"));
+    exec(QStringLiteral("UPDATE MV_PLANUNG SET PLA_RTFWIE = '{\\rtf1\\ansi Siehe [S1]\\par}' WHERE PLA_RECID = 1"));
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    const QString page = root() + QStringLiteral("hygieneplan/s0001.htm");
+    ASSERT_TRUE(read(page).contains(QStringLiteral("Erst gut waschen"))) << read(page).toStdString();
+    const QMap<QString, QByteArray> published = testsupport::folderContents(path("ziel"));
+
+    exec(QStringLiteral("ALTER TABLE MV_STDTEXT RENAME COLUMN STD_CODE TO STD_CODE_ALT"));
+    testsupport::messages().clear();
+    run();
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_EQ(testsupport::folderContents(path("ziel")), published);
+    ASSERT_EQ(boxes().size(), 2) << boxes().value(0).text.toStdString();
+    EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341 [") + root().chopped(1)))
+        << boxes().last().text.toStdString();
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.contains(QStringLiteral("keine Planungssätze"))) << box.text.toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/vb/Format.h"
 #include "tests/partner/PartnerFixture.h"
+#include "tests/support/HeldWrite.h"
 #include "util/VBToolsDates.h"
 
 using namespace NorvexHygiene;
@@ -118,6 +119,40 @@ TEST_F(PartnerCase, CountsTellTheNoInfectionRowApart)
     EXPECT_EQ(countOf("TWO"), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT ID_INF FROM KVR_INFDIAG WHERE ID_AUFNAHMENR = 'TWO'")), real);
     EXPECT_EQ(countOf("NONE"), -1);
+}
+
+// A count that another workstation's save refuses is no count: -2, told,
+// never taken for no rows (0) nor for the no-infection row (-1).
+TEST_F(PartnerCase, ACountRefusedByAHeldSaveIsToldApartFromEveryCount)
+{
+    const qint32 none = noInfection();
+    const qint32 real = insert(6, {{"CODE", "SSI"}, {"BEZEICH", "Wundinfektion"}});
+    insert(58, {{"FALL", Fall}, {"KLINIK", own}, {"AUFNAHMENR", "NONE"}, {"INF", none}});
+    insert(58, {{"FALL", Fall}, {"KLINIK", own}, {"AUFNAHMENR", "REAL"}, {"INF", real}});
+    HeldWrite other(path("db/Meravo.mdb"));
+    for (const char *admission : {"NONE", "REAL", "MISSING"}) {
+        SCOPED_TRACE(admission);
+        testsupport::messages().clear();
+        ASSERT_TRUE(other.hold());
+        EXPECT_EQ(countOf(admission), -2);
+        other.release();
+        EXPECT_FALSE(boxes().isEmpty()) << "the refusal is told";
+        expectNoStatementIn(boxes());
+    }
+    // Once the save has ended, each counts as ever, without a box.
+    testsupport::messages().clear();
+    EXPECT_EQ(countOf("NONE"), -1);
+    EXPECT_EQ(countOf("REAL"), 1);
+    EXPECT_EQ(countOf("MISSING"), 0);
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // Whether the one row is the no-infection row is a read of its own: one
+    // that fails (here the column it asks for is gone) is told and no count,
+    // never a real diagnosis (1).
+    exec(QStringLiteral("ALTER TABLE KVR_INFDIAG RENAME COLUMN ID_INF TO ID_INF_ALT"));
+    testsupport::messages().clear();
+    EXPECT_EQ(countOf("NONE"), -2);
+    EXPECT_FALSE(boxes().isEmpty()) << "the failed read is told";
 }
 
 TEST_F(PartnerCase, InfectionDiagnosesOfTheLastNinetyDaysAtLeast)

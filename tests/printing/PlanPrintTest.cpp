@@ -839,6 +839,23 @@ TEST_F(PlanPrint, PlansReadDuringASaveAreToldOnceAndNeverNoPlanLines)
     }
 }
 
+// A standard text of a plan line that cannot be read is told once and the
+// plan is not printed, never printed with the reference left in its place.
+TEST_F(PlanPrint, AStandardTextThatCannotBeReadIsToldOnceAndNothingIsPrinted)
+{
+    framework::HandOver().IstHygieneplan = true;
+    exec(QStringLiteral("ALTER TABLE MV_STDTEXT RENAME COLUMN STD_CODE TO STD_CODE_ALT"));
+    auto d = open(0);
+    d->AllesText->setChecked(true);
+    const QString pdf = answerPdf(QStringLiteral("ohnetext.pdf"));
+    testsupport::messages().clear();
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
+    EXPECT_FALSE(QFileInfo(pdf).size() > 0);
+}
+
 // Over two areas with page breaks by area: each area starts its own page
 // with its own header row.
 TEST_F(PlanPrint, SkinProtectionPlanOverTwoAreasStartsAPagePerArea)

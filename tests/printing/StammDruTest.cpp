@@ -6,6 +6,7 @@
 #include "tests/support/FocusReturn.h"
 #include "tests/support/CutWrite.h"
 #include "tests/support/HeldWrite.h"
+#include "tests/support/RefusedFolders.h"
 
 #include "data/DataSchema.h"
 #include "framework/HandOver.h"
@@ -275,6 +276,24 @@ TEST_F(PrintDialog, GroupRangeTakesTheLeadingNumbers)
     EXPECT_FALSE(text.contains(QStringLiteral("Bettgestell")));
 }
 
+// An object list whose group cannot be looked up is told and not printed,
+// never printed with the group left blank.
+TEST_F(PrintDialog, AnObjectListWhoseGroupCannotBeLookedUpIsToldAndNotPrinted)
+{
+    exec(QStringLiteral("INSERT INTO MV_CHECKPOINT (CHE_RECID, CHE_CODE, CHE_BEZEICH, CHE_GRUPPE) VALUES "
+                        "(1, 'O1', 'Waschbecken', 3)"));
+    exec(QStringLiteral("ALTER TABLE MV_GRUPPEN RENAME COLUMN GRP_CODE TO GRP_CODE_ALT"));
+    auto d = open(-1);
+    chooseTopic(*d, 201);
+    d->FormularList->setCurrentRow(0);
+    const QString pdf = printToPdf(*d, QStringLiteral("gruppe.pdf"));
+    EXPECT_FALSE(boxes().isEmpty()) << "the failed look-up is told";
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.startsWith(QLatin1String("Export erfolgreich"))) << box.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(PRNTOOLS::IsPrinting());
+}
+
 TEST_F(PrintDialog, CatalogueListWithoutRangePrintsEveryEntry)
 {
     auto d = open(-1);
@@ -382,54 +401,15 @@ TEST_F(PrintDialog, ExportFileThatCannotBeWrittenShowsOneMessage)
 // program's words, for each kind, never the C library's English.
 TEST_F(PrintDialog, AnExportThatTheFolderRefusesTellsTheReasonInGerman)
 {
-    const bool root = ::geteuid() == 0;
-    QStringList mounts;
-    const auto unmount = qScopeGuard([&mounts] {
-        for (const QString &at : std::as_const(mounts))
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
-    });
-    struct Case {
-        const char *name;
-        bool needsRoot;
-        std::function<QString()> folder;
-        int reason;
-    };
-    const Case cases[] = {
-        {"a file where the folder should be", false,
-         [this] {
-             QFile f(path("kein-ordner"));
-             return f.open(QIODevice::WriteOnly) ? f.fileName() : QString();
-         },
-         ENOTDIR},
-        {"a folder this user may not write", false,
-         [this] {
-             QDir().mkpath(path("gesperrt"));
-             QFile::setPermissions(path("gesperrt"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-             return path("gesperrt");
-         },
-         EACCES},
-        {"a read-only file system", true,
-         [&]() -> QString {
-             const QString at = path("nurlesen");
-             QDir().mkpath(at);
-             if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                             QStringLiteral("tmpfs"), at}) != 0)
-                 return QString();
-             mounts << at;
-             QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), at});
-             return at;
-         },
-         EROFS},
-    };
+    // The export is smaller than the full disk's room: that disk is full beforehand.
+    testsupport::RefusedFolders refused(path("verweigert"), true);
     auto d = open(-1);
     chooseTopic(*d, 202);
     d->InDatei->setChecked(true);
-    for (const Case &c : cases) {
+    for (const testsupport::RefusedFolders::Case &c : refused.cases()) {
         SCOPED_TRACE(c.name);
-        if ((c.needsRoot && !root) || (c.reason == EACCES && root)) {
-            std::fprintf(stderr, "passed over: %s (%s)\n", c.name, root ? "root may write any folder" : "needs root");
+        if (testsupport::RefusedFolders::passedOver(c))
             continue;
-        }
         const QString folder = c.folder();
         ASSERT_FALSE(folder.isEmpty());
         testsupport::messages().clear();
@@ -441,7 +421,6 @@ TEST_F(PrintDialog, AnExportThatTheFolderRefusesTellsTheReasonInGerman)
                                             .arg(file, util::SystemReason(c.reason)));
         EXPECT_FALSE(boxes().first().text.contains(QString::fromLocal8Bit(std::strerror(c.reason))));
     }
-    QFile::setPermissions(path("gesperrt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A walk of the rows that ends on a read error (as after a wait, when another
