@@ -7,6 +7,7 @@
 #include "data/DBTOOLSMarkers.h"
 #include "data/DBTOOLSRecords.h"
 #include "data/DBTOOLSTrans.h"
+#include "partner/NorvexHygieneShared.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Strings.h"
 #include "util/CollectionCLS.h"
@@ -200,17 +201,32 @@ QString GetCodeColumn(qint32 kind)
     return kind >= 0 && kind < 4 ? QString::fromLatin1(columns[size_t(kind)]) : QString();
 }
 
-qint32 GetNoInfectionId()
+std::optional<qint32> ReadNoInfectionId()
 {
     PartnerRegistry partner;
     if (g_noInfectionId == 0) {
-        const vb::Variant value = DBTOOLS::GetFieldValue(vb::Variant(ClinicTable), QStringLiteral("NOINFECTION"),
-                                                         GLOBAL::ProjektDefaults().KundenNummer, vb::Variant(0));
+        // Read here rather than through GetFieldValue, which gives its
+        // default for a refused read as for a missing row.
+        const QString prefix = DBTOOLS::GetTabPrefix(ClinicTable);
+        SQLDefinition q = detail::serverBuilder();
+        q.SQL(QStringLiteral("SELECT ") + prefix + QStringLiteral("NOINFECTION FROM ") +
+              DBTOOLS::GetTabName(ClinicTable) + QStringLiteral(" WHERE ") + prefix +
+              QStringLiteral("RECID = %1").arg(GLOBAL::ProjektDefaults().KundenNummer));
+        DBTOOLS::RecordsetPtr rs;
+        if (!detail::openSnapshot(rs, q))
+            return std::nullopt;
+        const vb::Variant value = rs->eof() ? vb::Variant(0) : rs->value(0);
+        rs->close();
         g_noInfectionId = qint32(vb::Val(value.toString()));
         if (g_noInfectionId == 0)
             LanguageBas::ShowMsg(2356);
     }
     return g_noInfectionId;
+}
+
+qint32 GetNoInfectionId()
+{
+    return ReadNoInfectionId().value_or(0);
 }
 
 void LoadVersionTexts()

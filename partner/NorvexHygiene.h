@@ -49,6 +49,9 @@ void LoadClientSettings();
 qint32 GetKlinikNummer(qint32 &client);
 QString GetCodeColumn(qint32 kind);
 qint32 GetNoInfectionId();
+// The no-infection entry's number as GetNoInfectionId gives it, or nothing
+// when its read was refused (told, without message 2356).
+[[nodiscard]] std::optional<qint32> ReadNoInfectionId();
 void LoadVersionTexts();
 QString GetVersionText(qint16 table, qint16 version);
 void OPEXPORTAUS();
@@ -60,14 +63,38 @@ QString CleanText(const vb::Variant &value);
 
 // ---- Catalogue entries ----
 
+// A catalogue look-up: a record number (0 when none or several match), or
+// refused by the database (told already), which is no record number.
+class [[nodiscard]] CatalogEntry {
+public:
+    static CatalogEntry refusedRead() { return CatalogEntry(); }
+    CatalogEntry(qint32 recid) : m_recid(recid) {}
+    bool refused() const { return !m_recid.has_value(); }
+    // Only when not refused.
+    qint32 recid() const
+    {
+        Q_ASSERT(!refused());
+        return *m_recid;
+    }
+    bool operator==(const CatalogEntry &) const = default;
+
+private:
+    CatalogEntry() = default;
+    std::optional<qint32> m_recid;
+};
+
 // The record number of the one catalogue row that matches code or
 // designation; a missing entry is created (not for diagnoses 6 and OPS
-// codes 12). 0 when none or several match.
-qint32 FindCatalogEntry(qint32 table, const QString &code, const QString &designation, qint32 codeKind,
-                        qint32 client, qint16 version);
+// codes 12). 0 when none or several match; refused when the look-up or the
+// creation failed.
+CatalogEntry FindCatalogEntry(qint32 table, const QString &code, const QString &designation, qint32 codeKind,
+                              qint32 client, qint16 version);
+// The new entry's record number; 0 when it could not be made (told).
 qint32 CreateCatalogEntry(qint32 table, const QString &codeColumn, const QString &code, const QString &designation,
                           qint32 client);
-bool CodeInUse(qint16 table, const QString &codeColumn, const QString &code, const vb::Variant &recid = vb::Variant(0));
+// Whether another row holds the code; a refused look-up (told) is neither.
+enum class [[nodiscard]] CodeUse { Free, InUse, Refused };
+CodeUse CodeInUse(qint16 table, const QString &codeColumn, const QString &code, const vb::Variant &recid = vb::Variant(0));
 
 // ---- Admissions ----
 

@@ -48,8 +48,17 @@ public:
 
     bool lookUp(qint32 client)
     {
-        m_station = FindCatalogEntry(2, m_record.StationCode, m_record.StationBezeich, m_codeKind, client, 0);
-        m_department = FindCatalogEntry(15, m_record.FBCode, m_record.FBBezeich, m_codeKind, client, 0);
+        // A refused look-up was told; it is no unknown station.
+        const CatalogEntry station =
+            FindCatalogEntry(2, m_record.StationCode, m_record.StationBezeich, m_codeKind, client, 0);
+        if (station.refused())
+            return false;
+        const CatalogEntry department =
+            FindCatalogEntry(15, m_record.FBCode, m_record.FBBezeich, m_codeKind, client, 0);
+        if (department.refused())
+            return false;
+        m_station = station.recid();
+        m_department = department.recid();
         if (m_station != 0)
             return true;
         message(2362, m_record.StationCode, m_record.StationBezeich);
@@ -224,10 +233,16 @@ bool AdmissionWriter::writeStay()
     if (!discharge.isEmpty() && !discharge.isNull())
         w.SQLSet(QStringLiteral("ENTLASSUNG"), discharge);
 
-    w.SQLSet(QStringLiteral("AUFNAHDIAG"), FindCatalogEntry(Diagnoses, m_record.AufnahmeDiagCode, QString(),
-                                                            m_codeKind, 0, m_record.AufnahmeDiagVersion));
-    w.SQLSet(QStringLiteral("ENTLASSDIAG"), FindCatalogEntry(Diagnoses, m_record.EntlassDiagCode, QString(),
-                                                             m_codeKind, 0, m_record.EntlassDiagVersion));
+    const CatalogEntry admitted =
+        FindCatalogEntry(Diagnoses, m_record.AufnahmeDiagCode, QString(), m_codeKind, 0, m_record.AufnahmeDiagVersion);
+    if (admitted.refused())
+        return false;
+    const CatalogEntry discharged =
+        FindCatalogEntry(Diagnoses, m_record.EntlassDiagCode, QString(), m_codeKind, 0, m_record.EntlassDiagVersion);
+    if (discharged.refused())
+        return false;
+    w.SQLSet(QStringLiteral("AUFNAHDIAG"), admitted.recid());
+    w.SQLSet(QStringLiteral("ENTLASSDIAG"), discharged.recid());
     if (!m_record.Zugangsart.isEmpty()) {
         static const QHash<QString, QString> accessCodes = {{QStringLiteral("S"), QStringLiteral("STAT")},
                                                             {QStringLiteral("V"), QStringLiteral("VORSTAT")},

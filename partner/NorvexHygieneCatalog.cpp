@@ -30,7 +30,7 @@ bool isClientTable(qint32 table)
 
 }  // namespace
 
-qint32 FindCatalogEntry(qint32 table, const QString &code, const QString &designation, qint32 codeKind,
+CatalogEntry FindCatalogEntry(qint32 table, const QString &code, const QString &designation, qint32 codeKind,
                         qint32 client, qint16 version)
 {
     PartnerRegistry partner;
@@ -57,7 +57,7 @@ qint32 FindCatalogEntry(qint32 table, const QString &code, const QString &design
 
     DBTOOLS::RecordsetPtr rs;
     if (!openSnapshot(rs, q))
-        return 0;
+        return CatalogEntry::refusedRead();
     qint32 recid = 0;
     int found = 0;
     for (; !rs->eof(); rs->moveNext()) {
@@ -65,8 +65,12 @@ qint32 FindCatalogEntry(qint32 table, const QString &code, const QString &design
         ++found;
     }
     rs->close();
-    if (found == 0 && !isVersioned(table))
+    if (found == 0 && !isVersioned(table)) {
+        // An entry that could not be made was told; it is no "none found".
         recid = CreateCatalogEntry(table, GetCodeColumn(codeKind), code, designation, client);
+        if (recid == 0)
+            return CatalogEntry::refusedRead();
+    }
     return found >= 2 ? 0 : recid;
 }
 
@@ -89,7 +93,11 @@ qint32 CreateCatalogEntry(qint32 table, const QString &codeColumn, const QString
         const QString other = QString::fromLatin1(column);
         if (other.compare(codeColumn, Qt::CaseInsensitive) == 0)
             continue;
-        q.SQLSet(other, CodeInUse(nr, other, code) ? QStringLiteral("IM-") + upper : upper);
+        const CodeUse use = CodeInUse(nr, other, code);
+        // A refused look-up was told; the entry is not made on a guess.
+        if (use == CodeUse::Refused)
+            return 0;
+        q.SQLSet(other, use == CodeUse::InUse ? QStringLiteral("IM-") + upper : upper);
     }
     if (isClientTable(table))
         q.SQLSet(QStringLiteral("KLINIK"), GetKlinikNummer(client));
@@ -109,7 +117,7 @@ qint32 CreateCatalogEntry(qint32 table, const QString &codeColumn, const QString
     return DBTOOLS::GetLastRecid(0, nr);
 }
 
-bool CodeInUse(qint16 table, const QString &codeColumn, const QString &code, const vb::Variant &recid)
+CodeUse CodeInUse(qint16 table, const QString &codeColumn, const QString &code, const vb::Variant &recid)
 {
     PartnerRegistry partner;
     const QString prefix = DBTOOLS::GetTabPrefix(table);
@@ -120,10 +128,10 @@ bool CodeInUse(qint16 table, const QString &codeColumn, const QString &code, con
           QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + literal(code));
     DBTOOLS::RecordsetPtr rs;
     if (!openSnapshot(rs, q))
-        return false;
+        return CodeUse::Refused;
     const bool used = !rs->eof() && rs->value(0).toLong() != recid.toLong();
     rs->close();
-    return used;
+    return used ? CodeUse::InUse : CodeUse::Free;
 }
 
 }  // namespace NorvexHygiene

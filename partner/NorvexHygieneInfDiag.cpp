@@ -47,7 +47,9 @@ bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, c
     DBTOOLS::Transaction transaction;
     if (!transaction.started())
         return false;
-    const qint32 station = FindCatalogEntry(2, stationCode, stationBezeich, codeKind, client, 0);
+    const CatalogEntry station = FindCatalogEntry(2, stationCode, stationBezeich, codeKind, client, 0);
+    if (station.refused())
+        return false;
     SQLDefinition q = plainBuilder();
     q.SQLSelect(QStringLiteral("*"));
     q.SQLFrom(InfDiag);
@@ -67,7 +69,7 @@ bool SaveInfDiag(qint32 fall, const QString &aufnahmeNr, double aufnahmeDatum, c
         rs->setValue(u"ID_AUFNAHMEDATUM", vb::Variant::date(aufnahmeDatum));
         rs->setValue(u"ID_AUFNAHMENR", vb::Variant(aufnahmeNr));
         rs->setValue(u"ID_INF", vb::Variant(noInfection));
-        rs->setValue(u"ID_STATION", vb::Variant(station));
+        rs->setValue(u"ID_STATION", vb::Variant(station.recid()));
         qint32 recid = 0;
         saved = DBTOOLS::UpdateWithRecid(rs.get(), recid, 2, InfDiag) != 0;
     }
@@ -88,7 +90,12 @@ qint16 CountInfDiag(qint32 &fall, QString &aufnahmeNr, const vb::Variant &, qint
         return -2;
     const qint32 count = counted.value();
     if (count == 1) {
-        const qint32 noInfection = GetNoInfectionId();
+        // A refused read of the no-infection number was told; without it
+        // the count cannot say which row it is.
+        const std::optional<qint32> read = ReadNoInfectionId();
+        if (!read)
+            return -2;
+        const qint32 noInfection = *read;
         if (noInfection != 0) {
             // Whether the one row is the no-infection row, counted so that a
             // refused read is told apart from "another row".

@@ -229,9 +229,21 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
         w.SQLSet(QStringLiteral("FALL"), fall);
     }
 
-    w.SQLSet(QStringLiteral("SAAL"), FindCatalogEntry(16, op.SaalCode, op.SaalBezeich, codeKind, client, 0));
+    // A refused look-up was told; it ends the operation, and no further
+    // look-up runs after it.
+    bool refused = false;
+    auto find = [&](qint32 table, const QString &code, const QString &name, qint32 owner, qint16 version) -> qint32 {
+        if (refused)
+            return 0;
+        const CatalogEntry entry = FindCatalogEntry(table, code, name, codeKind, owner, version);
+        refused = entry.refused();
+        return refused ? 0 : entry.recid();
+    };
+    w.SQLSet(QStringLiteral("SAAL"), find(16, op.SaalCode, op.SaalBezeich, client, 0));
     QList<qint32> ops, links;
-    const qint32 mainOps = FindCatalogEntry(OpsCatalogue, op.OPSCode, op.OPSBezeich, codeKind, client, op.OPSVersion);
+    const qint32 mainOps = find(OpsCatalogue, op.OPSCode, op.OPSBezeich, client, op.OPSVersion);
+    if (refused)
+        return false;
     const qint32 mainLink =
         DBTOOLS::GetFieldValue(vb::Variant(OpsCatalogue), QStringLiteral("IMPORTLINK"), mainOps, vb::Variant(0)).toLong();
     ops.append(mainOps);
@@ -243,20 +255,20 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
 
     qint32 station = 0;
     if (!op.StationCode.isEmpty() && !op.StationBezeich.isEmpty()) {
-        station = FindCatalogEntry(2, op.StationCode, op.StationBezeich, codeKind, client, 0);
+        station = find(2, op.StationCode, op.StationBezeich, client, 0);
         w.SQLSet(QStringLiteral("STATION"), station);
     }
     QString localisations;
     qint32 diagnosis = 0;
     if (!op.DiagCode.isEmpty() && !op.DiagBezeich.isEmpty()) {
-        diagnosis = FindCatalogEntry(Diagnoses, op.DiagCode, op.DiagBezeich, codeKind, 0, op.DiagVersion);
+        diagnosis = find(Diagnoses, op.DiagCode, op.DiagBezeich, 0, op.DiagVersion);
         if (diagnosis > 0 && !op.Lokalisation.isEmpty())
             localisations = idItem(diagnosis) + op.Lokalisation;
         w.SQLSet(QStringLiteral("DIAGNOSE"), diagnosis);
     }
     qint32 department = 0;
     if (!op.FBCode.isEmpty() && !op.FBBezeich.isEmpty()) {
-        department = FindCatalogEntry(15, op.FBCode, op.FBBezeich, codeKind, client, 0);
+        department = find(15, op.FBCode, op.FBBezeich, client, 0);
         w.SQLSet(QStringLiteral("FACHBEREICH"), department);
     }
     if (op.Dauer > 0)
@@ -282,7 +294,7 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
         for (int i = 0; i < 5; ++i) {
             if (item(c, i).isEmpty() || item(n, i).isEmpty())
                 continue;
-            const qint32 id = FindCatalogEntry(table, item(c, i), item(n, i), codeKind, owner, 0);
+            const qint32 id = find(table, item(c, i), item(n, i), owner, 0);
             if (id > 0)
                 found.append(id);
         }
@@ -301,7 +313,7 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
         for (int i = 0; i < 9; ++i) {
             if (item(c, i).isEmpty() || item(n, i).isEmpty())
                 continue;
-            const qint32 id = FindCatalogEntry(Diagnoses, item(c, i), item(n, i), codeKind, 0, op.DiagVersion);
+            const qint32 id = find(Diagnoses, item(c, i), item(n, i), 0, op.DiagVersion);
             ruleDiagnosis = id;
             if (id <= 0)
                 continue;
@@ -316,7 +328,7 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
         for (int i = 0; i < 9; ++i) {
             if (item(c, i).isEmpty() || item(n, i).isEmpty())
                 continue;
-            const qint32 id = FindCatalogEntry(OpsCatalogue, item(c, i), item(n, i), codeKind, 0, op.OPSVersion);
+            const qint32 id = find(OpsCatalogue, item(c, i), item(n, i), 0, op.OPSVersion);
             if (id <= 0)
                 continue;
             const bool known = ops.contains(id);
@@ -359,9 +371,11 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
     w.SQLSet(QStringLiteral("IMPLANTATE"), VBTools::TrimOrNull(implants));
     w.SQLSet(QStringLiteral("OPEXT"), VBTools::TrimOrNull(idList(extra)));
     w.SQLSet(QStringLiteral("OPERATEUR"),
-             FindCatalogEntry(13, op.OperateurCode, op.OperateurName, codeKind, client, 0));
+             find(13, op.OperateurCode, op.OperateurName, client, 0));
     w.SQLSet(QStringLiteral("ASSISTENT"),
-             FindCatalogEntry(13, op.AssistentCode, op.AssistentName, codeKind, client, 0));
+             find(13, op.AssistentCode, op.AssistentName, client, 0));
+    if (refused)
+        return false;
     if (!run(w, !showMessages)) {
         message(2361);
         return false;

@@ -193,6 +193,31 @@ TEST_F(PartnerAdmission, FailuresAreReportedAndUndone)
     // Re-opening without a stay from that date on.
     EXPECT_FALSE(save(event("I1", 20, 10), 6));
 
+    // A look-up the database refuses is told with its reason, not as an
+    // unknown station (2362), and nothing is written.
+    const std::pair<qint16, const char *> refused[] = {{2, "BEZEICH"}, {15, "BEZEICH"}};
+    for (const auto &[table, column] : refused) {
+        SCOPED_TRACE(table);
+        renameColumn(table, column, "ALT");
+        testsupport::messages().clear();
+        EXPECT_FALSE(save(event("C2", 3, 12), 1));
+        ASSERT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
+        for (const auto &box : boxes())
+            EXPECT_FALSE(box.text.startsWith(QStringLiteral("MSG2362"))) << box.text.toStdString();
+        EXPECT_EQ(timeline(), QStringLiteral("I1 1/10-open new"));
+        renameColumn(table, "ALT", column);
+    }
+    // The stay's diagnoses alike.
+    renameColumn(6, "VERSION", "ALT");
+    AufnahmeRecord diagnosed = event("C2", 3, 12);
+    diagnosed.AufnahmeDiagCode = QStringLiteral("K35.1");
+    testsupport::messages().clear();
+    EXPECT_FALSE(save(diagnosed, 1));
+    EXPECT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
+    EXPECT_EQ(timeline(), QStringLiteral("I1 1/10-open new"));
+    renameColumn(6, "ALT", "VERSION");
+    testsupport::messages().clear();
+
     // Without the partner switch nothing is written and all is well.
     GLOBAL::ProjektDefaults().DBKandorHygiene = false;
     EXPECT_TRUE(save(event("C2", 3, 12), 1));

@@ -92,7 +92,7 @@ TEST_F(PartnerCatalog, DiagnosesAndProceduresMustExistInTheirVersion)
 
 TEST_F(PartnerCatalog, MissingEntriesAreCreatedWithTheirTablesDefaults)
 {
-    const qint32 created = FindCatalogEntry(2, QStringLiteral("st9"), QStringLiteral("  Station Neun  "), 0, 0, 0);
+    const qint32 created = FindCatalogEntry(2, QStringLiteral("st9"), QStringLiteral("  Station Neun  "), 0, 0, 0).recid();
     ASSERT_GT(created, 0);
     EXPECT_EQ(field(2, "CODE", created), QStringLiteral("ST9"));
     EXPECT_EQ(field(2, "IMPORT", created), QStringLiteral("ST9"));
@@ -102,14 +102,14 @@ TEST_F(PartnerCatalog, MissingEntriesAreCreatedWithTheirTablesDefaults)
     EXPECT_EQ(FindCatalogEntry(2, QStringLiteral("st9"), QStringLiteral("Station Neun"), 0, 0, 0), created);
 
     const QString longName(150, QLatin1Char('x'));
-    const qint32 material = FindCatalogEntry(7, QStringLiteral("m"), longName, 2, 0, 0);
+    const qint32 material = FindCatalogEntry(7, QStringLiteral("m"), longName, 2, 0, 0).recid();
     EXPECT_EQ(field(7, "BEZEICH", material).size(), 100);
     EXPECT_EQ(field(7, "EXPORT", material), QStringLiteral("M"));
     EXPECT_EQ(field(7, "TYP", material).toInt(), 4);
 
     // Staff whose code another row holds in IMPORT: that column gets "IM-".
     insert(13, {{"CODE", "X9"}, {"IMPORT", "DR1"}, {"BEZEICH", "Dr. Alt"}});
-    const qint32 doctor = FindCatalogEntry(13, QStringLiteral("dr1"), QStringLiteral("Dr. Neu"), 0, 0, 0);
+    const qint32 doctor = FindCatalogEntry(13, QStringLiteral("dr1"), QStringLiteral("Dr. Neu"), 0, 0, 0).recid();
     ASSERT_GT(doctor, 0);
     EXPECT_EQ(field(13, "CODE", doctor), QStringLiteral("DR1"));
     EXPECT_EQ(field(13, "IMPORT", doctor), QStringLiteral("IM-DR1"));
@@ -117,14 +117,41 @@ TEST_F(PartnerCatalog, MissingEntriesAreCreatedWithTheirTablesDefaults)
     EXPECT_EQ(field(13, "OP", doctor).toInt(), 1);
     EXPECT_EQ(field(13, "MEDIZIN", doctor).toInt(), 1);
     EXPECT_EQ(field(13, "TECH", doctor).toInt(), 0);
-    EXPECT_TRUE(CodeInUse(13, QStringLiteral("IMPORT"), QStringLiteral("DR1")));
-    EXPECT_FALSE(CodeInUse(13, QStringLiteral("CODE"), QStringLiteral("DR1"), vb::Variant(doctor)));
+    EXPECT_EQ(CodeInUse(13, QStringLiteral("IMPORT"), QStringLiteral("DR1")), CodeUse::InUse);
+    EXPECT_EQ(CodeInUse(13, QStringLiteral("CODE"), QStringLiteral("DR1"), vb::Variant(doctor)), CodeUse::Free);
 
     // Stations need a client number.
     GLOBAL::ProjektDefaults().MandantVersion = true;
     EXPECT_EQ(FindCatalogEntry(2, QStringLiteral("Z"), QStringLiteral("Zentral"), 0, 0, 0), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_STATION WHERE STA_CODE = 'Z'")), 0);
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A look-up the database refuses is told and is neither a free code nor
+// "no entry": no entry is made on it.
+TEST_F(PartnerCatalog, ARefusedLookUpIsToldAndIsNeitherFreeNorNone)
+{
+    renameColumn(13, "IMPORT", "IMPORT_ALT");
+    EXPECT_EQ(CodeInUse(13, QStringLiteral("IMPORT"), QStringLiteral("DR1")), CodeUse::Refused);
+    EXPECT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
+    testsupport::messages().clear();
+    // Making the entry needs to know whether its code is in use there.
+    EXPECT_TRUE(FindCatalogEntry(13, QStringLiteral("dr1"), QStringLiteral("Dr. Neu"), 0, 0, 0).refused());
+    EXPECT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_PERSONAL")), 0);
+
+    // The look-up itself refused: every kind of catalogue alike.
+    const std::pair<qint16, const char *> lookUps[] = {{2, "BEZEICH"}, {7, "BEZEICH"}, {6, "VERSION"}, {12, "VERSION"}};
+    for (const auto &[table, column] : lookUps) {
+        SCOPED_TRACE(table);
+        renameColumn(table, column, "ALT");
+        testsupport::messages().clear();
+        const CatalogEntry entry = FindCatalogEntry(table, QStringLiteral("C1"), QStringLiteral("Eins"), 0, 0, 0);
+        EXPECT_TRUE(entry.refused());
+        EXPECT_NE(entry, CatalogEntry(0));
+        EXPECT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
+        renameColumn(table, "ALT", column);
+    }
 }
 
 TEST_F(PartnerCatalog, PartnerValuesMatchOnlyThemselves)
@@ -134,7 +161,9 @@ TEST_F(PartnerCatalog, PartnerValuesMatchOnlyThemselves)
     const char *const hostile[] = {"50%", "5_AB", "*", "?0AB", "#0AB", "[5]0AB", "50AB' OR ''='"};
     for (const char *code : hostile) {
         const QString name = QStringLiteral("Station ") + QString::fromUtf8(code);
-        const qint32 found = FindCatalogEntry(2, QString::fromUtf8(code), name, 0, 0, 0);
+        const CatalogEntry entry = FindCatalogEntry(2, QString::fromUtf8(code), name, 0, 0, 0);
+        ASSERT_FALSE(entry.refused()) << code;
+        const qint32 found = entry.recid();
         EXPECT_NE(found, plain) << code;
         EXPECT_NE(found, quote) << code;
         ASSERT_GT(found, 0) << code;
@@ -143,8 +172,8 @@ TEST_F(PartnerCatalog, PartnerValuesMatchOnlyThemselves)
         EXPECT_EQ(FindCatalogEntry(2, QString::fromUtf8(code), QStringLiteral("keine"), 0, 0, 0), found) << code;
     }
     EXPECT_EQ(FindCatalogEntry(2, QStringLiteral("o'neil"), QStringLiteral("-"), 0, 0, 0), quote);
-    EXPECT_TRUE(CodeInUse(2, QStringLiteral("STA_CODE"), QStringLiteral("O'NEIL")));
-    EXPECT_FALSE(CodeInUse(2, QStringLiteral("CODE"), QStringLiteral("O%")));
+    EXPECT_EQ(CodeInUse(2, QStringLiteral("STA_CODE"), QStringLiteral("O'NEIL")), CodeUse::InUse);
+    EXPECT_EQ(CodeInUse(2, QStringLiteral("CODE"), QStringLiteral("O%")), CodeUse::Free);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_STATION")), 2 + int(std::size(hostile)));
 }
 

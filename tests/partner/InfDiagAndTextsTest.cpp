@@ -155,6 +155,38 @@ TEST_F(PartnerCase, ACountRefusedByAHeldSaveIsToldApartFromEveryCount)
     EXPECT_FALSE(boxes().isEmpty()) << "the failed read is told";
 }
 
+// The no-infection number that cannot be read is told with the database's
+// reason, never as a missing entry (2356); the count is then no count (-2),
+// never the one row taken for a real diagnosis.
+TEST_F(PartnerCase, ARefusedReadOfTheNoInfectionNumberIsToldAndIsNoCount)
+{
+    insert(58, {{"FALL", Fall}, {"KLINIK", own}, {"AUFNAHMENR", "ONE"}, {"INF", 5}});
+    renameColumn(1, "NOINFECTION", "NOINFECTION_ALT");
+    testsupport::messages().clear();
+    EXPECT_EQ(countOf("ONE"), -2);
+    ASSERT_FALSE(boxes().isEmpty()) << "the refused read is told";
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.startsWith(QStringLiteral("MSG2356"))) << box.text.toStdString();
+    testsupport::messages().clear();
+    EXPECT_FALSE(ReadNoInfectionId().has_value());
+    EXPECT_EQ(GetNoInfectionId(), 0);
+    EXPECT_FALSE(saveInfDiag("ONE"));
+    ASSERT_FALSE(boxes().isEmpty());
+    for (const auto &box : boxes())
+        EXPECT_FALSE(box.text.startsWith(QStringLiteral("MSG2356"))) << box.text.toStdString();
+}
+
+// A station that cannot be looked up was told; no row is written without it.
+TEST_F(PartnerCase, ARefusedStationLookUpWritesNoInfectionRow)
+{
+    noInfection();
+    renameColumn(2, "BEZEICH", "BEZEICH_ALT");
+    testsupport::messages().clear();
+    EXPECT_FALSE(saveInfDiag("A1"));
+    EXPECT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_INFDIAG")), 0);
+}
+
 TEST_F(PartnerCase, InfectionDiagnosesOfTheLastNinetyDaysAtLeast)
 {
     const qint32 ssi = insert(6, {{"CODE", "SSI"}, {"BEZEICH", "Wundinfektion"}});

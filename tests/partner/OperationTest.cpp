@@ -135,6 +135,31 @@ TEST_F(PartnerOperation, AnOperationRowIsWrittenWithItsLookUpsAndLimits)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_OP")), 1);
 }
 
+// A catalogue look-up the database refuses is told and ends the operation:
+// nothing is written, never an operation without its theatre, procedure,
+// station, diagnosis, department or staff.
+TEST_F(PartnerOperation, ARefusedLookUpIsToldAndWritesNothing)
+{
+    const std::pair<qint16, const char *> lookUps[] = {{16, "BEZEICH"}, {12, "VERSION"}, {2, "BEZEICH"},
+                                                       {6, "VERSION"},  {15, "BEZEICH"}, {13, "BEZEICH"}};
+    for (const auto &[table, column] : lookUps) {
+        SCOPED_TRACE(table);
+        renameColumn(table, column, "ALT");
+        testsupport::messages().clear();
+        OperationRecord op = operation();
+        op.FBCode = QStringLiteral("CH");
+        op.FBBezeich = QStringLiteral("Chirurgie");
+        EXPECT_FALSE(save(op));
+        EXPECT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_OP")), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT PAT_OP FROM KVR_PATIENT")).toLong(), 0);
+        renameColumn(table, "ALT", column);
+    }
+    testsupport::messages().clear();
+    EXPECT_TRUE(save(operation()));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(PartnerOperation, KLASSEHasOneCharacterPerFlag)
 {
     const int positions[] = {2, 1, 3, 6, 16, 9, 8, 4};

@@ -78,6 +78,16 @@ protected:
         return vb::Variant::date(vb::DateSerial(year, month, day) + vb::TimeSerial(hour, minute, 0));
     }
 
+    // Renames a column of a partner table (field without prefix), so that a
+    // read that names it fails as a refused read does.
+    static void renameColumn(qint16 table, const char *field, const char *to)
+    {
+        NorvexHygiene::PartnerRegistry partner;
+        const QString prefix = DBTOOLS::GetTabPrefix(table);
+        exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2%3 TO %2%4")
+                 .arg(DBTOOLS::GetTabName(table), prefix, QLatin1String(field), QLatin1String(to)));
+    }
+
     static void setClinicSetting(const QString &setting)
     {
         exec(QStringLiteral("UPDATE KVR_KLINIKDATEN SET KL_SETTING = ") + DBTOOLS::SQLString(setting));
