@@ -194,6 +194,19 @@ vb::Variant GetCode(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue,
     return GetFieldValue(vb::Variant(tabNr), QStringLiteral("CODE"), recid, defaultValue, QString(), silent);
 }
 
+FieldRead ReadCode(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue, SilentFlag silent)
+{
+    if (recid <= 0)
+        return defaultValue;
+    const QString prefix = GetTabPrefix(tabNr);
+    const QString sql = QLatin1String("SELECT ") + prefix + QLatin1String("CODE FROM ") + GetTabName(tabNr) +
+                        QLatin1String(" WHERE ") + prefix + QLatin1String("RECID = ") + QString::number(recid);
+    QList<vb::Variant> row;
+    if (!readFirstRow(sql, PassThroughMode(), silent, row))
+        return FieldRead::refusedRead();
+    return orDefault(row.value(0), defaultValue);
+}
+
 vb::Variant GetCodeBezeich(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue, const QString &separator,
                            const QString &field)
 {

@@ -37,6 +37,28 @@ vb::Variant GetFieldValue(const vb::Variant &table, const QString &field, qint32
 vb::Variant GetBezeich(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(),
                        bool silent = false);
 vb::Variant GetCode(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(), bool silent = false);
+
+// A value read from the database, or refused (the read failed; told unless
+// silent), which has no value: never the default nor a blank.
+class [[nodiscard]] FieldRead {
+public:
+    static FieldRead refusedRead() { return FieldRead(); }
+    FieldRead(const vb::Variant &value) : m_value(value) {}
+    bool refused() const { return !m_value.has_value(); }
+    // Only when not refused.
+    const vb::Variant &value() const
+    {
+        Q_ASSERT(!refused());
+        return *m_value;
+    }
+
+private:
+    FieldRead() = default;
+    std::optional<vb::Variant> m_value;
+};
+// As GetCode, with a refused read told apart from a missing row (Default).
+FieldRead ReadCode(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(),
+                   SilentFlag silent = false);
 // Field, separator, BEZEICH of the row; Default for recid <= 0 or no row,
 // Empty when the open fails.
 vb::Variant GetCodeBezeich(qint16 tabNr, qint32 recid, const vb::Variant &defaultValue = vb::Variant(),

@@ -68,6 +68,10 @@ public:
     // then GetHTMLLink. `fileName` is the page file being written (HTML).
     virtual QString Textmaker(const PrintDialogChoices &dialog, QString &text, const QString &page, qint32 planId,
                               qint32 areaId, QString &fileName, bool asRtf) = 0;
+    // How many look-ups of the texts composed here failed in this process
+    // (told where they failed): a caller that only sees the composed text
+    // compares it before and after, as with DBTOOLS::RefusedCounts.
+    virtual quint64 FailedLookups() const { return 0; }
     // Kind "K" ("X", code, blank) or "B" (designation) of a standard-text row.
     virtual QString GetTextPart(db::Recordset &row, const QString &kind) = 0;
     // Hyperlink markups resolved to link markers (hygiene HTML mode with

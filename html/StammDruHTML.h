@@ -274,6 +274,7 @@ private:
     // read; told in the box that says the site was not published.
     QString m_unreadSource;
     quint64 m_refusedCounts = 0;  // DBTOOLS::RefusedCounts() when the run began
+    quint64 m_failedLookups = 0;  // the printer's FailedLookups() when the run began
     HtmlPageLayout m_layout;
     MenuState m_menu;
     bool m_failed = false;

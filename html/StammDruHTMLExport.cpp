@@ -77,7 +77,7 @@ bool PageFile::open(const QString &path)
     if (folder < 0) {
         discard();
         m_path = path;
-        m_error = qt_error_string(folderError);
+        m_error = util::SystemReason(folderError);
         return false;
     }
     const bool opened = open(folder, info.fileName(), path);
@@ -95,7 +95,7 @@ bool PageFile::open(int folderFd, const QString &name, const QString &path)
     // file system from creating, flushing and freeing a file per page.
     m_error.clear();
     if (folderFd < 0) {
-        m_error = qt_error_string(ENOENT);
+        m_error = util::SystemReason(ENOENT);
         return false;
     }
     // An existing page is opened as it is; only a missing one is created
@@ -112,7 +112,7 @@ bool PageFile::open(int folderFd, const QString &name, const QString &path)
     }
     // A page that is there but can't be opened keeps that reason.
     if (fd < 0) {
-        m_error = qt_error_string(errno);
+        m_error = util::SystemReason(errno);
         return false;
     }
     // Only a regular file is written over (read-write, so a pipe at the name
@@ -120,7 +120,7 @@ bool PageFile::open(int folderFd, const QString &name, const QString &path)
     struct stat st {};
     const bool stated = ::fstat(fd, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
-        m_error = qt_error_string(stated ? EINVAL : errno);
+        m_error = util::SystemReason(stated ? EINVAL : errno);
         ::close(fd);
         if (m_created)
             ::unlinkat(folderFd, file, 0);
@@ -169,7 +169,7 @@ bool PageFile::close()
     m_fd = -1;
     // A page that could not be written whole is not left half written.
     if (error) {
-        m_error = qt_error_string(error);
+        m_error = util::SystemReason(error);
         ::unlinkat(m_folder, m_name.constData(), 0);
     }
     release();
@@ -283,7 +283,7 @@ bool HtmlSiteExport::openPage(PageFile &page, const QString &sitePath)
     const int slash = sitePath.lastIndexOf(QLatin1Char('/'));
     const int folder = MakeSiteFolder(slash < 0 ? QString() : sitePath.left(slash));
     if (folder < 0) {
-        reportWriteFailure(m_rootPath + sitePath, qt_error_string(m_folderError));
+        reportWriteFailure(m_rootPath + sitePath, util::SystemReason(m_folderError));
         return false;
     }
     // The staging folder may hold the old site's files under second names:
@@ -304,8 +304,12 @@ bool HtmlSiteExport::closePage(PageFile &page)
 {
     // A count refused while the page's texts were composed (told where it
     // was read) leaves the page unfinished.
-    if (DBTOOLS::RefusedCounts() != m_refusedCounts) {
+    // The same for a look-up of the printer's texts (a standard text, an
+    // area's name, a symbol), told where it failed.
+    const quint64 failedLookups = framework::PlanPrinter::instance().FailedLookups();
+    if (DBTOOLS::RefusedCounts() != m_refusedCounts || failedLookups != m_failedLookups) {
         m_refusedCounts = DBTOOLS::RefusedCounts();
+        m_failedLookups = failedLookups;
         m_pageFailed = m_failed = true;
         m_goOn = false;
     }
@@ -517,7 +521,7 @@ bool HtmlSiteExport::copyIntoSite(const QString &source, const QString &folder, 
         why.error = m_folderError;
     if (why.atTarget)
         reportWriteFailure(withSlash(m_rootPath + folder) + QFileInfo(source).fileName().toLower(),
-                           qt_error_string(why.error));
+                           util::SystemReason(why.error));
     if (failure)
         *failure = why;
     return false;
@@ -546,6 +550,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
     m_pageFailed = false;
     m_unreadSource.clear();
     m_refusedCounts = DBTOOLS::RefusedCounts();
+    m_failedLookups = framework::PlanPrinter::instance().FailedLookups();
     framework::PlanPrinter::instance().ClearReportedLinks(dialog);
     VBTools::WaitCursorOn();
     VBTools::WriteIni(QStringLiteral("HTML-Opt"), QStringLiteral("OPTIONS"), vb::Variant(GetHTMLOptions()));
@@ -607,7 +612,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
         const QByteArray name = QFile::encodeName(page);
         if (copyIntoSite(templates + bin, QString()) && !hasPage(page) &&
             ::renameat(root, copy.constData(), root, name.constData()) != 0)
-            reportWriteFailure(m_rootPath + page, qt_error_string(errno));
+            reportWriteFailure(m_rootPath + page, util::SystemReason(errno));
         ::unlinkat(root, copy.constData(), 0);
     };
     copyFixed(QStringLiteral("menu.bin"), HtmlPlanSite::MenuPage);
@@ -711,7 +716,7 @@ void HtmlSiteExport::PrintHTML(framework::PrintDialogChoices &dialog)
                                     ? QStringLiteral("Der neue HTML-Plan konnte nicht vollständig erstellt werden.")
                                     : m_unreadSource);
     } else if (!publishStaged()) {
-        const QString why = qt_error_string(errno);
+        const QString why = util::SystemReason(errno);
         dropStaged();
         m_failed = m_pageFailed = true;
         LanguageBas::ShowMsgVar(MsgNotPublished, QDir::toNativeSeparators(m_rootPath.chopped(1)), why);
@@ -872,7 +877,7 @@ void HtmlSiteExport::printPdfCopy(int n, const QString &areas, const QString &gr
         MeravoBAS::CopyFailure why;
         if (!copyIntoSite(file.absoluteFilePath(), HtmlPlanSite::PdfFolder, &why)) {
             if (!why.atTarget)
-                reportWriteFailure(file.absoluteFilePath(), qt_error_string(why.error));
+                reportWriteFailure(file.absoluteFilePath(), util::SystemReason(why.error));
             break;
         }
     }

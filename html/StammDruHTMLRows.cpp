@@ -270,9 +270,13 @@ QString HtmlSiteExport::cellText(const HtmlCellLayout &cell, const PlanRow &row,
     if (kind == 0 || kind == 10 || kind == 6 || kind == 12) {
         const qint32 symbol = row.number(row.symbol);
         if (symbol != 0) {
-            const QString name = MeravoBAS::GetSymbolName(
-                DBTOOLS::GetCode(SymbolTable, symbol, vb::Variant(QString()), true).toString());
-            const QString source = findFile(folder(17), name);
+            // A code that could not be read ends the export, never a page
+            // without its symbol.
+            const DBTOOLS::FieldRead code = DBTOOLS::ReadCode(SymbolTable, symbol, vb::Variant(QString()), true);
+            if (code.refused())
+                reportReadFailure();
+            const QString name = code.refused() ? QString() : MeravoBAS::GetSymbolName(code.value().toString());
+            const QString source = name.isEmpty() ? QString() : findFile(folder(17), name);
             if (!source.isEmpty()) {
                 symbolPart = QStringLiteral("<IMG SRC=\"") +
                              VBTools::EscapeHtml(symbolPrefix + SiteLink(name.toLower())) + QStringLiteral("\"> <BR> ");

@@ -34,6 +34,7 @@
 #include "framework/HtmlPlanSite.h"
 #include "framework/MeravoBAS.h"
 #include "platform/db/FileSystemKind.h"
+#include "util/SystemReason.h"
 
 namespace StammDruHTML {
 
@@ -433,7 +434,7 @@ bool HtmlSiteExport::stageSite(bool keepOld)
             }
         }
         if (!ok)
-            m_stageError = (failedAt.isEmpty() ? QString() : failedAt + QStringLiteral(": ")) + qt_error_string(errno);
+            m_stageError = (failedAt.isEmpty() ? QString() : failedAt + QStringLiteral(": ")) + util::SystemReason(errno);
         ::close(oldRoot);
     }
     return ok;

@@ -29,6 +29,17 @@ void dateWindow(SQLDefinition &q, const QString &field, double von, double bis, 
     q.SQLBetween(field, vb::Variant::date(start), vb::Variant::date(bis));
 }
 
+// The texts give only a String: rows not all read are told here, and the
+// part that was read is never given as if it were the case's whole text.
+bool walkedWhole(db::Recordset &rs)
+{
+    if (!rs.walkFailed())
+        return true;
+    DBTOOLS::ShowDBErrors();
+    rs.close();
+    return false;
+}
+
 }  // namespace
 
 QString GetInfDiagText(qint32 &fall, double &von, double &bis, const vb::Variant &, qint32 client)
@@ -47,6 +58,8 @@ QString GetInfDiagText(qint32 &fall, double &von, double &bis, const vb::Variant
     QStringList lines;
     for (; !rs->eof(); rs->moveNext())
         lines.append(rs->value(u"ID_DATUM").toString() + QLatin1Char('\t') + rs->value(u"DIA_BEZEICH").toString());
+    if (!walkedWhole(*rs))
+        return QString();
     rs->close();
     return lines.isEmpty() ? QString() : lines.join(CrLf) + CrLf;
 }
@@ -96,6 +109,8 @@ QString GetMicrobiologyText(qint32 &fall, bool &ganzerZeitraum, double &von, dou
             break;
         }
     }
+    if (!walkedWhole(*rs))
+        return QString();
     rs->close();
     return first ? QString() : text + CrLf;
 }
@@ -124,6 +139,8 @@ QString GetMRSAText(qint32 &fall, qint32 &mrStatus, double &stichtag, qint32 &cl
         if (!lysotype.isEmpty())
             lines.append(vb::Format(rs->value(u"EG_DATUM"), QStringLiteral("DD.MM\\ ")) + QLatin1Char(' ') + lysotype);
     }
+    if (!walkedWhole(*rs))
+        return QString();
     rs->close();
     if (lines.isEmpty())
         return QString();

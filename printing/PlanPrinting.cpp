@@ -91,6 +91,11 @@ QString PlanPrinting::Textmaker(const framework::PrintDialogChoices &dialog, QSt
     return d ? d->Textmaker(text, page, planId, areaId, fileName, asRtf) : text;
 }
 
+quint64 PlanPrinting::FailedLookups() const
+{
+    return StammDru::FailedLookups();
+}
+
 QString PlanPrinting::GetTextPart(db::Recordset &row, const QString &kind)
 {
     return StammDru::GetTextPart(row, kind);

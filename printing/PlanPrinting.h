@@ -28,6 +28,7 @@ public:
     qint32 getnummer(qint32 number) override;
     QString Textmaker(const framework::PrintDialogChoices &dialog, QString &text, const QString &page, qint32 planId,
                       qint32 areaId, QString &fileName, bool asRtf) override;
+    quint64 FailedLookups() const override;
     QString GetTextPart(db::Recordset &row, const QString &kind) override;
     QString GetHTMLLink(const framework::PrintDialogChoices &dialog, QString &text, qint32 planId, qint32 areaId,
                         QString &fileName) override;

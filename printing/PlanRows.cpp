@@ -2,6 +2,7 @@
 
 #include "data/DBTOOLSRecords.h"
 #include "framework/MeravoBAS.h"
+#include "printing/StammDru.h"
 
 namespace PlanRows {
 
@@ -52,12 +53,22 @@ QString LayoutKind(const QString &formular)
     return formular.left(4).toUpper();
 }
 
+QString symbolCode(qint32 symbol)
+{
+    const DBTOOLS::FieldRead code = DBTOOLS::ReadCode(200, symbol, QString(), true);
+    if (!code.refused())
+        return code.value().toString();
+    StammDru::noteFailedLookup(false);
+    return QString();
+}
+
 QString symbolFile(const db::Recordset &rs)
 {
     const QString symbol = textOf(rs, "CHE_SYMBOL").trimmed();
     if (symbol.isEmpty() || symbol == QLatin1String("0"))
         return QString();
-    return MeravoBAS::GetSymbolDateiname(DBTOOLS::GetCode(200, symbol.toLong(), QString(), true).toString());
+    const QString code = symbolCode(symbol.toLong());
+    return code.isEmpty() ? QString() : MeravoBAS::GetSymbolDateiname(code);
 }
 
 }  // namespace PlanRows

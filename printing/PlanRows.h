@@ -21,6 +21,10 @@ QString tildeToCrLf(QString text);
 QString PlanKindMarker(const db::Recordset &rs);
 // The layout kind: the first four letters of the layout name, upper case.
 QString LayoutKind(const QString &formular);
+// The code of a symbol (table 200); "" for none. A code that could not be
+// read is told once and drops the print under way
+// (StammDru::noteFailedLookup), never printed as a blank symbol.
+QString symbolCode(qint32 symbol);
 // The picture file of the line's symbol ("" for symbol "0").
 QString symbolFile(const db::Recordset &rs);
 

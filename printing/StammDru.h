@@ -106,6 +106,8 @@ public:
     // could not read its rows: told once (unless `told` already), and the
     // print is dropped at its end rather than printed with texts missing.
     static void noteFailedLookup(bool told);
+    // How many look-ups noteFailedLookup was told of in this process.
+    static quint64 FailedLookups();
     static QString ElimDelim(const QString &text);
     static qint32 getnummer(qint32 nummer) { return nummer == 0 ? 1 : nummer; }
     // A numeric range box ("Gruppe", "Kennung") as the whole number the
@@ -144,7 +146,9 @@ public:
     // The plan-text state lives with the dialog: the nesting counter of
     // Textmaker and the plan ids already reported for a bad link target.
     int textNesting() const { return m_textNesting; }
-    void ClearReportedLinks() { m_reportedLinks.clear(); }
+    // A print or a site export begins: the links reported and a failed
+    // look-up noted so far are forgotten, so that its own are told.
+    void ClearReportedLinks();
 
     int mode() const { return m_mode; }
     qint16 topic() const { return m_topic; }

@@ -173,10 +173,14 @@ QString StammDru::GetMultiPersonalListText(const QString &list, QString &persona
     if (personal1.isEmpty() || personal2.isEmpty()) {
         const QString table = DBTOOLS::GetTabName(15);
         DBTOOLS::RecordsetPtr rs;
-        if (DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_Personal, BA_Personal2 FROM %1 WHERE BA_RECID = %2")
-                                    .arg(table).arg(StatRecID),
-                            db::dbOpenSnapshot) &&
-            rs && !rs->eof() && !rs->value(0).isNull()) {
+        // The area's own staff that could not be read is told once and
+        // drops the print, never printed as an area without them.
+        if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_Personal, BA_Personal2 FROM %1 WHERE BA_RECID = %2")
+                                     .arg(table).arg(StatRecID),
+                             db::dbOpenSnapshot, 0, true) ||
+            !rs) {
+            noteFailedLookup(false);
+        } else if (!rs->eof() && !rs->value(0).isNull()) {
             if (personal1.isEmpty())
                 personal1 = rs->value(0).toString().trimmed();
             if (personal2.isEmpty())
@@ -335,9 +339,15 @@ qint64 StammDru::RangeBoxNumber(const QString &text)
 QString StammDru::GetStationsBez(qint32 recId)
 {
     DBTOOLS::RecordsetPtr rs;
+    // An area name that could not be read is told once and drops the print
+    // or page under way, never linked as a page without a name.
     if (!DBTOOLS::OpenRS(rs, QStringLiteral("SELECT BA_Bezeich FROM %1 WHERE BA_RECID = %2").arg(DBTOOLS::GetTabName(15)).arg(recId),
-                         db::dbOpenSnapshot) ||
-        !rs || rs->eof())
+                         db::dbOpenSnapshot, 0, true) ||
+        !rs) {
+        noteFailedLookup(false);
+        return QString();
+    }
+    if (rs->eof())
         return QString();
     return ElimZZ(rs->value(0).toString());
 }

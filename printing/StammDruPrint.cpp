@@ -19,6 +19,7 @@
 #include "printing/DesExport.h"
 #include "printing/HygienePrinting.h"
 #include "printing/PRNTOOLS.h"
+#include "printing/PlanRows.h"
 #include "util/LanguageBas.h"
 #include "util/VBToolsForms.h"
 #include "util/VBToolsGlobals.h"
@@ -98,7 +99,7 @@ void defineCatalogueFields(qint16 dbid, const db::Recordset &rs, int running, Ca
         DefineField(QStringLiteral("Zähler"), running, PRNTOOLS::PrintTypeNumber);
         break;
     case 201: {
-        const QString symbol = DBTOOLS::GetCode(200, rs.value(QStringLiteral("CHE_SYMBOL")).toLong(), QString(), true).toString();
+        const QString symbol = PlanRows::symbolCode(rs.value(QStringLiteral("CHE_SYMBOL")).toLong());
         DefineField(QStringLiteral("SymbolCode"), symbol);
         DefineField(QStringLiteral("Symbol"), symbol.isEmpty() ? QString() : MeravoBAS::GetSymbolDateiname(symbol),
                     PRNTOOLS::PrintTypeDrawing);
@@ -322,12 +323,25 @@ void StammDru::Printstamm(qint16 dbid)
 namespace {
 // A look-up of the print under way failed (noteFailedLookup).
 bool lookupFailed = false;
+quint64 failedLookups = 0;
 }  // namespace
 
 void StammDru::noteFailedLookup(bool told)
 {
+    ++failedLookups;
     if (!std::exchange(lookupFailed, true) && !told)
         DBTOOLS::ShowDBErrors();
+}
+
+quint64 StammDru::FailedLookups()
+{
+    return failedLookups;
+}
+
+void StammDru::ClearReportedLinks()
+{
+    m_reportedLinks.clear();
+    lookupFailed = false;
 }
 
 bool StammDru::countRowsOrDrop(db::Recordset &rs, qint32 &count)

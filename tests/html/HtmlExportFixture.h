@@ -22,6 +22,7 @@
 #include "framework/PlanPrinter.h"
 #include "framework/PlanTextMarkers.h"
 #include "html/StammDruHTML.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/DocumentOpener.h"
 #include "util/VBToolsText.h"
 
@@ -143,8 +144,16 @@ public:
     QString Textmaker(const framework::PrintDialogChoices &, QString &text, const QString &, qint32, qint32,
                       QString &, bool) override
     {
+        // A text holding failingText meets a look-up that fails: told, and
+        // counted as the printing folder counts it.
+        if (!failingText.isEmpty() && text.contains(failingText)) {
+            ++failedLookups;
+            ui::MessageService::instance().show(QStringLiteral("Der Standardtext kann nicht gelesen werden."),
+                                                QStringLiteral("Meravo"), ui::Critical);
+        }
         return text;
     }
+    quint64 FailedLookups() const override { return failedLookups; }
     QString GetTextPart(db::Recordset &, const QString &kind) override { return kind; }
     QString GetHTMLLink(const framework::PrintDialogChoices &, QString &text, qint32, qint32, QString &) override
     {
@@ -157,6 +166,8 @@ public:
 
     QHash<QString, QString> objects;
     QString productDocument;
+    QString failingText;
+    quint64 failedLookups = 0;
     QList<PdfCall> pdfCalls;
     int clears = 0;
 };

@@ -621,7 +621,7 @@ TEST_F(SiteExport, AFileThatCannotBeWrittenEndsTheRunAndAMissingSourceIsSkipped)
         EXPECT_EQ(report[1], QStringLiteral("0")) << "the site is not opened";
         EXPECT_EQ(report[2], QStringLiteral("%1 MSG27340 [%2|%3]")
                                  .arg(int(ui::Critical))
-                                 .arg(root() + QLatin1String(c.failing), qt_error_string(c.reason)));
+                                 .arg(root() + QLatin1String(c.failing), util::SystemReason(c.reason)));
         EXPECT_TRUE(report[3].startsWith(QStringLiteral("%1 MSG27341 [%2|").arg(int(ui::Critical)).arg(root().chopped(1))))
             << report[3].toStdString();
         EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("hygieneplan/s0002.htm")));
@@ -821,7 +821,7 @@ TEST_F(SiteExport, APdfCopyThatCannotBeMadeIsReportedAndEndsTheRun)
         EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341"))) << boxes().last().text.toStdString();
         ASSERT_FALSE(printer.pdfCalls.isEmpty());
         const QString failing = c.atTarget ? target : printer.pdfCalls.first().path + QStringLiteral("/hyg-s0001.pdf");
-        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG27340 [%1|%2]").arg(failing, qt_error_string(c.reason)));
+        EXPECT_EQ(boxes().first().text, QStringLiteral("MSG27340 [%1|%2]").arg(failing, util::SystemReason(c.reason)));
         EXPECT_FALSE(QFileInfo(root() + QStringLiteral("index.htm")).isFile());
     }
 }
@@ -1259,4 +1259,43 @@ TEST_F(SiteExport, AStandardTextThatCannotBeReadKeepsThePublishedSite)
         << boxes().last().text.toStdString();
     for (const auto &box : boxes())
         EXPECT_FALSE(box.text.contains(QStringLiteral("keine Planungssätze"))) << box.text.toStdString();
+}
+
+// A symbol's code or a product text's look-up that cannot be read ends the
+// export: the published site stays byte for byte and the user reads why,
+// never a page without its symbol or with the text's reference.
+TEST_F(SiteExport, ALookUpThatCannotBeReadKeepsThePublishedSite)
+{
+    run();
+    ASSERT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
+    ASSERT_TRUE(read(root() + QStringLiteral("produkte/pro1.htm")).contains(QStringLiteral("Firma")));
+    const struct {
+        const char *name;
+        std::function<void()> fail, mend;
+    } cases[] = {
+        {"symbol code",
+         [this] { exec(QStringLiteral("ALTER TABLE MV_SYMBOLE RENAME COLUMN SYM_CODE TO SYM_CODE_ALT")); },
+         [this] { exec(QStringLiteral("ALTER TABLE MV_SYMBOLE RENAME COLUMN SYM_CODE_ALT TO SYM_CODE")); }},
+        {"product text", [this] { printer.failingText = QStringLiteral("Firma"); },
+         [this] { printer.failingText.clear(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, QByteArray> published = testsupport::folderContents(path("ziel"));
+        c.fail();
+        testsupport::messages().clear();
+        run();
+        c.mend();
+        EXPECT_TRUE(exporter.failed());
+        EXPECT_EQ(testsupport::folderContents(path("ziel")), published);
+        ASSERT_GE(boxes().size(), 2) << "the failed look-up and the site not published are told";
+        EXPECT_TRUE(boxes().last().text.startsWith(QStringLiteral("MSG27341 [") + root().chopped(1)))
+            << boxes().last().text.toStdString();
+        for (const auto &box : boxes())
+            EXPECT_FALSE(box.text.contains(QStringLiteral("keine Planungssätze"))) << box.text.toStdString();
+    }
+    testsupport::messages().clear();
+    run();
+    EXPECT_FALSE(exporter.failed());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().value(0).text.toStdString();
 }

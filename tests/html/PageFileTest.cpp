@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "html/StammDruHTML.h"
+#include "util/SystemReason.h"
 
 namespace {
 
@@ -69,8 +71,7 @@ TEST(PageFile, RewritesCutsAndDrops)
     ASSERT_TRUE(QDir().mkdir(folder));
     PageFile blocked;
     EXPECT_FALSE(blocked.open(folder));
-    EXPECT_TRUE(blocked.errorString().contains(QLatin1String("directory"), Qt::CaseInsensitive))
-        << blocked.errorString().toStdString();
+    EXPECT_EQ(blocked.errorString(), util::SystemReason(EISDIR)) << blocked.errorString().toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
 
     // Nor is a pipe at a page's name written into.

@@ -1,5 +1,7 @@
 // Infection-diagnosis rows of an admission and the case texts.
 
+#include <functional>
+
 #include "platform/vb/Format.h"
 #include "tests/partner/PartnerFixture.h"
 #include "tests/support/HeldWrite.h"
@@ -185,6 +187,39 @@ TEST_F(PartnerCase, ARefusedStationLookUpWritesNoInfectionRow)
     EXPECT_FALSE(saveInfDiag("A1"));
     EXPECT_FALSE(boxes().isEmpty()) << "the refused look-up is told";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_INFDIAG")), 0);
+}
+
+// A case text another workstation's save keeps from being read is told with
+// the database's reason; the text is empty, never a part of it.
+TEST_F(PartnerCase, ACaseTextRefusedByAHeldSaveIsTold)
+{
+    const qint32 ssi = insert(6, {{"CODE", "SSI"}, {"BEZEICH", "Wundinfektion"}});
+    insert(58, {{"FALL", Fall}, {"KLINIK", own}, {"DATUM", vb::Variant::date(vb::DateSerial(2026, 5, 10))}, {"INF", ssi}});
+    qint32 fall = Fall, client = 0, status = 0;
+    double from = vb::DateSerial(2026, 1, 1), to = vb::DateSerial(2026, 5, 20), keyDay = 0;
+    bool whole = true;
+    qint16 days = 10;
+    const struct {
+        const char *name;
+        std::function<QString()> text;
+    } cases[] = {
+        {"infection diagnoses", [&] { return GetInfDiagText(fall, from, to, vb::Variant(), 0); }},
+        {"microbiology", [&] { return GetMicrobiologyText(fall, whole, from, to, days, 0); }},
+        {"MRSA status", [&] { return GetMRSAText(fall, status, keyDay, client); }},
+    };
+    HeldWrite other(path("db/Meravo.mdb"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::messages().clear();
+        ASSERT_TRUE(other.hold());
+        EXPECT_EQ(c.text(), QString());
+        other.release();
+        ASSERT_EQ(boxes().size(), 1) << "the refusal is told once";
+        EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("3187"))) << boxes().first().text.toStdString();
+    }
+    testsupport::messages().clear();
+    EXPECT_TRUE(GetInfDiagText(fall, from, to, vb::Variant(), 0).contains(QStringLiteral("Wundinfektion")));
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(PartnerCase, InfectionDiagnosesOfTheLastNinetyDaysAtLeast)

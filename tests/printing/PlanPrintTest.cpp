@@ -12,9 +12,11 @@
 #include "platform/db/RowRecordset.h"
 #include "platform/db/SqliteBackend.h"
 #include "tests/support/GroupFolder.h"
+#include "printing/PlanRows.h"
 #include "tests/support/HeldWrite.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -848,6 +850,69 @@ TEST_F(PlanPrint, AStandardTextThatCannotBeReadIsToldOnceAndNothingIsPrinted)
     auto d = open(0);
     d->AllesText->setChecked(true);
     const QString pdf = answerPdf(QStringLiteral("ohnetext.pdf"));
+    testsupport::messages().clear();
+    QString exportPath, exportKind;
+    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
+    EXPECT_FALSE(QFileInfo(pdf).size() > 0);
+}
+
+// The look-ups of a plan line's area name, its area's own staff and its
+// symbol that the database refuses are told and drop the print under way,
+// never give a blank name, no staff or no symbol.
+TEST_F(PlanPrint, ARefusedLookUpOfAnAreaOrASymbolIsToldAndDropsThePrint)
+{
+    exec(QStringLiteral("INSERT INTO %1 (SYM_RECID, SYM_CODE, SYM_BEZEICH) VALUES (5, 'HAND', 'Hand')")
+             .arg(DBTOOLS::GetTabName(200)));
+    const struct {
+        const char *name;
+        std::function<QString()> lookUp;
+        QString whenRead;
+    } cases[] = {
+        {"area name", [] { return StammDru::GetStationsBez(1); }, QStringLiteral("Station Nord")},
+        {"area staff",
+         [] {
+             QString one, two;
+             StammDru::GetMultiPersonalListText(QString(), one, two, 1);
+             return one;
+         },
+         QStringLiteral("Pflege Nord")},
+        {"symbol code", [] { return PlanRows::symbolCode(5); }, QStringLiteral("HAND")},
+    };
+    auto d = open(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        d->ClearReportedLinks();  // as a print begins
+        testsupport::messages().clear();
+        quint64 before = StammDru::FailedLookups();
+        {
+            HeldWrite other(path("db/Meravo.mdb"));
+            ASSERT_TRUE(other.hold());
+            EXPECT_EQ(c.lookUp(), QString());
+        }
+        EXPECT_EQ(StammDru::FailedLookups(), before + 1) << "the print under way is dropped";
+        ASSERT_EQ(boxes().size(), 1) << "the refusal is told";
+        EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
+        // Told once in a print: a second refusal adds no box.
+        {
+            HeldWrite other(path("db/Meravo.mdb"));
+            ASSERT_TRUE(other.hold());
+            EXPECT_EQ(c.lookUp(), QString());
+        }
+        EXPECT_EQ(boxes().size(), 1);
+        testsupport::messages().clear();
+        before = StammDru::FailedLookups();
+        EXPECT_EQ(c.lookUp(), c.whenRead);
+        EXPECT_EQ(StammDru::FailedLookups(), before);
+        EXPECT_TRUE(boxes().isEmpty());
+    }
+
+    // A plan whose line's symbol cannot be read: one box, nothing printed.
+    framework::HandOver().IstHygieneplan = true;
+    exec(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_SYMBOL = '5' WHERE CHE_RECID = 1"));
+    exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN SYM_CODE TO SYM_CODE_ALT").arg(DBTOOLS::GetTabName(200)));
+    const QString pdf = answerPdf(QStringLiteral("ohnesymbol.pdf"));
     testsupport::messages().clear();
     QString exportPath, exportKind;
     printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
