@@ -208,6 +208,18 @@ protected:
         d.ExportPDF->setChecked(true);
         return answerPdf(name);
     }
+    // A hygiene plan of areas 1 and 2 to PDF that a failed read drops: one
+    // box, never "no plan lines", and no file.
+    void expectPlanDroppedWithOneBox(StammDru &d, const QString &pdfName)
+    {
+        const QString pdf = answerPdf(pdfName);
+        testsupport::messages().clear();
+        QString exportPath, exportKind;
+        printPlan(d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
+        EXPECT_FALSE(QFileInfo(pdf).size() > 0);
+    }
 };
 
 struct ListCase {
@@ -849,13 +861,7 @@ TEST_F(PlanPrint, AStandardTextThatCannotBeReadIsToldOnceAndNothingIsPrinted)
     exec(QStringLiteral("ALTER TABLE MV_STDTEXT RENAME COLUMN STD_CODE TO STD_CODE_ALT"));
     auto d = open(0);
     d->AllesText->setChecked(true);
-    const QString pdf = answerPdf(QStringLiteral("ohnetext.pdf"));
-    testsupport::messages().clear();
-    QString exportPath, exportKind;
-    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
-    EXPECT_FALSE(QFileInfo(pdf).size() > 0);
+    expectPlanDroppedWithOneBox(*d, QStringLiteral("ohnetext.pdf"));
 }
 
 // The look-ups of a plan line's area name, its area's own staff and its
@@ -885,21 +891,18 @@ TEST_F(PlanPrint, ARefusedLookUpOfAnAreaOrASymbolIsToldAndDropsThePrint)
         SCOPED_TRACE(c.name);
         d->ClearReportedLinks();  // as a print begins
         testsupport::messages().clear();
-        quint64 before = StammDru::FailedLookups();
-        {
+        auto refused = [&] {
             HeldWrite other(path("db/Meravo.mdb"));
             ASSERT_TRUE(other.hold());
             EXPECT_EQ(c.lookUp(), QString());
-        }
+        };
+        quint64 before = StammDru::FailedLookups();
+        refused();
         EXPECT_EQ(StammDru::FailedLookups(), before + 1) << "the print under way is dropped";
         ASSERT_EQ(boxes().size(), 1) << "the refusal is told";
         EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("(Fehler 3187)"))) << boxes().first().text.toStdString();
         // Told once in a print: a second refusal adds no box.
-        {
-            HeldWrite other(path("db/Meravo.mdb"));
-            ASSERT_TRUE(other.hold());
-            EXPECT_EQ(c.lookUp(), QString());
-        }
+        refused();
         EXPECT_EQ(boxes().size(), 1);
         testsupport::messages().clear();
         before = StammDru::FailedLookups();
@@ -912,13 +915,7 @@ TEST_F(PlanPrint, ARefusedLookUpOfAnAreaOrASymbolIsToldAndDropsThePrint)
     framework::HandOver().IstHygieneplan = true;
     exec(QStringLiteral("UPDATE MV_CHECKPOINT SET CHE_SYMBOL = '5' WHERE CHE_RECID = 1"));
     exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN SYM_CODE TO SYM_CODE_ALT").arg(DBTOOLS::GetTabName(200)));
-    const QString pdf = answerPdf(QStringLiteral("ohnesymbol.pdf"));
-    testsupport::messages().clear();
-    QString exportPath, exportKind;
-    printPlan(*d, QStringLiteral("HYGP0000.lst"), QStringLiteral("1|2|"), exportPath, exportKind);
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_FALSE(boxes().first().text.contains(QStringLiteral("keine Planungssätze")));
-    EXPECT_FALSE(QFileInfo(pdf).size() > 0);
+    expectPlanDroppedWithOneBox(*d, QStringLiteral("ohnesymbol.pdf"));
 }
 
 // Over two areas with page breaks by area: each area starts its own page
