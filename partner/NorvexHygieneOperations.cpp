@@ -208,11 +208,18 @@ bool SaveOperation(qint32 fall, OperationRecord &operation, qint32 codeKind, qin
     q.SQLWhere(QStringLiteral("OP_HID.BUCHNR = ") + literal(op.BuchNr));
     DBTOOLS::RecordsetPtr rs;
     qint32 existing = 0;
-    if (DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenDynaset, 0) && rs) {
-        for (; existing == 0 && !rs->eof(); rs->moveNext())
-            if (rs->value(u"OP_FALL").toLong() == fall)
-                existing = rs->value(u"OP_RECID").toLong();
-        rs->close();
+    // A row that could not be looked for is told, never taken for a new
+    // operation: that would write the booking a second time.
+    if (!DBTOOLS::OpenRS(rs, q.SQL(), db::dbOpenDynaset, 0) || !rs)
+        return false;
+    for (; existing == 0 && !rs->eof(); rs->moveNext())
+        if (rs->value(u"OP_FALL").toLong() == fall)
+            existing = rs->value(u"OP_RECID").toLong();
+    const bool lookedUp = !rs->walkFailed();
+    rs->close();
+    if (!lookedUp) {
+        DBTOOLS::ShowDBErrors();
+        return false;
     }
 
     SQLDefinition w = serverBuilder();

@@ -160,6 +160,22 @@ TEST_F(PartnerOperation, ARefusedLookUpIsToldAndWritesNothing)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+// The booking's own row that cannot be looked for is told once and ends the
+// save: the booking is never written again as a new operation.
+TEST_F(PartnerOperation, ARefusedLookForTheBookingsRowIsToldOnceAndWritesNothing)
+{
+    ASSERT_TRUE(save(operation()));
+    exec(QStringLiteral("ALTER TABLE KVR_OP RENAME COLUMN OP_FALL TO OP_ALT"));
+    testsupport::messages().clear();
+    OperationRecord again = operation();
+    again.Dauer = 45;
+    EXPECT_FALSE(save(again));
+    EXPECT_EQ(boxes().size(), 1) << "one true box, no second one from a write that should not be tried";
+    exec(QStringLiteral("ALTER TABLE KVR_OP RENAME COLUMN OP_ALT TO OP_FALL"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KVR_OP")), 1);
+    EXPECT_NE(column("DAUER").toLong(), 45);
+}
+
 TEST_F(PartnerOperation, KLASSEHasOneCharacterPerFlag)
 {
     const int positions[] = {2, 1, 3, 6, 16, 9, 8, 4};
