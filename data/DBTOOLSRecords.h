@@ -49,7 +49,7 @@ public:
     const vb::Variant &value() const
     {
         Q_ASSERT(!refused());
-        return *m_value;
+        return m_value.value();  // a refused read read anyway throws, never gives a value
     }
 
 private:
@@ -84,7 +84,7 @@ public:
     qint32 value() const
     {
         Q_ASSERT(known());
-        return *m_rows;
+        return m_rows.value();  // a refused count read anyway throws, never gives a number
     }
     // Equal counts: both refused, or both known and the same (a number
     // compares as a known count).

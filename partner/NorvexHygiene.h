@@ -74,7 +74,7 @@ public:
     qint32 recid() const
     {
         Q_ASSERT(!refused());
-        return *m_recid;
+        return m_recid.value();  // a refused look-up read anyway throws, never gives a number
     }
     bool operator==(const CatalogEntry &) const = default;
 
