@@ -959,15 +959,7 @@ TEST_F(PlanPrint, SkinProtectionPlanOverSeveralPagesNumbersEachPage)
     for (int i = 1; i <= Words; ++i)
         expected << QStringLiteral("w%1x").arg(i);
     EXPECT_EQ(printed, expected);
-    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    ASSERT_GE(pages.size(), 3);
-    const QRegularExpression number(QStringLiteral("Seite (\\d+)"));
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        QStringList numbers;
-        for (auto it = number.globalMatch(pages[p]); it.hasNext();)
-            numbers << it.next().captured(1);
-        EXPECT_EQ(numbers, QStringList{QString::number(p + 1)}) << "page " << p + 1;
-    }
+    expectEachPageNumbered(text, 3);
 }
 
 TEST_F(PlanPrint, SkinProtectionPlanHasAHeaderRowPerArea)

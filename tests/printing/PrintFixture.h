@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 class PrintFixture : public FrameworkFixture {
 protected:
@@ -139,6 +140,21 @@ protected:
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         p.waitForFinished(30000);
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // A PDF's text (pdfText) of at least `minPages` pages, each with its own
+    // number ("Seite N") and no other.
+    static void expectEachPageNumbered(const QString &text, qsizetype minPages)
+    {
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_GE(pages.size(), minPages);
+        const QRegularExpression number(QStringLiteral("Seite (\\d+)"));
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            QStringList numbers;
+            for (auto it = number.globalMatch(pages[p]); it.hasNext();)
+                numbers << it.next().captured(1);
+            EXPECT_EQ(numbers, QStringList{QString::number(p + 1)}) << "page " << p + 1;
+        }
     }
 
     // A value of the PDF's information (pdfinfo), as "Pages" or "Title".

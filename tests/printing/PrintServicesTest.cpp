@@ -171,15 +171,7 @@ TEST_F(PrintServices, DataSheetTopicsLongerThanAPagePrintWholeWithTheirPageNumbe
                words(QLatin1Char('a'), 32).split(QRegularExpression(QStringLiteral("\\s+")));
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(text.count(QLatin1String("Anwendungsgebiet")), 1);
-    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    ASSERT_GE(pages.size(), 3);
-    const QRegularExpression number(QStringLiteral("Seite (\\d+)"));
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        QStringList numbers;
-        for (auto it = number.globalMatch(pages[p]); it.hasNext();)
-            numbers << it.next().captured(1);
-        EXPECT_EQ(numbers, QStringList{QString::number(p + 1)}) << "page " << p + 1;
-    }
+    expectEachPageNumbered(text, 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include <QEventLoop>
@@ -1764,6 +1765,25 @@ void expectEveryRowOnce(const Rows &walked, const Rows &open, const Rows &now)
             << "row " << row.first << " " << row.second.toStdString();
 }
 
+
+// After the wait, the walk on to its end and (but forward-only) the walk again
+// from the first row: each gives every row the statement still returns, once.
+void expectWalksGiveEveryRowOnce(db::Recordset &rs, int type, Rows walked, const Rows &open, const Rows &now,
+                                 const std::function<std::string()> &error)
+{
+    for (; !rs.eof() && walked.size() <= open.size(); rs.moveNext())
+        walked.push_back(shownRow(rs));
+    EXPECT_FALSE(rs.walkFailed()) << error();
+    expectEveryRowOnce(walked, open, now);
+    if (type == db::dbOpenForwardOnly)
+        return;
+    walked.clear();
+    for (bool more = rs.moveFirst(); more && !rs.eof() && walked.size() <= open.size(); more = rs.moveNext())
+        walked.push_back(shownRow(rs));
+    EXPECT_FALSE(rs.walkFailed()) << error();
+    expectEveryRowOnce(walked, open, now);
+}
+
 }  // namespace
 
 // A table keyed by its INTEGER PRIMARY KEY without AUTOINCREMENT whose rows
@@ -1795,18 +1815,7 @@ TEST_F(IdleStatements, RowsAnotherConnectionEditsInATableKeyedByItsIntegerPrimar
                 ASSERT_TRUE(other.runs("UPDATE P SET V = V || ' geändert' WHERE K % 7 = 0")) << sqlite3_errmsg(other.raw);
                 now = rawRows(other.raw, plain);
             }
-            for (; !rs->eof() && walked.size() <= open.size(); rs->moveNext())
-                walked.push_back(shownRow(*rs));
-            EXPECT_FALSE(rs->walkFailed()) << lastError();
-            expectEveryRowOnce(walked, open, now);
-            if (kind.type == db::dbOpenForwardOnly)
-                continue;
-            // And again from the first row.
-            walked.clear();
-            for (bool more = rs->moveFirst(); more && !rs->eof() && walked.size() <= open.size(); more = rs->moveNext())
-                walked.push_back(shownRow(*rs));
-            EXPECT_FALSE(rs->walkFailed()) << lastError();
-            expectEveryRowOnce(walked, open, now);
+            expectWalksGiveEveryRowOnce(*rs, kind.type, walked, open, now, [this] { return lastError(); });
         }
     }
 }
@@ -1847,17 +1856,7 @@ TEST_F(IdleStatements, ALeftJoinRowStaysWhenItsOptionalPartnerIsRemovedDuringAWa
                 now = rawRows(other.raw, plain);
             }
             ASSERT_EQ(now.size(), open.size());
-            for (; !rs->eof() && walked.size() <= open.size(); rs->moveNext())
-                walked.push_back(shownRow(*rs));
-            EXPECT_FALSE(rs->walkFailed()) << lastError();
-            expectEveryRowOnce(walked, open, now);
-            if (kind.type == db::dbOpenForwardOnly)
-                continue;
-            walked.clear();
-            for (bool more = rs->moveFirst(); more && !rs->eof() && walked.size() <= open.size(); more = rs->moveNext())
-                walked.push_back(shownRow(*rs));
-            EXPECT_FALSE(rs->walkFailed()) << lastError();
-            expectEveryRowOnce(walked, open, now);
+            expectWalksGiveEveryRowOnce(*rs, kind.type, walked, open, now, [this] { return lastError(); });
         }
     }
 }
